@@ -109,6 +109,7 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     {TEXT_SCOPE_TIME_OUT_PROMPT, "%d"},
     {TEXT_SCOPE_TYPE_PROMPT, "%d"},
     {TEXT_BAD_BAUD_RATE, "%s %d"},
+    {TEXT_BAD_ENCODER_RESOLUTION, "%s %d"},
     {TEXT_NO_ELEMENT_SET, "%s %s"},
     {TEXT_NO_ELEMENT_RECORD, "%s"},
     {TEXT_SAVE_FILE_NOT_READ, "%s"},

@@ -34,37 +34,53 @@ constexpr DIALOG_CONTROL END = {0, K::LABEL, 0, 0, 0, 0};
 
 namespace {
 
-enum : int { kLineCheck = 502, kDays = 471, kDaysLabel = 353, kMpcorb = 319, kChooseMpcorb = 320, kEditElements = 321 };
+using B = MinorBodyOptionsDialog;
+using G = GalaxyClusterOptionsDialog;
 constexpr int kOptionsPlaceSlot = 5;
 constexpr int kMpcorbCommand = CMD_MPCORB_DATA;
 
 constexpr DIALOG_CONTROL ASTEROID_OPTS_CONTROLS[] = {
-    {551, K::RADIO, 0, 0, 2, 1},
-    {552, K::RADIO, 1, 0, 2, 1},
-    {553, K::RADIO, 2, 0, 2, 1},
-    {502, K::CHECK, 3, 0, 2, 0},
-    {353, K::LABEL, 4, 0, 1, 0},
-    {471, K::EDIT, 4, 1, 1, 0},
-    {319, K::CHECK, 5, 0, 2, 0},
-    {351, K::LABEL, 6, 0, 2, 0},
-    {320, K::BUTTON, 7, 0, 1, 0},
-    {321, K::BUTTON, 7, 1, 1, 0},
+    {B::BY_NUMBER_RADIO, K::RADIO, 0, 0, 2, 1},
+    {B::BY_NAME_RADIO, K::RADIO, 1, 0, 2, 1},
+    {B::BY_NUMBER_AND_NAME_RADIO, K::RADIO, 2, 0, 2, 1},
+    {B::MOTION_LINES_CHECK, K::CHECK, 3, 0, 2, 0},
+    {B::DAYS_LABEL, K::LABEL, 4, 0, 1, 0},
+    {B::DAYS_EDIT, K::EDIT, 4, 1, 1, 0},
+    {B::MPCORB_DATA_CHECK, K::CHECK, 5, 0, 2, 0},
+    {B::MAGNITUDE_LABEL, K::LABEL, 6, 0, 2, 0},
+    {B::MPCORB_FILE_BUTTON, K::BUTTON, 7, 0, 1, 0},
+    {B::EDIT_ELEMENTS_BUTTON, K::BUTTON, 7, 1, 1, 0},
     {IDOK, K::OK, 8, 0, 1, 0},
     {IDCANCEL, K::CANCEL, 8, 1, 1, 0},
     END,
 };
 constexpr DIALOG_CONTROL COMET_OPTS_CONTROLS[] = {
-    {502, K::CHECK, 0, 0, 2, 0},       {353, K::LABEL, 1, 0, 1, 0},
-    {471, K::EDIT, 1, 1, 1, 0},        {320, K::BUTTON, 2, 0, 1, 0},
-    {321, K::BUTTON, 2, 1, 1, 0},      {IDOK, K::OK, 3, 0, 1, 0},
-    {IDCANCEL, K::CANCEL, 3, 1, 1, 0}, END,
+    {B::MOTION_LINES_CHECK, K::CHECK, 0, 0, 2, 0},
+    {B::DAYS_LABEL, K::LABEL, 1, 0, 1, 0},
+    {B::DAYS_EDIT, K::EDIT, 1, 1, 1, 0},
+    {B::MPCORB_FILE_BUTTON, K::BUTTON, 2, 0, 1, 0},
+    {B::EDIT_ELEMENTS_BUTTON, K::BUTTON, 2, 1, 1, 0},
+    {IDOK, K::OK, 3, 0, 1, 0},
+    {IDCANCEL, K::CANCEL, 3, 1, 1, 0},
+    END,
 };
-// texts: 1022, 1338, 1067, 920-922, 976, 1061, 239
 constexpr DIALOG_TEXT ASTEROID_OPTS_TEXTS[] = {
-    {321, 1022}, {319, 1338}, {502, 1067}, {551, 920}, {552, 921},
-    {553, 922},  {351, 976},  {320, 1061}, {-1, 239},  {0, 0},
+    {B::EDIT_ELEMENTS_BUTTON, TEXT_EDIT_ELEMENTS_BUTTON},
+    {B::MPCORB_DATA_CHECK, TEXT_MPCORB_DATA_LABEL},
+    {B::MOTION_LINES_CHECK, TEXT_SHOW_MOTION_LINES},
+    {B::BY_NUMBER_RADIO, TEXT_LABEL_BY_NUMBER},
+    {B::BY_NAME_RADIO, TEXT_LABEL_BY_NAME},
+    {B::BY_NUMBER_AND_NAME_RADIO, TEXT_LABEL_BY_NUMBER_AND_NAME},
+    {B::MAGNITUDE_LABEL, TEXT_MAGNITUDE_WORD},
+    {B::MPCORB_FILE_BUTTON, TEXT_MPCORB_FILE_BUTTON},
+    {-1, TEXT_ASTEROID_OPTIONS_TITLE},
+    {0, 0},
 };
-constexpr DIALOG_TEXT COMET_OPTS_TEXTS[] = {{321, 1022}, {502, 1067}, {351, 976}, {320, 1061}, {0, 0}};
+constexpr DIALOG_TEXT COMET_OPTS_TEXTS[] = {{B::EDIT_ELEMENTS_BUTTON, TEXT_EDIT_ELEMENTS_BUTTON},
+                                            {B::MOTION_LINES_CHECK, TEXT_SHOW_MOTION_LINES},
+                                            {B::MAGNITUDE_LABEL, TEXT_MAGNITUDE_WORD},
+                                            {B::MPCORB_FILE_BUTTON, TEXT_MPCORB_FILE_BUTTON},
+                                            {0, 0}};
 
 const DIALOG_FORM ASTEROID_OPTS_FORM = {.controls = ASTEROID_OPTS_CONTROLS, .texts = ASTEROID_OPTS_TEXTS};
 // The comet dialog's caption is the template's.
@@ -88,48 +104,48 @@ MinorBodyOptionsDialog::MinorBodyOptionsDialog(bool is_asteroid, QWidget* parent
     if (asteroid) {
       adjustSize();
       place_dialog(this, kOptionsPlaceSlot, 1);
-      if (label_style >= 0 && label_style <= 2) set_check(551 + label_style, true);
-      set_check(kMpcorb, use_mpcorb);
+      if (label_style >= 0 && label_style <= 2) set_check(BY_NUMBER_RADIO + label_style, true);
+      set_check(MPCORB_DATA_CHECK, use_mpcorb);
       std::FILE* mpcorb = open_mpcorb();
-      enable(kMpcorb, mpcorb != nullptr);
+      enable(MPCORB_DATA_CHECK, mpcorb != nullptr);
       if (mpcorb) std::fclose(mpcorb);
     }
-    set_text(kDaysLabel, days_unit());
-    set_check(kLineCheck, line_shown);
-    set_text(kDays, double_text(days));
+    set_text(DAYS_LABEL, days_unit());
+    set_check(MOTION_LINES_CHECK, line_shown);
+    set_text(DAYS_EDIT, double_text(days));
     set_days_state();
     opened_ = true;
   };
   on_change = [this](FormDialog&, int id) {
     place_dialog(this, kOptionsPlaceSlot, 0);
-    if (id == kLineCheck) set_days_state();
-    if (id == kMpcorb && asteroid && opened_) DISPATCH.execute_action(document_chart(), kMpcorbCommand, "");
+    if (id == MOTION_LINES_CHECK) set_days_state();
+    if (id == MPCORB_DATA_CHECK && asteroid && opened_) DISPATCH.execute_action(document_chart(), kMpcorbCommand, "");
   };
   on_button = [this](FormDialog&, int id) {
     place_dialog(this, kOptionsPlaceSlot, 0);
-    if (id == kChooseMpcorb) {
+    if (id == MPCORB_FILE_BUTTON) {
       const int r = choose_mpcorb_file(0);
       if (r > 1) tell(this, language_text(r));
     }
-    if (id == kEditElements) open_comet_elements_editor();
+    if (id == EDIT_ELEMENTS_BUTTON) open_comet_elements_editor();
   };
   on_ok = [this](FormDialog&) {
     double d = days;
-    if (check(kLineCheck) && !read_number_entry(*this, kDays, -1e6, 1e6, d)) return false;
+    if (check(MOTION_LINES_CHECK) && !read_number_entry(*this, DAYS_EDIT, -1e6, 1e6, d)) return false;
     days = d;
-    line_shown = check(kLineCheck);
+    line_shown = check(MOTION_LINES_CHECK);
     for (int k = 0; k < 3 && asteroid; ++k) {
-      if (check(551 + k)) label_style = k;
+      if (check(BY_NUMBER_RADIO + k)) label_style = k;
     }
-    if (asteroid) use_mpcorb = check(kMpcorb);
+    if (asteroid) use_mpcorb = check(MPCORB_DATA_CHECK);
     return true;
   };
 }
 
 void MinorBodyOptionsDialog::set_days_state() {
-  const bool on = check(kLineCheck);
-  enable(kDays, on);
-  enable(kDaysLabel, on);
+  const bool on = check(MOTION_LINES_CHECK);
+  enable(DAYS_EDIT, on);
+  enable(DAYS_LABEL, on);
 }
 
 int edit_asteroid_options(QWidget* parent, int& label_style, double& line_days, bool& line_shown, bool epoch_flag) {
@@ -160,11 +176,18 @@ int edit_comet_options(QWidget* parent, double& line_days, bool& line_shown) {
 namespace {
 
 constexpr DIALOG_CONTROL GAL_CLUSTER_CONTROLS[] = {
-    {551, K::RADIO, 0, 0, 2, 1}, {552, K::RADIO, 1, 0, 2, 1},       {553, K::RADIO, 2, 0, 2, 1},
-    {IDOK, K::OK, 3, 0, 1, 0},   {IDCANCEL, K::CANCEL, 3, 1, 1, 0}, END,
+    {G::ABELL_RADIO, K::RADIO, 0, 0, 2, 1},
+    {G::ABELL_AND_SOUTHERN_RADIO, K::RADIO, 1, 0, 2, 1},
+    {G::ALL_CATALOGUES_RADIO, K::RADIO, 2, 0, 2, 1},
+    {IDOK, K::OK, 3, 0, 1, 0},
+    {IDCANCEL, K::CANCEL, 3, 1, 1, 0},
+    END,
 };
-// texts: 218-220, 977
-constexpr DIALOG_TEXT GAL_CLUSTER_TEXTS[] = {{551, 218}, {552, 219}, {553, 220}, {-1, 977}, {0, 0}};
+constexpr DIALOG_TEXT GAL_CLUSTER_TEXTS[] = {{G::ABELL_RADIO, TEXT_ABELL_CLUSTERS},
+                                             {G::ABELL_AND_SOUTHERN_RADIO, TEXT_ABELL_AND_SOUTHERN_CLUSTERS},
+                                             {G::ALL_CATALOGUES_RADIO, TEXT_ALL_CLUSTER_CATALOGUES},
+                                             {-1, TEXT_COLOUR_WORD},
+                                             {0, 0}};
 
 const DIALOG_FORM GAL_CLUSTER_FORM = {.controls = GAL_CLUSTER_CONTROLS, .texts = GAL_CLUSTER_TEXTS};
 
@@ -173,11 +196,11 @@ const DIALOG_FORM GAL_CLUSTER_FORM = {.controls = GAL_CLUSTER_CONTROLS, .texts =
 GalaxyClusterOptionsDialog::GalaxyClusterOptionsDialog(QWidget* parent) : FormDialog(GAL_CLUSTER_FORM, parent) {
   on_init = [this](FormDialog&) {
     // Choice 0 (none set) ticks no radio.
-    if (choice >= 1 && choice <= 3) set_check(550 + choice, true);
+    if (choice >= 1 && choice <= 3) set_check(ABELL_RADIO + choice - 1, true);
   };
   on_ok = [this](FormDialog&) {
     for (int k = 1; k <= 3; ++k) {
-      if (check(550 + k)) choice = k;
+      if (check(ABELL_RADIO + k - 1)) choice = k;
     }
     return true;
   };

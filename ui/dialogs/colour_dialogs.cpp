@@ -68,17 +68,21 @@ void paint_swatch_index(QWidget* control, uint32_t colour, int index) {
 
 namespace {
 
-constexpr int kFirstSwatch = 187;
-constexpr int kLastSwatch = 202;
-
 constexpr DIALOG_CONTROL COLOR_DLG_CONTROLS[] = {
-    {188, CONTROL_KIND::BUTTON, 0, 0, 1, 0},      {189, CONTROL_KIND::BUTTON, 0, 1, 1, 0},
-    {190, CONTROL_KIND::BUTTON, 0, 2, 1, 0},      {191, CONTROL_KIND::BUTTON, 0, 3, 1, 0},
-    {192, CONTROL_KIND::BUTTON, 1, 0, 1, 0},      {193, CONTROL_KIND::BUTTON, 1, 1, 1, 0},
-    {194, CONTROL_KIND::BUTTON, 1, 2, 1, 0},      {195, CONTROL_KIND::BUTTON, 1, 3, 1, 0},
-    {196, CONTROL_KIND::BUTTON, 2, 0, 1, 0},      {200, CONTROL_KIND::BUTTON, 2, 1, 1, 0},
-    {201, CONTROL_KIND::BUTTON, 2, 2, 1, 0},      {202, CONTROL_KIND::BUTTON, 2, 3, 1, 0},
-    {IDCANCEL, CONTROL_KIND::CANCEL, 3, 1, 2, 0}, {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+    {COLOUR_PICKER_FIRST_SWATCH + 1, CONTROL_KIND::BUTTON, 0, 0, 1, 0},
+    {COLOUR_PICKER_FIRST_SWATCH + 2, CONTROL_KIND::BUTTON, 0, 1, 1, 0},
+    {COLOUR_PICKER_FIRST_SWATCH + 3, CONTROL_KIND::BUTTON, 0, 2, 1, 0},
+    {COLOUR_PICKER_FIRST_SWATCH + 4, CONTROL_KIND::BUTTON, 0, 3, 1, 0},
+    {COLOUR_PICKER_FIRST_SWATCH + 5, CONTROL_KIND::BUTTON, 1, 0, 1, 0},
+    {COLOUR_PICKER_FIRST_SWATCH + 6, CONTROL_KIND::BUTTON, 1, 1, 1, 0},
+    {COLOUR_PICKER_FIRST_SWATCH + 7, CONTROL_KIND::BUTTON, 1, 2, 1, 0},
+    {COLOUR_PICKER_FIRST_SWATCH + 8, CONTROL_KIND::BUTTON, 1, 3, 1, 0},
+    {COLOUR_PICKER_FIRST_SWATCH + 9, CONTROL_KIND::BUTTON, 2, 0, 1, 0},
+    {COLOUR_PICKER_FIRST_SWATCH + 13, CONTROL_KIND::BUTTON, 2, 1, 1, 0},
+    {COLOUR_PICKER_FIRST_SWATCH + 14, CONTROL_KIND::BUTTON, 2, 2, 1, 0},
+    {COLOUR_PICKER_FIRST_SWATCH + 15, CONTROL_KIND::BUTTON, 2, 3, 1, 0},
+    {IDCANCEL, CONTROL_KIND::CANCEL, 3, 1, 2, 0},
+    {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
 };
 constexpr DIALOG_TEXT COLOR_DLG_TEXTS[] = {{-1, TEXT_COLOUR_TITLE}, {0, 0}};
 
@@ -101,12 +105,12 @@ int choose_colour_index(QWidget* parent, const char* topic) {
   dialog.use_own_place(color_dlg_place, false);
   int result = -1;
   dialog.on_init = [](FormDialog& d) {
-    for (int id = kFirstSwatch; id <= kLastSwatch; ++id)
-      paint_swatch_index(d.control(id), SWATCH_FROM_PALETTE, id - 187);
+    for (int id = COLOUR_PICKER_FIRST_SWATCH; id <= COLOUR_PICKER_LAST_SWATCH; ++id)
+      paint_swatch_index(d.control(id), SWATCH_FROM_PALETTE, id - COLOUR_PICKER_FIRST_SWATCH);
   };
   dialog.on_button = [&result](FormDialog& d, int id) {
-    if (id < kFirstSwatch || id > kLastSwatch) return;
-    result = id - kFirstSwatch;
+    if (id < COLOUR_PICKER_FIRST_SWATCH || id > COLOUR_PICKER_LAST_SWATCH) return;
+    result = id - COLOUR_PICKER_FIRST_SWATCH;
     d.accept();
   };
   dialog.run();
@@ -136,22 +140,35 @@ bool choose_system_colour(QWidget* parent, uint32_t& colour) {
 
 namespace {
 
-constexpr int kSchemeRadio = 551;
-constexpr int kSchemeSwatches[3] = {187, 188, 189};
+using S = ColourSchemeDialog;
+constexpr int kSchemeSwatches[3] = {S::BACKGROUND_2_SWATCH, S::BACKGROUND_1_SWATCH, S::BACKGROUND_3_SWATCH};
 constexpr int kSchemePlaceSlot = 3;
 
 constexpr DIALOG_CONTROL COLOR_SCHEME_CONTROLS[] = {
-    {551, CONTROL_KIND::RADIO, 0, 0, 3, 1},  {552, CONTROL_KIND::RADIO, 1, 0, 3, 1},
-    {553, CONTROL_KIND::RADIO, 2, 0, 3, 1},  {554, CONTROL_KIND::RADIO, 3, 0, 3, 1},
-    {555, CONTROL_KIND::RADIO, 4, 0, 3, 1},  {501, CONTROL_KIND::CHECK, 5, 0, 3, 0},
-    {502, CONTROL_KIND::CHECK, 6, 0, 3, 0},  {187, CONTROL_KIND::BUTTON, 7, 0, 1, 0},
-    {188, CONTROL_KIND::BUTTON, 7, 1, 1, 0}, {189, CONTROL_KIND::BUTTON, 7, 2, 1, 0},
-    {IDOK, CONTROL_KIND::OK, 8, 0, 1, 0},    {IDCANCEL, CONTROL_KIND::CANCEL, 8, 2, 1, 0},
+    {S::SCREEN_COLOURS_RADIO, CONTROL_KIND::RADIO, 0, 0, 3, 1},
+    {S::BLACK_ON_WHITE_RADIO, CONTROL_KIND::RADIO, 1, 0, 3, 1},
+    {S::NIGHT_VISION_RADIO, CONTROL_KIND::RADIO, 2, 0, 3, 1},
+    {S::DIM_NIGHT_VISION_RADIO, CONTROL_KIND::RADIO, 3, 0, 3, 1},
+    {S::GREY_LEVELS_RADIO, CONTROL_KIND::RADIO, 4, 0, 3, 1},
+    {S::OWN_BACKGROUND_CHECK, CONTROL_KIND::CHECK, 5, 0, 3, 0},
+    {S::OWN_GRID_COLOURS_CHECK, CONTROL_KIND::CHECK, 6, 0, 3, 0},
+    {S::BACKGROUND_2_SWATCH, CONTROL_KIND::BUTTON, 7, 0, 1, 0},
+    {S::BACKGROUND_1_SWATCH, CONTROL_KIND::BUTTON, 7, 1, 1, 0},
+    {S::BACKGROUND_3_SWATCH, CONTROL_KIND::BUTTON, 7, 2, 1, 0},
+    {IDOK, CONTROL_KIND::OK, 8, 0, 1, 0},
+    {IDCANCEL, CONTROL_KIND::CANCEL, 8, 2, 1, 0},
     {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
 };
-// texts: 9, 1062, 17, 1259, 1260, 1251, 1252, 1261
 constexpr DIALOG_TEXT COLOR_SCHEME_TEXTS[] = {
-    {551, 9}, {552, 1062}, {553, 17}, {554, 1259}, {555, 1260}, {501, 1251}, {502, 1252}, {-1, 1261}, {0, 0},
+    {S::SCREEN_COLOURS_RADIO, TEXT_SCREEN_COLOURS_OPTION},
+    {S::BLACK_ON_WHITE_RADIO, TEXT_COLOUR_PRINTING_LABEL},
+    {S::NIGHT_VISION_RADIO, TEXT_NIGHT_VISION_OPTION},
+    {S::DIM_NIGHT_VISION_RADIO, TEXT_DIM_NIGHT_VISION_OPTION},
+    {S::GREY_LEVELS_RADIO, TEXT_GREY_LEVELS_OPTION},
+    {S::OWN_BACKGROUND_CHECK, TEXT_OWN_BACKGROUND_COLOUR_OPTION},
+    {S::OWN_GRID_COLOURS_CHECK, TEXT_OWN_GRID_COLOURS_OPTION},
+    {-1, TEXT_COLOUR_SCHEME_TITLE},
+    {0, 0},
 };
 
 DIALOG_FORM color_scheme_form() {
@@ -166,9 +183,9 @@ const DIALOG_FORM COLOR_SCHEME_FORM = color_scheme_form();
 
 ColourSchemeDialog::ColourSchemeDialog(QWidget* parent) : FormDialog(COLOR_SCHEME_FORM, parent) {
   on_init = [this](FormDialog&) {
-    if (scheme >= 0 && scheme <= 4) set_check(kSchemeRadio + scheme, true);
-    set_check(501, check_501);
-    set_check(502, check_502);
+    if (scheme >= 0 && scheme <= 4) set_check(SCREEN_COLOURS_RADIO + scheme, true);
+    set_check(OWN_BACKGROUND_CHECK, check_501);
+    set_check(OWN_GRID_COLOURS_CHECK, check_502);
     for (int k = 0; k < 3; ++k) paint_swatch_index(control(kSchemeSwatches[k]), colours[k], 0);
     // The slot keeps the place where the dialog opened.
     adjustSize();
@@ -182,10 +199,10 @@ ColourSchemeDialog::ColourSchemeDialog(QWidget* parent) : FormDialog(COLOR_SCHEM
   };
   on_ok = [this](FormDialog&) {
     for (int k = 0; k < 5; ++k) {
-      if (check(kSchemeRadio + k)) scheme = k;
+      if (check(SCREEN_COLOURS_RADIO + k)) scheme = k;
     }
-    check_501 = check(501) ? 1 : 0;
-    check_502 = check(502) ? 1 : 0;
+    check_501 = check(OWN_BACKGROUND_CHECK) ? 1 : 0;
+    check_502 = check(OWN_GRID_COLOURS_CHECK) ? 1 : 0;
     return true;
   };
 }

@@ -71,28 +71,42 @@ namespace {
 
 // The widest print margin, in the unit shown (inches or centimetres).
 constexpr double kWidestMargin = 100;
-constexpr int kFirstMargin = 471, kFirstSideLabel = 501, kDefaults = 187;
+using M = PrintMarginsDialog;
 // The side-label bits of the printed page, which the chart keeps in its third
 // legend value.
 constexpr int kSideLabelsParam = PARAM_LEGEND_VALUE_3;
 
 // The edits hold the margins left, top, right, bottom and the checks the
 // sides bottom, right, top, left; the rows go left, right, top, bottom as
-// the labels 351..354 do, each with the edit and the check of its side.
+// the labels do, each with the edit and the check of its side.
 constexpr DIALOG_CONTROL MARGINS_CONTROLS[] = {
-    {355, CONTROL_KIND::LABEL, 0, 2, 1, 0}, {351, CONTROL_KIND::LABEL, 1, 0, 1, 0},
-    {471, CONTROL_KIND::EDIT, 1, 1, 1, 0},  {504, CONTROL_KIND::CHECK, 1, 2, 1, 0},
-    {352, CONTROL_KIND::LABEL, 2, 0, 1, 0}, {473, CONTROL_KIND::EDIT, 2, 1, 1, 0},
-    {502, CONTROL_KIND::CHECK, 2, 2, 1, 0}, {353, CONTROL_KIND::LABEL, 3, 0, 1, 0},
-    {472, CONTROL_KIND::EDIT, 3, 1, 1, 0},  {503, CONTROL_KIND::CHECK, 3, 2, 1, 0},
-    {354, CONTROL_KIND::LABEL, 4, 0, 1, 0}, {474, CONTROL_KIND::EDIT, 4, 1, 1, 0},
-    {501, CONTROL_KIND::CHECK, 4, 2, 1, 0}, {187, CONTROL_KIND::BUTTON, 5, 0, 1, 0},
-    {IDOK, CONTROL_KIND::OK, 6, 0, 1, 0},   {IDCANCEL, CONTROL_KIND::CANCEL, 6, 2, 1, 0},
+    {M::SIDE_LABELS_LABEL, CONTROL_KIND::LABEL, 0, 2, 1, 0},
+    {M::LEFT_MARGIN_LABEL, CONTROL_KIND::LABEL, 1, 0, 1, 0},
+    {M::LEFT_MARGIN_EDIT, CONTROL_KIND::EDIT, 1, 1, 1, 0},
+    {M::LEFT_LABELS_CHECK, CONTROL_KIND::CHECK, 1, 2, 1, 0},
+    {M::RIGHT_MARGIN_LABEL, CONTROL_KIND::LABEL, 2, 0, 1, 0},
+    {M::RIGHT_MARGIN_EDIT, CONTROL_KIND::EDIT, 2, 1, 1, 0},
+    {M::RIGHT_LABELS_CHECK, CONTROL_KIND::CHECK, 2, 2, 1, 0},
+    {M::TOP_MARGIN_LABEL, CONTROL_KIND::LABEL, 3, 0, 1, 0},
+    {M::TOP_MARGIN_EDIT, CONTROL_KIND::EDIT, 3, 1, 1, 0},
+    {M::TOP_LABELS_CHECK, CONTROL_KIND::CHECK, 3, 2, 1, 0},
+    {M::BOTTOM_MARGIN_LABEL, CONTROL_KIND::LABEL, 4, 0, 1, 0},
+    {M::BOTTOM_MARGIN_EDIT, CONTROL_KIND::EDIT, 4, 1, 1, 0},
+    {M::BOTTOM_LABELS_CHECK, CONTROL_KIND::CHECK, 4, 2, 1, 0},
+    {M::DEFAULTS_BUTTON, CONTROL_KIND::BUTTON, 5, 0, 1, 0},
+    {IDOK, CONTROL_KIND::OK, 6, 0, 1, 0},
+    {IDCANCEL, CONTROL_KIND::CANCEL, 6, 2, 1, 0},
     {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
 };
-// texts: 108-112, 1352, 71
 constexpr DIALOG_TEXT MARGINS_TEXTS[] = {
-    {351, 108}, {352, 109}, {353, 110}, {354, 111}, {355, 1352}, {187, 112}, {-1, 71}, {0, 0},
+    {M::LEFT_MARGIN_LABEL, TEXT_LEFT_MARGIN_LABEL},
+    {M::RIGHT_MARGIN_LABEL, TEXT_RIGHT_MARGIN_LABEL},
+    {M::TOP_MARGIN_LABEL, TEXT_TOP_MARGIN_LABEL},
+    {M::BOTTOM_MARGIN_LABEL, TEXT_BOTTOM_MARGIN_LABEL},
+    {M::SIDE_LABELS_LABEL, TEXT_SIDE_LABELS_HEADING},
+    {M::DEFAULTS_BUTTON, TEXT_MARGIN_DEFAULTS_BUTTON},
+    {-1, TEXT_PRINT_MARGINS_TITLE},
+    {0, 0},
 };
 
 DIALOG_FORM margins_form() {
@@ -114,25 +128,25 @@ PrintMarginsDialog::PrintMarginsDialog(QWidget* parent) : FormDialog(MARGINS_FOR
   use_own_place(margins_place, false);
   on_init = [this](FormDialog&) {
     for (int k = 0; k < 4; ++k) {
-      set_text(kFirstMargin + k, double_text(margins[k]));
-      set_check(kFirstSideLabel + k, labels[k] != 0);
+      set_text(LEFT_MARGIN_EDIT + k, double_text(margins[k]));
+      set_check(BOTTOM_LABELS_CHECK + k, labels[k] != 0);
     }
   };
   on_button = [this](FormDialog&, int id) {
-    if (id != kDefaults) return;
+    if (id != DEFAULTS_BUTTON) return;
     const double value = LANGUAGE_LETTER == 'e' ? 0.5 : 1.25;
-    for (int k = 0; k < 4; ++k) set_text(kFirstMargin + k, double_text(value));
+    for (int k = 0; k < 4; ++k) set_text(LEFT_MARGIN_EDIT + k, double_text(value));
   };
   on_ok = [this](FormDialog&) {
     double values[4];
     for (int k = 0; k < 4; ++k) {
-      const std::optional<double> v = checked_entry(*this, kFirstMargin + k, 0, kWidestMargin);
+      const std::optional<double> v = checked_entry(*this, LEFT_MARGIN_EDIT + k, 0, kWidestMargin);
       if (!v) return false;
       values[k] = *v;
     }
     for (int k = 0; k < 4; ++k) {
       margins[k] = values[k];
-      labels[k] = check(kFirstSideLabel + k) ? 1 : 0;
+      labels[k] = check(BOTTOM_LABELS_CHECK + k) ? 1 : 0;
     }
     return true;
   };

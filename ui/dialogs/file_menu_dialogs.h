@@ -31,8 +31,28 @@ class PrintMarginsDialog final : public FormDialog {
  public:
   explicit PrintMarginsDialog(QWidget* parent = nullptr);
 
-  double margins[4] = {};  // edits 471..474
-  int labels[4] = {};      // checks 501..504
+  // The dialog's controls by id.  Margin k (left, top, right, bottom) is the
+  // edit LEFT_MARGIN_EDIT + k; the labels of side k (bottom, right, top,
+  // left) the check BOTTOM_LABELS_CHECK + k.
+  enum : int {
+    LEFT_MARGIN_EDIT = 471,
+    TOP_MARGIN_EDIT = 472,
+    RIGHT_MARGIN_EDIT = 473,
+    BOTTOM_MARGIN_EDIT = 474,
+    BOTTOM_LABELS_CHECK = 501,
+    RIGHT_LABELS_CHECK = 502,
+    TOP_LABELS_CHECK = 503,
+    LEFT_LABELS_CHECK = 504,
+    LEFT_MARGIN_LABEL = 351,
+    RIGHT_MARGIN_LABEL = 352,
+    TOP_MARGIN_LABEL = 353,
+    BOTTOM_MARGIN_LABEL = 354,
+    SIDE_LABELS_LABEL = 355,
+    DEFAULTS_BUTTON = 187,
+  };
+
+  double margins[4] = {};  // LEFT_MARGIN_EDIT..BOTTOM_MARGIN_EDIT
+  int labels[4] = {};      // BOTTOM_LABELS_CHECK..LEFT_LABELS_CHECK
 };
 
 // The opener of command 2022 (print margins): 0, the chart is not redrawn.

@@ -55,14 +55,24 @@ std::string text_with_name(int n, const std::string& name) {
 namespace {
 
 constexpr int kEditorCommand = CMD_OVERLAY_EDITOR_APPLY;
-constexpr int kOverlayColour = 3, kDeleteOverlay = 326;
+using E = OverlayEditorDialog;
 
 constexpr DIALOG_CONTROL OVERLAY_EDIT_CONTROLS[] = {
-    {551, K::RADIO, 0, 0, 2, 1}, {552, K::RADIO, 1, 0, 2, 1},  {553, K::RADIO, 2, 0, 2, 1}, {554, K::RADIO, 3, 0, 2, 1},
-    {3, K::BUTTON, 4, 0, 1, 0},  {326, K::BUTTON, 4, 1, 1, 0}, {IDOK, K::OK, 5, 0, 2, 0},   END,
+    {E::SELECT_RADIO, K::RADIO, 0, 0, 2, 1},
+    {E::DRAW_LINES_RADIO, K::RADIO, 1, 0, 2, 1},
+    {E::DRAW_TEXT_RADIO, K::RADIO, 2, 0, 2, 1},
+    {E::DRAW_CIRCLES_RADIO, K::RADIO, 3, 0, 2, 1},
+    {E::COLOUR_SWATCH, K::BUTTON, 4, 0, 1, 0},
+    {E::DELETE_OVERLAY_BUTTON, K::BUTTON, 4, 1, 1, 0},
+    {IDOK, K::OK, 5, 0, 2, 0},
+    END,
 };
-// texts: 817, 819-821, 1387
-constexpr DIALOG_TEXT OVERLAY_EDIT_TEXTS[] = {{326, 817}, {552, 819}, {553, 820}, {554, 821}, {551, 1387}, {0, 0}};
+constexpr DIALOG_TEXT OVERLAY_EDIT_TEXTS[] = {{E::DELETE_OVERLAY_BUTTON, TEXT_DELETE_OVERLAY_BUTTON},
+                                              {E::DRAW_LINES_RADIO, TEXT_OVERLAY_DRAW_LINES_LABEL},
+                                              {E::DRAW_TEXT_RADIO, TEXT_OVERLAY_DRAW_TEXT_LABEL},
+                                              {E::DRAW_CIRCLES_RADIO, TEXT_OVERLAY_DRAW_CIRCLES_LABEL},
+                                              {E::SELECT_RADIO, TEXT_SELECT_MODE},
+                                              {0, 0}};
 
 const DIALOG_FORM OVERLAY_EDIT_FORM = {
     .controls = OVERLAY_EDIT_CONTROLS, .texts = OVERLAY_EDIT_TEXTS, .ok_cancel_mask = 1};
@@ -74,23 +84,23 @@ OverlayEditorDialog::OverlayEditorDialog(int h, const std::string& overlay, QWid
   setWindowTitle(qt(name));
   on_init = [this, h](FormDialog&) {
     colour = chart_param_int(h, PARAM_OVERLAY_COLOUR);
-    set_check(551 + std::clamp(mode, 0, 3), true);
-    paint_swatch_index(control(kOverlayColour), SWATCH_FROM_PALETTE, colour);
+    set_check(SELECT_RADIO + std::clamp(mode, 0, 3), true);
+    paint_swatch_index(control(COLOUR_SWATCH), SWATCH_FROM_PALETTE, colour);
   };
   on_change = [this](FormDialog&, int id) {
-    if (id < 551 || id > 554 || !check(id)) return;
-    mode = id - 551;
+    if (id < SELECT_RADIO || id > DRAW_CIRCLES_RADIO || !check(id)) return;
+    mode = id - SELECT_RADIO;
     if (isVisible()) post_to_main(kEditorCommand, 1);
   };
   on_button = [this](FormDialog&, int id) {
-    if (id == kOverlayColour) {
+    if (id == COLOUR_SWATCH) {
       const int chosen = choose_colour_index(this, "@ColorDlg");
       if (chosen >= 0) {
         colour = chosen;
-        paint_swatch_index(control(kOverlayColour), SWATCH_FROM_PALETTE, colour);
+        paint_swatch_index(control(COLOUR_SWATCH), SWATCH_FROM_PALETTE, colour);
       }
       post_to_main(kEditorCommand, 1);
-    } else if (id == kDeleteOverlay) {
+    } else if (id == DELETE_OVERLAY_BUTTON) {
       post_to_main(kEditorCommand, 2);
     }
   };
@@ -140,18 +150,25 @@ int overlay_editor_command(int h, int code, QWidget* parent) {
 
 namespace {
 
-enum : int { kList = 109, kAdd = 222, kDelete = 223, kGoTo = 224, kSkyComm = 225, kFile = 226 };
-constexpr int kNamePrompt = 721, kFilePrompt = 29;
+using U = UserObjectsDialog;
 constexpr int kLineLimit = 100;
 
 constexpr DIALOG_CONTROL USER_OBJ_CONTROLS[] = {
-    {351, K::LABEL, 0, 0, 3, 0},       {kList, K::LIST, 1, 0, 3, 0},      {kAdd, K::BUTTON, 2, 0, 1, 0},
-    {kDelete, K::BUTTON, 2, 1, 1, 0},  {kGoTo, K::BUTTON, 2, 2, 1, 0},    {kFile, K::BUTTON, 3, 0, 1, 0},
-    {kSkyComm, K::BUTTON, 3, 1, 1, 0}, {IDCANCEL, K::CANCEL, 3, 2, 1, 0}, END,
+    {U::OBJECTS_LABEL, K::LABEL, 0, 0, 3, 0},
+    {U::OBJECT_LIST, K::LIST, 1, 0, 3, 0},
+    {U::ADD_BUTTON, K::BUTTON, 2, 0, 1, 0},
+    {U::DELETE_BUTTON, K::BUTTON, 2, 1, 1, 0},
+    {U::GO_TO_BUTTON, K::BUTTON, 2, 2, 1, 0},
+    {U::FILE_BUTTON, K::BUTTON, 3, 0, 1, 0},
+    {U::SKYCOMM_BUTTON, K::BUTTON, 3, 1, 1, 0},
+    {IDCANCEL, K::CANCEL, 3, 2, 1, 0},
+    END,
 };
-// texts: 718-720, 722, 915, 757, 723
 constexpr DIALOG_TEXT USER_OBJ_TEXTS[] = {
-    {222, 718}, {223, 719}, {224, 720}, {225, 722}, {351, 915}, {226, 757}, {-1, 723}, {0, 0},
+    {U::ADD_BUTTON, TEXT_ADD_BUTTON},       {U::DELETE_BUTTON, TEXT_DELETE_BUTTON},
+    {U::GO_TO_BUTTON, TEXT_GO_TO_BUTTON},   {U::SKYCOMM_BUTTON, TEXT_SKYCOMM_BUTTON},
+    {U::OBJECTS_LABEL, TEXT_OBJECTS_LABEL}, {U::FILE_BUTTON, TEXT_FILE_BUTTON},
+    {-1, TEXT_USER_OBJECTS_TITLE},          {0, 0},
 };
 
 const DIALOG_FORM USER_OBJ_FORM = {
@@ -186,17 +203,17 @@ void UserObjectsDialog::fill_list() {
   read_user_objects(records);
   std::vector<std::string> lines;
   for (const std::string& r : records) lines.push_back(shown_line(r));
-  set_items(kList, lines);
+  set_items(OBJECT_LIST, lines);
   count = static_cast<int>(records.size());
-  for (int id = kDelete; id <= kFile; ++id) enable(id, count != 0);
+  for (int id = DELETE_BUTTON; id <= FILE_BUTTON; ++id) enable(id, count != 0);
 }
 
 void UserObjectsDialog::button(int id) {
-  const int s = selection(kList);
+  const int s = selection(OBJECT_LIST);
   switch (id) {
-    case kAdd: {
+    case ADD_BUTTON: {
       std::string name;
-      if (ask_string(name, kNamePrompt, kNamePrompt) != 0) return;
+      if (ask_string(name, TEXT_NEW_OBJECT_NAME_PROMPT, TEXT_NEW_OBJECT_NAME_PROMPT) != 0) return;
       if (!fit_name(name)) {
         show_message_box(this, MESSAGE_BOX_TITLE, qt(language_text(TEXT_NAME_CHARACTERS_REFUSED)));
         return;
@@ -207,7 +224,7 @@ void UserObjectsDialog::button(int id) {
       reject();
       return;
     }
-    case kDelete: {
+    case DELETE_BUTTON: {
       if (s < 0) {
         code = 0;
         reject();
@@ -226,9 +243,9 @@ void UserObjectsDialog::button(int id) {
       reject();
       return;
     }
-    case kFile: {
+    case FILE_BUTTON: {
       std::string file;
-      if (ask_string(file, kFilePrompt, kFilePrompt) != 0) return;
+      if (ask_string(file, TEXT_IMAGE_LIST_ENTRY_PROMPT, TEXT_IMAGE_LIST_ENTRY_PROMPT) != 0) return;
       std::vector<std::string> records;
       read_user_objects(records);
       std::string contents;
@@ -237,7 +254,7 @@ void UserObjectsDialog::button(int id) {
         show_message_box(this, MESSAGE_BOX_TITLE, qt(language_text(TEXT_EXPORT_FAILED)));
       return;
     }
-    case kGoTo: {
+    case GO_TO_BUTTON: {
       // No line chosen: nothing to go to.
       std::vector<std::string> records;
       read_user_objects(records);
@@ -248,7 +265,7 @@ void UserObjectsDialog::button(int id) {
       reject();
       return;
     }
-    case kSkyComm: {
+    case SKYCOMM_BUTTON: {
       if (port == 0) {
         show_message_box(this, MESSAGE_BOX_TITLE, qt(language_text(TEXT_NO_SCOPE_PORT)));
         return;

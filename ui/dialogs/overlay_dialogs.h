@@ -28,8 +28,20 @@ extern int CurrentUserObject;
 class OverlayEditorDialog final : public FormDialog {
  public:
   OverlayEditorDialog(int h, const std::string& name, QWidget* parent = nullptr);
+
+  // The editor's controls by id: drawing mode k is the radio button
+  // SELECT_RADIO + k.
+  enum : int {
+    SELECT_RADIO = 551,
+    DRAW_LINES_RADIO = 552,
+    DRAW_TEXT_RADIO = 553,
+    DRAW_CIRCLES_RADIO = 554,
+    COLOUR_SWATCH = 3,
+    DELETE_OVERLAY_BUTTON = 326,
+  };
+
   int colour = 0;    // palette index
-  int mode = 0;      // radio 551..554 as 0..3
+  int mode = 0;      // SELECT_RADIO..DRAW_CIRCLES_RADIO as 0..3
   std::string name;  // the overlay's name
 };
 
@@ -48,6 +60,18 @@ int overlay_editor_command(int h, int code, QWidget* parent);
 class UserObjectsDialog final : public FormDialog {
  public:
   explicit UserObjectsDialog(QWidget* parent = nullptr);
+
+  // The dialog's controls by id.
+  enum : int {
+    OBJECTS_LABEL = 351,
+    OBJECT_LIST = 109,
+    ADD_BUTTON = 222,
+    DELETE_BUTTON = 223,
+    GO_TO_BUTTON = 224,
+    SKYCOMM_BUTTON = 225,
+    FILE_BUTTON = 226,
+  };
+
   int port = 0;
   bool skycomm = false;
   double ra = 0.0, dec = 0.0;  // the chart centre in, the chosen object out

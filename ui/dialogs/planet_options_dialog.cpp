@@ -31,6 +31,7 @@
 namespace {
 
 using K = CONTROL_KIND;
+using P = PlanetMapOptionsDialog;
 constexpr DIALOG_CONTROL END = {0, K::LABEL, 0, 0, 0, 0};
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
@@ -41,33 +42,45 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 namespace {
 
 constexpr DIALOG_CONTROL PLANET_MAP_CONTROLS[] = {
-    {354, K::GROUP, 0, 0, 3, 1},        {551, K::RADIO, 0, 0, 1, 1},
-    {552, K::RADIO, 1, 0, 1, 1},        {553, K::RADIO, 2, 0, 1, 1},
-    {554, K::RADIO, 3, 0, 1, 1},        {555, K::RADIO, 4, 0, 1, 1},
-    {501, K::CHECK, 1, 0, 3, 0},        {502, K::CHECK, 2, 0, 3, 0},
-    {503, K::CHECK, 3, 0, 3, 0},        {504, K::CHECK, 4, 0, 3, 0},
-    {505, K::CHECK, 5, 0, 3, 0},        {351, K::LABEL, 6, 0, 1, 0},
-    {471, K::EDIT, 6, 1, 1, 0},         {352, K::LABEL, 7, 0, 1, 0},
-    {472, K::EDIT, 7, 1, 1, 0},         {353, K::LABEL, 6, 2, 1, 0},
-    {355, K::LABEL, 8, 0, 1, 0},        {473, K::EDIT, 8, 1, 1, 0},
-    {335, K::LABEL, 9, 0, 1, 0},        {334, K::EDIT, 9, 1, 1, 0},
-    {187, K::BUTTON, 10, 0, 1, 0},      {188, K::BUTTON, 10, 1, 1, 0},
-    {189, K::BUTTON, 10, 2, 1, 0},      {IDOK, K::OK, 13, 0, 1, 0},
-    {IDCANCEL, K::CANCEL, 13, 1, 1, 0}, END,
+    {P::BODY_GROUP, K::GROUP, 0, 0, 3, 1},
+    {P::PLAIN_DISC_RADIO, K::RADIO, 0, 0, 1, 1},
+    {P::LIT_DISC_RADIO, K::RADIO, 1, 0, 1, 1},
+    {P::MAP_1_RADIO, K::RADIO, 2, 0, 1, 1},
+    {P::MAP_2_RADIO, K::RADIO, 3, 0, 1, 1},
+    {P::MAP_3_RADIO, K::RADIO, 4, 0, 1, 1},
+    {P::SURFACE_MAP_CHECK, K::CHECK, 1, 0, 3, 0},
+    {P::FEATURE_NAMES_CHECK, K::CHECK, 2, 0, 3, 0},
+    {P::GRID_CHECK, K::CHECK, 3, 0, 3, 0},
+    {P::SATELLITES_CHECK, K::CHECK, 4, 0, 3, 0},
+    {P::SURFACE_FEATURES_CHECK, K::CHECK, 5, 0, 3, 0},
+    {P::LONGITUDE_SPACING_LABEL, K::LABEL, 6, 0, 1, 0},
+    {P::LONGITUDE_SPACING_EDIT, K::EDIT, 6, 1, 1, 0},
+    {P::LATITUDE_SPACING_LABEL, K::LABEL, 7, 0, 1, 0},
+    {P::LATITUDE_SPACING_EDIT, K::EDIT, 7, 1, 1, 0},
+    {P::DEGREES_LABEL, K::LABEL, 6, 2, 1, 0},
+    {P::BODY_VALUE_LABEL, K::LABEL, 8, 0, 1, 0},
+    {P::BODY_VALUE_EDIT, K::EDIT, 8, 1, 1, 0},
+    {P::ROTATION_LABEL, K::LABEL, 9, 0, 1, 0},
+    {P::ROTATION_EDIT, K::EDIT, 9, 1, 1, 0},
+    {P::MAP_COLOUR_1_SWATCH, K::BUTTON, 10, 0, 1, 0},
+    {P::MAP_COLOUR_2_SWATCH, K::BUTTON, 10, 1, 1, 0},
+    {P::MAP_COLOUR_3_SWATCH, K::BUTTON, 10, 2, 1, 0},
+    {IDOK, K::OK, 13, 0, 1, 0},
+    {IDCANCEL, K::CANCEL, 13, 1, 1, 0},
+    END,
 };
-// texts: 1356-1358, 1360, 1361, 806, 1100, 1102, 1382, 1383, 1408
 constexpr DIALOG_TEXT PLANET_MAP_TEXTS[] = {
-    {501, 1356 + TEXT_KEEPS_MARKS},
-    {502, 1357 + TEXT_KEEPS_MARKS},
-    {503, 1358 + TEXT_KEEPS_MARKS},
-    {351, 1360},
-    {352, 1361},
-    {353, 806},
-    {504, 1100 + TEXT_KEEPS_MARKS},
-    {505, 1102 + TEXT_KEEPS_MARKS},
-    {552, 1382 + TEXT_KEEPS_MARKS},
-    {551, 1383 + TEXT_KEEPS_MARKS},
-    {335, 1408},
+    {P::SURFACE_MAP_CHECK, TEXT_SHOW_SURFACE_MAP + TEXT_KEEPS_MARKS},
+    {P::FEATURE_NAMES_CHECK, TEXT_SHOW_FEATURE_NAMES + TEXT_KEEPS_MARKS},
+    {P::GRID_CHECK, TEXT_SHOW_PLANETOGRAPHIC_GRID + TEXT_KEEPS_MARKS},
+    {P::LONGITUDE_SPACING_LABEL, TEXT_LONGITUDE_GRID_SPACING_LABEL},
+    {P::LATITUDE_SPACING_LABEL, TEXT_LATITUDE_GRID_SPACING_LABEL},
+    {P::DEGREES_LABEL, TEXT_DEGREES},
+    {P::SATELLITES_CHECK, TEXT_PLANET_SATELLITES + TEXT_KEEPS_MARKS},
+    {P::SURFACE_FEATURES_CHECK, TEXT_PLANET_SURFACE_FEATURES + TEXT_KEEPS_MARKS},
+    {P::LIT_DISC_RADIO, TEXT_LIT_DISC_ONLY + TEXT_KEEPS_MARKS},
+    {P::PLAIN_DISC_RADIO, TEXT_PLAIN_DISC + TEXT_KEEPS_MARKS},
+    {P::ROTATION_LABEL, TEXT_MAP_ROTATION_LABEL},
     {0, 0},
 };
 
@@ -75,7 +88,6 @@ const DIALOG_FORM PLANET_MAP_FORM = {.controls = PLANET_MAP_CONTROLS, .texts = P
 int planet_map_place[2] = {-1, 0};
 
 constexpr int kScrollMax = 256;
-constexpr int kContrastBar = 317, kBrightnessBar = 318;
 
 }  // namespace
 
@@ -84,7 +96,7 @@ PlanetMapOptionsDialog::PlanetMapOptionsDialog(QWidget* parent) : FormDialog(PLA
   // The two scroll bars are no table controls: they go below the checks.
   for (int k = 0; k < 2; ++k) {
     auto* bar = new QScrollBar(Qt::Horizontal, this);
-    bar->setObjectName(QString::number(kContrastBar + k));
+    bar->setObjectName(QString::number(CONTRAST_BAR + k));
     bar->setRange(0, kScrollMax);
     bar->setPageStep(32);
     if (auto* grid = qobject_cast<QGridLayout*>(layout())) grid->addWidget(bar, 11 + k, 0, 1, 3);
@@ -93,55 +105,58 @@ PlanetMapOptionsDialog::PlanetMapOptionsDialog(QWidget* parent) : FormDialog(PLA
   on_init = [this](FormDialog&) {
     for (int k = 0; k < 3; ++k) {
       const std::optional<std::string> t = format_text(TEXT_MAP_NUMBER_LABEL, "%d", k + 1);
-      set_text(553 + k, t ? *t : std::string());
-      enable(553 + k, usable_maps > k);
+      set_text(MAP_1_RADIO + k, t ? *t : std::string());
+      enable(MAP_1_RADIO + k, usable_maps > k);
     }
     const char* name = get_solar_body_name(body);
     setWindowTitle(qt(name ? name : ""));
-    set_text(354, name ? name : "");
+    set_text(BODY_GROUP, name ? name : "");
     if (body == 5) {
       // A static shows no marks; the value's format is the entry's.
       std::string t = unmarked_text(TEXT_RED_SPOT_LONGITUDE_LABEL);
-      set_text(355, t.substr(0, std::min(t.find('='), t.find('%'))));
+      set_text(BODY_VALUE_LABEL, t.substr(0, std::min(t.find('='), t.find('%'))));
     } else if (body == 10) {
-      set_text(355, unmarked_text(TEXT_LIBRATION_SCALE_LABEL));
+      set_text(BODY_VALUE_LABEL, unmarked_text(TEXT_LIBRATION_SCALE_LABEL));
     } else {
-      if (QWidget* w = control(473)) w->hide();
-      if (QWidget* w = control(355)) w->hide();
+      if (QWidget* w = control(BODY_VALUE_EDIT)) w->hide();
+      if (QWidget* w = control(BODY_VALUE_LABEL)) w->hide();
     }
-    for (int k = 0; k < 5; ++k) set_check(501 + k, checks[k] != 0);
-    set_text(471, double_text(numbers[0]));
-    set_text(472, double_text(numbers[1]));
-    if (radio >= 0 && radio <= 4) set_check(551 + radio, true);
-    set_text(473, double_text(value_473));
-    set_text(334, double_text(value_334));
-    for (int k = 0; k < 3; ++k) paint_swatch_index(control(187 + k), colours[k], 0);
+    for (int k = 0; k < 5; ++k) set_check(SURFACE_MAP_CHECK + k, checks[k] != 0);
+    set_text(LONGITUDE_SPACING_EDIT, double_text(numbers[0]));
+    set_text(LATITUDE_SPACING_EDIT, double_text(numbers[1]));
+    if (radio >= 0 && radio <= 4) set_check(PLAIN_DISC_RADIO + radio, true);
+    set_text(BODY_VALUE_EDIT, double_text(value_473));
+    set_text(ROTATION_EDIT, double_text(value_334));
+    for (int k = 0; k < 3; ++k) paint_swatch_index(control(MAP_COLOUR_1_SWATCH + k), colours[k], 0);
     positions_[0] = std::clamp(kScrollMax - (hi - lo), 0, kScrollMax);
     positions_[1] = std::clamp(kScrollMax - (lo + hi) / 2, 0, kScrollMax);
     for (int k = 0; k < 2; ++k) {
-      if (auto* bar = findChild<QScrollBar*>(QString::number(kContrastBar + k))) bar->setValue(positions_[k]);
+      if (auto* bar = findChild<QScrollBar*>(QString::number(CONTRAST_BAR + k))) bar->setValue(positions_[k]);
     }
   };
   on_button = [this](FormDialog&, int id) {
-    if (id >= 187 && id <= 189 && choose_system_colour(this, colours[id - 187]))
-      paint_swatch_index(control(id), colours[id - 187], 0);
+    if (id >= MAP_COLOUR_1_SWATCH && id <= MAP_COLOUR_3_SWATCH &&
+        choose_system_colour(this, colours[id - MAP_COLOUR_1_SWATCH]))
+      paint_swatch_index(control(id), colours[id - MAP_COLOUR_1_SWATCH], 0);
   };
   on_ok = [this](FormDialog&) {
     double a = 0.0, b = 0.0, c = 0.0, d = 0.0;
-    if (!read_number_entry(*this, 471, 0, 180, a) || !read_number_entry(*this, 472, 0, 180, b)) return false;
+    if (!read_number_entry(*this, LONGITUDE_SPACING_EDIT, 0, 180, a) ||
+        !read_number_entry(*this, LATITUDE_SPACING_EDIT, 0, 180, b))
+      return false;
     if (body == 5 || body == 10) {
-      if (!read_number_entry(*this, 473, 0, body == 5 ? 360 : 100, c)) return false;
+      if (!read_number_entry(*this, BODY_VALUE_EDIT, 0, body == 5 ? 360 : 100, c)) return false;
     } else {
       c = value_473;
     }
-    if (!read_number_entry(*this, 334, -1e30, 1e30, d)) return false;
+    if (!read_number_entry(*this, ROTATION_EDIT, -1e30, 1e30, d)) return false;
     numbers[0] = a;
     numbers[1] = b;
     value_473 = c;
     value_334 = d;
-    for (int k = 0; k < 5; ++k) checks[k] = check(501 + k) ? 1 : 0;
+    for (int k = 0; k < 5; ++k) checks[k] = check(SURFACE_MAP_CHECK + k) ? 1 : 0;
     for (int k = 0; k < 5; ++k) {
-      if (check(551 + k)) radio = k;
+      if (check(PLAIN_DISC_RADIO + k)) radio = k;
     }
     const int contrast = kScrollMax - positions_[0];
     const int brightness = kScrollMax - positions_[1];
@@ -152,12 +167,12 @@ PlanetMapOptionsDialog::PlanetMapOptionsDialog(QWidget* parent) : FormDialog(PLA
 }
 
 int PlanetMapOptionsDialog::scroll_position(int id) const {
-  return id == kContrastBar ? positions_[0] : id == kBrightnessBar ? positions_[1] : 0;
+  return id == CONTRAST_BAR ? positions_[0] : id == BRIGHTNESS_BAR ? positions_[1] : 0;
 }
 
 void PlanetMapOptionsDialog::on_horizontal_scroll(int id, SCROLL_CODE code, int thumb) {
-  if (id != kContrastBar && id != kBrightnessBar) return;
-  int& p = positions_[id - kContrastBar];
+  if (id != CONTRAST_BAR && id != BRIGHTNESS_BAR) return;
+  int& p = positions_[id - CONTRAST_BAR];
   switch (code) {
     case LINE_LEFT: p -= 1; break;
     case LINE_RIGHT: p += 1; break;

@@ -11,6 +11,24 @@ class QWidget;
 class SatellitePassDialog final : public FormDialog {
  public:
   explicit SatellitePassDialog(QWidget* parent = nullptr);
+
+  // The dialog's controls by id: the five entries, each with the label
+  // before it, and the two checks.
+  enum : int {
+    NAMES_LABEL = 351,
+    NAMES_EDIT = 329,
+    DAYS_LABEL = 352,
+    DAYS_EDIT = 328,
+    ALTITUDE_LABEL = 353,
+    ALTITUDE_EDIT = 330,
+    SUN_ALTITUDE_LABEL = 354,
+    SUN_ALTITUDE_EDIT = 331,
+    MAGNITUDE_LABEL = 356,
+    MAGNITUDE_EDIT = 332,
+    ONLY_AT_NIGHT_CHECK = 355,
+    ONLY_SUNLIT_CHECK = 501,
+  };
+
   bool sunlit = true;
   double altitude = 0.0;
   double magnitude = 6.0;

@@ -50,29 +50,15 @@ constexpr const char* TITLE = "ZORVA";
 constexpr int kRedrawCommand = ID_REDRAW_REQUEST;
 constexpr int kPadClosedCommand = CMD_SCOPE_PAD_POLL;
 constexpr int kPadPlaceSlot = 0;
-constexpr int kNoPortRadio = 551;
-constexpr int kFirstTypeRadio = 556;
 constexpr int kTypeCount = 9;
-constexpr int kResolution1 = 471;
-constexpr int kResolution2 = 472;
-constexpr int kEncLabel = 473;
-constexpr int kByLabel = 474;
 // The most counts per turn an encoder resolution takes.
 // The bit of chart parameter 53 that lets the view's timer move the
 // telescope marker.
 constexpr int32_t kMarkerTracking = 4;
 
-enum PAD_CONTROL : int {
-  kNorth = 187,
-  kEast = 188,
-  kWest = 189,
-  kSouth = 190,
-  kRead = 191,
-  kSlew = 192,
-  kAlign = 193,
-  kStop = 194,
-  kFirstRate = 551,
-};
+using P = TelescopePortDialog;
+using H = HandPadDialog;
+using M = MountSetupDialog;
 
 void tell(const std::string& text) { ShowMessageBox(TITLE, text.c_str()); }
 
@@ -95,43 +81,78 @@ void post_to_frame(int id) {
 // ---------------------------------------------------------------- forms
 
 constexpr DIALOG_CONTROL TELESCOPE_PORT_CONTROLS[] = {
-    {551, CONTROL_KIND::RADIO, 0, 0, 1, 1},       {552, CONTROL_KIND::RADIO, 1, 0, 1, 1},
-    {553, CONTROL_KIND::RADIO, 2, 0, 1, 1},       {554, CONTROL_KIND::RADIO, 3, 0, 1, 1},
-    {555, CONTROL_KIND::RADIO, 4, 0, 1, 1},       {556, CONTROL_KIND::RADIO, 0, 1, 3, 2},
-    {557, CONTROL_KIND::RADIO, 1, 1, 3, 2},       {558, CONTROL_KIND::RADIO, 2, 1, 3, 2},
-    {559, CONTROL_KIND::RADIO, 3, 1, 3, 2},       {560, CONTROL_KIND::RADIO, 4, 1, 3, 2},
-    {561, CONTROL_KIND::RADIO, 5, 1, 3, 2},       {562, CONTROL_KIND::RADIO, 6, 1, 3, 2},
-    {563, CONTROL_KIND::RADIO, 7, 1, 3, 2},       {564, CONTROL_KIND::RADIO, 8, 1, 3, 2},
-    {kEncLabel, CONTROL_KIND::LABEL, 9, 0, 1, 0}, {kResolution1, CONTROL_KIND::EDIT, 9, 1, 1, 0},
-    {kByLabel, CONTROL_KIND::LABEL, 9, 2, 1, 0},  {kResolution2, CONTROL_KIND::EDIT, 9, 3, 1, 0},
-    {IDOK, CONTROL_KIND::OK, 10, 1, 1, 0},        {IDCANCEL, CONTROL_KIND::CANCEL, 10, 3, 1, 0},
+    {P::NO_PORT_RADIO, CONTROL_KIND::RADIO, 0, 0, 1, 1},
+    {P::COM1_RADIO, CONTROL_KIND::RADIO, 1, 0, 1, 1},
+    {P::COM2_RADIO, CONTROL_KIND::RADIO, 2, 0, 1, 1},
+    {P::COM3_RADIO, CONTROL_KIND::RADIO, 3, 0, 1, 1},
+    {P::COM4_RADIO, CONTROL_KIND::RADIO, 4, 0, 1, 1},
+    {P::LX200_RADIO, CONTROL_KIND::RADIO, 0, 1, 3, 2},
+    {P::SKYCOMM_RADIO, CONTROL_KIND::RADIO, 1, 1, 3, 2},
+    {P::HAND_READ_ENCODERS_RADIO, CONTROL_KIND::RADIO, 2, 1, 3, 2},
+    {P::OUTSIDE_PROGRAM_RADIO, CONTROL_KIND::RADIO, 3, 1, 3, 2},
+    {P::MGIII_RADIO, CONTROL_KIND::RADIO, 4, 1, 3, 2},
+    {P::ULTIMA_RADIO, CONTROL_KIND::RADIO, 5, 1, 3, 2},
+    {P::CODED_COMMANDS_RADIO, CONTROL_KIND::RADIO, 6, 1, 3, 2},
+    {P::LX200_1200_BAUD_RADIO, CONTROL_KIND::RADIO, 7, 1, 3, 2},
+    {P::BINARY_PROTOCOL_RADIO, CONTROL_KIND::RADIO, 8, 1, 3, 2},
+    {P::ENCODER_RESOLUTION_LABEL, CONTROL_KIND::LABEL, 9, 0, 1, 0},
+    {P::RESOLUTION_1_EDIT, CONTROL_KIND::EDIT, 9, 1, 1, 0},
+    {P::RESOLUTION_TIMES_LABEL, CONTROL_KIND::LABEL, 9, 2, 1, 0},
+    {P::RESOLUTION_2_EDIT, CONTROL_KIND::EDIT, 9, 3, 1, 0},
+    {IDOK, CONTROL_KIND::OK, 10, 1, 1, 0},
+    {IDCANCEL, CONTROL_KIND::CANCEL, 10, 3, 1, 0},
     {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
 };
 // The nine scope types' captions, type 0 first.
-// texts: 678, 487, 952, 953, 1203, 954, 1201, 1202, 1204, 1348, 1409
 constexpr DIALOG_TEXT TELESCOPE_PORT_TEXTS[] = {
-    {-1, 678},   {556, 952},  {557, 953},  {558, 1203}, {559, 954}, {560, 1201},
-    {561, 1202}, {562, 1204}, {563, 1348}, {564, 1409}, {0, 0},
+    {-1, TEXT_TELESCOPE_PORT_TITLE},
+    {P::LX200_RADIO, TEXT_LX200_TYPE},
+    {P::SKYCOMM_RADIO, TEXT_SKYCOMM_TYPE},
+    {P::HAND_READ_ENCODERS_RADIO, TEXT_HAND_READ_ENCODERS_TYPE},
+    {P::OUTSIDE_PROGRAM_RADIO, TEXT_OUTSIDE_SCOPE_PROGRAM_TYPE},
+    {P::MGIII_RADIO, TEXT_MGIII_ENCODER_BOX_TYPE},
+    {P::ULTIMA_RADIO, TEXT_ULTIMA_TYPE},
+    {P::CODED_COMMANDS_RADIO, TEXT_CODED_COMMAND_MOUNT_TYPE},
+    {P::LX200_1200_BAUD_RADIO, TEXT_LX200_1200_BAUD_TYPE},
+    {P::BINARY_PROTOCOL_RADIO, TEXT_BINARY_16_BIT_PROTOCOL_TYPE},
+    {0, 0},
 };
 
 constexpr DIALOG_CONTROL PAD_CONTROLS[] = {
-    {kNorth, CONTROL_KIND::BUTTON, 0, 1, 1, 0}, {kEast, CONTROL_KIND::BUTTON, 1, 0, 1, 0},
-    {kStop, CONTROL_KIND::BUTTON, 1, 1, 1, 0},  {kWest, CONTROL_KIND::BUTTON, 1, 2, 1, 0},
-    {kSouth, CONTROL_KIND::BUTTON, 2, 1, 1, 0}, {551, CONTROL_KIND::RADIO, 3, 0, 3, 1},
-    {552, CONTROL_KIND::RADIO, 4, 0, 3, 1},     {553, CONTROL_KIND::RADIO, 5, 0, 3, 1},
-    {554, CONTROL_KIND::RADIO, 6, 0, 3, 1},     {kRead, CONTROL_KIND::BUTTON, 7, 0, 1, 0},
-    {kSlew, CONTROL_KIND::BUTTON, 7, 1, 1, 0},  {kAlign, CONTROL_KIND::BUTTON, 7, 2, 1, 0},
-    {IDOK, CONTROL_KIND::OK, 8, 1, 1, 0},       {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+    {H::NORTH_BUTTON, CONTROL_KIND::BUTTON, 0, 1, 1, 0},
+    {H::EAST_BUTTON, CONTROL_KIND::BUTTON, 1, 0, 1, 0},
+    {H::STOP_BUTTON, CONTROL_KIND::BUTTON, 1, 1, 1, 0},
+    {H::WEST_BUTTON, CONTROL_KIND::BUTTON, 1, 2, 1, 0},
+    {H::SOUTH_BUTTON, CONTROL_KIND::BUTTON, 2, 1, 1, 0},
+    {H::SLEW_RATE_RADIO, CONTROL_KIND::RADIO, 3, 0, 3, 1},
+    {H::MOVE_RATE_RADIO, CONTROL_KIND::RADIO, 4, 0, 3, 1},
+    {H::CENTRE_RATE_RADIO, CONTROL_KIND::RADIO, 5, 0, 3, 1},
+    {H::GUIDE_RATE_RADIO, CONTROL_KIND::RADIO, 6, 0, 3, 1},
+    {H::READ_BUTTON, CONTROL_KIND::BUTTON, 7, 0, 1, 0},
+    {H::SLEW_BUTTON, CONTROL_KIND::BUTTON, 7, 1, 1, 0},
+    {H::ALIGN_BUTTON, CONTROL_KIND::BUTTON, 7, 2, 1, 0},
+    {IDOK, CONTROL_KIND::OK, 8, 1, 1, 0},
+    {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
 };
-// texts: 1208, 1209-1212, 88, 87, 1207
 constexpr DIALOG_TEXT PAD_TEXTS[] = {
-    {-1, 1208}, {551, 1209}, {552, 1210}, {553, 1211}, {554, 1212}, {kRead, 88}, {kSlew, 87}, {kAlign, 1207}, {0, 0},
+    {-1, TEXT_HAND_PAD_BUTTON},
+    {H::SLEW_RATE_RADIO, TEXT_SLEW_RATE},
+    {H::MOVE_RATE_RADIO, TEXT_MOVE_RATE},
+    {H::CENTRE_RATE_RADIO, TEXT_CENTRE_RATE},
+    {H::GUIDE_RATE_RADIO, TEXT_GUIDE_RATE},
+    {H::READ_BUTTON, TEXT_READ_BUTTON},
+    {H::SLEW_BUTTON, TEXT_SLEW_BUTTON},
+    {H::ALIGN_BUTTON, TEXT_ALIGN_BUTTON},
+    {0, 0},
 };
 
 constexpr DIALOG_CONTROL SETUP_CONTROLS[] = {
-    {551, CONTROL_KIND::RADIO, 0, 0, 2, 1}, {552, CONTROL_KIND::RADIO, 1, 0, 2, 1},
-    {553, CONTROL_KIND::RADIO, 2, 0, 2, 1}, {554, CONTROL_KIND::RADIO, 3, 0, 2, 1},
-    {IDOK, CONTROL_KIND::OK, 4, 0, 1, 0},   {IDCANCEL, CONTROL_KIND::CANCEL, 4, 1, 1, 0},
+    {M::EQUATORIAL_HOUR_ANGLE_RADIO, CONTROL_KIND::RADIO, 0, 0, 2, 1},
+    {M::ALT_AZ_RADIO, CONTROL_KIND::RADIO, 1, 0, 2, 1},
+    {M::ALT_AZ_PLATFORM_RADIO, CONTROL_KIND::RADIO, 2, 0, 2, 1},
+    {M::EQUATORIAL_RA_RADIO, CONTROL_KIND::RADIO, 3, 0, 2, 1},
+    {IDOK, CONTROL_KIND::OK, 4, 0, 1, 0},
+    {IDCANCEL, CONTROL_KIND::CANCEL, 4, 1, 1, 0},
     {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
 };
 const char* const SETUP_LABELS[4] = {"&Equatorial reading hour angle", "&Alt/Az", "Alt/Az on &platform",
@@ -156,34 +177,34 @@ const DIALOG_FORM SETUP_FORM = form_of(SETUP_CONTROLS, nullptr, "Scope Setup", 0
 TelescopePortDialog::TelescopePortDialog(QWidget* parent) : FormDialog(TELESCOPE_PORT_FORM, parent) {
   use_own_place(telescope_port_dialog_place, false);
   on_init = [this](FormDialog&) {
-    const std::string none = language_text(487);
-    set_text(kNoPortRadio, none.size() > 2 ? none.substr(2) : std::string());
-    for (int k = 1; k <= 4; ++k) set_text(kNoPortRadio + k, "COM&" + std::to_string(k));
-    set_text(kEncLabel, "Enc:");
-    set_text(kByLabel, "X");
-    if (port >= 0 && port <= 4) set_check(kNoPortRadio + port, true);
-    if (type >= 0 && type < kTypeCount) set_check(kFirstTypeRadio + type, true);
-    set_text(kResolution1, std::to_string(resolution_1));
-    set_text(kResolution2, std::to_string(resolution_2));
+    const std::string none = language_text(TEXT_NO_PORT_SELECTED);
+    set_text(NO_PORT_RADIO, none.size() > 2 ? none.substr(2) : std::string());
+    for (int k = 1; k <= 4; ++k) set_text(NO_PORT_RADIO + k, "COM&" + std::to_string(k));
+    set_text(ENCODER_RESOLUTION_LABEL, "Enc:");
+    set_text(RESOLUTION_TIMES_LABEL, "X");
+    if (port >= 0 && port <= 4) set_check(NO_PORT_RADIO + port, true);
+    if (type >= 0 && type < kTypeCount) set_check(LX200_RADIO + type, true);
+    set_text(RESOLUTION_1_EDIT, std::to_string(resolution_1));
+    set_text(RESOLUTION_2_EDIT, std::to_string(resolution_2));
     update_type_buttons();
   };
   on_change = [this](FormDialog&, int id) {
-    if (id >= kNoPortRadio && id < kFirstTypeRadio) update_type_buttons();
+    if (id >= NO_PORT_RADIO && id < LX200_RADIO) update_type_buttons();
   };
   on_ok = [this](FormDialog&) {
     port = 0;
     for (int k = 0; k <= 4; ++k) {
-      if (check(kNoPortRadio + k)) port = k;
+      if (check(NO_PORT_RADIO + k)) port = k;
     }
     type = -1;
     for (int k = 0; k < kTypeCount; ++k) {
-      if (check(kFirstTypeRadio + k)) type = k;
+      if (check(LX200_RADIO + k)) type = k;
     }
     // Each resolution a whole number of counts in range, or the dialog stays
     // with the field that does not read.
     int* const resolutions[2] = {&resolution_1, &resolution_2};
     for (int k = 0; k < 2; ++k) {
-      const int id = k == 0 ? kResolution1 : kResolution2;
+      const int id = k == 0 ? RESOLUTION_1_EDIT : RESOLUTION_2_EDIT;
       const std::optional<int> counts = read_whole_number(text(id), 1, kMostCounts);
       if (!counts) {
         const std::string shown = text(id).substr(0, kShownEntry);
@@ -200,11 +221,11 @@ TelescopePortDialog::TelescopePortDialog(QWidget* parent) : FormDialog(TELESCOPE
 
 void TelescopePortDialog::update_type_buttons() {
   if (type < 0 || type >= kTypeCount) type = 0;
-  const bool no_port = check(kNoPortRadio);
+  const bool no_port = check(NO_PORT_RADIO);
   // The type ticked last is the current one; with none ticked, the chart's.
   bool ticked = false;
   for (int k = 0; k < kTypeCount; ++k) {
-    if (check(kFirstTypeRadio + k)) {
+    if (check(LX200_RADIO + k)) {
       type = k;
       ticked = true;
     }
@@ -212,9 +233,9 @@ void TelescopePortDialog::update_type_buttons() {
   // Without a port the types are grey, the current one still ticked: the
   // user sees which type a port chosen next will talk.
   for (int k = 0; k < kTypeCount; ++k) {
-    if (QWidget* button = control(kFirstTypeRadio + k)) button->setEnabled(!no_port);
+    if (QWidget* button = control(LX200_RADIO + k)) button->setEnabled(!no_port);
   }
-  if (!ticked) set_check(kFirstTypeRadio + type, true);
+  if (!ticked) set_check(LX200_RADIO + type, true);
 }
 
 int run_telescope_port_command(int h, QWidget* parent) {
@@ -244,12 +265,12 @@ int run_telescope_port_command(int h, QWidget* parent) {
 
 MountSetupDialog::MountSetupDialog(QWidget* parent) : FormDialog(SETUP_FORM, parent) {
   on_init = [this](FormDialog&) {
-    for (int k = 0; k < 4; ++k) set_text(551 + k, SETUP_LABELS[k]);
-    if (mount_type >= 0 && mount_type < 4) set_check(551 + mount_type, true);
+    for (int k = 0; k < 4; ++k) set_text(EQUATORIAL_HOUR_ANGLE_RADIO + k, SETUP_LABELS[k]);
+    if (mount_type >= 0 && mount_type < 4) set_check(EQUATORIAL_HOUR_ANGLE_RADIO + mount_type, true);
   };
   on_ok = [this](FormDialog&) {
     for (int k = 0; k < 4; ++k) {
-      if (check(551 + k)) mount_type = k;
+      if (check(EQUATORIAL_HOUR_ANGLE_RADIO + k)) mount_type = k;
     }
     return true;
   };
@@ -286,22 +307,22 @@ HandPadDialog::HandPadDialog(int h, QWidget* parent)
       type(chart_param_int(h, PARAM_SCOPE_TYPE)) {
   on_init = [this](FormDialog&) {
     // One letter each from the four of the compass text, north first.
-    const std::string letters = language_text(TEXT_COMPASS_LETTERS);
-    const int buttons[4] = {kNorth, kEast, kWest, kSouth};
+    const std::string letters = language_text(TEXT_HEMISPHERES);
+    const int buttons[4] = {NORTH_BUTTON, EAST_BUTTON, WEST_BUTTON, SOUTH_BUTTON};
     for (int k = 0; k < 4; ++k) set_text(buttons[k], letters.size() > size_t(k) ? letters.substr(k, 1) : "");
-    set_check(kFirstRate + rate, true);
+    set_check(SLEW_RATE_RADIO + rate, true);
     place_dialog(this, kPadPlaceSlot, 1);
   };
   on_button = [this](FormDialog&, int id) {
     switch (id) {
-      case kNorth: on_north(); break;
-      case kEast: on_east(); break;
-      case kWest: on_west(); break;
-      case kSouth: on_south(); break;
-      case kStop: on_stop(); break;
-      case kRead: on_read(); break;
-      case kSlew: on_slew(); break;
-      case kAlign: on_align(); break;
+      case NORTH_BUTTON: on_north(); break;
+      case EAST_BUTTON: on_east(); break;
+      case WEST_BUTTON: on_west(); break;
+      case SOUTH_BUTTON: on_south(); break;
+      case STOP_BUTTON: on_stop(); break;
+      case READ_BUTTON: on_read(); break;
+      case SLEW_BUTTON: on_slew(); break;
+      case ALIGN_BUTTON: on_align(); break;
       default: break;
     }
   };
@@ -316,7 +337,7 @@ void HandPadDialog::move(int which) {
   static const char* const kSkyComm[4] = {"u", "l", "r", "d"};
   static const char* const kRates[4] = {":RS#", ":RM#", ":RC#", ":RG#"};
   for (int k = 0; k < 4; ++k) {
-    if (check(kFirstRate + k)) rate = k;
+    if (check(SLEW_RATE_RADIO + k)) rate = k;
   }
   if (type == SCOPE_LX200) {
     send_scope_command(chart, kRates[rate]);

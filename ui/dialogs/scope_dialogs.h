@@ -13,6 +13,30 @@ class TelescopePortDialog final : public FormDialog {
  public:
   explicit TelescopePortDialog(QWidget* parent = nullptr);
 
+  // The dialog's controls by id.  Port k (0 none, 1..4 COM1..COM4) is the
+  // radio button NO_PORT_RADIO + k, scope type k the radio button
+  // LX200_RADIO + k.
+  enum : int {
+    NO_PORT_RADIO = 551,
+    COM1_RADIO = 552,
+    COM2_RADIO = 553,
+    COM3_RADIO = 554,
+    COM4_RADIO = 555,
+    LX200_RADIO = 556,
+    SKYCOMM_RADIO = 557,
+    HAND_READ_ENCODERS_RADIO = 558,
+    OUTSIDE_PROGRAM_RADIO = 559,
+    MGIII_RADIO = 560,
+    ULTIMA_RADIO = 561,
+    CODED_COMMANDS_RADIO = 562,
+    LX200_1200_BAUD_RADIO = 563,
+    BINARY_PROTOCOL_RADIO = 564,
+    ENCODER_RESOLUTION_LABEL = 473,
+    RESOLUTION_1_EDIT = 471,
+    RESOLUTION_TIMES_LABEL = 474,
+    RESOLUTION_2_EDIT = 472,
+  };
+
   int port = -1;  // 0 none, 1..4 COM1..COM4
   int type = -1;  // scope type 0..8
   int resolution_1 = 0;
@@ -31,6 +55,23 @@ extern int telescope_port_dialog_place[2];
 class HandPadDialog final : public FormDialog {
  public:
   HandPadDialog(int h, QWidget* parent = nullptr);
+
+  // The pad's controls by id.  Rate k (0 slew .. 3 guide) is the radio
+  // button SLEW_RATE_RADIO + k.
+  enum : int {
+    NORTH_BUTTON = 187,
+    EAST_BUTTON = 188,
+    WEST_BUTTON = 189,
+    SOUTH_BUTTON = 190,
+    READ_BUTTON = 191,
+    SLEW_BUTTON = 192,
+    ALIGN_BUTTON = 193,
+    STOP_BUTTON = 194,
+    SLEW_RATE_RADIO = 551,
+    MOVE_RATE_RADIO = 552,
+    CENTRE_RATE_RADIO = 553,
+    GUIDE_RATE_RADIO = 554,
+  };
 
   int chart;
   int port;
@@ -69,10 +110,18 @@ class HandPadDialog final : public FormDialog {
   bool closed_ = false;
 };
 
-// The mount type of an encoder telescope (radio group 551).
+// The mount type of an encoder telescope.
 class MountSetupDialog final : public FormDialog {
  public:
   explicit MountSetupDialog(QWidget* parent = nullptr);
+  // The dialog's controls by id: mount type k is the radio button
+  // EQUATORIAL_HOUR_ANGLE_RADIO + k.
+  enum : int {
+    EQUATORIAL_HOUR_ANGLE_RADIO = 551,
+    ALT_AZ_RADIO = 552,
+    ALT_AZ_PLATFORM_RADIO = 553,
+    EQUATORIAL_RA_RADIO = 554,
+  };
   int mount_type = -1;
 };
 

@@ -25,19 +25,29 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 // ---------------------------------------------------------------- toolbar
 
 constexpr const char* kToolbarFile = "toolbar.dat";
-constexpr int kList = 109, kOn = 3, kOff = 4, kShowButtons = 316, kSecondSet = 317, kTitleLength = 318;
+using T = ToolbarDialog;
 constexpr int kNoTitleCut = 99;
 
 constexpr DIALOG_CONTROL TOOLBAR_CONTROLS[] = {
-    {351, CONTROL_KIND::LABEL, 0, 0, 3, 0},       {109, CONTROL_KIND::LIST, 1, 0, 3, 0},
-    {3, CONTROL_KIND::BUTTON, 2, 0, 1, 0},        {4, CONTROL_KIND::BUTTON, 2, 1, 1, 0},
-    {316, CONTROL_KIND::CHECK, 3, 0, 3, 0},       {317, CONTROL_KIND::CHECK, 4, 0, 3, 0},
-    {318, CONTROL_KIND::EDIT, 5, 0, 1, 0},        {IDOK, CONTROL_KIND::OK, 6, 0, 1, 0},
-    {IDCANCEL, CONTROL_KIND::CANCEL, 6, 2, 1, 0}, {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+    {T::HINT_LABEL, CONTROL_KIND::LABEL, 0, 0, 3, 0},
+    {T::BUTTON_LIST, CONTROL_KIND::LIST, 1, 0, 3, 0},
+    {T::ON_BUTTON, CONTROL_KIND::BUTTON, 2, 0, 1, 0},
+    {T::OFF_BUTTON, CONTROL_KIND::BUTTON, 2, 1, 1, 0},
+    {T::SHOW_BUTTONS_CHECK, CONTROL_KIND::CHECK, 3, 0, 3, 0},
+    {T::SECOND_SET_CHECK, CONTROL_KIND::CHECK, 4, 0, 3, 0},
+    {T::TITLE_LENGTH_EDIT, CONTROL_KIND::EDIT, 5, 0, 1, 0},
+    {IDOK, CONTROL_KIND::OK, 6, 0, 1, 0},
+    {IDCANCEL, CONTROL_KIND::CANCEL, 6, 2, 1, 0},
+    {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
 };
-// texts: 1332-1335, 1363, 1366
 constexpr DIALOG_TEXT TOOLBAR_TEXTS[] = {
-    {-1, 1332}, {3, 1333}, {4, 1334}, {316, 1335}, {317, 1363}, {351, 1366}, {0, 0},
+    {-1, TEXT_TOOLBAR_BUTTONS_TITLE},
+    {T::ON_BUTTON, TEXT_TOOLBAR_ON_BUTTON},
+    {T::OFF_BUTTON, TEXT_TOOLBAR_OFF_BUTTON},
+    {T::SHOW_BUTTONS_CHECK, TEXT_SHOW_TOOLBAR_BUTTONS},
+    {T::SECOND_SET_CHECK, TEXT_SECOND_SET_OF_BUTTON_PICTURES},
+    {T::HINT_LABEL, TEXT_TOOLBAR_CHOOSER_HINT},
+    {0, 0},
 };
 
 DIALOG_FORM toolbar_form() {
@@ -47,7 +57,7 @@ DIALOG_FORM toolbar_form() {
 }
 const DIALOG_FORM TOOLBAR_FORM = toolbar_form();
 
-QListWidget* list_of(const FormDialog& dialog) { return qobject_cast<QListWidget*>(dialog.control(kList)); }
+QListWidget* list_of(const FormDialog& dialog) { return qobject_cast<QListWidget*>(dialog.control(T::BUTTON_LIST)); }
 
 }  // namespace
 
@@ -55,22 +65,22 @@ ToolbarDialog::ToolbarDialog(QWidget* parent) : FormDialog(TOOLBAR_FORM, parent)
   on_init = [this](FormDialog&) {
     if (QListWidget* list = list_of(*this)) list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     load_list();
-    set_check(kShowButtons, show_buttons != 0);
-    set_check(kSecondSet, second_set != 0);
-    set_text(kTitleLength, std::to_string(title_length));
+    set_check(SHOW_BUTTONS_CHECK, show_buttons != 0);
+    set_check(SECOND_SET_CHECK, second_set != 0);
+    set_text(TITLE_LENGTH_EDIT, std::to_string(title_length));
   };
   on_button = [this](FormDialog&, int id) {
-    if (id == kOn) mark_selected(1);
-    if (id == kOff) mark_selected(0);
-    if (id == kList) mark_selected(-1);
+    if (id == ON_BUTTON) mark_selected(1);
+    if (id == OFF_BUTTON) mark_selected(0);
+    if (id == BUTTON_LIST) mark_selected(-1);
   };
   on_ok = [this](FormDialog&) {
-    const std::optional<double> value = checked_entry(*this, kTitleLength, 0, 255, true);
+    const std::optional<double> value = checked_entry(*this, TITLE_LENGTH_EDIT, 0, 255, true);
     if (!value) return false;
     if (!write_marks()) return false;
     title_length = static_cast<int>(*value);
-    show_buttons = check(kShowButtons) ? 1 : 0;
-    second_set = check(kSecondSet) ? 1 : 0;
+    show_buttons = check(SHOW_BUTTONS_CHECK) ? 1 : 0;
+    second_set = check(SECOND_SET_CHECK) ? 1 : 0;
     return true;
   };
 }
@@ -96,7 +106,7 @@ void ToolbarDialog::load_list() {
   const std::vector<std::string> items = read_toolbar_list(file);
   std::fclose(file);
   std::vector<std::string> shown(items.begin(), items.end());
-  set_items(kList, shown);
+  set_items(BUTTON_LIST, shown);
   set_dialog_texts(this, TOOLBAR_TEXTS);
 }
 

@@ -34,6 +34,8 @@
 #include "ui/dialogs/file_menu_dialogs.h"
 #include "ui/dialogs/object_class_dialogs.h"
 #include "ui/dialogs/object_pick_dialog.h"
+#include "ui/dialogs/star_display_dialog.h"
+#include "ui/dialogs/toolbar_dialog.h"
 #include "ui/forms/dialog_services.h"
 #include "ui/forms/form_dialog.h"
 #include "ui/menus/menu_bar.h"
@@ -43,6 +45,10 @@
 namespace {
 
 using namespace dialog_testing;
+using D = StarDisplayDialog;
+using S = ColourSchemeDialog;
+using T = ToolbarDialog;
+using M = PrintMarginsDialog;
 
 // The system colour dialog answers with its colour as text.
 DIALOG_ANSWER colour_text(const std::string& text) { return typed(text); }
@@ -84,17 +90,26 @@ TEST_F(DisplayDialogsTest, StarDisplayShowsTheChartAndWritesBackOnlyOnOK) {
   };
   const std::vector<Case> cases = {
       {"OK with changed values",
-       {ok({entry(155, "7.5"), entry(143, "1.25"), entry(156, "3.9"), value(287, 1), value(145, 2), value(146, 1),
-            value(147, 0), value(137, 1)},
-           {187}),
-        ok({}, {190})},
+       {ok({entry(D::MAGNITUDE_LIMIT_EDIT, "7.5"), entry(D::BRIGHT_SIZE_LAW_EDIT, "1.25"),
+            entry(D::OUTLINE_WIDTH_EDIT, "3.9"), value(D::GSC_NON_STELLAR_CHECK, 1), value(D::BAYER_LETTERS_CHECK, 2),
+            value(D::FLAMSTEED_NUMBERS_CHECK, 1), value(D::SAO_NUMBERS_CHECK, 0), value(D::SPECTRUM_COLOURS_CHECK, 1)},
+           {D::ELEMENT_COLOUR_8_SWATCH}),
+        ok({}, {COLOUR_PICKER_FIRST_SWATCH + 3})},
        true,
        nullptr},
-      {"Cancel", {cancel({entry(155, "9.9"), value(145, 0)}, {187}), ok({}, {195})}, false, nullptr},
+      {"Cancel",
+       {cancel({entry(D::MAGNITUDE_LIMIT_EDIT, "9.9"), value(D::BAYER_LETTERS_CHECK, 0)}, {D::ELEMENT_COLOUR_8_SWATCH}),
+        ok({}, {COLOUR_PICKER_FIRST_SWATCH + 8})},
+       false,
+       nullptr},
       // The message names the field and gives its range.
-      {"not a number", {ok({entry(142, "many")}), cancel()}, false,
+      {"not a number",
+       {ok({entry(D::STAR_SIZES_EDIT, "many")}), cancel()},
+       false,
        "Star sizes takes a number from 0 to 100; \"many\" is not one."},
-      {"out of range", {ok({entry(155, "1e12")}), cancel()}, false,
+      {"out of range",
+       {ok({entry(D::MAGNITUDE_LIMIT_EDIT, "1e12")}), cancel()},
+       false,
        "Magnitude limit takes a number from -30 to 30; \"1e12\" is not one."},
   };
   for (const Case& c : cases) {
@@ -112,18 +127,18 @@ TEST_F(DisplayDialogsTest, StarDisplayShowsTheChartAndWritesBackOnlyOnOK) {
     ASSERT_FALSE(asked_.empty());
     const DIALOG_REQUEST& shown = asked_[0];
     EXPECT_EQ(shown.dialog, "@StarDispDlg");
-    EXPECT_EQ(field_of(shown, 155)->text, "6");
-    EXPECT_EQ(field_of(shown, 143)->text, "2.5");
+    EXPECT_EQ(field_of(shown, D::MAGNITUDE_LIMIT_EDIT)->text, "6");
+    EXPECT_EQ(field_of(shown, D::BRIGHT_SIZE_LAW_EDIT)->text, "2.5");
     // Labels lose their marks and end before the value's format.
-    EXPECT_EQ(field_of(shown, 139)->text, "Star sizes: ");
+    EXPECT_EQ(field_of(shown, D::STAR_SIZES_LABEL)->text, "Star sizes: ");
     // Marking A is on and automatic, B on, C off (its automatic bit alone
     // means nothing): each label ends in its state's word.
-    EXPECT_EQ(field_of(shown, 147)->value, 2);
-    EXPECT_EQ(field_of(shown, 145)->value, 1);
-    EXPECT_EQ(field_of(shown, 146)->value, 0);
-    const std::string label = field_of(shown, 147)->text;
-    EXPECT_EQ(label.substr(label.size() - text_of(77).size()), text_of(77)) << label;
-    EXPECT_EQ(field_of(shown, 137)->text, text_of(135)) << "marks kept";
+    EXPECT_EQ(field_of(shown, D::SAO_NUMBERS_CHECK)->value, 2);
+    EXPECT_EQ(field_of(shown, D::BAYER_LETTERS_CHECK)->value, 1);
+    EXPECT_EQ(field_of(shown, D::FLAMSTEED_NUMBERS_CHECK)->value, 0);
+    const std::string label = field_of(shown, D::SAO_NUMBERS_CHECK)->text;
+    EXPECT_EQ(label.substr(label.size() - text_of(TEXT_AUTO).size()), text_of(TEXT_AUTO)) << label;
+    EXPECT_EQ(field_of(shown, D::SPECTRUM_COLOURS_CHECK)->text, text_of(TEXT_STAR_COLOURS_BY_SPECTRUM)) << "marks kept";
 
     if (c.message) {
       ASSERT_FALSE(messages_.empty());
@@ -256,11 +271,19 @@ TEST_F(DisplayDialogsTest, ColourScheme) {
   };
   const std::vector<Case> cases = {
       {"OK with changed values",
-       {ok({value(553, 1), value(501, 1), value(502, 0)}, {188}), colour_text("#102030")},
+       {ok({value(S::NIGHT_VISION_RADIO, 1), value(S::OWN_BACKGROUND_CHECK, 1), value(S::OWN_GRID_COLOURS_CHECK, 0)},
+           {S::BACKGROUND_1_SWATCH}),
+        colour_text("#102030")},
        true,
        0x302010},
-      {"the system colour dialog cancelled", {ok({value(553, 1)}, {188}), DIALOG_ANSWER{}}, true, 0x000001},
-      {"Cancel", {cancel({value(555, 1)}, {188}), colour_text("#ffffff")}, false, 0x000001},
+      {"the system colour dialog cancelled",
+       {ok({value(S::NIGHT_VISION_RADIO, 1)}, {S::BACKGROUND_1_SWATCH}), DIALOG_ANSWER{}},
+       true,
+       0x000001},
+      {"Cancel",
+       {cancel({value(S::GREY_LEVELS_RADIO, 1)}, {S::BACKGROUND_1_SWATCH}), colour_text("#ffffff")},
+       false,
+       0x000001},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -270,8 +293,8 @@ TEST_F(DisplayDialogsTest, ColourScheme) {
     actions.clear();
     EXPECT_EQ(run(2137, c.answers), 0u);
     ASSERT_FALSE(asked_.empty());
-    EXPECT_EQ(field_of(asked_[0], 551)->value, 1);
-    EXPECT_EQ(field_of(asked_[0], 502)->value, 1);
+    EXPECT_EQ(field_of(asked_[0], S::SCREEN_COLOURS_RADIO)->value, 1);
+    EXPECT_EQ(field_of(asked_[0], S::OWN_GRID_COLOURS_CHECK)->value, 1);
     EXPECT_EQ(static_cast<uint32_t>(chart_param_int(h, PARAM_BACKGROUND_COLOURS_1)), c.background);
     if (c.changed) {
       // The scheme is stored, its bit 1 inverted, and command 147 told.
@@ -388,16 +411,17 @@ TEST_F(DisplayDialogsTest, PrintMarginsInInchesOrCentimetres) {
   const std::vector<Case> cases = {
       {"inches",
        'e',
-       {ok({entry(471, "0.5"), entry(474, "2.004"), value(501, 1), value(504, 0)})},
+       {ok({entry(M::LEFT_MARGIN_EDIT, "0.5"), entry(M::BOTTOM_MARGIN_EDIT, "2.004"), value(M::BOTTOM_LABELS_CHECK, 1),
+            value(M::LEFT_LABELS_CHECK, 0)})},
        {50, 100, 125, 200},
        0x10 | 0x1 | 0x2,
        nullptr},
-      {"defaults in inches", 'e', {ok({}, {187})}, {50, 50, 50, 50}, 0x10 | 0x8 | 0x2, nullptr},
-      {"defaults in centimetres", 'f', {ok({}, {187})}, {50, 50, 50, 50}, 0x10 | 0x8 | 0x2, nullptr},
-      {"Cancel", 'e', {cancel({entry(471, "3")})}, {10, 100, 125, 75}, 0x10 | 0x8 | 0x2, nullptr},
+      {"defaults in inches", 'e', {ok({}, {M::DEFAULTS_BUTTON})}, {50, 50, 50, 50}, 0x10 | 0x8 | 0x2, nullptr},
+      {"defaults in centimetres", 'f', {ok({}, {M::DEFAULTS_BUTTON})}, {50, 50, 50, 50}, 0x10 | 0x8 | 0x2, nullptr},
+      {"Cancel", 'e', {cancel({entry(M::LEFT_MARGIN_EDIT, "3")})}, {10, 100, 125, 75}, 0x10 | 0x8 | 0x2, nullptr},
       {"out of range",
        'e',
-       {ok({entry(472, "1e9")}), cancel()},
+       {ok({entry(M::TOP_MARGIN_EDIT, "1e9")}), cancel()},
        {10, 100, 125, 75},
        0x10 | 0x8 | 0x2,
        "takes a number from 0 to 100; \"1e9\" is not one."},
@@ -414,8 +438,8 @@ TEST_F(DisplayDialogsTest, PrintMarginsInInchesOrCentimetres) {
     LANGUAGE_LETTER = letter;
     EXPECT_EQ(left, 0u);
     ASSERT_FALSE(asked_.empty());
-    EXPECT_EQ(field_of(asked_[0], 472)->text, c.letter == 'e' ? "1" : "2.5");
-    EXPECT_EQ(field_of(asked_[0], 504)->value, 1);
+    EXPECT_EQ(field_of(asked_[0], M::TOP_MARGIN_EDIT)->text, c.letter == 'e' ? "1" : "2.5");
+    EXPECT_EQ(field_of(asked_[0], M::LEFT_LABELS_CHECK)->value, 1);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(margins[k], c.margins[static_cast<size_t>(k)]) << k;
     EXPECT_EQ(chart_param_int(h, PARAM_LEGEND_VALUE_3), c.sides);
     if (c.message) {
@@ -440,19 +464,20 @@ TEST_F(DisplayDialogsTest, EachMarginRowEditsTheSideItNames) {
     return row;
   };
   const struct {
-    int label;  // shows text label - 351 + 108
+    int label;  // shows the text of its side's margin
+    int text;
     const char* side;
-    int edit;   // margin edit - 471 of the chart's left, top, right, bottom
-    int check;  // bit check - 501 of the edges bottom, right, top, left
+    int edit;   // the margin edit of the chart's left, top, right, bottom
+    int check;  // the bit check of the edges bottom, right, top, left
   } rows[] = {
-      {351, "Left", 471, 504},
-      {352, "Right", 473, 502},
-      {353, "Top", 472, 503},
-      {354, "Bottom", 474, 501},
+      {M::LEFT_MARGIN_LABEL, TEXT_LEFT_MARGIN_LABEL, "Left", M::LEFT_MARGIN_EDIT, M::LEFT_LABELS_CHECK},
+      {M::RIGHT_MARGIN_LABEL, TEXT_RIGHT_MARGIN_LABEL, "Right", M::RIGHT_MARGIN_EDIT, M::RIGHT_LABELS_CHECK},
+      {M::TOP_MARGIN_LABEL, TEXT_TOP_MARGIN_LABEL, "Top", M::TOP_MARGIN_EDIT, M::TOP_LABELS_CHECK},
+      {M::BOTTOM_MARGIN_LABEL, TEXT_BOTTOM_MARGIN_LABEL, "Bottom", M::BOTTOM_MARGIN_EDIT, M::BOTTOM_LABELS_CHECK},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.side);
-    EXPECT_NE(std::string(guarded_get_text_ptr(r.label - 351 + 108)).find(r.side), std::string::npos);
+    EXPECT_NE(std::string(guarded_get_text_ptr(r.text)).find(r.side), std::string::npos);
     ASSERT_GE(row_of(r.label), 0);
     EXPECT_EQ(row_of(r.edit), row_of(r.label));
     EXPECT_EQ(row_of(r.check), row_of(r.label));
@@ -503,24 +528,34 @@ TEST_F(ToolbarDialogTest, TheChooserRewritesTheToolbarFileAndTheMenuBar) {
   const std::vector<Case> cases = {
       // A double-click on a shown button hides it; On shows the hidden one.
       {"OK with changed marks",
-       {ok({value(109, 0), entry(318, "12")}, {109})},
+       {ok({value(T::BUTTON_LIST, 0), entry(T::TITLE_LENGTH_EDIT, "12")}, {T::BUTTON_LIST})},
        {false, true, false},
        1,
        12,
        std::vector<int>{2026}},
-      {"On", {ok({value(109, 2)}, {3})}, {false, true, true}, 1, 12, std::vector<int>{2026, 19}},
-      {"Cancel", {cancel({value(109, 1), value(317, 1)}, {4})}, {false, true, true}, 1, 12, std::vector<int>{2026, 19}},
+      {"On", {ok({value(T::BUTTON_LIST, 2)}, {T::ON_BUTTON})}, {false, true, true}, 1, 12, std::vector<int>{2026, 19}},
+      {"Cancel",
+       {cancel({value(T::BUTTON_LIST, 1), value(T::SECOND_SET_CHECK, 1)}, {T::OFF_BUTTON})},
+       {false, true, true},
+       1,
+       12,
+       std::vector<int>{2026, 19}},
       {"a title length out of range",
-       {ok({entry(318, "300"), value(109, 1)}, {4}), cancel()},
+       {ok({entry(T::TITLE_LENGTH_EDIT, "300"), value(T::BUTTON_LIST, 1)}, {T::OFF_BUTTON}), cancel()},
        {false, true, true},
        1,
        12,
        std::vector<int>{2026, 19}},
       // The second bitmap set's pictures are not in the data tree: the
       // buttons are not checked there.
-      {"the second set", {ok({value(317, 1)})}, {false, true, true}, 2, 12, std::nullopt},
-      // Clearing 316 with 317 still set: no buttons at all.
-      {"no toolbar", {ok({value(316, 0), entry(318, "3")})}, {false, true, true}, 0, 3, std::vector<int>{}},
+      {"the second set", {ok({value(T::SECOND_SET_CHECK, 1)})}, {false, true, true}, 2, 12, std::nullopt},
+      // Clearing SHOW_BUTTONS_CHECK with SECOND_SET_CHECK still set: no buttons at all.
+      {"no toolbar",
+       {ok({value(T::SHOW_BUTTONS_CHECK, 0), entry(T::TITLE_LENGTH_EDIT, "3")})},
+       {false, true, true},
+       0,
+       3,
+       std::vector<int>{}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

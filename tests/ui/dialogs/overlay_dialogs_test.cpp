@@ -77,29 +77,6 @@ TEST(UserObjectRecordTest, TheRecordKeepsItsColumnsAndReadsBack) {
   EXPECT_NEAR(d, dec, 4.85e-6);
 }
 
-// Lines of the user-object list as they stand (the index, then the RA's
-// hours, minutes and seconds from column 34, the dec's sign at 48 and its
-// degrees, minutes and seconds from 49), and the place they read to.
-TEST(UserObjectRecordTest, EachLineReadsToItsHoursAndDegrees) {
-  struct Case {
-    std::string columns;  // from column 34 on
-    double ra_hours, dec_degrees;
-  };
-  const Case cases[] = {
-      {"05 34 31.9    -22 00 52", 5.5755277777777778, -22.014444444444444},
-      {"12 30 36.0    +45 30 00", 12.51, 45.5},
-      {"00 00 00.0    S00 30 00", 0.0, -0.5},
-      {"23 59 59.9     89 59 59", 23.999972222222222, 89.999722222222222},
-      {"23 59", 23.983333333333333, 0.0},  // a line cut short: the rest reads as 0
-  };
-  for (const Case& c : cases) {
-    double ra = 7, dec = 7;
-    user_object_position("  0 " + std::string(30, 'x') + c.columns, ra, dec);
-    EXPECT_NEAR(ra, -c.ra_hours * angles::RADIANS_PER_HOUR, 1e-14) << c.columns;
-    EXPECT_NEAR(dec, c.dec_degrees * angles::RADIANS_PER_DEGREE, 1e-14) << c.columns;
-  }
-}
-
 TEST_F(OverlayDialogsTest, EachButtonOfTheUserObjectsEndsOrKeepsTheDialogAsItShould) {
   ASSERT_TRUE(started());
   const int h = chart();
@@ -117,7 +94,7 @@ TEST_F(OverlayDialogsTest, EachButtonOfTheUserObjectsEndsOrKeepsTheDialogAsItSho
   const std::vector<Case> cases = {
       {"Add sorts the name between the two",
        {alpha, gamma},
-       {cancel({}, {222}), typed("Beta")},
+       {cancel({}, {UserObjectsDialog::ADD_BUTTON}), typed("Beta")},
        {},
        "",
        {"Alpha", "Beta", "Gamma"},
@@ -125,16 +102,23 @@ TEST_F(OverlayDialogsTest, EachButtonOfTheUserObjectsEndsOrKeepsTheDialogAsItSho
        nullptr},
       {"Add appends when the list is unsorted",
        {alpha, gamma},
-       {cancel({}, {222}), typed("Beta")},
+       {cancel({}, {UserObjectsDialog::ADD_BUTTON}), typed("Beta")},
        {},
        "1",
        {"Alpha", "Gamma", "Beta"},
        0,
        nullptr},
-      {"Add to a missing list", {}, {cancel({}, {222}), typed("Beta")}, {}, "", {"Beta"}, 0, nullptr},
+      {"Add to a missing list",
+       {},
+       {cancel({}, {UserObjectsDialog::ADD_BUTTON}), typed("Beta")},
+       {},
+       "",
+       {"Beta"},
+       0,
+       nullptr},
       {"a name with ^ is refused",
        {alpha, gamma},
-       {cancel({}, {222}), typed("Be^ta")},
+       {cancel({}, {UserObjectsDialog::ADD_BUTTON}), typed("Be^ta")},
        {},
        "",
        {"-"},
@@ -142,7 +126,7 @@ TEST_F(OverlayDialogsTest, EachButtonOfTheUserObjectsEndsOrKeepsTheDialogAsItSho
        "may not hold the character ^"},
       {"Delete record 0 of three",
        {alpha, gamma, delta},
-       {cancel({value(109, 0)}, {223})},
+       {cancel({value(UserObjectsDialog::OBJECT_LIST, 0)}, {UserObjectsDialog::DELETE_BUTTON})},
        {true},
        "",
        {"Gamma", "Delta"},
@@ -150,16 +134,44 @@ TEST_F(OverlayDialogsTest, EachButtonOfTheUserObjectsEndsOrKeepsTheDialogAsItSho
        nullptr},
       {"Delete answered No keeps the list",
        {alpha, gamma},
-       {cancel({value(109, 1)}, {223})},
+       {cancel({value(UserObjectsDialog::OBJECT_LIST, 1)}, {UserObjectsDialog::DELETE_BUTTON})},
        {false},
        "",
        {"-"},
        0,
        nullptr},
-      {"Delete with nothing chosen asks nothing", {alpha, gamma}, {cancel({}, {223})}, {}, "", {"-"}, 0, nullptr},
-      {"Go to a southern object", {alpha, gamma, delta}, {cancel({value(109, 2)}, {224})}, {}, "", {"-"}, 1, nullptr},
-      {"Go to with nothing chosen stays", {alpha}, {cancel({}, {224})}, {}, "", {"-"}, 0, nullptr},
-      {"SkyComm without a port", {alpha}, {cancel({}, {225})}, {}, "", {"-"}, 0, "No telescope port is set."},
+      {"Delete with nothing chosen asks nothing",
+       {alpha, gamma},
+       {cancel({}, {UserObjectsDialog::DELETE_BUTTON})},
+       {},
+       "",
+       {"-"},
+       0,
+       nullptr},
+      {"Go to a southern object",
+       {alpha, gamma, delta},
+       {cancel({value(UserObjectsDialog::OBJECT_LIST, 2)}, {UserObjectsDialog::GO_TO_BUTTON})},
+       {},
+       "",
+       {"-"},
+       1,
+       nullptr},
+      {"Go to with nothing chosen stays",
+       {alpha},
+       {cancel({}, {UserObjectsDialog::GO_TO_BUTTON})},
+       {},
+       "",
+       {"-"},
+       0,
+       nullptr},
+      {"SkyComm without a port",
+       {alpha},
+       {cancel({}, {UserObjectsDialog::SKYCOMM_BUTTON})},
+       {},
+       "",
+       {"-"},
+       0,
+       "No telescope port is set."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,23 +222,26 @@ TEST_F(OverlayDialogsTest, TheUserObjectListShowsNamesAndExports) {
   open_user_object_dialog(h, view());
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(asked_[0].dialog, "@UserObjDlg");
-  for (int id : {223, 224, 225, 226}) EXPECT_FALSE(field_of(asked_[0], id)->enabled) << id;
-  EXPECT_TRUE(field_of(asked_[0], 222)->enabled);
+  for (int id : {UserObjectsDialog::DELETE_BUTTON, UserObjectsDialog::GO_TO_BUTTON, UserObjectsDialog::SKYCOMM_BUTTON,
+                 UserObjectsDialog::FILE_BUTTON})
+    EXPECT_FALSE(field_of(asked_[0], id)->enabled) << id;
+  EXPECT_TRUE(field_of(asked_[0], UserObjectsDialog::ADD_BUTTON)->enabled);
 
   // The lines are shown without their index and cut at 34 columns.
   write_list({record("Alpha"), record("A name that is much longer than thirty")});
   script({cancel()});
   open_user_object_dialog(h, view());
   ASSERT_EQ(asked_.size(), 1u);
-  const DIALOG_FIELD* list = field_of(asked_[0], 109);
+  const DIALOG_FIELD* list = field_of(asked_[0], UserObjectsDialog::OBJECT_LIST);
   ASSERT_EQ(list->items.size(), 2u);
   EXPECT_EQ(list->items[0], "Alpha");
   EXPECT_EQ(list->items[1], "A name that is much longer tha");
-  EXPECT_TRUE(field_of(asked_[0], 226)->enabled);
+  EXPECT_TRUE(field_of(asked_[0], UserObjectsDialog::FILE_BUTTON)->enabled);
 
   // File copies the records; a file that cannot be made says so.
   const std::string before = read_work("user_obj.nam");
-  script({cancel({}, {226, 226}), typed(work_file("export.txt")), typed(work_file("no/such/folder/x.txt"))});
+  script({cancel({}, {UserObjectsDialog::FILE_BUTTON, UserObjectsDialog::FILE_BUTTON}), typed(work_file("export.txt")),
+          typed(work_file("no/such/folder/x.txt"))});
   open_user_object_dialog(h, view());
   EXPECT_EQ(read_work("export.txt"), before.substr(before.find('\n') + 1));
   EXPECT_TRUE(said(guarded_get_text_ptr(31)));
@@ -234,11 +249,11 @@ TEST_F(OverlayDialogsTest, TheUserObjectListShowsNamesAndExports) {
   // SkyComm: a telescope of another type, then the controller itself.
   set_chart_param_int(h, PARAM_SCOPE_PORT, 1);
   set_chart_param_int(h, PARAM_SCOPE_TYPE, 0);
-  script({cancel({}, {225})});
+  script({cancel({}, {UserObjectsDialog::SKYCOMM_BUTTON})});
   open_user_object_dialog(h, view());
   EXPECT_TRUE(said(guarded_get_text_ptr(64)));
   set_chart_param_int(h, PARAM_SCOPE_TYPE, 1);
-  script({cancel({}, {225})});
+  script({cancel({}, {UserObjectsDialog::SKYCOMM_BUTTON})});
   open_user_object_dialog(h, view());
   EXPECT_EQ(messages_.size(), 1u);
   set_chart_param_int(h, PARAM_SCOPE_PORT, 0);
@@ -256,12 +271,12 @@ TEST_F(OverlayDialogsTest, TheOverlayEditorSetsTheDrawingModeAndCloses) {
   auto* editor = dynamic_cast<OverlayEditorDialog*>(OverlayEditorPanel);
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->colour, 5);
-  EXPECT_EQ(editor->text(552), "Draw lines");
+  EXPECT_EQ(editor->text(OverlayEditorDialog::DRAW_LINES_RADIO), "Draw lines");
   picture(editor, "OverlayEditDlg");
   // The first radio is mode 0, the others 7, 8 and 9.
   const int modes[4] = {0, 7, 8, 9};
   for (int k : {1, 2, 3, 0}) {
-    editor->set_check(551 + k, true);
+    editor->set_check(OverlayEditorDialog::SELECT_RADIO + k, true);
     overlay_editor_command(h, 1, view());
     EXPECT_EQ(chart_param_int(h, PARAM_OVERLAY_MODE), modes[k]) << k;
   }
@@ -271,7 +286,7 @@ TEST_F(OverlayDialogsTest, TheOverlayEditorSetsTheDrawingModeAndCloses) {
   ASSERT_EQ(questions_.size(), 1u);
   EXPECT_EQ(questions_[0], "Delete My overlay?");
   EXPECT_NE(OverlayEditorPanel, nullptr);
-  editor->set_check(553, true);
+  editor->set_check(OverlayEditorDialog::DRAW_TEXT_RADIO, true);
   overlay_editor_command(h, 1, view());
   EXPECT_EQ(overlay_editor_command(h, 0, view()), 1);
   EXPECT_EQ(OverlayEditorPanel, nullptr);

@@ -29,6 +29,8 @@
 
 namespace {
 
+using P = TelescopePortDialog;
+
 using namespace dialog_testing;
 
 class ScopeDialogsTest : public ScriptedDialogTest {
@@ -58,13 +60,15 @@ TEST_F(ScopeDialogsTest, PortAndTypeAreKeptOnOK) {
     int type, port, resolution_1;
   };
   const Case cases[] = {
-      {"COM2 and the outside program", ok({value(553, 1), value(559, 1), entry(471, "4000"), entry(472, "3600")}), 3,
-       2, 4000},
+      {"COM2 and the outside program",
+       ok({value(P::COM2_RADIO, 1), value(P::OUTSIDE_PROGRAM_RADIO, 1), entry(P::RESOLUTION_1_EDIT, "4000"),
+           entry(P::RESOLUTION_2_EDIT, "3600")}),
+       3, 2, 4000},
       // No port keeps the type chosen before.
-      {"no port", ok({value(551, 1)}), 3, 0, 4000},
+      {"no port", ok({value(P::NO_PORT_RADIO, 1)}), 3, 0, 4000},
       {"Cancel", DIALOG_ANSWER{}, 3, 0, 4000},
       // A port chosen again talks the type the dialog showed.
-      {"COM1 again", ok({value(552, 1)}), 3, 1, 4000},
+      {"COM1 again", ok({value(P::COM1_RADIO, 1)}), 3, 1, 4000},
   };
   scope(SCOPE_LX200_1200, 1);
   for (const Case& c : cases) {
@@ -74,8 +78,8 @@ TEST_F(ScopeDialogsTest, PortAndTypeAreKeptOnOK) {
     run(CMD_SCOPE_SETUP, {c.answer});
     ASSERT_EQ(asked_.size(), 1u);
     // The dialog showed the chart's port and type.
-    EXPECT_EQ(field_of(asked_[0], 551 + port_before)->value, 1);
-    EXPECT_EQ(field_of(asked_[0], 556 + type_before)->value, 1);
+    EXPECT_EQ(field_of(asked_[0], P::NO_PORT_RADIO + port_before)->value, 1);
+    EXPECT_EQ(field_of(asked_[0], P::LX200_RADIO + type_before)->value, 1);
     EXPECT_EQ(chart_param_int(h, PARAM_SCOPE_TYPE), c.type);
     EXPECT_EQ(chart_param_int(h, PARAM_SCOPE_PORT), c.port);
     EXPECT_EQ(chart_param_int(h, PARAM_ENCODER_RESOLUTION_1), c.resolution_1);
@@ -85,10 +89,10 @@ TEST_F(ScopeDialogsTest, PortAndTypeAreKeptOnOK) {
   scope(SCOPE_SKYCOMM, 0);
   run(CMD_SCOPE_SETUP, {DIALOG_ANSWER{}});
   ASSERT_EQ(asked_.size(), 1u);
-  EXPECT_EQ(field_of(asked_[0], 551)->value, 1);
-  for (int id = 556; id <= 564; ++id) {
+  EXPECT_EQ(field_of(asked_[0], P::NO_PORT_RADIO)->value, 1);
+  for (int id = P::LX200_RADIO; id <= P::BINARY_PROTOCOL_RADIO; ++id) {
     EXPECT_FALSE(field_of(asked_[0], id)->enabled) << id;
-    EXPECT_EQ(field_of(asked_[0], id)->value, id == 556 + SCOPE_SKYCOMM ? 1 : 0) << id;
+    EXPECT_EQ(field_of(asked_[0], id)->value, id == P::LX200_RADIO + SCOPE_SKYCOMM ? 1 : 0) << id;
   }
 }
 
@@ -101,20 +105,20 @@ TEST_F(ScopeDialogsTest, EncoderResolutionsAreChecked) {
   scope(SCOPE_LX200, 1);
   set_chart_param_int(h, PARAM_ENCODER_RESOLUTION_1, 2000);
   set_chart_param_int(h, PARAM_ENCODER_RESOLUTION_2, 2000);
-  for (int id : {471, 472}) {
+  for (int id : {P::RESOLUTION_1_EDIT, P::RESOLUTION_2_EDIT}) {
     for (const char* bad : {"abc", "99999999999", "-5", "0", "1000001", "1.5", "12 34", ""}) {
       SCOPED_TRACE(std::to_string(id) + " " + bad);
       messages_.clear();
       run(CMD_SCOPE_SETUP, {ok({entry(id, bad)}), DIALOG_ANSWER{}});
       EXPECT_EQ(asked_.size(), 2u) << "the dialog stayed";
       ASSERT_EQ(messages_.size(), 1u);
-      EXPECT_EQ(messages_[0].text.toStdString(), *format_text(2606, "%s %d", bad, 1000000));
+      EXPECT_EQ(messages_[0].text.toStdString(), *format_text(TEXT_BAD_ENCODER_RESOLUTION, "%s %d", bad, 1000000));
       EXPECT_EQ(chart_param_int(h, PARAM_ENCODER_RESOLUTION_1), 2000);
       EXPECT_EQ(chart_param_int(h, PARAM_ENCODER_RESOLUTION_2), 2000);
     }
   }
   messages_.clear();
-  run(CMD_SCOPE_SETUP, {ok({entry(471, " 4096 "), entry(472, "1000000")})});
+  run(CMD_SCOPE_SETUP, {ok({entry(P::RESOLUTION_1_EDIT, " 4096 "), entry(P::RESOLUTION_2_EDIT, "1000000")})});
   EXPECT_TRUE(messages_.empty());
   EXPECT_EQ(chart_param_int(h, PARAM_ENCODER_RESOLUTION_1), 4096);
   EXPECT_EQ(chart_param_int(h, PARAM_ENCODER_RESOLUTION_2), 1000000);
@@ -125,13 +129,14 @@ TEST_F(ScopeDialogsTest, AnEncoderTelescopeAsksItsMountTypeOnce) {
   const int h = chart();
   scope(SCOPE_LX200, 1);
   // Cancel in the mount set-up writes no alignment file.
-  run(CMD_SCOPE_SETUP, {ok({value(552, 1), value(558, 1)}), DIALOG_ANSWER{}});
+  run(CMD_SCOPE_SETUP, {ok({value(P::COM1_RADIO, 1), value(P::HAND_READ_ENCODERS_RADIO, 1)}), DIALOG_ANSWER{}});
   ASSERT_EQ(asked_.size(), 2u);
   EXPECT_EQ(asked_[1].prompt, "Scope Setup");
-  EXPECT_EQ(field_of(asked_[1], 551)->value, 1) << "equatorial is preset";
+  EXPECT_EQ(field_of(asked_[1], MountSetupDialog::EQUATORIAL_HOUR_ANGLE_RADIO)->value, 1) << "equatorial is preset";
   EXPECT_NE(::access(ALIGN_DAT, F_OK), 0);
 
-  run(CMD_SCOPE_SETUP, {ok({value(552, 1), value(558, 1)}), ok({value(552, 1)})});
+  run(CMD_SCOPE_SETUP, {ok({value(P::COM1_RADIO, 1), value(P::HAND_READ_ENCODERS_RADIO, 1)}),
+                        ok({value(MountSetupDialog::ALT_AZ_RADIO, 1)})});
   ASSERT_EQ(asked_.size(), 2u);
   const ALIGN_DATA data = read_align_dat();
   EXPECT_EQ(data.count, 0);
@@ -300,7 +305,7 @@ TEST_F(ScopeDialogsTest, CommandsOpenAndCloseTheHandPad) {
 TEST_F(ScopeDialogsTest, TheMenuBarHoldsTheHandPadOnlyWhileItIsOpen) {
   ASSERT_TRUE(started());
   scope(SCOPE_LX200, 1);
-  const QString label = QString::fromStdString(language_text(1208));
+  const QString label = QString::fromStdString(language_text(TEXT_HAND_PAD_BUTTON));
   const auto on_bar = [&] {
     for (QAction* action : frame()->menuBar()->actions())
       if (action->text() == label) return true;
@@ -329,7 +334,7 @@ TEST_F(ScopeDialogsTest, EveryWayThePadClosesStopsTheMount) {
   ASSERT_TRUE(started());
   testing_support::ScopeSimulator mount(testing_support::ScopeSimulator::Protocol::LX200);
   use_lx200(mount, 1, "SCOPE_EPOCH=2000\n");
-  const QString label = QString::fromStdString(language_text(1208));
+  const QString label = QString::fromStdString(language_text(TEXT_HAND_PAD_BUTTON));
   const auto on_bar = [&] {
     for (QAction* action : frame()->menuBar()->actions())
       if (action->text() == label) return true;
@@ -352,7 +357,7 @@ TEST_F(ScopeDialogsTest, EveryWayThePadClosesStopsTheMount) {
     EXPECT_TRUE(on_bar());
     const size_t before = mount.received().size();
     // The Slew rate, then north.
-    qobject_cast<QAbstractButton*>(pad->control(551))->click();
+    qobject_cast<QAbstractButton*>(pad->control(HandPadDialog::SLEW_RATE_RADIO))->click();
     pad->on_north();
     way.close(*pad);
     const std::string want = ":RS#:Mn#:Q#:Qn#:Qs#";

@@ -211,7 +211,7 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
        nullptr},
       {"satellite passes with the defaults",
        [&] { return open_satellite_pass_dialog(h, view()); },
-       {ok({entry(328, "2"), value(501, 0)})},
+       {ok({entry(SatellitePassDialog::DAYS_EDIT, "2"), value(SatellitePassDialog::ONLY_SUNLIT_CHECK, 0)})},
        [&] {
          EXPECT_EQ(pass_pattern, "*");
          EXPECT_DOUBLE_EQ(pass_values[0], 2.0);
@@ -223,18 +223,18 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
          // Titled by what it searches, with "Only at night" a box of its own,
          // ticked for the Sun-altitude limit.
          EXPECT_EQ(asked_.at(0).prompt, "Satellite passes");
-         ASSERT_NE(field_of(asked_.at(0), 355), nullptr);
-         EXPECT_EQ(field_of(asked_.at(0), 355)->value, 1);
+         ASSERT_NE(field_of(asked_.at(0), SatellitePassDialog::ONLY_AT_NIGHT_CHECK), nullptr);
+         EXPECT_EQ(field_of(asked_.at(0), SatellitePassDialog::ONLY_AT_NIGHT_CHECK)->value, 1);
        },
        nullptr},
       {"satellite passes at any time of day",
        [&] { return open_satellite_pass_dialog(h, view()); },
-       {ok({value(355, 0)})},
+       {ok({value(SatellitePassDialog::ONLY_AT_NIGHT_CHECK, 0)})},
        [&] { EXPECT_DOUBLE_EQ(pass_values[2], 90.0) << "a pass counts at any altitude of the Sun"; },
        nullptr},
       {"satellite passes, a Sun altitude out of range keeps it open",
        [&] { return open_satellite_pass_dialog(h, view()); },
-       {ok({entry(331, "-100")}), cancel()},
+       {ok({entry(SatellitePassDialog::SUN_ALTITUDE_EDIT, "-100")}), cancel()},
        [&] { EXPECT_TRUE(pass_pattern.empty()); },
        "Sun altitude below (degrees) takes a number from -90 to 90; \"-100\" is not one."},
   };
@@ -443,21 +443,21 @@ TEST_F(SolarDialogsTest, PlanetMapScrollBarsCarryContrastAndBrightness) {
   script({cancel()});
   dialog.run();
   ASSERT_EQ(asked_.size(), 1u);
-  // 317 = 256 - (hi - lo), 318 = 256 - (lo + hi) / 2.
-  EXPECT_EQ(dialog.scroll_position(317), 96);
-  EXPECT_EQ(dialog.scroll_position(318), 136);
-  EXPECT_TRUE(field_of(asked_[0], 553)->enabled);
-  EXPECT_FALSE(field_of(asked_[0], 554)->enabled);
-  EXPECT_EQ(field_of(asked_[0], 553)->text, "Map &1");
+  // CONTRAST_BAR = 256 - (hi - lo), BRIGHTNESS_BAR = 256 - (lo + hi) / 2.
+  EXPECT_EQ(dialog.scroll_position(PlanetMapOptionsDialog::CONTRAST_BAR), 96);
+  EXPECT_EQ(dialog.scroll_position(PlanetMapOptionsDialog::BRIGHTNESS_BAR), 136);
+  EXPECT_TRUE(field_of(asked_[0], PlanetMapOptionsDialog::MAP_1_RADIO)->enabled);
+  EXPECT_FALSE(field_of(asked_[0], PlanetMapOptionsDialog::MAP_2_RADIO)->enabled);
+  EXPECT_EQ(field_of(asked_[0], PlanetMapOptionsDialog::MAP_1_RADIO)->text, "Map &1");
   EXPECT_EQ(asked_[0].prompt, get_solar_body_name(5));
   // Moves while it is open are clamped to 0..256.
   on_ask_ = [&](const DIALOG_REQUEST&) {
-    dialog.on_horizontal_scroll(317, PlanetMapOptionsDialog::PAGE_RIGHT);
-    dialog.on_horizontal_scroll(317, PlanetMapOptionsDialog::LINE_LEFT);
-    EXPECT_EQ(dialog.scroll_position(317), 127);
-    dialog.on_horizontal_scroll(318, PlanetMapOptionsDialog::FAR_RIGHT);
-    dialog.on_horizontal_scroll(318, PlanetMapOptionsDialog::LINE_RIGHT);
-    EXPECT_EQ(dialog.scroll_position(318), 256);
+    dialog.on_horizontal_scroll(PlanetMapOptionsDialog::CONTRAST_BAR, PlanetMapOptionsDialog::PAGE_RIGHT);
+    dialog.on_horizontal_scroll(PlanetMapOptionsDialog::CONTRAST_BAR, PlanetMapOptionsDialog::LINE_LEFT);
+    EXPECT_EQ(dialog.scroll_position(PlanetMapOptionsDialog::CONTRAST_BAR), 127);
+    dialog.on_horizontal_scroll(PlanetMapOptionsDialog::BRIGHTNESS_BAR, PlanetMapOptionsDialog::FAR_RIGHT);
+    dialog.on_horizontal_scroll(PlanetMapOptionsDialog::BRIGHTNESS_BAR, PlanetMapOptionsDialog::LINE_RIGHT);
+    EXPECT_EQ(dialog.scroll_position(PlanetMapOptionsDialog::BRIGHTNESS_BAR), 256);
   };
   // OK: c = 256 - 127 = 129, b = 0, lo = b - c / 2, hi = b + c / 2.
   script({ok()});
@@ -466,7 +466,7 @@ TEST_F(SolarDialogsTest, PlanetMapScrollBarsCarryContrastAndBrightness) {
   EXPECT_EQ(dialog.lo, -64);
   EXPECT_EQ(dialog.hi, 64);
   // The longitude of body 5 is 0..360.
-  script({ok({entry(473, "400")}), cancel()});
+  script({ok({entry(PlanetMapOptionsDialog::BODY_VALUE_EDIT, "400")}), cancel()});
   EXPECT_EQ(dialog.run(), IDCANCEL);
   EXPECT_TRUE(said("Great Red Spot longitude takes a number from 0 to 360; \"400\" is not one."));
   picture(&dialog, "PlanetMapDlg");
