@@ -531,7 +531,7 @@ int copy_file(std::string_view destination, std::string_view source) {
 }
 
 std::FILE* open_cached(std::string_view path, const char* mode) {
-  const std::string cached = join("cache\\", bare_name(path));
+  const std::string cached = join("cache/", bare_name(path));
   if (std::FILE* file = platform::open_file(cached, mode)) return file;
   if (std::FILE* file = platform::open_file(path, mode)) return file;
   if (auto folder = platform::map_path("cache")) ::mkdir(folder->c_str(), 0777);
@@ -572,7 +572,7 @@ void clear_cache() {
 }
 
 int find_ephemeris_files() {
-  static const char* const names[] = {"asteroid\\cometg.dat", "jpl_eph\\sub_de.406"};
+  static const char* const names[] = {"asteroid/cometg.dat", "jpl_eph/sub_de.406"};
   int mask = 0;
   for (int i = 0; i < 2; ++i) {
     if (std::FILE* file = open_data_file(names[i], "cb")) {
@@ -642,7 +642,7 @@ char* load_whole_file(std::string_view name, uint32_t* size) {
 int LANGUAGE_LETTER = 'e';
 
 std::FILE* open_text_file(std::string_view name) {
-  std::string path = name.find('\\') != std::string_view::npos ? std::string(name) : "text\\" + std::string(name);
+  std::string path = name.find('\\') != std::string_view::npos ? std::string(name) : "text/" + std::string(name);
   if (LANGUAGE_LETTER != 'e' && path.size() >= 4 && path.compare(path.size() - 4, 4, ".nam") == 0) {
     std::string variant = path;
     variant.back() = LANGUAGE_LETTER == 'm' ? 'e' : static_cast<char>(LANGUAGE_LETTER);

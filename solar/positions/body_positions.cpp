@@ -117,7 +117,7 @@ int library_satellite_id(int body) {
 bool tabulated_file_folder(int number, std::string& folder) {
   char name[24];
   std::snprintf(name, sizeof(name), "%d.b32", number);
-  const std::string in_jsats = std::string("jsats\\") + name;
+  const std::string in_jsats = std::string("jsats/") + name;
   auto opens = [](const std::string& path) {
     std::FILE* file = platform::open_file(path, "rb");
     if (!file) return false;
@@ -125,11 +125,11 @@ bool tabulated_file_folder(int number, std::string& folder) {
     return true;
   };
   if (opens(in_jsats)) {
-    folder = "jsats\\";
+    folder = "jsats/";
     return true;
   }
-  if (opens(std::string("cache\\") + name)) {
-    folder = "cache\\";
+  if (opens(std::string("cache/") + name)) {
+    folder = "cache/";
     return true;
   }
   if (opens(name)) {
@@ -138,7 +138,7 @@ bool tabulated_file_folder(int number, std::string& folder) {
   }
   std::string data;
   for (int n = 0; get_data_dir(data, n) == 0; ++n) {
-    for (const std::string& prefix : {data, data + "jsats\\"}) {
+    for (const std::string& prefix : {data, data + "jsats/"}) {
       std::FILE* file = platform::open_file(prefix + name, "rb");
       if (!file) continue;
       std::fseek(file, 0, SEEK_END);
@@ -146,8 +146,8 @@ bool tabulated_file_folder(int number, std::string& folder) {
       std::fclose(file);
       if (size >= 0 && size < CACHE_SIZE_LIMIT) {
         if (auto cache = platform::map_path("cache")) ::mkdir(cache->c_str(), 0777);
-        if (copy_file(std::string("cache\\") + name, prefix + name) == 0) {
-          folder = "cache\\";
+        if (copy_file(std::string("cache/") + name, prefix + name) == 0) {
+          folder = "cache/";
           return true;
         }
       }
@@ -295,7 +295,7 @@ bool full_planet(int body, double T, BODY_RECORD* record) {
   // every date asks, and the copy is there after the first).
   int status = ephix::vsop87_full(nullptr, body, lbr, T);
   if (status == -1) {
-    copy_from_data_path("vsop\\big_vsop.bin");
+    copy_from_data_path("vsop/big_vsop.bin");
     status = ephix::vsop87_full(nullptr, body, lbr, T);
   }
   if (status != 0) return false;
@@ -609,7 +609,7 @@ int get_ps1996_position(int body, double jd, double out[3]) {
   // The file holds no planet but Pluto: an open that gave null for one
   // found the file all the same, and it need not be looked for again.
   if (!series && !ephix::ps1996_file_found("ps_1996.dat")) {
-    copy_from_data_path("vsop\\ps_1996.dat");
+    copy_from_data_path("vsop/ps_1996.dat");
     series = ephix::ps1996_open("ps_1996.dat", jd, body);
   }
   if (!series) return -2;
@@ -629,7 +629,7 @@ int convert_j2000_to_date(const double v[3], const double (*m)[3], double T, BOD
 int get_elp82_moon(double T, double out[3]) {
   int status = ephix::elp82_moon("elp82.dat", T, 0, 0, out);
   if (status == -1) {
-    copy_from_data_path("vsop\\elp82.dat");
+    copy_from_data_path("vsop/elp82.dat");
     status = ephix::elp82_moon("elp82.dat", T, 0, 0, out);
   }
   if (status == 0) ephix::rotate_vector_about_x(out, OBLIQUITY_J2000);

@@ -307,7 +307,7 @@ HandPadDialog::HandPadDialog(int h, QWidget* parent)
       type(chart_param_int(h, PARAM_SCOPE_TYPE)) {
   on_init = [this](FormDialog&) {
     // One letter each from the four of the compass text, north first.
-    const std::string letters = language_text(TEXT_HEMISPHERES);
+    const std::string letters = language_text(TEXT_COMPASS_LETTERS);
     const int buttons[4] = {NORTH_BUTTON, EAST_BUTTON, WEST_BUTTON, SOUTH_BUTTON};
     for (int k = 0; k < 4; ++k) set_text(buttons[k], letters.size() > size_t(k) ? letters.substr(k, 1) : "");
     set_check(SLEW_RATE_RADIO + rate, true);
