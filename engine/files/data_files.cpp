@@ -642,7 +642,8 @@ char* load_whole_file(std::string_view name, uint32_t* size) {
 int LANGUAGE_LETTER = 'e';
 
 std::FILE* open_text_file(std::string_view name) {
-  std::string path = name.find('\\') != std::string_view::npos ? std::string(name) : "text\\" + std::string(name);
+  std::string path =
+      name.find_first_of("\\/") != std::string_view::npos ? std::string(name) : "text\\" + std::string(name);
   if (LANGUAGE_LETTER != 'e' && path.size() >= 4 && path.compare(path.size() - 4, 4, ".nam") == 0) {
     std::string variant = path;
     variant.back() = LANGUAGE_LETTER == 'm' ? 'e' : static_cast<char>(LANGUAGE_LETTER);

@@ -225,7 +225,7 @@ char* load_whole_file(std::string_view name, uint32_t* size = nullptr);
 extern int LANGUAGE_LETTER;
 
 // Opens a text data file "rb" through its working-folder copy: `name` itself
-// when it holds a '\', else "text\" + name; for a ".nam" file of a language
-// other than English the language variant first (its final 'm' replaced by
-// the letter, or by 'e' for the letter 'm').
+// when it holds a '\' or '/', else "text\" + name; for a ".nam" file of a
+// language other than English the language variant first (its final 'm'
+// replaced by the letter, or by 'e' for the letter 'm').
 std::FILE* open_text_file(std::string_view name);
