@@ -784,7 +784,7 @@ TEST_F(BodyPositionsTest, TabulatedFileFolderIsWhereTheFileOpens) {
 
   root_.write("data/jsats/506.b32", std::string(200, 'a'));
   ASSERT_TRUE(tabulated_file_folder(506, folder));
-  EXPECT_EQ(folder, "cache\\");
+  EXPECT_EQ(folder, CACHE_FOLDER);
   EXPECT_EQ(testing_support::read_file(root_.file("work/cache/506.b32")), std::string(200, 'a'));
 
   // A file too large for the cache is read in its data folder.
