@@ -45,7 +45,7 @@ int layer_data_installed(int layer) {
     case LAYER_DATA_GSC:
       // The stars come in zone files; one found is enough.
       for (const char* zone : GSC_ZONE_NAMES) {
-        if (data_file_found(std::string("gsc\\") + zone + ".lmp")) return 1;
+        if (data_file_found(std::string("gsc/") + zone + ".lmp")) return 1;
       }
       return 0;
     case LAYER_DATA_NEBULA_OUTLINES: return data_file_found(NEBULA_OUTLINE_INDEX) ? 1 : 0;

@@ -1,11 +1,11 @@
 // Writers of the records that the deep-sky sections of the information text
 // read: the PGC galaxy records in their three layouts with the PGC index,
 // the RC3 records, the SAC list, the UGC, MCG and ESO-Uppsala records, the
-// cross-catalogue index "ngc2000\ngc2cats.idx", the nebula and cluster
+// cross-catalogue index "ngc2000/ngc2cats.idx", the nebula and cluster
 // catalogues, the survey-plate catalogues and the field-log notes.
 //
 // The columns given here are the ones the program's canned templates
-// (text\ecanned.dat) and its writers read; every column is counted from 0.
+// (text/ecanned.dat) and its writers read; every column is counted from 0.
 // Records are fixed-width texts, blank-filled; a field that does not fit
 // its width is cut.
 #pragma once
@@ -25,9 +25,9 @@ std::string fixed_fields(size_t length, const std::vector<std::pair<size_t, std:
 // ---------------------------------------------------------------- PGC and RC3
 
 enum PGC_LAYOUT_KIND {
-  PGC_SHORT,   // 607 characters: "pgc\tablep.dat", "pgc\pgc.dat"
-  PGC_MEDIUM,  // 975 (data before edition 7) or 1055 characters: "pgc\comp_pgc.dat" before edition 8
-  PGC_LONG,    // 1275 characters: "pgc\comp_pgc.dat" of edition 8
+  PGC_SHORT,   // 607 characters: "pgc/tablep.dat", "pgc/pgc.dat"
+  PGC_MEDIUM,  // 975 (data before edition 7) or 1055 characters: "pgc/comp_pgc.dat" before edition 8
+  PGC_LONG,    // 1275 characters: "pgc/comp_pgc.dat" of edition 8
 };
 
 struct PGC_GALAXY {
@@ -51,7 +51,7 @@ struct PGC_GALAXY {
 // from 649 (26 from 749, 16 fields only in the 975-character records), RC3
 // number at 969 (edition 6), 1049 (edition 7) or 1269 (long).
 std::string pgc_record(const PGC_GALAXY& galaxy, PGC_LAYOUT_KIND layout, int edition);
-// "pgc\pgc.idx": the numbers as 32-bit little-endian words.
+// "pgc/pgc.idx": the numbers as 32-bit little-endian words.
 std::vector<uint8_t> pgc_index_bytes(const std::vector<uint32_t>& numbers);
 
 // A fixed RC3 record (432 characters): RA "hhmm" at 0 with seconds "ss.s"
@@ -63,9 +63,9 @@ std::string rc3_fixed_record(int ra_h, int ra_m, double ra_s, const std::string&
 // at 16, type at 26, BT at 40, B-V at 46, radial velocity at 52.
 std::string rc3_new_record(const std::string& name, const std::string& pgc, const std::string& type, double bt,
                            double bv, long velocity);
-// RC3 record r (from 1) is record r - 1 of "galaxies\rc3\comp_rc3.dat"
+// RC3 record r (from 1) is record r - 1 of "galaxies/rc3/comp_rc3.dat"
 // and of the fixed files: record (r - 1) mod 1200 of
-// "galaxies\rc3\rc39b.NN", NN = (r - 1) / 1200.  Writes the fixed records
+// "galaxies/rc3/rc39b.NN", NN = (r - 1) / 1200.  Writes the fixed records
 // by number into their files; false on a write failure.
 bool write_rc3_fixed_files(const std::filesystem::path& root, const std::map<long, std::string>& records);
 
@@ -87,13 +87,13 @@ std::string sac72_record(const SAC_OBJECT& o);
 // 47, dec at 55, magnitude at 62, atlas chart at 68, size text at 80, class
 // at 131, notes at 165.
 std::string sac60_record(const SAC_OBJECT& o);
-// A SAC file ("sac\sac_72.dat" of 251-character records, "sac\sac_60.dat"
+// A SAC file ("sac/sac_72.dat" of 251-character records, "sac/sac_60.dat"
 // of 238) with each object's record where the search starts for it: record
 // (n - 10) x 246 / 5328 + 560 for IC n, (n - 1) x 8162 / 7839 + 922 for NGC
 // n (the next free one when two meet), blank records in between.
 std::vector<uint8_t> sac_file_bytes(const std::vector<SAC_OBJECT>& objects, bool version_72);
 
-// "ngc2000\ngc2cats.idx": a word per NGC 2000 number n (IC n as 10000 + n)
+// "ngc2000/ngc2cats.idx": a word per NGC 2000 number n (IC n as 10000 + n)
 // at 4 n, the kind in its top byte and the catalogue number below (1 PGC,
 // 2 LBN, 3 open cluster, 4 globular cluster, 6 nebula list line).
 std::vector<uint8_t> ngc2cats_bytes(const std::map<long, std::pair<int, long>>& entries);
@@ -119,7 +119,7 @@ std::string ugc_record(const UGC_GALAXY& g);
 // "hhmmss" at 24, dec "+ddmm" at 31, magnitude at 36, description at 43.
 std::string mcg_record(int zone, int field, int number, const std::string& name, double ra_hours, double dec_degrees,
                        const std::string& magnitude, const std::string& description);
-// "galaxies\mercg\comp_mcg.idx": the 13-character keys of the records in
+// "galaxies/mercg/comp_mcg.idx": the 13-character keys of the records in
 // the order of the data file.
 std::string mcg_index_key(int zone, int field, int number);
 // ESO-Uppsala (190): RA B1950 "hhmmss" at 0, dec "-ddmm.m" at 6, field and
@@ -144,16 +144,16 @@ std::vector<uint8_t> fits_table_bytes(const std::vector<std::string>& records, s
 // A text file of lines ended by CR LF.
 std::vector<uint8_t> text_lines_bytes(const std::vector<std::string>& lines);
 
-// "nebulae\neb.dat": an object line (its id at 0, name at 63, type at 10,
+// "nebulae/neb.dat": an object line (its id at 0, name at 63, type at 10,
 // size in arcminutes at 22, magnitude at 29) and a member line (its own id
 // at 0, the object's id at 4, a mark at 8, its text at 70).
 std::string nebula_list_line(long id, const std::string& name, const std::string& type, double size,
                              double magnitude);
 std::string nebula_member_line(long id, long object_id, const std::string& text);
-// "nebulae\pln\pk2": PK designation at 0, name at 11, diameter at 32, the
+// "nebulae/pln/pk2": PK designation at 0, name at 11, diameter at 32, the
 // catalogue letter ('N', 'I' or ' ') at 45 and the NGC or IC number at 48.
 std::string pk2_line(const std::string& pk, const std::string& name, char catalogue, int number);
-// "clusters\globular.dat": the number at 0, name at 11, other name at 20,
+// "clusters/globular.dat": the number at 0, name at 11, other name at 20,
 // magnitude "%5.2f" at 42, absolute magnitude "%6.2f" at 48, size "%4.1f"
 // at 69, concentration "%4.2f" at 97, magnitude "%4.1f" at 109.
 std::string globular_line(int number, const std::string& name, const std::string& other, double magnitude,
@@ -169,13 +169,13 @@ std::string open_cluster_record(size_t length, int number, const std::string& na
 // 6, emulsion at 16, exposure at 21, plate centre RA and dec at 26 and 36.
 std::string plate_record(size_t length, const std::string& plate, const std::string& date,
                          const std::string& emulsion, int exposure, const std::string& ra, const std::string& dec);
-// "realsky\south.cat" holding the two records of each field f at f x 90 - 52
-// and 80460 bytes later; "realsky\possi.cat" with the two records of f
+// "realsky/south.cat" holding the two records of each field f at f x 90 - 52
+// and 80460 bytes later; "realsky/possi.cat" with the two records of f
 // from f x 258 - 159.  Records of fields not given are blank.
 std::vector<uint8_t> south_plate_catalogue(const std::map<int, std::pair<std::string, std::string>>& fields);
 std::vector<uint8_t> possi_plate_catalogue(const std::map<int, std::pair<std::string, std::string>>& fields);
 
-// A line of "vsop\planetNN.fea": the feature's name at 6, its description
+// A line of "vsop/planetNN.fea": the feature's name at 6, its description
 // at 101.
 std::string feature_line(const std::string& name, const std::string& description);
 

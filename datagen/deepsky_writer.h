@@ -1,8 +1,8 @@
 // Writers of the deep-sky data: the variable-star and object files
-// "variable\variable.lmp" (with its tile table in "text\gscdata2.idx") and
-// "variable\sm_var.lmp", the NGC 2000 file "ngc2000\rngc.gaz", the nebula
-// outlines "nebulae\nebulae.dat" (and "nebulae\%s.neb"), the Messier list
-// "text\messier.nam" and the NGC 2000 records "ngc2000\ngc2000.dat".
+// "variable/variable.lmp" (with its tile table in "text/gscdata2.idx") and
+// "variable/sm_var.lmp", the NGC 2000 file "ngc2000/rngc.gaz", the nebula
+// outlines "nebulae/nebulae.dat" (and "nebulae/%s.neb"), the Messier list
+// "text/messier.nam" and the NGC 2000 records "ngc2000/ngc2000.dat".
 //
 // Positions are given as true J2000 RA and Dec in radians.
 #pragma once
@@ -86,7 +86,7 @@ class LmpTileSet {
   std::map<int, TILE> data_;
 };
 
-// One record of "ngc2000\rngc.gaz".
+// One record of "ngc2000/rngc.gaz".
 struct RNGC_OBJECT {
   long number;  // NGC n, or 7840 + n for IC n
   double ra, dec;
@@ -110,11 +110,11 @@ struct NEBULA {
   std::vector<uint8_t> raw;  // bytes put after the outlines as they stand
 };
 // Edition 6 keeps the outlines in nebulae.dat itself; later editions in one
-// "nebulae\%s.neb" file per nebula.
+// "nebulae/%s.neb" file per nebula.
 bool write_nebulae(const std::filesystem::path& root, const std::vector<NEBULA>& nebulae, int edition);
 std::vector<uint8_t> encode_outline(const NEBULA_OUTLINE& outline, int32_t box[4]);
 
-// "text\messier.nam": a heading, then line n for M n: "M%-3d  " and the RA
+// "text/messier.nam": a heading, then line n for M n: "M%-3d  " and the RA
 // in tenths of a second of time and the Dec in arcseconds from column 6.
 struct MESSIER_PLACE {
   int number;
@@ -122,7 +122,7 @@ struct MESSIER_PLACE {
 };
 bool write_messier_names(const std::filesystem::path& root, const std::vector<MESSIER_PLACE>& places);
 
-// "ngc2000\ngc2000.dat": 102-byte records, IC 1-5386 then NGC 1-7840; a
+// "ngc2000/ngc2000.dat": 102-byte records, IC 1-5386 then NGC 1-7840; a
 // record the list does not give is blank.
 struct NGC2000_PLACE {
   bool ic;

@@ -1,9 +1,9 @@
 // Writers of the Earth map and place files (the layouts are described in
 // catalogues/earth/earth_map.h and catalogues/earth/places.h): the tiled coastline file
 // "geo\geo.dat", the flat outline "geo\world.bin", the place list
-// "geo\geonames.dat" and its corrections file, "country.nam", the station
-// list "text\stations.txt" and the ZIP-code files "geo\states.nam" and
-// "geo\zips2.txt".
+// "geo/geonames.dat" and its corrections file, "country.nam", the station
+// list "text/stations.txt" and the ZIP-code files "geo/states.nam" and
+// "geo/zips2.txt".
 #pragma once
 
 #include <array>

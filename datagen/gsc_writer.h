@@ -1,6 +1,6 @@
 // Writers of the GSC star data: the packed entries of a region, a region's
-// header and entry stream, the band zone files "gsc\<zone>.lmp" and the
-// piece index "text\gscdata2.idx".
+// header and entry stream, the band zone files "gsc/<zone>.lmp" and the
+// piece index "text/gscdata2.idx".
 //
 // The encoder picks for every field the shortest form the format has (and
 // an escape where the short form cannot hold the value), so that data made

@@ -1,4 +1,4 @@
-// Writers of the overlay files "text\<name>.ove" (the layout is described
+// Writers of the overlay files "text/<name>.ove" (the layout is described
 // in catalogues/sky/overlay_files.h), and the making of the constellation boundary
 // overlay "constbnd" from the outlines of the constellations.
 #pragma once

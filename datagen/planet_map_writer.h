@@ -1,4 +1,4 @@
-// Surface-map files "vsop\planetNN.qwe" (the layout is described in
+// Surface-map files "vsop/planetNN.qwe" (the layout is described in
 // solar/planets/body_drawing.h) with Saturn's ring profile, and the resampling of an
 // equirectangular picture into the map's rows.
 #pragma once

@@ -43,7 +43,7 @@ struct PPM_STAR {
 };
 
 std::vector<uint8_t> encode_ppm_record(const PPM_STAR& star);
-// "ppm\ppm.dat": PPM n at record n - 1 for n up to the largest number
+// "ppm/ppm.dat": PPM n at record n - 1 for n up to the largest number
 // given; the numbers without a star get records that hold only their number.
 std::vector<uint8_t> encode_ppm_file(const std::vector<PPM_STAR>& stars);
 
@@ -52,21 +52,21 @@ std::vector<uint8_t> encode_ppm_file(const std::vector<PPM_STAR>& stars);
 // The 36 packed bytes of a record (the inverse of decode_sao_record; the HR
 // number above 8191 goes into the flag bit).
 std::vector<uint8_t> encode_sao_record(const SAO_RECORD& record);
-// "sao\index.sao" and "sao\sao.lmp" for the records by SAO number.
+// "sao/index.sao" and "sao/sao.lmp" for the records by SAO number.
 std::pair<std::vector<uint8_t>, std::vector<uint8_t>> encode_sao_files(const std::map<long, SAO_RECORD>& records);
 
 // ---------------------------------------------------------------- indexes
 
-// An index of one i32 per number n at offset 4 n ("ppm\saoindex",
-// "ppm\sao2wds.idx"), covering numbers up to the largest given.
+// An index of one i32 per number n at offset 4 n ("ppm/saoindex",
+// "ppm/sao2wds.idx"), covering numbers up to the largest given.
 std::vector<uint8_t> encode_number_index(const std::map<long, int32_t>& entries);
 // "\wds\ppm2wds.idx": (PPM number, WDS record) pairs sorted by number.
 std::vector<uint8_t> encode_ppm_double_index(const std::map<long, int32_t>& entries);
 
 // A file of the GSC-region entry layout: a table of 9538 i32 (entry r - 1
 // and entry r are the first and the end entry of region r), then from byte
-// 38152 the entries, region after region.  "act.dat", "hipp\tyc_ext.dat",
-// "ppm\gsc2ppm.idx" and "hd\gsc2hde.idx" are such files.
+// 38152 the entries, region after region.  "act.dat", "hipp/tyc_ext.dat",
+// "ppm/gsc2ppm.idx" and "hd/gsc2hde.idx" are such files.
 std::vector<uint8_t> encode_region_entry_file(const std::map<int, std::vector<std::vector<uint8_t>>>& entries);
 
 // An 8-byte entry of a GSC cross-identification index.
@@ -96,7 +96,7 @@ struct PLATE {
   std::string exposure;  // 3: minutes
   std::string label;     // 8
 };
-// "tables\plates.tbl": a blank header of 28800 bytes and 115-byte records.
+// "tables/plates.tbl": a blank header of 28800 bytes and 115-byte records.
 std::vector<uint8_t> encode_plate_table(const std::vector<PLATE>& plates);
 
 struct WDS_PAIR {
@@ -112,9 +112,9 @@ struct WDS_PAIR {
   std::string dm;                                   // 8
   std::string notes;                                // 1 (1996) 'N', 2 (2001)
 };
-// The 86 bytes of a record of "wds\wdscat.dat" (the 1996 layout).
+// The 86 bytes of a record of "wds/wdscat.dat" (the 1996 layout).
 std::string wds96_record(const WDS_PAIR& pair);
-// The 102 characters of a record of "wds\wds2001.dat" (the 2001 layout;
+// The 102 characters of a record of "wds/wds2001.dat" (the 2001 layout;
 // the discoverer code at characters 11-13).
 std::string wds2001_record(const WDS_PAIR& pair);
 // A line of "double.nam": the discoverer code and from character 4 the name.
@@ -138,10 +138,10 @@ struct HIP_STAR {
 // fixed-column layout.  A value that is NaN (not known) leaves its field
 // blank.
 std::string hip_record(const HIP_STAR& star);
-// "hipp\hip_comp.dat": record n - 1 holds HIP n (blank records between).
+// "hipp/hip_comp.dat": record n - 1 holds HIP n (blank records between).
 std::vector<uint8_t> encode_hip_file(const std::vector<HIP_STAR>& stars);
 
-// A sorted text file of lines of one length ("hipp\hip_dm_G" ...): each
+// A sorted text file of lines of one length ("hipp/hip_dm_G" ...): each
 // text is blank-padded or cut to length characters and ended with CR LF;
 // the lines are written in the given order.
 std::string fixed_line_file(const std::vector<std::string>& lines, size_t length);

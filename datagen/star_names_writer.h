@@ -1,7 +1,7 @@
-// Writers of the star-name files: "text\stars.gaz" (Bayer letters and
+// Writers of the star-name files: "text/stars.gaz" (Bayer letters and
 // Flamsteed numbers by constellation), the common-name list "common2.nam",
-// the name-to-designation list "text\objects.nam" and the HD catalogue
-// table "hd\hd.fit".
+// the name-to-designation list "text/objects.nam" and the HD catalogue
+// table "hd/hd.fit".
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,7 @@ struct STAR_NAME_ENTRY {
   double dec = 0.0;
 };
 
-// The bytes of "text\stars.gaz": the stars grouped by constellation (in the
+// The bytes of "text/stars.gaz": the stars grouped by constellation (in the
 // given order within each).
 std::vector<uint8_t> encode_stars_gaz(const std::vector<STAR_NAME_ENTRY>& stars);
 
@@ -31,7 +31,7 @@ std::string common_name_line(double ra_degrees, double dec_degrees, const std::v
 // A list file: the count line and the lines, each with CR LF.
 std::string counted_list_file(const std::vector<std::string>& lines);
 
-// One line of "text\objects.nam": the name, blanks to column 24 (at least
+// One line of "text/objects.nam": the name, blanks to column 24 (at least
 // two) and the designation.
 std::string object_name_line(const std::string& name, const std::string& designation);
 
@@ -43,7 +43,7 @@ std::string hd_magnitude_field(double v);
 // visual magnitude.
 std::string hd_record(long hd, double ra1900, double dec1900, double v, const std::string& spectrum);
 
-// The bytes of "hd\hd.fit": a blank 14400-byte header and record n - 1 of
+// The bytes of "hd/hd.fit": a blank 14400-byte header and record n - 1 of
 // 46 bytes for each HD number n (blank where no record is given).
 std::vector<uint8_t> encode_hd_table(const std::vector<std::pair<long, std::string>>& records);
 

@@ -1,9 +1,9 @@
 // Writers of the catalogue files behind the HD, Bright Star and
 // variable-star sections of the information text: the HD record with its
-// cross-identification and flags, the HD extension "hd\hde.dat", the
-// Michigan index and volumes, the Bright Star records "bsc\compbsc4.dat"
-// and remarks "bsc\rem.txt", the GCVS and NSV files of each data edition,
-// the NSV cross-index "variable\xindex.dat" and the variability type file.
+// cross-identification and flags, the HD extension "hd/hde.dat", the
+// Michigan index and volumes, the Bright Star records "bsc/compbsc4.dat"
+// and remarks "bsc/rem.txt", the GCVS and NSV files of each data edition,
+// the NSV cross-index "variable/xindex.dat" and the variability type file.
 #pragma once
 
 #include <cstdint>
@@ -40,10 +40,10 @@ struct HDE_FIELDS {
   long pm_dec_mas = 0;
 };
 std::string hde_record(const HDE_FIELDS& f);
-// The bytes of "hd\hde.dat": the records one after another.
+// The bytes of "hd/hde.dat": the records one after another.
 std::vector<uint8_t> encode_hde_file(const std::vector<HDE_FIELDS>& records);
 
-// The Michigan index "hd\mhd.idx": the words w0 and w1 of each HD number
+// The Michigan index "hd/mhd.idx": the words w0 and w1 of each HD number
 // (zero for the others, up to the largest number given).
 std::vector<uint8_t> encode_michigan_index(const std::map<long, std::pair<uint16_t, uint16_t>>& words);
 uint16_t michigan_w0(int volume, int remark_record);
@@ -71,10 +71,10 @@ std::vector<uint8_t> encode_bsc_record(const BSC_FIELDS& f);
 // The DM zone code of a catalogue ("BD", "CD", "CP") and a signed zone
 // (south below 0 as -1 - zone, so "-0" is -1).
 int8_t bsc_dm_zone_code(const std::string& catalogue, int signed_zone);
-// The bytes of "bsc\compbsc4.dat": record HR - 1 for each HR given (zeros
+// The bytes of "bsc/compbsc4.dat": record HR - 1 for each HR given (zeros
 // between).
 std::vector<uint8_t> encode_bsc_file(const std::map<long, BSC_FIELDS>& records);
-// "bsc\rem.txt": for each HR its "~HR n" line and its remark lines (CR LF).
+// "bsc/rem.txt": for each HR its "~HR n" line and its remark lines (CR LF).
 std::string bsc_remarks_file(const std::vector<std::pair<long, std::vector<std::string>>>& remarks);
 
 // A GCVS record of the data edition (below 7, 7, 8) as a line with CR LF;
@@ -115,7 +115,7 @@ struct NSV_FIELDS {
 };
 std::string nsv_record(int edition, const NSV_FIELDS& f);
 
-// A record of "variable\xindex.dat" (184 characters, CR LF included): the
+// A record of "variable/xindex.dat" (184 characters, CR LF included): the
 // NSV number and up to 11 fields of 16 characters (a prefix "SAO", "HD ",
 // "BS " and a number from character 3).
 std::string xindex_record(long nsv, const std::vector<std::string>& fields);

@@ -1,7 +1,7 @@
 // Writers of the Tycho/Hipparcos star data: the packed records, the level
-// files "hipp\lg_tycho.lmp" (levels 0-2) and "hipp\sm_tycho.lmp" (levels 3
-// and 4), their offset table in the piece index "text\gscdata2.idx", and
-// the common-name list "text\comm_lab.nam".
+// files "hipp/lg_tycho.lmp" (levels 0-2) and "hipp/sm_tycho.lmp" (levels 3
+// and 4), their offset table in the piece index "text/gscdata2.idx", and
+// the common-name list "text/comm_lab.nam".
 //
 // The encoder picks for every value the shortest form the format has, so
 // that data made here decodes to what was given.

@@ -1,6 +1,6 @@
 // Writers of the USNO-A star data: the zone files "zone%04d.cat" of a
 // catalogue folder, their accelerator files "zone%04d.acc", the RA-bin
-// index (the data tree's "realsky\A10.idx" and the working folder's
+// index (the data tree's "realsky/A10.idx" and the working folder's
 // "a10.idx" have one layout) and an extracted field ("a10.dat").
 #pragma once
 

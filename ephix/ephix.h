@@ -212,10 +212,10 @@
 // and equinox of J2000 from Meeus' series in the same buffer.  The files'
 // layouts, the accuracy of the truncation and the threshold units stand in
 // ephix/vsop_files.h.  The buffer is the VSOP_BUFFER_SIZE bytes of
-// "vsop\vsop.bin"; a buffer that is not such a file gives 0 from 11 and -1
+// "vsop/vsop.bin"; a buffer that is not such a file gives 0 from 11 and -1
 // from 9, with zeros.
 //
-// PS-1996 (36, 32, 64): "vsop\ps_1996.dat" holds Chebyshev pieces of
+// PS-1996 (36, 32, 64): "vsop/ps_1996.dat" holds Chebyshev pieces of
 // Pluto's heliocentric position, mean equator and equinox of J2000, for TD
 // 1700.0 to 2302, fitted within 6e-6 AU to the Pluto of astronomy-engine
 // 2.1.19 (layout in ephix/ps1996.cpp).  The planets 1..8 are not in the
@@ -223,7 +223,7 @@
 // for them, as for a date outside the pieces, and the callers use VSOP87.
 //
 // Moon (14, 37-39).  14 sums the ELP/MPP02 series (Chapront and Francou,
-// 2003, constants fitted to DE405) of "vsop\elp82.dat", truncated to 0.08"
+// 2003, constants fitted to DE405) of "vsop/elp82.dat", truncated to 0.08"
 // and 0.11 km of the whole series over 1800-2200 (layout in
 // ephix/moon.cpp); the file is read once and kept while its name, size and
 // change time stay the same.  37 to 39 are the short theory of Meeus,
@@ -280,7 +280,7 @@ int pluto_position(const uint8_t* buffer, double out[3], double T, int threshold
 struct PS1996_SERIES;
 
 // 36: opens the series of body (1..9) that covers the TD date jd from
-// `file` (null: "vsop\ps_1996.dat" under the current folder).  The series,
+// `file` (null: "vsop/ps_1996.dat" under the current folder).  The series,
 // or null when the file, the body or the date is not covered.
 PS1996_SERIES* ps1996_open(const char* file, double jd, int body);
 // Whether the last ps1996_open of the file found it there as a plain file
@@ -304,7 +304,7 @@ void ps1996_free(PS1996_SERIES* series);
 // ---------------------------------------------------------------- Moon
 
 // 14: out = the geocentric Moon (km), rectangular, ecliptic and equinox of
-// J2000, from the ELP series in `file` (null: "vsop\elp82.dat" under the
+// J2000, from the ELP series in `file` (null: "vsop/elp82.dat" under the
 // current folder), for T in Julian centuries of TD.  0, or nonzero when the
 // series cannot be read (out is zero then).
 int elp82_moon(const char* file, double T, int unused1, int unused2, double out[3]);
@@ -471,7 +471,7 @@ constexpr int CALENDAR_CHINESE = 6;
 constexpr int HEBREW_ADAR_I = 14;
 constexpr int FRENCH_COMPLEMENTARY_DAYS = 13;
 
-// The Chinese calendar table ("text\chi_cal.dat"), a text of lines:
+// The Chinese calendar table ("text/chi_cal.dat"), a text of lines:
 //   ZORVA CHINESE CALENDAR 1
 //   <running year> <day number of the first day of month 1> <leap place> <lengths>
 // one line per Chinese year in order, the running year counting on by one

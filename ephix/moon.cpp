@@ -2,7 +2,7 @@
 // short theory of Meeus, Astronomical Algorithms (2nd ed., 1998), chapter 47
 // (ordinals 37 to 39).
 //
-// "vsop\elp82.dat" is made by tools/theory-data from the ELP/MPP02 series
+// "vsop/elp82.dat" is made by tools/theory-data from the ELP/MPP02 series
 // of J. Chapront and G. Francou (2003) with the constants fitted to DE405,
 // truncated for 1800-2200.  Little-endian, read field by field:
 //   0   8 bytes  "ZELPMP01"

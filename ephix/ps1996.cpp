@@ -1,6 +1,6 @@
 // The PS-1996 series (ordinals 36, 32 and 64): Chebyshev pieces of a
 // body's heliocentric rectangular position, AU, mean equator and equinox of
-// J2000, in TD.  "vsop\ps_1996.dat" is made by tools/theory-data (its
+// J2000, in TD.  "vsop/ps_1996.dat" is made by tools/theory-data (its
 // source and fitted error stand in data/README).  Little-endian, read field
 // by field:
 //   0   8 bytes  "ZPS96CH1"

@@ -7,7 +7,7 @@
 //   sum over alpha = 0..5 of  tau^alpha * sum of  A cos(B + C tau)
 // with tau in Julian millennia of TD from J2000.0 (T / 10).
 //
-// "vsop\big_vsop.bin", the whole series (ordinal 3):
+// "vsop/big_vsop.bin", the whole series (ordinal 3):
 //   0   8 bytes  "ZVSOPFL1"
 //   8   u16      version, 1
 //   10  u16      planets, 8 (Mercury, Venus, Earth, Mars ... Neptune)
@@ -21,7 +21,7 @@
 //       u32 first term (index into the term table) and u32 term count
 //   term table: n terms of three f64, A, B and C, in the published order.
 //
-// "vsop\vsop.bin", the truncated series (ordinal 11) and the Pluto series
+// "vsop/vsop.bin", the truncated series (ordinal 11) and the Pluto series
 // (ordinal 9), exactly VSOP_BUFFER_SIZE bytes, which the engine reads whole:
 //   0   8 bytes  "ZVSOPTR1"
 //   8   u16      version, 1

@@ -1,6 +1,6 @@
 // The asteroid layer's epoch blocks: the first byte of the input chooses
 // whether the rest is the packed elements of the chart date's block
-// ("local\<day>.ast") or its zone index ("local\<day>.lim"); the other is a
+// ("local/<day>.ast") or its zone index ("local/<day>.lim"); the other is a
 // block of a few asteroids written by the data writers.  The block is taken
 // as the working copy, and its asteroids are placed, drawn on a chart of
 // the whole sky, found in an identify pass and listed.  A first byte of 2

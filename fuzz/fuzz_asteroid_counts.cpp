@@ -1,6 +1,6 @@
 // The counts of the asteroid data: the first byte of the input chooses
-// whether the rest is "asteroid\astnum" (its record and numbered counts as
-// text) or, without it, "asteroid\astorb" (whose size gives the record
+// whether the rest is "asteroid/astnum" (its record and numbered counts as
+// text) or, without it, "asteroid/astorb" (whose size gives the record
 // count), read as a new chart's asteroid numbering reads them.
 //
 // The counts taken are within the layer's bounds, and the data edition

@@ -1,4 +1,4 @@
-// The asteroid diameters of "asteroid\magetal.dat" that the close-approach
+// The asteroid diameters of "asteroid/magetal.dat" that the close-approach
 // finder reads for the shadow of an asteroid: records at and beyond the
 // input's end.
 #include <sys/stat.h>

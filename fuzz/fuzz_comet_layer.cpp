@@ -1,5 +1,5 @@
 // The comet layer's reading of its element file: the input is the comet
-// element file "asteroid\cometg.dat", from which the selection of the
+// element file "asteroid/cometg.dat", from which the selection of the
 // chart's year "now_comt.dat" is made; its lines are parsed, placed and
 // drawn on a chart of the whole sky, found in an identify pass and listed,
 // for two dates.  The same bytes are the user's element file "comets.dat",

@@ -1,7 +1,7 @@
 // The deep-sky files: the first byte of the input chooses the file and the
 // data edition, the rest is the file.  0-1: the data of every tile of
-// "variable\sm_var.lmp" (editions 6 and 8); 2: "ngc2000\rngc.gaz"; 3-4:
-// "nebulae\nebulae.dat" (edition 6 with the outlines inside it, edition 8
+// "variable/sm_var.lmp" (editions 6 and 8); 2: "ngc2000/rngc.gaz"; 3-4:
+// "nebulae/nebulae.dat" (edition 6 with the outlines inside it, edition 8
 // with every nebula's own file the same bytes).  A chart of the whole sky
 // is identified and drawn from each (without a drawing context).
 #include <cstdint>

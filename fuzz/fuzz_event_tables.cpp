@@ -1,4 +1,4 @@
-// The event tables: the index "event\events.dat" and the tables it names,
+// The event tables: the index "event/events.dat" and the tables it names,
 // and the working folder's own tables, as the pick list and the copy into
 // the remarks file read them.  The input's first byte says where the index
 // ends and the table begins.  The pick list's count matches its lines; the
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (table[start] != ';') ++kept_line_ends;
     start = end + 1;
   }
-  for (const char* path : {"event\\a.etb", "own.etb"}) {
+  for (const char* path : {"event/a.etb", "own.etb"}) {
     if (copy_event_table(path) != 0) fuzzing::fail("a table that is there was not copied");
     const std::string copied = read_text("remarks.txt");
     if (copied.size() > table.size()) fuzzing::fail("the copy is longer than the table");

@@ -1,6 +1,6 @@
 // The GSC section of the information texts: a star's entries from its
-// region, their plates from "tables\plates.tbl" and the cross-references to
-// PPM and HD of "ppm\gsc2ppm.idx" and "hd\gsc2hde.idx".  The first byte of
+// region, their plates from "tables/plates.tbl" and the cross-references to
+// PPM and HD of "ppm/gsc2ppm.idx" and "hd/gsc2hde.idx".  The first byte of
 // the input chooses the file it becomes (0 the region's data in its zone
 // file, 1 the plate records behind the table's blank head, 2 and 3 the
 // region's entries of the two cross-reference files behind their region

@@ -1,6 +1,6 @@
 // The horizon-file interpreter: the input is both the landscape file and
 // its objects file of an observer on the Earth, and those of an observer on
-// Jupiter ("text\horizo05.dat", "text\object05.dat").  It is asked whether
+// Jupiter ("text/horizo05.dat", "text/object05.dat").  It is asked whether
 // a few directions lie behind the landscape, for both observers, and the
 // landscape is drawn (on no drawing context) over a chart of the horizon.
 // The files as loaded whole for each body are the input's text.

@@ -1,6 +1,6 @@
 // The translation of the names of the mark and overlay lists: the first
 // byte of the input chooses the language letter, the rest is, split at the
-// first two NULs, the name table "text\swapname.dat", the mark list
+// first two NULs, the name table "text/swapname.dat", the mark list
 // "marks.nam" and the overlay list "overlays.nam".
 //
 // Names are exchanged for names of the same width in place, so a list that

@@ -1,6 +1,6 @@
 // The information text of a chart marking: its help topic, cut from the
-// help text "text\help.txt" through its index, and for the CCD frames the
-// camera's line of "text\ccds.nam".  The first byte of the input chooses the
+// help text "text/help.txt" through its index, and for the CCD frames the
+// camera's line of "text/ccds.nam".  The first byte of the input chooses the
 // marking (byte % 12), the file the rest becomes (byte / 12 % 2: the help
 // text or the camera list; the other is the shipped one), whether the help
 // index of an earlier help text is kept (byte / 24 % 2) and the camera

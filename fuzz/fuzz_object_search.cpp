@@ -1,11 +1,11 @@
 // The files of the object search by catalogue and by name: the first byte
-// of the input chooses the file (0 the supernovae "text\supernov.txt", 1
-// the planetary nebulae "nebulae\pln\pk2", 2 the Barnard nebulae
-// "text\barnard.doc", 3 the open-cluster aliases "clusters\open\alias.dat",
-// 4 the Hipparcos variable names "hipp\hip_va_1" and "_2", 5 the Abell
-// nebulae "text\abell.nam", 6 the double-star discoverer codes
-// "text\double.nam" with the name index "crossid\namesort.dat", 7 the SAO
-// number index "sao\index.sao", which is the SAO records "sao\sao.lmp"
+// of the input chooses the file (0 the supernovae "text/supernov.txt", 1
+// the planetary nebulae "nebulae/pln/pk2", 2 the Barnard nebulae
+// "text/barnard.doc", 3 the open-cluster aliases "clusters/open/alias.dat",
+// 4 the Hipparcos variable names "hipp/hip_va_1" and "_2", 5 the Abell
+// nebulae "text/abell.nam", 6 the double-star discoverer codes
+// "text/double.nam" with the name index "crossid/namesort.dat", 7 the SAO
+// number index "sao/index.sao", which is the SAO records "sao/sao.lmp"
 // too), the text up to the first line end is searched for, and so is a
 // designation of that catalogue (two SAO numbers, so that the SAO reader's
 // one kept record never spares it a read); the rest is the file.

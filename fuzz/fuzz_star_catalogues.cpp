@@ -74,15 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case 5:
       fuzzing::write_file("ppm/gsc2ppm.idx", body, length);
-      for (int region : {1, 2, 9537, pick}) (void)find_gsc_cross_reference("ppm\\gsc2ppm.idx", region, 1, 150);
+      for (int region : {1, 2, 9537, pick}) (void)find_gsc_cross_reference("ppm/gsc2ppm.idx", region, 1, 150);
       break;
     case 6: {
       fuzzing::write_file("sorted/annex", body, length);
       char small[8], large[200];
       for (const char* key : {"     1", "    10", "999999", ""}) {
-        (void)search_sorted_text_file("sorted\\annex", small, sizeof small, key);
+        (void)search_sorted_text_file("sorted/annex", small, sizeof small, key);
         if (strnlen(small, sizeof small) >= sizeof small) fuzzing::fail("the buffer is not terminated");
-        (void)search_sorted_text_file("sorted\\annex", large, sizeof large, key);
+        (void)search_sorted_text_file("sorted/annex", large, sizeof large, key);
         if (strnlen(large, sizeof large) >= sizeof large) fuzzing::fail("the buffer is not terminated");
       }
       break;

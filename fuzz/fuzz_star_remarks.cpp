@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 1:
       fuzzing::write_file("bsc/rem.txt", body, length);
-      show_bsc_remarks_text(pick * 37, "bsc\\rem.txt");
-      show_bsc_remarks_text(499, "bsc\\rem.txt");
+      show_bsc_remarks_text(pick * 37, "bsc/rem.txt");
+      show_bsc_remarks_text(499, "bsc/rem.txt");
       break;
     case 2:
       fuzzing::write_file(data_edition < 7 ? "variable/gcvs3.dat" : "variable/gcvs4.dat", body, length);

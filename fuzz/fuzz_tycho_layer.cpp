@@ -1,6 +1,6 @@
 // The Tycho/Hipparcos layer's labels and records: the first byte of the
 // input chooses what the rest becomes: 0 the common-name list
-// "text\comm_lab.nam", which labels the stars of a data set of a few named
+// "text/comm_lab.nam", which labels the stars of a data set of a few named
 // HIP stars written by the data writers; 1 records appended to that data
 // set's large-region piece.  The piece and the stars' small region are
 // drawn with their labels, found in an identify pass and listed.  The data

@@ -1,8 +1,8 @@
 // The Tycho/Hipparcos piece loaders: the first byte of the input chooses
 // the level (0 a small region, 1 and 2 a large region or tile of
-// "hipp\lg_tycho.lmp", 3 and 4 a tile of "hipp\sm_tycho.lmp"), the next two
+// "hipp/lg_tycho.lmp", 3 and 4 a tile of "hipp/sm_tycho.lmp"), the next two
 // the piece, the fourth how many offsets follow (four bytes each): they
-// become the entries of the offset table of "text\gscdata2.idx" from the
+// become the entries of the offset table of "text/gscdata2.idx" from the
 // piece's own on (for a small region, from the first small region of its
 // large region).  The rest is the piece file.  The piece is loaded, loaded
 // again from the cache, and for a small region the next one of the same

@@ -1,14 +1,14 @@
 // The window program's readers of its own files, on the offscreen
 // platform: the first byte of the input chooses the file the rest becomes,
 // the others are the shipped ones:
-//   0  the menu file "text\win_menu.dat", built into a menu bar;
-//   1  the toolbar file "text\toolbar.dat": its buttons appended to the menu
+//   0  the menu file "text/win_menu.dat", built into a menu bar;
+//   1  the toolbar file "text/toolbar.dat": its buttons appended to the menu
 //      bar with their pictures, then listed and written back by the toolbar
 //      chooser (answered with OK);
-//   2  the first bitmap pack "text\bitmaps.lmp", which the shipped toolbar's
+//   2  the first bitmap pack "text/bitmaps.lmp", which the shipped toolbar's
 //      pictures come from (else a pack of two of them of the data writers);
 //   3  the chart-button file "legend.dat", whose buttons are looked up;
-//   4  the hint file "text\etoolbar.dat", whose hints of a few buttons are
+//   4  the hint file "text/etoolbar.dat", whose hints of a few buttons are
 //      asked for;
 //   5  the pending toolbar additions "tool_add.dat", merged into the
 //      toolbar file as the program does at start-up.
@@ -54,7 +54,7 @@ void read_files(int kind, const uint8_t* bytes, size_t size) {
   for (const char* file : kFiles) std::remove(file);
   std::remove(MERGE_RESULT_FILE);
   if (kind != 2) fuzzing::write_file("bitmaps.lmp", pack);
-  // The picture of a button named with '$' ("text\picture.bmp").
+  // The picture of a button named with '$' ("text/picture.bmp").
   fuzzing::write_file("picture.bmp", picture);
   fuzzing::write_file(kFiles[kind], bytes, size);
   MenuFileName = DEFAULT_MENU_FILE;

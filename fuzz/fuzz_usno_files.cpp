@@ -6,7 +6,7 @@
 // only their result codes.  The chart then draws about the box (drawing,
 // identifying, listing) the same bytes as the extracted file "a10.dat" and
 // as the zone files of the disc folder that the A1.0 path setting names,
-// found through the same bytes as the RA-bin index "realsky\A10.idx".
+// found through the same bytes as the RA-bin index "realsky/A10.idx".
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>

@@ -1,4 +1,4 @@
-// The truncated planetary series and the Pluto series of "vsop\vsop.bin":
+// The truncated planetary series and the Pluto series of "vsop/vsop.bin":
 // the input loaded by load_vsop when it has the buffer's size, and in any
 // case, cut or padded with zeros to that size, handed to the library's
 // series as the buffer.

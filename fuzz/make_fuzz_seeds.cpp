@@ -732,7 +732,7 @@ void satellite_files() {
        "2 06251  58.0579  54.0425 0030035 139.1568 221.1854 15.56387291  6774\n");
 }
 
-// Two records of "asteroid\magetal.dat": a diameter (km from column 58,
+// Two records of "asteroid/magetal.dat": a diameter (km from column 58,
 // its point at column 61) and one without.
 void asteroid_sizes() {
   std::string records(2 * 74, ' ');

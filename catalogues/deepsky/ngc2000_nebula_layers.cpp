@@ -214,7 +214,7 @@ void rngc_designation(char* out, int size, long number, char suffix) {
 }
 
 int draw_rngc_objects(CHART_INFO* chart) {
-  std::FILE* file = open_local_copy("ngc2000\\rngc.gaz", "rb");
+  std::FILE* file = open_local_copy("ngc2000/rngc.gaz", "rb");
   if (!file) return -1;
   uint32_t size = 0;
   auto* buffer = static_cast<uint8_t*>(alloc_largest(&size, __LINE__, __FILE_NAME__));
@@ -344,7 +344,7 @@ int draw_nebula_outlines(CHART_INFO* chart) {
     const uint32_t offset = get_u32le(entry + 16), length = get_u32le(entry + 20);
     std::FILE* file = index_file;
     if (own_files) {
-      const std::string path = std::string("nebulae\\") + name + ".neb";
+      const std::string path = std::string("nebulae/") + name + ".neb";
       file = open_cached(path, "rb");
       if (!file) continue;
     }

@@ -1,16 +1,16 @@
 // The NGC 2000 layer and the nebula outlines.  The colour mixer their
 // shades use is the engine's blend_colour (engine/drawing/palette.h).
 //
-// "ngc2000\rngc.gaz": 8-byte records in RA order (little-endian): i16 RA in
+// "ngc2000/rngc.gaz": 8-byte records in RA order (little-endian): i16 RA in
 // units of 6 seconds of time, i16 Dec in arcminutes, i8 increment of the
 // running number (NGC n is n, IC n is 7840 + n), i8 type code (its last
 // decimal digit picks the symbol; 0 and 7 are never drawn), the suffix
 // letter or a blank, u8 magnitude in tenths (0 = none).
 //
-// "nebulae\nebulae.dat": a u32 count and that many 56-byte index entries
+// "nebulae/nebulae.dat": a u32 count and that many 56-byte index entries
 // (i32 RA low, Dec low, RA high, Dec high of the nebula's box in 24-bit
 // angle units; u32 offset and length of its outline data; a 32-byte name,
-// which for data edition 7 and later also names the file "nebulae\%s.neb"
+// which for data edition 7 and later also names the file "nebulae/%s.neb"
 // that holds the data).  Outline data: outlines of a 20-byte header (i16
 // point count, i16 shade level 0..12, the outline's box as four i32) and
 // their points, two 24-bit angles each.
@@ -37,7 +37,7 @@ constexpr int OUTLINE_POINT_LIMIT = 8192;
 // opened.
 int draw_rngc_objects(CHART_INFO* chart);
 // The index of the nebula outlines.
-constexpr const char* NEBULA_OUTLINE_INDEX = "nebulae\\nebulae.dat";
+constexpr const char* NEBULA_OUTLINE_INDEX = "nebulae/nebulae.dat";
 
 // The outlines of bright nebulae and of the Milky Way.  0; -1 when the
 // outline file cannot be opened.

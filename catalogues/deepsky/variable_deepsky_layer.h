@@ -2,8 +2,8 @@
 // that the NGC 2000 layer, the user catalogues and the legend share.
 //
 // The objects come from one compressed file per tiling:
-// "variable\variable.lmp" (the 18-band equal-area tiling, used zoomed in) and
-// "variable\sm_var.lmp" (the 10-band tiling, a selection for wide fields).
+// "variable/variable.lmp" (the 18-band equal-area tiling, used zoomed in) and
+// "variable/sm_var.lmp" (the 10-band tiling, a selection for wide fields).
 // A tile's data (little-endian) is
 //   A  n variable-star entries of 12 bytes (n: the tile's object count)
 //   a u16 w; with its bit 15 set (the new layout) the next u16 is w

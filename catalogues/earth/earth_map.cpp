@@ -217,7 +217,7 @@ void use_place_line(CHART_INFO* chart, const PLACE_LINE& p, bool hidden, const P
 }  // namespace
 
 std::string geo_corrections_name() {
-  std::string name = "geo\\zgeo_err.dat";
+  std::string name = "geo/zgeo_err.dat";
   name[4] = static_cast<char>(LANGUAGE_LETTER);
   return name;
 }

@@ -14,7 +14,7 @@
 // high byte is the kind, then n points {int16 longitude, int16 latitude},
 // +-32768 being +-180 and +-90 degrees: the flat map of zoom level 1.
 //
-// "geo\geonames.dat" and the language's corrections file (geo_corrections_
+// "geo/geonames.dat" and the language's corrections file (geo_corrections_
 // name): text lines of places, '#' lines comments, sorted by the longitude
 // number of columns 8-14 and then the code.  Columns: 0 the latitude sign
 // ('-' south), 1-2 degrees, 3 'n' or 's' for a capital, 4-5 minutes, 7 the
@@ -42,7 +42,7 @@ constexpr int GEO_RECORD_HEADER = 3;
 constexpr int GEO_POINT_BYTES = 6;
 constexpr const char* GEO_TILE_FILE = "geo\\geo.dat";
 constexpr const char* GEO_WORLD_FILE = "geo\\world.bin";
-constexpr const char* GEO_NAMES_FILE = "geo\\geonames.dat";
+constexpr const char* GEO_NAMES_FILE = "geo/geonames.dat";
 constexpr size_t GEO_CODE_COLUMN = 17;
 constexpr size_t GEO_NAME_COLUMN = 21;
 // Places kept for labelling before the labels are drawn.
@@ -58,7 +58,7 @@ constexpr int geo_tile_entry(int bands, int tile) {
   return entry < GEO_TILE_ENTRIES ? entry : GEO_TILE_ENTRIES - 1;
 }
 
-// "geo\egeo_err.dat" with the language letter in place of the 'e'.
+// "geo/egeo_err.dat" with the language letter in place of the 'e'.
 std::string geo_corrections_name();
 
 // bands is 5, 10 or 36.  0, or -1 when no tile lies in the box or the map

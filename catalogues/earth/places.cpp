@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kStationFile = "text\\stations.txt";
+constexpr const char* kStationFile = "text/stations.txt";
 
 bool station_code_char(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -57,8 +57,8 @@ int find_observatory_line(int code, char* line, size_t size) {
 
 namespace {
 
-constexpr const char* kStatesFile = "geo\\states.nam";
-constexpr const char* kZipFile = "geo\\zips2.txt";
+constexpr const char* kStatesFile = "geo/states.nam";
+constexpr const char* kZipFile = "geo/zips2.txt";
 constexpr const char* kCountryFile = "country.nam";
 // Lines of the place-look-up files are read to this many characters.
 constexpr size_t kLookupLine = 99;

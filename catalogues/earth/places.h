@@ -5,21 +5,21 @@
 // west): a US city with its state, a US ZIP code, an observatory code of
 // the station list or a place name of the Earth map's place files,
 // optionally followed by its country.  The files:
-// - "geo\states.nam": columns 0-1 the state's two-letter abbreviation, a
+// - "geo/states.nam": columns 0-1 the state's two-letter abbreviation, a
 //   start offset from column 2 and an end offset from column 10 (the state's
-//   block of "geo\zips2.txt"), the full state name from column 58; lines
+//   block of "geo/zips2.txt"), the full state name from column 58; lines
 //   whose first byte is 5 are skipped.
-// - "geo\zips2.txt": the five-digit ZIP code, ',' at column 5, the city name
+// - "geo/zips2.txt": the five-digit ZIP code, ',' at column 5, the city name
 //   from column 7 followed by ',' and two numbers "%lf,%lf" (longitude west
 //   positive, latitude).
 // - "country.nam": the number of country lines, then per country its code
 //   from column 0, "%lf %lf" from column 3 (longitude east positive,
 //   latitude) and its name from column 17.
-// - "text\stations.txt": the observatory codes in the Minor Planet Center's
+// - "text/stations.txt": the observatory codes in the Minor Planet Center's
 //   layout: a three-character code, the east longitude in degrees from
 //   column 3, rho cos phi' from column 13 and rho sin phi' from column 21,
 //   the name from column 30; a line counts only with '.' at columns 7 and 14.
-// - "geo\geonames.dat" and the language's corrections file: the place lines
+// - "geo/geonames.dat" and the language's corrections file: the place lines
 //   of the Earth map (catalogues/earth/earth_map.h).
 #pragma once
 

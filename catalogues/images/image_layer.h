@@ -124,8 +124,8 @@ uint8_t* read_gif(std::FILE* file, uint8_t* palette, int* width, int* height);
 // ---------------------------------------------------------------- survey plates
 
 // The plate lists of the northern and southern plate sets.
-constexpr const char* NORTH_PLATE_LIST = "realsky\\hi_comp.lis";
-constexpr const char* SOUTH_PLATE_LIST = "realsky\\hi_coms.lis";
+constexpr const char* NORTH_PLATE_LIST = "realsky/hi_comp.lis";
+constexpr const char* SOUTH_PLATE_LIST = "realsky/hi_coms.lis";
 constexpr int PLATE_RECORD_SIZE = 80;
 constexpr const char* DSS_ENVIRONMENT_FILE = "environ.dat";
 constexpr const char* DSS_REQUEST_FILE = "ifile";

@@ -106,7 +106,7 @@ int calendar_text(const char* data, int letter, int section, int index, char* ou
 }
 
 void show_calendars(long n) {
-  char* data = load_whole_file("text\\calendar.dat");
+  char* data = load_whole_file("text/calendar.dat");
   if (!data) return;
   int day = 0, month = 0;
   long year = 0;
@@ -137,7 +137,7 @@ void show_calendars(long n) {
   if (day > 0)
     remarks_printf("   %s: %d %s %ld\n", word(data, 1, 7).c_str(), day, word(data, 5, month - 1).c_str(), year);
 
-  if (char* table = load_whole_file("text\\chi_cal.dat")) {
+  if (char* table = load_whole_file("text/chi_cal.dat")) {
     ephix::load_chinese_calendar(table);
     ephix::day_number_to_date(n, ephix::CALENDAR_CHINESE, &day, &month, &year);
     // The leap month of the year of this very day: asked after the day is

@@ -2,8 +2,8 @@
 // Gregorian date with its weekday, the Julian date, the Hebrew, Islamic,
 // French Republican and Persian dates and the Chinese date with its leap
 // month and year names.  The conversions are the library's (ordinal 19,
-// with the Chinese table "text\chi_cal.dat" of ordinal 59); the calendar
-// words come from "text\calendar.dat".
+// with the Chinese table "text/chi_cal.dat" of ordinal 59); the calendar
+// words come from "text/calendar.dat".
 //
 // calendar.dat is a text of sections.  Each section is a header line
 // "<number> <item count n> <letters>" (one language letter per block), then
@@ -22,6 +22,6 @@
 int calendar_text(const char* data, int letter, int section, int index, char* out, size_t size);
 
 // Writes the calendar lines of day number n (the integer part of a Julian
-// date + 0.5) into the remarks file; nothing without "text\calendar.dat",
-// and no Chinese line without "text\chi_cal.dat".
+// date + 0.5) into the remarks file; nothing without "text/calendar.dat",
+// and no Chinese line without "text/chi_cal.dat".
 void show_calendars(long n);

@@ -135,7 +135,7 @@ int is_notes_heading(const char* line) {
 
 void show_observer_notes(const double position[2], const char* name) {
   if (!name) return;
-  std::FILE* index = open_local_copy("ngcic\\fieldlog\\flg.dat", "rb");
+  std::FILE* index = open_local_copy("ngcic/fieldlog/flg.dat", "rb");
   if (!index) return;
   char abbreviation[5] = "";
   constellation_abbrev(position, abbreviation);
@@ -145,7 +145,7 @@ void show_observer_notes(const double position[2], const char* name) {
   std::string notes_file;
   while (read_trimmed_line(line, sizeof line, index)) {
     if (std::strncmp(line, abbreviation, 4) == 0 && line[4]) {
-      notes_file = std::string("ngcic\\fieldlog\\") + (line + 4);
+      notes_file = std::string("ngcic/fieldlog/") + (line + 4);
       break;
     }
   }
@@ -189,7 +189,7 @@ void print_old_sac_record(std::string_view r) {
 // The cross-catalogue word of NGC 2000 object n, or 0.
 uint32_t cross_catalogue_word(long n) {
   if (n < 0) return 0;
-  std::FILE* f = open_data_file("ngc2000\\ngc2cats.idx", "rb");
+  std::FILE* f = open_data_file("ngc2000/ngc2cats.idx", "rb");
   if (!f) return 0;
   uint8_t word[4];
   uint32_t value = 0;
@@ -359,7 +359,7 @@ void show_rc3_record(long r, bool compressed, char* buffer, size_t size) {
   if (r <= 0) return;
   if (compressed) {
     std::memset(buffer, 0, size);
-    const int length = load_compressed_record("galaxies\\rc3\\comp_rc3.dat", buffer, size - 1, static_cast<int>(r - 1));
+    const int length = load_compressed_record("galaxies/rc3/comp_rc3.dat", buffer, size - 1, static_cast<int>(r - 1));
     if (length < 0) return;
     std::memset(buffer + length, 0, size - static_cast<size_t>(length));
     if (buffer[0] == 0) return;
@@ -368,7 +368,7 @@ void show_rc3_record(long r, bool compressed, char* buffer, size_t size) {
     return;
   }
   char path[40];
-  std::snprintf(path, sizeof path, "galaxies\\rc3\\rc39b.%02ld", (r - 1) / 1200 % 100);
+  std::snprintf(path, sizeof path, "galaxies/rc3/rc39b.%02ld", (r - 1) / 1200 % 100);
   if ((r - 1) / 1200 > 99) return;
   std::memset(buffer, 0, size);
   if (read_fixed_record(path, buffer, size, 432, (r - 1) % 1200, 0) != 0) return;
@@ -503,7 +503,7 @@ bool read_deepsky_record(const DEEPSKY_FILE& file, long index, char* buffer, siz
 }
 
 void print_globular_clusters(long number) {
-  std::FILE* f = open_data_file("clusters\\globular.dat", "rb");
+  std::FILE* f = open_data_file("clusters/globular.dat", "rb");
   if (!f) return;
   const std::string size_label = get_text(383).value_or(" ");
   std::string line;
@@ -524,8 +524,8 @@ void print_globular_clusters(long number) {
 }
 
 void print_open_cluster(long number) {
-  static constexpr DEEPSKY_FILE kFiles[] = {{"clusters\\open\\openclu2.dat", 516, 0, "openclu2"},
-                                            {"clusters\\open\\openclus.dat", 536, 0, "openclus"}};
+  static constexpr DEEPSKY_FILE kFiles[] = {{"clusters/open/openclu2.dat", 516, 0, "openclu2"},
+                                            {"clusters/open/openclus.dat", 536, 0, "openclus"}};
   char buffer[536 + 1];
   bool read = false;
   for (const DEEPSKY_FILE& file : kFiles) {
@@ -566,13 +566,13 @@ void show_deepsky_remarks(CHART_INFO* chart, int code, long number) {
   ephix::precess_ra_dec(position, 2000.0, chart_epoch(chart));
   show_position(position, chart->format_flags_1, kSixArcseconds);
 
-  static constexpr DEEPSKY_FILE kSharpless = {"nebulae\\hii\\hii.fit", 60, 0, "sharpless"};
-  static constexpr DEEPSKY_FILE kLdn = {"nebulae\\ldn\\ldn.fit", 92, 11520, "ldn"};
-  static constexpr DEEPSKY_FILE kLbn = {"nebulae\\lbn\\lbn.fit", 62, 11520, "lbn"};
-  static constexpr DEEPSKY_FILE kPk = {"nebulae\\pln\\pln.fit", 52, 11520, "pk"};
-  static constexpr DEEPSKY_FILE kReflection = {"nebulae\\reflect\\reflect.fit", 82, 11520, "reflect"};
-  static constexpr DEEPSKY_FILE kRich = {"galaxies\\clusters\\richclus.dat", 142, 0, "richclus"};
-  static constexpr DEEPSKY_FILE kZwicky = {"galaxies\\clusters\\zwicky.dat", 132, 0, "zwicky"};
+  static constexpr DEEPSKY_FILE kSharpless = {"nebulae/hii/hii.fit", 60, 0, "sharpless"};
+  static constexpr DEEPSKY_FILE kLdn = {"nebulae/ldn/ldn.fit", 92, 11520, "ldn"};
+  static constexpr DEEPSKY_FILE kLbn = {"nebulae/lbn/lbn.fit", 62, 11520, "lbn"};
+  static constexpr DEEPSKY_FILE kPk = {"nebulae/pln/pln.fit", 52, 11520, "pk"};
+  static constexpr DEEPSKY_FILE kReflection = {"nebulae/reflect/reflect.fit", 82, 11520, "reflect"};
+  static constexpr DEEPSKY_FILE kRich = {"galaxies/clusters/richclus.dat", 142, 0, "richclus"};
+  static constexpr DEEPSKY_FILE kZwicky = {"galaxies/clusters/zwicky.dat", 132, 0, "zwicky"};
   char buffer[256];
   std::string_view r;
   auto read = [&](const DEEPSKY_FILE& file, long index) {
@@ -628,7 +628,7 @@ void show_pk_remarks(CHART_INFO* chart, const char* name) {
   if (chart->remarks_sections & SECTION_PLANETARY) return;
   chart->remarks_sections |= SECTION_PLANETARY;
   if (!name) return;
-  std::FILE* f = open_data_file("nebulae\\pln\\pk2", "rb");
+  std::FILE* f = open_data_file("nebulae/pln/pk2", "rb");
   if (!f) return;
   const std::string n(name);
   const long name_number = n.size() > 3 ? std::atol(n.c_str() + 3) : 0;
@@ -656,7 +656,7 @@ void show_nebula_list_remarks(CHART_INFO* chart, long k) {
   if (chart->remarks_sections & SECTION_NEBULA_LIST) return;
   chart->remarks_sections |= SECTION_NEBULA_LIST;
   if (k < 1) return;
-  std::FILE* f = open_data_file("nebulae\\neb.dat", "rb");
+  std::FILE* f = open_data_file("nebulae/neb.dat", "rb");
   if (!f) return;
   std::string line;
   long read = 0;
@@ -752,7 +752,7 @@ void show_realsky_plate_remarks(CHART_INFO* chart) {
   const long field = found.aux[1];
   if (field < 1) return;
   const bool south = found.dec < 0.1308996938995747 && field <= 606;
-  std::FILE* f = open_data_file(south ? "realsky\\south.cat" : "realsky\\possi.cat", "rb");
+  std::FILE* f = open_data_file(south ? "realsky/south.cat" : "realsky/possi.cat", "rb");
   if (!f) return;
   const size_t length = south ? 90 : 129;
   const long offsets[2] = {south ? field * 90 - 52 : field * 258 - 159,
@@ -809,7 +809,7 @@ void show_planet_feature_remarks(CHART_INFO* /*chart*/, const FOUND_OBJECT* foun
   remarks_printf("\n");
 
   char path[32];
-  std::snprintf(path, sizeof path, "vsop\\planet%02d.fea", found->number % 100);
+  std::snprintf(path, sizeof path, "vsop/planet%02d.fea", found->number % 100);
   if (std::FILE* f = open_data_file(path, "rb")) {
     char line[250];
     while (read_trimmed_line(line, sizeof line, f)) {

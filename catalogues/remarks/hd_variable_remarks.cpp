@@ -364,7 +364,7 @@ void show_bsc_remarks(CHART_INFO* chart, long hr) {
     print_text(b.parallax_flag == 'D' ? format_text(2395, "%s", value.c_str()) : format_text(2394, "%s", value.c_str()));
   }
   remarks_printf("\n");
-  show_bsc_remarks_text(hr, "bsc\\rem.txt");
+  show_bsc_remarks_text(hr, "bsc/rem.txt");
 
   const std::string designation = trimmed(b.variable);
   if (b.variable[0] != ' ' && !designation.empty()) {
@@ -470,7 +470,7 @@ void show_nsv_remarks(CHART_INFO* chart, long listed) {
   }
   show_nsv_cross_identifications(chart, n);
   REMARKS_REFERENCE_JD = chart->jd;
-  show_notes_by_number("variable\\nsv", n);
+  show_notes_by_number("variable/nsv", n);
 }
 
 void show_gcvs_remarks(CHART_INFO* chart, int constellation, long number) {
@@ -504,5 +504,5 @@ void show_gcvs_remarks(CHART_INFO* chart, int constellation, long number) {
   std::snprintf(designation, sizeof designation, "%s %.3s", letters,
                 constellation >= 1 && constellation <= 88 ? CONSTELLATION_ABBREVS + 3 * (constellation - 1) : "");
   REMARKS_REFERENCE_JD = chart->jd;
-  show_notes("variable\\gcvs", designation);
+  show_notes("variable/gcvs", designation);
 }

@@ -173,7 +173,7 @@ void show_tycho_extension_remarks(CHART_INFO* chart) {
   if (bayer_flamsteed_name(&f, designation, sizeof designation) > 0) remarks_print_outside(designation);
 
   // The extension values: in the star itself from edition 7 on, in
-  // "hipp\tyc_ext.dat" before.
+  // "hipp/tyc_ext.dat" before.
   bool has_extension = data_edition >= 7;
   if (!has_extension) {
     s.ra_epoch = s.dec_epoch = TYCHO_OLD_EPOCH_CODE;

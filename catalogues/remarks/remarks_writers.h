@@ -20,7 +20,7 @@ void register_catalogue_remarks();
 // place, parallax and colour, the ACT motions ("act.dat" of the working
 // folder; the found object is moved to their place at the chart's time), and
 // links that set the time and centre the chart on it.  Data before edition 7
-// keep the extension values in "hipp\tyc_ext.dat"; a Hipparcos star without
+// keep the extension values in "hipp/tyc_ext.dat"; a Hipparcos star without
 // them gets only its name, its Hipparcos section saying the rest.
 void show_tycho_extension_remarks(CHART_INFO* chart);
 
@@ -77,7 +77,7 @@ void show_gcvs_remarks(CHART_INFO* chart, int constellation, long number);
 
 // The NGC 2000 section of NGC n (n <= 10000) or IC n - 10000: the NGC 2000
 // record and its remark, the notes files, the observer notes, the SAC
-// record and the sections the cross-catalogue index "ngc2000\ngc2cats.idx"
+// record and the sections the cross-catalogue index "ngc2000/ngc2cats.idx"
 // names.  Its callers test and set the NGC 2000 bit.
 void show_ngc2000_notes(CHART_INFO* chart, long number);
 // The observing notes of the named object ("NGC 1976") from the field-log

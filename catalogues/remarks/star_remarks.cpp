@@ -317,7 +317,7 @@ void show_gsc_remarks(CHART_INFO* chart, int region, long number) {
   const int count = find_gsc_entries(chart, region, static_cast<uint32_t>(number), entries.data(), kMaxGscEntries);
   if (count <= 0) return;
 
-  std::FILE* plates = open_data_file("tables\\plates.tbl", "rb");
+  std::FILE* plates = open_data_file("tables/plates.tbl", "rb");
   print_plain_text(get_text_ptr(412));
   print_text(format_text(762, "%d %ld", region, number));
   print_plain_text(get_text_ptr(363));
@@ -345,11 +345,11 @@ void show_gsc_remarks(CHART_INFO* chart, int region, long number) {
   if (plates) std::fclose(plates);
 
   if (!(chart->remarks_sections & SECTION_PPM)) {
-    const long ppm = find_gsc_cross_reference("ppm\\gsc2ppm.idx", region, number, chart->gsc_ppm_value);
+    const long ppm = find_gsc_cross_reference("ppm/gsc2ppm.idx", region, number, chart->gsc_ppm_value);
     if (ppm != 0) show_ppm_remarks(chart, ppm);
   }
   if (!(chart->remarks_sections & SECTION_HD)) {
-    const long hd = find_gsc_cross_reference("hd\\gsc2hde.idx", region, number, chart->gsc_ppm_value);
+    const long hd = find_gsc_cross_reference("hd/gsc2hde.idx", region, number, chart->gsc_ppm_value);
     if (hd != 0) {
       chart->remarks_sections |= SECTION_HD;
       show_hd_remarks(chart, hd + 1000000);
@@ -405,11 +405,11 @@ void show_sao_remarks(CHART_INFO* chart, long n) {
   }
 
   int32_t entry = 0;
-  if (!(chart->remarks_sections & SECTION_DOUBLE) && read_number_index("ppm\\sao2wds.idx", n, &entry)) {
+  if (!(chart->remarks_sections & SECTION_DOUBLE) && read_number_index("ppm/sao2wds.idx", n, &entry)) {
     chart->remarks_sections |= SECTION_DOUBLE;
     if (entry > 0) show_wds96_remarks(entry);
   }
-  if (!(chart->remarks_sections & SECTION_PPM) && read_number_index("ppm\\saoindex", n, &entry) && entry > 0)
+  if (!(chart->remarks_sections & SECTION_PPM) && read_number_index("ppm/saoindex", n, &entry) && entry > 0)
     show_ppm_remarks(chart, entry);
   if (hr > 0) show_bsc_remarks(chart, hr);
   show_notes_by_number("sao", n);
@@ -418,7 +418,7 @@ void show_sao_remarks(CHART_INFO* chart, long n) {
 void show_wds2001_remarks(long r) {
   if (r < 1) return;
   char record[kWds2001Buffer] = {};
-  const int length = load_compressed_record("wds\\wds2001.dat", record, kWds2001Cut, static_cast<int>(r - 1));
+  const int length = load_compressed_record("wds/wds2001.dat", record, kWds2001Cut, static_cast<int>(r - 1));
   if (length <= 0) return;
   // Cut at the name's place (blank-padded up to it), the name written there
   // only within the buffer.
@@ -434,7 +434,7 @@ void show_wds2001_remarks(long r) {
 void show_wds96_remarks(long r) {
   if (r < 1) return;
   char record[kWds96RecordBytes + 1] = {};
-  if (read_fixed_record("wds\\wdscat.dat", record, sizeof record, kWds96RecordBytes, r - 1, 0) != 0) return;
+  if (read_fixed_record("wds/wdscat.dat", record, sizeof record, kWds96RecordBytes, r - 1, 0) != 0) return;
   print_plain_text(get_text_ptr(444));
   // A pair the catalogue gives no discoverer for has no discoverer line.
   if (const std::string discoverer = copy_without_marks(trim_right(std::string(record + 10, 7)));
@@ -455,7 +455,7 @@ int show_hipparcos_annex(long hip, char flag) {
     if (a.flag == flag) annex = &a;
   }
   if (!annex) return -1;
-  const std::string path = std::string("hipp\\hip_") + annex->kind + "_" + flag;
+  const std::string path = std::string("hipp/hip_") + annex->kind + "_" + flag;
   std::vector<char> buffer(annex->record_length + 2, '\0');
   char key[16];
   std::snprintf(key, sizeof key, "%6ld", hip);

@@ -83,7 +83,7 @@ void ppm_position_at_date(double out[2], const uint8_t* record, double jd) {
 int read_hip_record(long hip, char* out, double* position) {
   if (hip < 1 || hip > 999999) return -1;
   char record[HIP_RECORD_BUFFER] = {};
-  const int length = load_compressed_record("hipp\\hip_comp.dat", record, HIP_RECORD_CHARS, static_cast<int>(hip - 1));
+  const int length = load_compressed_record("hipp/hip_comp.dat", record, HIP_RECORD_CHARS, static_cast<int>(hip - 1));
   if (length <= 0) return -1;
   const size_t n = std::min(static_cast<size_t>(length), HIP_RECORD_CHARS);
   std::memset(record + n, ' ', HIP_RECORD_CHARS - n);
@@ -154,7 +154,7 @@ int search_sorted_text_file(const char* path, char* buffer, size_t size, const c
 }
 
 long find_ppm_double(long ppm) {
-  std::FILE* f = open_data_file("wds\\ppm2wds.idx", "rb");
+  std::FILE* f = open_data_file("wds/ppm2wds.idx", "rb");
   if (!f) return -1;
   const long count = stream_size(f) / 8;
   uint8_t e[8];
@@ -225,7 +225,7 @@ long find_gsc_cross_reference(const char* path, int region, long number, int lim
 }
 
 int read_tycho_extension(int region, int number, TYCHO_STAR* star) {
-  std::FILE* f = open_data_file("hipp\\tyc_ext.dat", "rb");
+  std::FILE* f = open_data_file("hipp/tyc_ext.dat", "rb");
   if (!f) return -1;
   uint8_t e[TYCHO_EXTENSION_ENTRY_BYTES];
   const bool found = find_region_entry(f, region, TYCHO_EXTENSION_ENTRY_BYTES, 0, number, e);
@@ -268,7 +268,7 @@ bool read_hd_text(long n, char record[47]) {
   if (!hd_fits_failed) {
     // Only a missing table is given up on; a number past its end is simply
     // not in it.
-    const int r = read_fixed_record("hd\\hd.fit", record, 47, 46, n - 1, 14400);
+    const int r = read_fixed_record("hd/hd.fit", record, 47, 46, n - 1, 14400);
     if (r == 0) return true;
     if (r == -1) hd_fits_failed = true;
   }
@@ -281,7 +281,7 @@ bool read_hd_text(long n, char record[47]) {
   return false;
 }
 
-// Record i of "hd\hde.dat" (61 bytes) and its number.
+// Record i of "hd/hde.dat" (61 bytes) and its number.
 bool read_hde_at(std::FILE* f, long i, char record[62], long* number) {
   std::memset(record, 0, 62);
   if (std::fseek(f, i * 61, SEEK_SET) != 0 || std::fread(record, 1, 61, f) != 61) return false;
@@ -294,7 +294,7 @@ bool read_hde_at(std::FILE* f, long i, char record[62], long* number) {
 int read_hde_record(long n, char* out) {
   const bool direct = n >= 1000000 && n <= 1088242;
   if (!direct && (n < 272151 || n > 359083)) return -1;
-  std::FILE* f = open_data_file("hd\\hde.dat", "rb");
+  std::FILE* f = open_data_file("hd/hde.dat", "rb");
   if (!f) return -2;
   struct stat st {};
   const long records = fstat(fileno(f), &st) == 0 ? static_cast<long>(st.st_size) / 61 : 0;
@@ -358,7 +358,7 @@ int read_hd_record(char* out, long n, double* position) {
 }
 
 long find_pgc_index(long n) {
-  std::FILE* f = open_data_file("pgc\\pgc.idx", "rb");
+  std::FILE* f = open_data_file("pgc/pgc.idx", "rb");
   if (!f) return -1;
   struct stat st {};
   const long entries = fstat(fileno(f), &st) == 0 ? std::min<long>(PGC_INDEX_ENTRIES, st.st_size / 4) : 0;
@@ -421,19 +421,19 @@ int read_pgc_record(long n, char* out, double* position) {
   double hours = 0.0, dec = 0.0;
   if (data_edition >= 8) {
     const long i = find_pgc_index(n);
-    if (i < 0 || load_pgc_text("pgc\\comp_pgc.dat", out, i) < 0) return -1;
+    if (i < 0 || load_pgc_text("pgc/comp_pgc.dat", out, i) < 0) return -1;
     hours = decimal_field(out, 58);
     dec = decimal_field(out, 68);
   } else {
     if (n < 1 || n > 169652) return -1;
     bool done = false;
     if (PGC_FILE_STATE == 2) {
-      if (load_pgc_text("pgc\\comp_pgc.dat", out, n - 1) >= 0) {
+      if (load_pgc_text("pgc/comp_pgc.dat", out, n - 1) >= 0) {
         if (out[0] == ' ') return -1;
         hours = decimal_field(out, 48);
         dec = decimal_field(out, 58);
         done = true;
-      } else if (!data_file_exists("pgc\\comp_pgc.dat")) {
+      } else if (!data_file_exists("pgc/comp_pgc.dat")) {
         // A number past the file's records leaves the state alone: only a
         // missing file does not come back.
         PGC_FILE_STATE = 1;
@@ -444,11 +444,11 @@ int read_pgc_record(long n, char* out, double* position) {
       bool read = false;
       if (PGC_FILE_STATE != 0) {
         std::memset(out, 0, PGC_RECORD_BUFFER_BYTES);
-        const int r = read_fixed_record("pgc\\tablep.dat", out, PGC_RECORD_BUFFER_BYTES, 607, n - 1, 0);
+        const int r = read_fixed_record("pgc/tablep.dat", out, PGC_RECORD_BUFFER_BYTES, 607, n - 1, 0);
         read = r == 0;
         if (r == -1) PGC_FILE_STATE = 0;
       }
-      if (!read && load_pgc_text("pgc\\pgc.dat", out, n - 1) >= 0) read = true;
+      if (!read && load_pgc_text("pgc/pgc.dat", out, n - 1) >= 0) read = true;
       if (!read || out[0] == ' ') return -1;
       hours = parse_fixed_angle("224", out + 12);
       dec = parse_fixed_angle("c222", out + 20);
@@ -570,7 +570,7 @@ int find_gcvs_star(char* out, int constellation, long number, double* position) 
   if (constellation < 1 || constellation > 88 || number < 0 || number > 9999) return 1;
   number = gcvs_file_number(constellation, number);
   if (number < 0 || number > 9999) return 1;
-  std::FILE* f = open_data_file(data_edition < 7 ? "variable\\gcvs3.dat" : "variable\\gcvs4.dat", "rb");
+  std::FILE* f = open_data_file(data_edition < 7 ? "variable/gcvs3.dat" : "variable/gcvs4.dat", "rb");
   if (!f) return -1;
   char record[GCVS_RECORD_BYTES] = {};
   int result = 1;
@@ -612,7 +612,7 @@ int read_nsv_position(char* out, long n, double* position) {
   // The older file holds the record of the catalogue's gap: its records
   // are numbered as the object files list the stars.
   const long index = newest ? n - 1 : nsv_listed_number(n) - 1;
-  if (read_fixed_record(newest ? "variable\\nsv4.dat" : "variable\\nsv3.dat", record, sizeof record, newest ? 90 : 97,
+  if (read_fixed_record(newest ? "variable/nsv4.dat" : "variable/nsv3.dat", record, sizeof record, newest ? 90 : 97,
                         index, 0) != 0)
     return -2;
   if (out) std::memcpy(out, record, sizeof record);
@@ -624,7 +624,7 @@ int read_nsv_position(char* out, long n, double* position) {
 
 int find_nsv_cross_index(long n, char* out, size_t out_size) {
   if (out_size < NSV_XINDEX_RECORD_BYTES + 1) return -2;
-  std::FILE* f = open_data_file("variable\\xindex.dat", "rb");
+  std::FILE* f = open_data_file("variable/xindex.dat", "rb");
   if (!f) return -1;
   const long count = file_length(f) / static_cast<long>(NSV_XINDEX_RECORD_BYTES);
   const FILE_IDENTITY id = identity_of(f);
@@ -656,7 +656,7 @@ int find_nsv_cross_index(long n, char* out, size_t out_size) {
 
 int read_michigan_words(long hd, unsigned* w0, unsigned* w1) {
   if (hd < 0 || hd > 0x1FFFFFFF) return -1;
-  std::FILE* f = open_data_file("hd\\mhd.idx", "rb");
+  std::FILE* f = open_data_file("hd/mhd.idx", "rb");
   if (!f) return -1;
   uint8_t b[4];
   const bool ok = std::fseek(f, 4 * hd, SEEK_SET) == 0 && std::fread(b, 1, 4, f) == 4;
@@ -677,13 +677,13 @@ int read_michigan_record(int volume, int remark, long record, char* out, size_t 
   char path[32];
   if (data_edition < 7) {
     // One FITS table per volume holds both kinds.
-    std::snprintf(path, sizeof path, "hd\\mhd%d.fit", volume);
+    std::snprintf(path, sizeof path, "hd/mhd%d.fit", volume);
     const long header = remark ? kRemarkBase[volume - 1] : volume == 1 ? 14400 : 17280;
     if (read_fixed_record(path, out, out_size, length, record, header) != 0) return -1;
     out[length] = '\0';
     return static_cast<int>(length);
   }
-  std::snprintf(path, sizeof path, "hd\\mhd%d%c.dat", volume, remark ? 'b' : 'a');
+  std::snprintf(path, sizeof path, "hd/mhd%d%c.dat", volume, remark ? 'b' : 'a');
   std::memset(out, ' ', static_cast<size_t>(length));
   const int got = load_compressed_record(path, out, static_cast<size_t>(length), static_cast<int>(record));
   if (got < 0) return -1;
@@ -711,7 +711,7 @@ void decode_bsc_record(BSC_RECORD* out, const uint8_t* b) {
 
 int read_bsc_record(long hr, BSC_RECORD* out) {
   if (hr < 1 || hr > 0xFFFFFF) return -2;
-  std::FILE* f = open_data_file("bsc\\compbsc4.dat", "rb");
+  std::FILE* f = open_data_file("bsc/compbsc4.dat", "rb");
   if (!f) return -1;
   uint8_t b[BSC_RECORD_BYTES];
   const bool ok = std::fseek(f, (hr - 1) * static_cast<long>(BSC_RECORD_BYTES), SEEK_SET) == 0 &&

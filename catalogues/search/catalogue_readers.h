@@ -11,14 +11,14 @@
 // its proper motion to the date (reversed RA, dec).
 void ppm_position_at_date(double out[2], const uint8_t* record, double jd);
 
-// The Hipparcos record of HIP n (record n - 1 of "hipp\hip_comp.dat", 451
+// The Hipparcos record of HIP n (record n - 1 of "hipp/hip_comp.dat", 451
 // characters) into out (HIP_RECORD_BUFFER bytes, NUL-terminated) and, when
 // position is given, its place (reversed RA, dec).  0 or -1.
 constexpr size_t HIP_RECORD_CHARS = 451;
 constexpr size_t HIP_RECORD_BUFFER = HIP_RECORD_CHARS + 1;
 int read_hip_record(long hip, char* out, double* position);
 
-// The WDS record number of PPM star n from "wds\\ppm2wds.idx" (8-byte
+// The WDS record number of PPM star n from "wds/ppm2wds.idx" (8-byte
 // entries, PPM number and record, sorted by PPM number).  The record, 0
 // when the star is not in it, -1 when the file is missing.
 long find_ppm_double(long ppm);
@@ -43,20 +43,20 @@ struct ACT_RECORD {
 // working folder.  0; -1 no file; -2 not found (or a damaged table).
 int read_act_record(int region, int number, ACT_RECORD* out);
 
-// The Tycho extension values of older data ("hipp\tyc_ext.dat") for star
+// The Tycho extension values of older data ("hipp/tyc_ext.dat") for star
 // `number` of GSC region `region`: parallax, its error, the errors of the
 // motions and of the position, BT, VT and their errors go into the star's
 // fields of those names.  0, or -1 when the file or the entry is missing.
 struct TYCHO_STAR;
 int read_tycho_extension(int region, int number, TYCHO_STAR* star);
-// The number that an index of GSC cross-identifications ("ppm\\gsc2ppm.idx",
-// "hd\\gsc2hde.idx") gives GSC star (region, number): among the region's
+// The number that an index of GSC cross-identifications ("ppm/gsc2ppm.idx",
+// "hd/gsc2hde.idx") gives GSC star (region, number): among the region's
 // entries for that star the one with the smallest separation below limit.
 // 0 when there is none or no file.
 constexpr size_t GSC_CROSS_ENTRY_BYTES = 8;
 long find_gsc_cross_reference(const char* path, int region, long number, int limit);
 
-// The table of "act.dat" and "hipp\tyc_ext.dat": the i32 first-entry
+// The table of "act.dat" and "hipp/tyc_ext.dat": the i32 first-entry
 // numbers of the GSC regions, then the entries from this offset.
 constexpr long REGION_ENTRY_TABLE_BYTES = 38152;
 constexpr size_t ACT_ENTRY_BYTES = 10;
@@ -75,12 +75,12 @@ int read_hde_record(long n, char* out);
 // The PGC record of n into out (PGC_RECORD_BUFFER_BYTES bytes: its text,
 // zeros after it) and its J2000 place (reversed RA, dec; radians).  0, or -1
 // when no source holds it.  Data edition 8 reads record find_pgc_index(n) of
-// "pgc\comp_pgc.dat"; older data PGC 1-169652 from "pgc\comp_pgc.dat",
-// else PGC 1-73197 from "pgc\tablep.dat" or "pgc\pgc.dat", remembering for
+// "pgc/comp_pgc.dat"; older data PGC 1-169652 from "pgc/comp_pgc.dat",
+// else PGC 1-73197 from "pgc/tablep.dat" or "pgc/pgc.dat", remembering for
 // the process which of them are missing.
 constexpr size_t PGC_RECORD_BUFFER_BYTES = 1300;
 int read_pgc_record(long n, char* out, double* position);
-// The entry of PGC n in the sorted index "pgc\pgc.idx" (32-bit numbers), or
+// The entry of PGC n in the sorted index "pgc/pgc.idx" (32-bit numbers), or
 // -1 when it is not there or the file is missing.
 constexpr long PGC_INDEX_ENTRIES = 193898;
 long find_pgc_index(long n);
@@ -106,12 +106,12 @@ constexpr size_t NSV_RECORD_BYTES = 98;
 int read_nsv_position(char* out, long n, double* position);
 
 // The record of NSV n (the catalogue number) in the cross-identification
-// file "variable\xindex.dat" (184 characters) into out (NUL-terminated;
+// file "variable/xindex.dat" (184 characters) into out (NUL-terminated;
 // out_size at least 185).  0; -1 the file missing; -2 not found.
 constexpr size_t NSV_XINDEX_RECORD_BYTES = 184;
 int find_nsv_cross_index(long n, char* out, size_t out_size);
 
-// The Michigan spectral index words of HD n ("hd\mhd.idx"): w0 (bits 14-15
+// The Michigan spectral index words of HD n ("hd/mhd.idx"): w0 (bits 14-15
 // volume - 1, bits 0-13 remark record) and w1 (classification record).  0,
 // or -1 (file missing or n not in it).
 int read_michigan_words(long hd, unsigned* w0, unsigned* w1);
@@ -120,7 +120,7 @@ int read_michigan_words(long hd, unsigned* w0, unsigned* w1);
 // length, into out (NUL-terminated).  The length read, or -1.
 int read_michigan_record(int volume, int remark, long record, char* out, size_t out_size);
 
-// A Bright Star Catalogue record ("bsc\compbsc4.dat", 126 bytes).
+// A Bright Star Catalogue record ("bsc/compbsc4.dat", 126 bytes).
 constexpr size_t BSC_RECORD_BYTES = 126;
 struct BSC_RECORD {
   int32_t hd;

@@ -105,7 +105,7 @@ int find_messier(SEARCH& s) {
 int find_bright_star(SEARCH& s) {
   if (s.n < 1 || s.n > 9110 || !no_suffix(s.suffix)) return -1;
   char record[127];
-  if (read_fixed_record("bsc\\compbsc4.dat", record, sizeof record, 126, s.n - 1, 0) != 0) return -1;
+  if (read_fixed_record("bsc/compbsc4.dat", record, sizeof record, 126, s.n - 1, 0) != 0) return -1;
   const int32_t ra = get_i32le(reinterpret_cast<const uint8_t*>(record) + 16);
   const int32_t dec = get_i32le(reinterpret_cast<const uint8_t*>(record) + 20);
   if (ra == 0 || dec == 0) return -1;
@@ -174,7 +174,7 @@ int find_variable(SEARCH& s) {
 }
 
 int find_supernova(SEARCH& s) {
-  std::FILE* f = open_data_file("text\\supernov.txt", "rb");
+  std::FILE* f = open_data_file("text/supernov.txt", "rb");
   if (!f) return -1;
   const std::string key = std::string(s.text) + "  ";
   std::string line;
@@ -199,7 +199,7 @@ int find_planetary_nebula(SEARCH& s) {
   int b1 = 0, b2 = 0, b3 = 0, b4 = 0;
   if (std::sscanf(s.text, "%d.%d%c%d.%d", &b1, &b2, &sign, &b3, &b4) == 5 && (sign == '+' || sign == '-'))
     std::snprintf(key_b, sizeof key_b, "%03d.%d%c%02d.%d", b1 % 1000, b2 % 10, sign, b3 % 100, b4 % 10);
-  std::FILE* f = open_data_file("nebulae\\pln\\pk2", "rb");
+  std::FILE* f = open_data_file("nebulae/pln/pk2", "rb");
   if (!f) return -1;
   const size_t typed = std::strlen(s.text);
   std::string line;
@@ -220,7 +220,7 @@ int find_planetary_nebula(SEARCH& s) {
 
 int find_barnard(SEARCH& s) {
   if (s.n <= 0) return -1;
-  std::FILE* f = open_data_file("text\\barnard.doc", "rb");
+  std::FILE* f = open_data_file("text/barnard.doc", "rb");
   if (!f) return -1;
   std::string line;
   int result = -1;
@@ -255,7 +255,7 @@ int find_reflection_nebula(SEARCH& s) {
   } else {
     if (s.n < 1 || s.n > 158) return -1;
     char record[83];
-    if (read_fixed_record("nebulae\\reflect\\reflect.fit", record, sizeof record, 82, s.n - 1, 11520) != 0) return -1;
+    if (read_fixed_record("nebulae/reflect/reflect.fit", record, sizeof record, 82, s.n - 1, 11520) != 0) return -1;
     l = std::atof(at(record, 82, 24));
     b = std::atof(at(record, 82, 29));
   }
@@ -394,13 +394,13 @@ int find_rich_cluster(SEARCH& s) {
   long n = s.n;
   if (s.text[0] == 'S' || s.text[0] == 's') n = std::strtol(s.text + 1, nullptr, 10) + 4076;
   if (n < 1 || n > 5250) return -1;
-  return find_fixed(s, "galaxies\\clusters\\richclus.dat", 142, n - 1, 0, "25", 72, "c23", 80, 2000.0);
+  return find_fixed(s, "galaxies/clusters/richclus.dat", 142, n - 1, 0, "25", 72, "c23", 80, 2000.0);
 }
 
 // An Abell planetary nebula, by its line of the name list.
 int find_abell_nebula(SEARCH& s) {
   if (s.n < 1 || s.n > 86) return -1;
-  std::FILE* f = open_data_file("text\\abell.nam", "rb");
+  std::FILE* f = open_data_file("text/abell.nam", "rb");
   if (!f) return -1;
   std::string line;
   int result = -1;
@@ -468,13 +468,13 @@ int run_rule(SEARCH& s, int32_t code) {
     case 0x1023: return find_rich_cluster(s);
     case 0x1024:
       if (s.n < 1 || s.n > 9134 || !no_suffix(s.suffix)) return -1;
-      return find_fixed(s, "galaxies\\clusters\\zwicky.dat", 132, s.n - 1, 0, "25", 7, "c23", 16, 1950.0);
+      return find_fixed(s, "galaxies/clusters/zwicky.dat", 132, s.n - 1, 0, "25", 7, "c23", 16, 1950.0);
     case 0x1025:
       if (s.n < 1 || s.n > 313 || !no_suffix(s.suffix)) return -1;
-      return find_fixed(s, "nebulae\\hii\\hii.fit", 60, s.n + 239, 0, "222", 34, "c222", 41, 1950.0);
+      return find_fixed(s, "nebulae/hii/hii.fit", 60, s.n + 239, 0, "222", 34, "c222", 41, 1950.0);
     case 0x1026:
       if (s.n < 1 || s.n > 1125 || !no_suffix(s.suffix)) return -1;
-      return find_fixed(s, "nebulae\\lbn\\lbn.fit", 62, s.n - 1, 11520, "23", 14, "c23", 21, 1950.0);
+      return find_fixed(s, "nebulae/lbn/lbn.fit", 62, s.n - 1, 11520, "23", 14, "c23", 21, 1950.0);
     case 0x1027: return find_planetary_nebula(s);
     case 0x1028: return find_reflection_nebula(s);
     case 0x1029: return find_barnard(s);
@@ -569,11 +569,11 @@ bool prefix_matches(const char* text, const char* prefix) {
   return next == ' ' || std::isdigit(next) || next == '+' || next == '-';
 }
 
-// A common name of "text\objects.nam" turned into its designation.
+// A common name of "text/objects.nam" turned into its designation.
 bool common_designation(const char* text, std::string& out) {
   const size_t n = std::strlen(text);
   if (n == 0) return false;
-  std::FILE* f = open_local_copy("text\\objects.nam", "rb");
+  std::FILE* f = open_local_copy("text/objects.nam", "rb");
   if (!f) return false;
   std::string line;
   bool found = false;
@@ -603,12 +603,12 @@ int found_at(CHART_INFO* chart, const double* out, double* target, const double 
   return 0;
 }
 
-// The line of "text\constell.nam" whose constellation the text names: its Latin
+// The line of "text/constell.nam" whose constellation the text names: its Latin
 // name, its abbreviation, its genitive or its English name, in any case.
 // The line's fields: the number, the centre's RA and Dec in degrees, then
 // the names from column 22.
 bool constellation_line(const std::string& typed, std::string& found) {
-  std::FILE* f = open_data_file("text\\constell.nam", "rb");
+  std::FILE* f = open_data_file("text/constell.nam", "rb");
   if (!f) return false;
   constexpr size_t kNameColumns[] = {22, 43, 48, 70};
   std::string line;
@@ -680,11 +680,11 @@ int find_object_by_name(CHART_INFO* chart, const char* text, double* out) {
   if (satellite == SATELLITE_CANNOT_BE_PLACED) result = FIND_SATELLITE_CANNOT_BE_PLACED;
   if (satellite == SATELLITE_DECAYED) result = FIND_SATELLITE_DECAYED;
 
-  // One to three letters: a double-star discoverer code of "text\double.nam".
+  // One to three letters: a double-star discoverer code of "text/double.nam".
   size_t k = 0;
   while (k < typed.size() && std::isalpha(static_cast<unsigned char>(typed[k]))) ++k;
   if (k >= 1 && k <= 3 && typed.size() >= 3) {
-    std::FILE* f = open_local_copy("text\\double.nam", "rb");
+    std::FILE* f = open_local_copy("text/double.nam", "rb");
     bool listed = false;
     if (f) {
       std::string line;
@@ -715,7 +715,7 @@ int find_double_star(const char* text, double* out) {
   unsigned char code[3] = {static_cast<unsigned char>(text[0]), static_cast<unsigned char>(text[1]),
                            static_cast<unsigned char>(text[2])};
   if (std::memcmp(code, "KRU", 3) == 0) code[2] = ' ';
-  std::FILE* f = open_data_file(ads ? "crossid\\adssort.dat" : "crossid\\namesort.dat", "rb");
+  std::FILE* f = open_data_file(ads ? "crossid/adssort.dat" : "crossid/namesort.dat", "rb");
   if (!f) return -1;
   constexpr long kRecord = 42;
   struct stat st {};
@@ -763,7 +763,7 @@ int find_cluster_alias(const char* text, double* out) {
   while (static_cast<unsigned char>(text[name_length]) > ' ') ++name_length;
   if (name_length == 0 || name_length >= 39) return -1;
   const long number = std::strtol(text + name_length, nullptr, 10);
-  std::FILE* f = open_data_file("clusters\\open\\alias.dat", "rb");
+  std::FILE* f = open_data_file("clusters/open/alias.dat", "rb");
   if (!f) return -1;
   char record[135];
   int result = -1;
@@ -796,7 +796,7 @@ int find_cluster_alias(const char* text, double* out) {
 long find_hipparcos_variable_name(const char* text) {
   if (!text) return 0;
   for (char digit : {'1', '2'}) {
-    std::string path = "hipp\\hip_va_";
+    std::string path = "hipp/hip_va_";
     path += digit;
     std::FILE* f = open_data_file(path, "rb");
     if (!f) return -1;
@@ -895,7 +895,7 @@ int parse_packed_position(const char* text, double* out) {
 std::FILE* open_asteroid_file(CHART_INFO* chart, const char* name) {
   if (!name) return nullptr;
   if (chart && chart->asteroid_epoch != 0) return platform::open_file(name, "rb");
-  const std::string path = std::string("asteroid\\") + name;
+  const std::string path = std::string("asteroid/") + name;
   if (std::FILE* f = platform::open_file(path, "rb")) return f;
   return open_data_file(path, "c");
 }

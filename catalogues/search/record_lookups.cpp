@@ -114,7 +114,7 @@ double parse_fixed_angle(const char* layout, const char* text) {
 
 int find_mcg(int zone, int field, int number, char* out, size_t out_size) {
   if (zone < -5 || zone > 15 || !out) return -1;
-  std::FILE* f = open_data_file("galaxies\\mercg\\comp_mcg.idx", "rb");
+  std::FILE* f = open_data_file("galaxies/mercg/comp_mcg.idx", "rb");
   if (!f) return -1;
   char key[16];
   std::snprintf(key, sizeof key, "%c%02d-%02d-%03d ", zone < 0 ? '-' : '+', std::abs(zone) % 100, std::abs(field) % 100,
@@ -141,8 +141,8 @@ int find_mcg(int zone, int field, int number, char* out, size_t out_size) {
   std::fclose(f);
   if (found < 0) return -1;
   std::vector<char> record(MCG_RECORD_BYTES + 1, ' ');
-  if (load_compressed_record("galaxies\\mercg\\comp_mcg.dat", record.data(), MCG_RECORD_BYTES,
-                             static_cast<int>(found)) < 0)
+  if (load_compressed_record("galaxies/mercg/comp_mcg.dat", record.data(), MCG_RECORD_BYTES, static_cast<int>(found)) <
+      0)
     return -1;
   copy_out(out, out_size, record.data(), MCG_RECORD_BYTES);
   return 0;
@@ -150,7 +150,7 @@ int find_mcg(int zone, int field, int number, char* out, size_t out_size) {
 
 int find_eso_uppsala(long ra_seconds, int field, int number, char* out, size_t out_size) {
   if (!out) return -1;
-  std::FILE* f = open_data_file("galaxies\\esoupp\\esoupp.dat", "rb");
+  std::FILE* f = open_data_file("galaxies/esoupp/esoupp.dat", "rb");
   if (!f) return -1;
   constexpr long kCount = 18422;
   const long records = std::min(kCount, file_size(f) / static_cast<long>(ESO_RECORD_BYTES));
@@ -180,7 +180,7 @@ int find_eso_uppsala(long ra_seconds, int field, int number, char* out, size_t o
 
 int find_ugc(long n, int a_flag, char* out, size_t out_size) {
   if (n < 1 || n > 12921 || !out) return -1;
-  std::FILE* f = open_data_file("galaxies\\ugc\\ugc.dat", "rb");
+  std::FILE* f = open_data_file("galaxies/ugc/ugc.dat", "rb");
   if (!f) return -1;
   const long records = file_size(f) / static_cast<long>(UGC_RECORD_BYTES);
   int result = -1;
@@ -202,7 +202,7 @@ int find_ugc(long n, int a_flag, char* out, size_t out_size) {
 int find_pgc_id(long key1, long key2, char* out, size_t out_size, long first, long count) {
   if (!out || out_size < 26 || first < 0 || count <= 0) return -1;
   const bool packed = data_edition >= 7;
-  std::FILE* f = open_data_file(packed ? "pgc\\idrom.bin" : "pgc\\idrom.dat", "rb");
+  std::FILE* f = open_data_file(packed ? "pgc/idrom.bin" : "pgc/idrom.dat", "rb");
   if (!f) return -1;
   const long row_bytes = packed ? 7 : 25;
   const long rows = file_size(f) / row_bytes;
@@ -316,10 +316,10 @@ int find_rngc(long n, int suffix, char* out, size_t out_size) {
   std::FILE* text = nullptr;
   const char* index_name = ngc ? "revngc.idx" : "revic.idx";
   if (ngc) {
-    text = open_data_file("ngcic\\revngc.txt", "rb");
-    if (!text) text = open_data_file("ngcic\\revngc2.txt", "rb");
+    text = open_data_file("ngcic/revngc.txt", "rb");
+    if (!text) text = open_data_file("ngcic/revngc2.txt", "rb");
   } else {
-    text = open_data_file("ngcic\\revic.txt", "rb");
+    text = open_data_file("ngcic/revic.txt", "rb");
   }
   if (!text) return -1;
   const long number = ngc ? n : n - 7840;
@@ -365,7 +365,7 @@ long ngc2000_record_index(long n) {
 int read_ngc2000_record(long n, char* out, size_t out_size) {
   const long record = ngc2000_record_index(n);
   if (record < 0) return -1;
-  return read_fixed_record("ngc2000\\ngc2000.dat", out, out_size, static_cast<long>(NGC2000_RECORD_BYTES), record, 0);
+  return read_fixed_record("ngc2000/ngc2000.dat", out, out_size, static_cast<long>(NGC2000_RECORD_BYTES), record, 0);
 }
 
 int read_sac_ngc_text(long n, char* out, size_t out_size) {
@@ -376,7 +376,7 @@ int read_sac_ngc_text(long n, char* out, size_t out_size) {
   if (record < 0 || !out || out_size == 0) return -1;
   const size_t block = static_cast<size_t>(record / 500);
   if (block >= sizeof kBlockOffsets / sizeof kBlockOffsets[0]) return -1;
-  std::FILE* f = open_data_file("sac\\ngc_rem.txt", "rb");
+  std::FILE* f = open_data_file("sac/ngc_rem.txt", "rb");
   if (!f) return -1;
   int result = -1;
   if (std::fseek(f, kBlockOffsets[block], SEEK_SET) == 0) {
@@ -415,7 +415,7 @@ long find_ppm(uint8_t* out, long n) {
   long i = n - 1 > 181720 ? n - 2 : n - 1;
   i = std::min(i, 378900L);
   if (n >= 700000) i = n - 320819;
-  std::FILE* f = open_data_file("ppm\\ppm.dat", "rb");
+  std::FILE* f = open_data_file("ppm/ppm.dat", "rb");
   if (!f) return -1;
   const long records = file_size(f) / static_cast<long>(PPM_RECORD_BYTES);
   long result = -1;
@@ -441,9 +441,9 @@ int find_sac_record(int is_ic, long n, int suffix, char* out, size_t out_size) {
     start = (n - 1) * 8162 / 7839 + 922;
   }
   long length = 238;
-  std::FILE* f = open_data_file("sac\\sac_60.dat", "rb");
+  std::FILE* f = open_data_file("sac/sac_60.dat", "rb");
   if (!f) {
-    f = open_data_file("sac\\sac_72.dat", "rb");
+    f = open_data_file("sac/sac_72.dat", "rb");
     length = 251;
   }
   if (!f) return -2;

@@ -56,14 +56,14 @@ int find_rngc(long n, int suffix, char* out, size_t out_size);
 // 15386).  read_fixed_record's result; -1 for a number outside both ranges.
 constexpr size_t NGC2000_RECORD_BYTES = 102;
 int read_ngc2000_record(long n, char* out, size_t out_size);
-// The record's index in "ngc2000\ngc2000.dat", or -1.
+// The record's index in "ngc2000/ngc2000.dat", or -1.
 long ngc2000_record_index(long n);
 
-// The line of "sac\ngc_rem.txt" for n as for read_ngc2000_record.  0; -1
+// The line of "sac/ngc_rem.txt" for n as for read_ngc2000_record.  0; -1
 // the file missing or the number out of range.
 int read_sac_ngc_text(long n, char* out, size_t out_size);
 
-// The working SAO record unpacked from the 36 bytes of "sao\sao.lmp".
+// The working SAO record unpacked from the 36 bytes of "sao/sao.lmp".
 struct SAO_RECORD {
   int32_t ra;          // J2000, units of 2^-28 radian
   int32_t dec;         // J2000, units of 2^-28 radian

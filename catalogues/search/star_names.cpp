@@ -48,7 +48,7 @@ void star_record_position(const STAR_NAME_RECORD& r, double out[2]) {
 std::FILE* open_constellation_stars(int constellation, int* count) {
   if (count) *count = 0;
   if (constellation < 0 || constellation >= STARS_GAZ_CONSTELLATIONS) return nullptr;
-  std::FILE* f = open_local_copy("text\\stars.gaz", "rb");
+  std::FILE* f = open_local_copy("text/stars.gaz", "rb");
   if (!f) return nullptr;
   uint8_t starts[4];
   const long size = file_size(f);
@@ -139,7 +139,7 @@ int find_dm_star(const char* text, double* out) {
   if (std::sscanf(p, "%d %d", &z, &m) != 2) return -2;
   if (*p == '-') z -= 1;  // southern zones, -0 included, are stored one lower
   if (z > kHigh[k] || z < kLow[k]) return -4;
-  std::FILE* f = open_data_file("dm\\dm.dat", "rb");
+  std::FILE* f = open_data_file("dm/dm.dat", "rb");
   if (!f) return -5;
   uint8_t table[510];
   if (std::fread(table, 1, sizeof table, f) != sizeof table) {
@@ -202,13 +202,13 @@ int read_sao_record(long n, uint8_t out[36]) {
   static uint8_t kept[36];
   if (n < 1 || n > 258997) return -1;
   if (n != kept_number) {
-    std::FILE* index = open_data_file("sao\\index.sao", "rb");
+    std::FILE* index = open_data_file("sao/index.sao", "rb");
     if (!index) return -1;
     uint8_t r3[3];
     const bool ok = std::fseek(index, 3 * n, SEEK_SET) == 0 && std::fread(r3, 1, 3, index) == 3;
     std::fclose(index);
     if (!ok) return -1;
-    std::FILE* lmp = open_data_file("sao\\sao.lmp", "rb");
+    std::FILE* lmp = open_data_file("sao/sao.lmp", "rb");
     if (!lmp) return -1;
     uint8_t record[36];
     const long r = static_cast<long>(get_u24le(r3));

@@ -1,7 +1,7 @@
 // Star names: Bayer letters and Flamsteed numbers with their constellation
-// ("text\stars.gaz"), Durchmusterung numbers ("dm\dm.dat"), the common star
-// names ("common2.nam") and the SAO records ("sao\index.sao",
-// "sao\sao.lmp").  Positions are J2000 in the chart's reversed RA, radians.
+// ("text/stars.gaz"), Durchmusterung numbers ("dm/dm.dat"), the common star
+// names ("common2.nam") and the SAO records ("sao/index.sao",
+// "sao/sao.lmp").  Positions are J2000 in the chart's reversed RA, radians.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 // The 24 Greek letter abbreviations, three characters each, blank-padded.
 extern const char GREEK_LETTER_ABBREVS[];
 
-// One 8-byte record of "text\stars.gaz".
+// One 8-byte record of "text/stars.gaz".
 struct STAR_NAME_RECORD {
   uint8_t bayer;        // 1..24 alpha .. omega, 0 none
   uint8_t superscript;  // 1..9, 0 none
@@ -23,12 +23,12 @@ constexpr long STARS_GAZ_HEADER_BYTES = 442;
 constexpr long STARS_GAZ_RECORD_BYTES = 8;
 
 // "alp2 Cap", "mu Cep", "61 Cyg": 0 found; -1 unknown constellation; -2
-// unknown Greek letter; -3 "text\stars.gaz" missing; -4 not found; -5 not
+// unknown Greek letter; -3 "text/stars.gaz" missing; -4 not found; -5 not
 // two words.
 int find_bayer_star(const char* text, double* out);
 
 // "BD +5 1234", "CD -40 100" ...: 0 found; -1 unknown prefix; -2 not two
-// numbers; -4 zone outside the catalogue's range; -5 "dm\dm.dat" missing; -6
+// numbers; -4 zone outside the catalogue's range; -5 "dm/dm.dat" missing; -6
 // number outside the stars of the zone.
 int find_dm_star(const char* text, double* out);
 
@@ -36,7 +36,7 @@ int find_dm_star(const char* text, double* out);
 // designation, -1 when no name matches.
 int find_common_name(const char* name, double* out);
 
-// "text\stars.gaz" positioned at the first record of constellation 0..87,
+// "text/stars.gaz" positioned at the first record of constellation 0..87,
 // with the number of its records in *count; null when the file is missing
 // or damaged.
 std::FILE* open_constellation_stars(int constellation, int* count);

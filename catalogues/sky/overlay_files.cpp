@@ -48,13 +48,13 @@ bool drop_one_overlay() { return load_overlay(nullptr) == 1; }
 
 bool entry_used(const OVERLAY_CACHE_ENTRY& e) { return e.name || e.data; }
 
-// Reads "text\<name>.ove" whole into the entry; a missing or unreadable
+// Reads "text/<name>.ove" whole into the entry; a missing or unreadable
 // file leaves the name with size 0.
 void read_overlay(OVERLAY_CACHE_ENTRY& e, const char* name) {
   const size_t length = std::strlen(name);
   e.name = static_cast<char*>(MUST_CALLOC(static_cast<uint32_t>(length + 1)));
   std::memcpy(e.name, name, length);
-  std::FILE* file = open_data_file(std::string("text\\") + name + ".ove", "rb");
+  std::FILE* file = open_data_file(std::string("text/") + name + ".ove", "rb");
   if (!file) return;
   long size = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);

@@ -3,7 +3,7 @@
 // catalogues/user; the chart's layer table sends each name to the one or
 // the other (catalogues/chart_layers.cpp).
 //
-// An overlay file "text\<name>.ove" is a sequence of records of
+// An overlay file "text/<name>.ove" is a sequence of records of
 // little-endian 16-bit words: the point count N, the colour and style code
 // C, N points, and when N is 1 the byte length of a label and the label
 // with its terminating zero.  A point is 5 words (RA in 1/14400 of a circle,

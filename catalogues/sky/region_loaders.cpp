@@ -163,7 +163,7 @@ std::FILE* open_region_index(int close) {
     index_file.close();
     return nullptr;
   }
-  if (!index_file.file) index_file.take(open_local_copy("text\\gscdata2.idx", "rb"), 0);
+  if (!index_file.file) index_file.take(open_local_copy("text/gscdata2.idx", "rb"), 0);
   return index_file.file;
 }
 
@@ -189,7 +189,7 @@ std::FILE* seek_gsc_region(int n, uint32_t* length) {
   const int band = gsc_region_locate(n, nullptr);
   if (zone_file.which != band) {
     char name[16];
-    std::snprintf(name, sizeof name, "gsc\\%s.lmp", GSC_ZONE_NAMES[band]);
+    std::snprintf(name, sizeof name, "gsc/%s.lmp", GSC_ZONE_NAMES[band]);
     zone_file.take(open_data_file(name, "rb"), band, false);
   }
   if (!zone_file.file) return nullptr;
@@ -475,8 +475,8 @@ uint8_t* load_lmp_region(int kind, int t, uint32_t* count, uint32_t* bytes) {
   // while they are what it was read from.  Without them nothing can be in
   // the cache: the table is not made.
   if (lmp_file.which != kind || !lmp_file.file) {
-    lmp_file.take(kind == LMP_VARIABLE ? open_data_file("variable\\variable.lmp", "rb")
-                                       : open_local_copy("variable\\sm_var.lmp", "rb"),
+    lmp_file.take(kind == LMP_VARIABLE ? open_data_file("variable/variable.lmp", "rb")
+                                       : open_local_copy("variable/sm_var.lmp", "rb"),
                   kind);
   }
   if (!lmp_file.file || !open_region_index(0)) return nullptr;
@@ -530,8 +530,8 @@ std::FILE* open_tycho_file(int kind) {
   const unsigned bit = kind == 0 || kind == 1 ? 1u << kind : 0u;
   if (tycho_pass_depth > 0 && (tycho_kinds_missing & bit)) return nullptr;
   tycho_file.close();
-  if (kind == 0) tycho_file.take(open_data_file("hipp\\lg_tycho.lmp", "rb"), 0);
-  else if (kind == 1) tycho_file.take(open_local_copy("hipp\\sm_tycho.lmp", "rb"), 1);
+  if (kind == 0) tycho_file.take(open_data_file("hipp/lg_tycho.lmp", "rb"), 0);
+  else if (kind == 1) tycho_file.take(open_local_copy("hipp/sm_tycho.lmp", "rb"), 1);
   else tycho_kinds_missing = 0;
   if (tycho_pass_depth > 0 && !tycho_file.file) tycho_kinds_missing |= bit;
   return tycho_file.file;

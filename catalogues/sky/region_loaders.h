@@ -1,4 +1,4 @@
-// The loaders of catalogue pieces: the piece index "text\gscdata2.idx",
+// The loaders of catalogue pieces: the piece index "text/gscdata2.idx",
 // the GSC zone files, the variable-star and object tiles and the
 // Tycho/Hipparcos pieces.  Each piece is read into the region cache
 // (catalogues/sky/region_cache.h) and served from there while it stays.
@@ -20,7 +20,7 @@ struct CHART_INFO;
 
 // ---------------------------------------------------------------- the index and the zone files
 
-// Byte positions of the tables of "text\gscdata2.idx".
+// Byte positions of the tables of "text/gscdata2.idx".
 constexpr long GSC_INDEX_SMALL_TABLE = 5856;   // pair of small region n at 8(n + 731)
 constexpr long GSC_INDEX_LMP_TABLE = 82152;    // pair of variable.lmp tile t at + 8t
 constexpr long GSC_INDEX_TYCHO_TABLE = 86468;  // u32 offset i at + 4i
@@ -82,8 +82,8 @@ void list_gsc_entry(CHART_INFO* chart, int region, const GSC_ENTRY* entry);
 
 // ---------------------------------------------------------------- variable-star, object and Tycho pieces
 
-constexpr int LMP_VARIABLE = 5;  // "variable\variable.lmp"
-constexpr int LMP_SM_VAR = 6;    // "variable\sm_var.lmp"
+constexpr int LMP_VARIABLE = 5;  // "variable/variable.lmp"
+constexpr int LMP_SM_VAR = 6;    // "variable/sm_var.lmp"
 
 // The object bytes of tile t (behind its u16 count), with the object count,
 // or null; a null count pointer closes the open lmp file.  Tiles are
@@ -94,8 +94,8 @@ uint8_t* load_lmp_region(int kind, int t, uint32_t* count);
 // when there are none), by which the layer checks the tile's parts.
 uint8_t* load_lmp_region(int kind, int t, uint32_t* count, uint32_t* bytes);
 
-// The Tycho/Hipparcos file of kind 0 ("hipp\lg_tycho.lmp") or 1
-// ("hipp\sm_tycho.lmp"), opened when it is not the open one; -1 closes it.
+// The Tycho/Hipparcos file of kind 0 ("hipp/lg_tycho.lmp") or 1
+// ("hipp/sm_tycho.lmp"), opened when it is not the open one; -1 closes it.
 // Inside a TYCHO_FILE_PASS a kind that could not be opened is not looked
 // for again.
 std::FILE* open_tycho_file(int kind);

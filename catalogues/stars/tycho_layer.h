@@ -1,8 +1,8 @@
 // The Tycho/Hipparcos star layer, drawn level by level from the brightest.
 //
 // The stars are kept at five levels of detail: levels 0-2 in
-// "hipp\lg_tycho.lmp", one piece per GSC region (level 0 per small region,
-// levels 1 and 2 per large region), levels 3 and 4 in "hipp\sm_tycho.lmp",
+// "hipp/lg_tycho.lmp", one piece per GSC region (level 0 per small region,
+// levels 1 and 2 per large region), levels 3 and 4 in "hipp/sm_tycho.lmp",
 // one piece per tile of the 6-band and the 4-band sky tiling.  Each level
 // holds every star of the catalogue down to its magnitude cut, so one level
 // alone draws the field.  Positions are for J1991.25 (data editions 6 and 7)

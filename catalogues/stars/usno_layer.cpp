@@ -52,7 +52,7 @@ constexpr std::array<std::array<int8_t, USNO_ZONE_COUNT>, 2> kZoneDiscs = {{
 
 // The catalogues of the layer, in the order they are tried.
 struct UsnoCatalogue {
-  const char* name;  // of its setting (name + "_PATH") and its index ("realsky\" name "0.idx")
+  const char* name;  // of its setting (name + "_PATH") and its index ("realsky/" name "0.idx")
   int bins;
 };
 constexpr UsnoCatalogue kCatalogues[] = {
@@ -330,7 +330,7 @@ int draw_usno_catalogues(CHART_INFO* chart) {
         if (!zone) continue;
         if (!index_tried) {
           index_tried = true;
-          index = open_local_copy("realsky\\" + std::string(catalogue.name) + "0.idx", "rb");
+          index = open_local_copy("realsky/" + std::string(catalogue.name) + "0.idx", "rb");
         }
         uint32_t first = 0;
         const int64_t bin = std::clamp<int64_t>(box[0] / bin_width, 0, bins);

@@ -82,7 +82,7 @@ constexpr const char* kErrataFile = "errata.dat";
 constexpr const char* kUsnoAFile = "a10.dat";
 constexpr const char* kFetchedStarsFile = "eso_a2.dat";
 constexpr const char* kPostScriptPage = "crzy.ps";
-constexpr const char* kPostScriptDevices = "text\\gsdevice.nam";
+constexpr const char* kPostScriptDevices = "text/gsdevice.nam";
 // What the PostScript interpreter writes when the command names no file.
 constexpr const char* kPrinterOutput = "crzy.prn";
 constexpr const char* kCometElements = "comets.dat";
@@ -417,12 +417,12 @@ int edit_image_entry(CHART_INFO* chart, int id, const char* text) {
 // The files the sky-survey image requests take from the data folders.
 void copy_survey_files() {
   static const char* const kFiles[] = {
-      "realsky\\hi_comp.lis", "realsky\\hi_coms.lis", "realsky\\lo_comp.lis", "realsky\\hhh.dat",
-      "realsky\\hh2.dat",     "realsky\\environ.dat", "realsky\\copyrght",    "realsky\\get_dsse.dat",
+      "realsky/hi_comp.lis", "realsky/hi_coms.lis", "realsky/lo_comp.lis", "realsky/hhh.dat",
+      "realsky/hh2.dat",     "realsky/environ.dat", "realsky/copyrght",    "realsky/get_dsse.dat",
   };
   for (const char* file : kFiles) copy_from_data_path(file);
   if (LANGUAGE_LETTER != 'e') {
-    std::string own = "realsky\\get_dss";
+    std::string own = "realsky/get_dss";
     own += static_cast<char>(LANGUAGE_LETTER);
     copy_from_data_path(own + ".dat");
   }
@@ -812,7 +812,7 @@ void get_field_size_arcmin(const CHART_INFO* chart, double* width, double* heigh
 }
 
 void copy_usno_a_indexes() {
-  const char* const names[2][2] = {{"realsky\\a10.idx", "realsky\\sa10.idx"}, {"realsky\\a20.idx", "realsky\\sa20.idx"}};
+  const char* const names[2][2] = {{"realsky/a10.idx", "realsky/sa10.idx"}, {"realsky/a20.idx", "realsky/sa20.idx"}};
   for (const char* name : names[USNO_A2_FLAG ? 1 : 0]) copy_from_data_path(name);
 }
 

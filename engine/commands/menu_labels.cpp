@@ -239,7 +239,7 @@ const MENU_LABEL_SERVICE_TABLE EMPTY_MENU_LABEL_SERVICES = {
 MENU_LABEL_SERVICE_TABLE MENU_LABEL_SERVICES = EMPTY_MENU_LABEL_SERVICES;
 
 bool language_file_installed(int letter) {
-  std::FILE* file = open_data_file("text\\" + language_file_name(letter), "rb");
+  std::FILE* file = open_data_file("text/" + language_file_name(letter), "rb");
   if (!file) return false;
   std::fclose(file);
   return true;

@@ -556,7 +556,7 @@ void begin_ps_page(OUTPUT_DEVICE* dev, std::FILE* fp, const PS_PAGE& page, PS_SA
   std::fputs("%!PS-Adobe-2.0\n", fp);
   std::fprintf(fp, "/xclip %d def\n/yclip %d def\n", page.width, page.height);
   std::fprintf(fp, "/xoff %d def\n/yoff %d def\n", page.x_offset, page.y_offset);
-  if (std::FILE* header = open_local_copy("text\\header.ps", "rb")) {
+  if (std::FILE* header = open_local_copy("text/header.ps", "rb")) {
     char buf[4096];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, header)) > 0) std::fwrite(buf, 1, n, fp);

@@ -118,7 +118,7 @@ struct PS_SAVED_STATE {
 };
 
 // Starts a page in an open PostScript file: the header line, the page
-// values, the prologue text\header.ps (copied as it is; left out when it
+// values, the prologue text/header.ps (copied as it is; left out when it
 // cannot be found), the orientation; then the device writes PostScript to
 // `fp`, with font_index 1 and the output kind "printing".
 void begin_ps_page(OUTPUT_DEVICE* dev, std::FILE* fp, const PS_PAGE& page, PS_SAVED_STATE* saved);

@@ -1,7 +1,7 @@
 // Installing and removing optional data components, and the component
 // picker list.
 //
-// The file list "install\filelist.dat" of a source folder (a disc), else
+// The file list "install/filelist.dat" of a source folder (a disc), else
 // "filelist.dat" in the working folder, has one line per file: columns 0
 // and 1 the component code (a letter, or 'l' and a second letter), from
 // column 4 the file's path, the same below the source folder and the
@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <string>
 
-constexpr const char* INSTALL_FILE_LIST = "install\\filelist.dat";
+constexpr const char* INSTALL_FILE_LIST = "install/filelist.dat";
 constexpr const char* INSTALL_LOCAL_FILE_LIST = "filelist.dat";
 constexpr const char* INSTALL_COMPONENT_LIST = "install.nam";
 constexpr const char* INSTALL_PICK_LIST = "z.nam";

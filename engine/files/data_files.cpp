@@ -591,7 +591,7 @@ void clear_cache() {
 }
 
 int find_ephemeris_files() {
-  static const char* const names[] = {"asteroid\\cometg.dat", "jpl_eph\\sub_de.406"};
+  static const char* const names[] = {"asteroid/cometg.dat", "jpl_eph/sub_de.406"};
   int mask = 0;
   for (int i = 0; i < 2; ++i) {
     if (std::FILE* file = open_data_file(names[i], "cb")) {
@@ -662,7 +662,7 @@ int LANGUAGE_LETTER = 'e';
 
 std::FILE* open_text_file(std::string_view name) {
   std::string path =
-      name.find_first_of("\\/") != std::string_view::npos ? std::string(name) : "text\\" + std::string(name);
+      name.find_first_of("\\/") != std::string_view::npos ? std::string(name) : "text/" + std::string(name);
   if (LANGUAGE_LETTER != 'e' && path.size() >= 4 && path.compare(path.size() - 4, 4, ".nam") == 0) {
     std::string variant = path;
     variant.back() = LANGUAGE_LETTER == 'm' ? 'e' : static_cast<char>(LANGUAGE_LETTER);

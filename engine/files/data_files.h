@@ -166,7 +166,7 @@ constexpr long CACHE_SIZE_LIMIT = 3000000;
 
 // The cache folder of the working folder (emptied at shutdown, clear_cache),
 // as a prefix of the names in it.
-constexpr const char* CACHE_FOLDER = "cache\\";
+constexpr const char* CACHE_FOLDER = "cache/";
 
 // The name of the cached copy of a data file: its bare name in CACHE_FOLDER.
 std::string cached_copy_name(std::string_view path);
@@ -187,8 +187,8 @@ std::FILE* open_cached(std::string_view path, const char* mode);
 // Deletes every file of the cache folder and the folder itself.
 void clear_cache();
 
-// Bit 0: "asteroid\cometg.dat" is on a data folder; bit 1:
-// "jpl_eph\sub_de.406" is.
+// Bit 0: "asteroid/cometg.dat" is on a data folder; bit 1:
+// "jpl_eph/sub_de.406" is.
 int find_ephemeris_files();
 
 enum LIST_INDEX_KIND { LIST_INDEX_MARKS = 0, LIST_INDEX_OVERLAYS = 1 };
@@ -256,7 +256,7 @@ char* load_whole_file(std::string_view name, uint32_t* size = nullptr);
 extern int LANGUAGE_LETTER;
 
 // Opens a text data file "rb" through its working-folder copy: `name` itself
-// when it holds a '\' or '/', else "text\" + name; for a ".nam" file of a
+// when it holds a '\' or '/', else "text/" + name; for a ".nam" file of a
 // language other than English the language variant first (its final 'm'
 // replaced by the letter, or by 'e' for the letter 'm').
 std::FILE* open_text_file(std::string_view name);

@@ -31,7 +31,7 @@ struct SETTINGS_TEXT {
   std::unordered_map<std::string_view, const char*> values;
 };
 
-const char* const SETTINGS_FILES[2] = {"text\\zorva.dat", "text\\zorva2.dat"};
+const char* const SETTINGS_FILES[2] = {"text/zorva.dat", "text/zorva2.dat"};
 SETTINGS_TEXT settings_text[2];
 
 // Set while the files load: opening them may map a drive letter, which asks

@@ -25,7 +25,7 @@ int load_vsop(int on) {
     return 0;
   }
   if (EPHIX_DATA_HANDLE) return 0;
-  std::FILE* file = open_local_copy("vsop\\vsop.bin", "rb");
+  std::FILE* file = open_local_copy("vsop/vsop.bin", "rb");
   if (!file) return -1;
   register_theory_buffer(free_theory_buffer);
   auto* buffer = static_cast<uint8_t*>(MUST_FMALLOC(ephix::VSOP_BUFFER_SIZE));

@@ -595,14 +595,14 @@ void load_horizon_files(int body, char** landscape, char** objects) {
   *landscape = nullptr;
   *objects = nullptr;
   if (body != 3) {
-    *landscape = load_whole_file(body_file("text\\horizo%02d.dat", body));
+    *landscape = load_whole_file(body_file("text/horizo%02d.dat", body));
     if (*landscape) {
-      *objects = load_whole_file(body_file("text\\object%02d.dat", body));
+      *objects = load_whole_file(body_file("text/object%02d.dat", body));
       return;
     }
   }
-  *landscape = load_whole_file("text\\horizon.dat");
-  if (*landscape) *objects = load_whole_file("text\\objects.dat");
+  *landscape = load_whole_file("text/horizon.dat");
+  if (*landscape) *objects = load_whole_file("text/objects.dat");
 }
 
 const HORIZON_FILES* cached_horizon_files(int body) {
@@ -611,14 +611,14 @@ const HORIZON_FILES* cached_horizon_files(int body) {
     cache = HORIZON_CACHE{};
     cache.files.body = body;
   }
-  std::string landscape_name = "text\\horizon.dat", objects_name = "text\\objects.dat";
+  std::string landscape_name = "text/horizon.dat", objects_name = "text/objects.dat";
   if (body != 3) {
-    std::string own = body_file("text\\horizo%02d.dat", body);
+    std::string own = body_file("text/horizo%02d.dat", body);
     std::FILE* probe = open_local_copy(own, "rb");
     if (probe) {
       std::fclose(probe);
       landscape_name = own;
-      objects_name = body_file("text\\object%02d.dat", body);
+      objects_name = body_file("text/object%02d.dat", body);
     }
   }
   if (landscape_name != cache.landscape_name) {

@@ -68,10 +68,10 @@ bool ground_by_pixels(const PROJECTION_INFO& proj);
 // equatorial projection, without a frame.
 void fill_ground_by_pixels(CHART_INFO* chart, uint32_t colorref);
 
-// The landscape and objects files of an observer on body: "text\horizo%02d.dat"
-// and "text\object%02d.dat" with the body number for a body other than the
-// Earth when its landscape file exists, else "text\horizon.dat" and
-// "text\objects.dat".  Each result is a block to free with MEM_FREE, or
+// The landscape and objects files of an observer on body: "text/horizo%02d.dat"
+// and "text/object%02d.dat" with the body number for a body other than the
+// Earth when its landscape file exists, else "text/horizon.dat" and
+// "text/objects.dat".  Each result is a block to free with MEM_FREE, or
 // null.
 void load_horizon_files(int body, char** landscape, char** objects);
 

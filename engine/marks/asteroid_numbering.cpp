@@ -76,8 +76,8 @@ int setup_asteroid_numbering(CHART_INFO* chart) {
     if (chart->asteroid_epoch) return result;
   }
 
-  std::FILE* astnum = open_data_file("asteroid\\astnum", "rb");
-  std::FILE* astorb = astnum ? nullptr : open_data_file("asteroid\\astorb", "rb");
+  std::FILE* astnum = open_data_file("asteroid/astnum", "rb");
+  std::FILE* astorb = astnum ? nullptr : open_data_file("asteroid/astorb", "rb");
   if (!astnum && !astorb) return -1;
   const int read = read_asteroid_counts(astnum, astorb);
   std::fclose(astnum ? astnum : astorb);

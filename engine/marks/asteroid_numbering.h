@@ -13,11 +13,11 @@ struct CHART_INFO;
 
 // Sets the asteroid counts and the data edition from the asteroid data: the
 // elements rebuilt from an MPCORB file when the chart keeps an element
-// epoch, else "asteroid\astnum" or "asteroid\astorb".  0, or -1 when no
+// epoch, else "asteroid/astnum" or "asteroid/astorb".  0, or -1 when no
 // asteroid data can be found.
 int setup_asteroid_numbering(CHART_INFO* chart);
 // The steps of setup_asteroid_numbering after a file has been found, for
-// an open "asteroid\astnum" (astorb null) or "asteroid\astorb" (astnum
+// an open "asteroid/astnum" (astorb null) or "asteroid/astorb" (astnum
 // null).  0, or -1 when the file holds no counts; the globals are then
 // unchanged.
 int read_asteroid_counts(std::FILE* astnum, std::FILE* astorb);

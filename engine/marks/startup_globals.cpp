@@ -22,7 +22,7 @@ int16_t VIDEO_MODE = -1;
 
 namespace {
 
-const char THEORY_FILE[] = "vsop\\vsop.bin";
+const char THEORY_FILE[] = "vsop/vsop.bin";
 
 // The language letter is taken from the start-up file once; a letter of 0
 // asks for it again.

@@ -27,7 +27,7 @@ extern int16_t VIDEO_MODE;
 // read_mar_file for "startup.mar" (see startup_file_source).  Also installs the engine's heap report, allocates
 // the body-record table and refreshes the hemisphere letters and month
 // names of the language.  0; -1 when "startup.mar" does not open; -2 when
-// "vsop\vsop.bin" is not found in the data folders.
+// "vsop/vsop.bin" is not found in the data folders.
 int read_startup_globals();
 
 // A start-up file of the working folder that did not read whole: its path,

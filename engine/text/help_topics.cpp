@@ -57,10 +57,10 @@ int copy_remarks(std::FILE* out) {
 // The offset of the topic's header line in the extension file, or -1.
 long find_in_extension(const char* topic, char letter, FileCloser& extension) {
   char name[32];
-  std::snprintf(name, sizeof name, "text\\%chelpext.dat", letter);
+  std::snprintf(name, sizeof name, "text/%chelpext.dat", letter);
   extension.file = open_local_copy(name, "rb");
   if (!extension.file && letter != 'e') {
-    std::snprintf(name, sizeof name, "text\\%chelpext.dat", 'e');
+    std::snprintf(name, sizeof name, "text/%chelpext.dat", 'e');
     extension.file = open_local_copy(name, "rb");
   }
   if (!extension.file) return -1;
@@ -157,13 +157,13 @@ int extract_help_topic(const char* topic) {
 
   FileCloser help;
   if (letter == 'e') {
-    help.file = open_data_file("text\\help.txt", "rb");
+    help.file = open_data_file("text/help.txt", "rb");
   } else {
     char name[32];
-    std::snprintf(name, sizeof name, "text\\%chelp.txt", letter);
+    std::snprintf(name, sizeof name, "text/%chelp.txt", letter);
     help.file = open_data_file(name, "rb");
     if (!help.file) {
-      help.file = open_data_file("text\\help.txt", "rb");
+      help.file = open_data_file("text/help.txt", "rb");
       index_name[0] = 'e';
     }
   }

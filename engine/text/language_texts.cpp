@@ -125,7 +125,7 @@ TEXT_TABLE text_table;
 // The text last served from the English file.
 std::string english_text;
 
-const char ENGLISH_FILE[] = "text\\strings.dat";
+const char ENGLISH_FILE[] = "text/strings.dat";
 
 void free_text_table() {
   if (text_table.block) MEM_FREE(text_table.block);
@@ -209,7 +209,7 @@ bool load_text_table() {
   // table loads there are none.
   static bool loading = false;
   if (loading) return false;
-  const std::string name = "text\\" + language_file_name(LANGUAGE_LETTER);
+  const std::string name = "text/" + language_file_name(LANGUAGE_LETTER);
   // A damaged working copy is replaced first; telling the user so needs a
   // text, which loads the table from the new copy.
   check_working_copy(name);
@@ -589,9 +589,9 @@ int apply_language() {
   if (LANGUAGE_LETTER != 'e') {
     const char letter = static_cast<char>(LANGUAGE_LETTER);
     for (const char* suffix : {"", "2", "3", "4"}) {
-      copy_from_data_path(std::string("text\\cd_data") + suffix + "." + letter + "df");
+      copy_from_data_path(std::string("text/cd_data") + suffix + "." + letter + "df");
     }
-    copy_from_data_path(std::string("text\\skyfetch.") + letter + "df");
+    copy_from_data_path(std::string("text/skyfetch.") + letter + "df");
   }
   return translate_list_names(LANGUAGE_LETTER);
 }
@@ -644,7 +644,7 @@ bool translate_list(std::string& list, const std::string& groups, int columns, i
 }  // namespace
 
 int translate_list_names(int letter) {
-  std::FILE* names = open_local_copy("text\\swapname.dat", "rb");
+  std::FILE* names = open_local_copy("text/swapname.dat", "rb");
   if (!names) return -1;
   char first[61];
   if (!std::fgets(first, sizeof first, names)) first[0] = '\0';

@@ -1,5 +1,5 @@
 // The language texts.  Every text the program shows is one numbered line of
-// a language file in the folder "text\": line n is text n, counted from 1.
+// a language file in the folder "text/": line n is text n, counted from 1.
 // The language is chosen by one letter, LANGUAGE_LETTER ('e' is English,
 // "strings.dat"; engine/files/data_files.h).
 //
@@ -165,11 +165,11 @@ void refresh_language_names();
 // had, refreshes HEMISPHERE_LETTERS and the library's month names, makes the
 // language's user-catalogue definitions available in the working folder and
 // translates the names of the two list files.  0, or -1 when
-// "text\swapname.dat" does not open (everything else is done).
+// "text/swapname.dat" does not open (everything else is done).
 int apply_language();
 
 // Rewrites the display names of marks.nam and overlays.nam that stand in
-// another language's column of "text\swapname.dat" with the name of
+// another language's column of "text/swapname.dat" with the name of
 // `letter`'s column, where it has one.  0, or -1 when swapname.dat does not
 // open.  Each list is rewritten atomically, and only when a name changed.
 int translate_list_names(int letter);

@@ -132,7 +132,7 @@ LIST_NODE* merge_sort(LIST_NODE* head, int n, int (*cmp)(const LIST_NODE*, const
 }  // namespace
 
 HOTKEY_ENTRY* load_hotkey_table() {
-  std::FILE* file = open_local_copy("text\\hotkey.dat", "rb");
+  std::FILE* file = open_local_copy("text/hotkey.dat", "rb");
   if (!file) return nullptr;
   const int count = scan_hotkeys(file, [](uint16_t, uint16_t) {});
   auto* table = static_cast<HOTKEY_ENTRY*>(MEM_CALLOC(static_cast<uint32_t>(count) * 4 + 2));

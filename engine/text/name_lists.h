@@ -20,7 +20,7 @@ extern HOTKEY_ENTRY* hotkey_table;
 // are left out and reported in the debug log.
 constexpr int MAX_HOTKEYS = 1000;
 
-// The hotkey table of "text\hotkey.dat" (from the checked heap, ended by an
+// The hotkey table of "text/hotkey.dat" (from the checked heap, ended by an
 // entry whose key code is 0), or null when the file does not open.  An entry
 // line has a character other than a blank in columns 0 and 34 and is longer
 // than 34 characters with its line end; column 25 may hold a modifier letter

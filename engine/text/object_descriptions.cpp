@@ -592,17 +592,17 @@ long nsv_number_of_listed(long listed) {
 }
 
 std::FILE* open_var_type_file(int letter) {
-  const char* english = "variable\\var_type.dat";
+  const char* english = "variable/var_type.dat";
   std::string variant;
   switch (letter) {
-    case 'd': variant = "variable\\deu_type.dat"; break;
-    case 'f': variant = "variable\\fra_type.dat"; break;
-    case 'i': variant = "variable\\ita_type.dat"; break;
-    case 's': variant = "variable\\esp_type.dat"; break;
+    case 'd': variant = "variable/deu_type.dat"; break;
+    case 'f': variant = "variable/fra_type.dat"; break;
+    case 'i': variant = "variable/ita_type.dat"; break;
+    case 's': variant = "variable/esp_type.dat"; break;
     case 'e':
     case 0: break;
     default:
-      variant = "variable\\var_typ";
+      variant = "variable/var_typ";
       variant += static_cast<char>(letter);
       variant += ".dat";
       break;

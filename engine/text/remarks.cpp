@@ -213,7 +213,7 @@ int show_notes(const char* name, const char* id) {
   if (!name || !id) return 0;
   const std::string notes(name);
   const size_t slash = notes.find_last_of("\\/");
-  const std::string folder = slash == std::string::npos ? std::string("text\\") : notes.substr(0, slash + 1);
+  const std::string folder = slash == std::string::npos ? std::string("text/") : notes.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? notes : notes.substr(slash + 1);
   if (const size_t dot = base.find('.'); dot != std::string::npos) base.resize(dot);
 
@@ -269,7 +269,7 @@ int show_canned_text(const char* key, const char* record) {
   const bool only_english = letter == 'e';
   for (const Variant& v : only_english ? std::span<const Variant>(english) : std::span<const Variant>(all)) {
     char name[32];
-    std::snprintf(name, sizeof name, "text\\%ccanned%s.dat", v.letter, v.suffix);
+    std::snprintf(name, sizeof name, "text/%ccanned%s.dat", v.letter, v.suffix);
     std::FILE* file = open_local_copy(name, "rb");
     if (!file) continue;
     char line[100];

@@ -81,7 +81,7 @@ int remarks_print_outside(const char* text);
 // debug log with its number instead.
 void remarks_print_text(int number, const std::optional<std::string>& text);
 
-// Prints the notes section of id from the notes file `name` (folder "text\"
+// Prints the notes section of id from the notes file `name` (folder "text/"
 // unless the name has one; extension ".not", then the continuations ".no1" to
 // ".no9" while they exist; the language variant of each first).  The number
 // of text lines printed.
@@ -103,8 +103,8 @@ int expand_jd_macros(const char* notes_name, char* line, size_t size);
 // date j: (ceil((j - epoch) / period) + offset) * period + epoch.
 double next_event_jd(double j, double epoch, double period, double offset);
 
-// Prints the canned template of key (the first of "text\Xcanned2.dat",
-// "text\ecanned2.dat", "text\Xcanned.dat", "text\ecanned.dat" that holds the
+// Prints the canned template of key (the first of "text/Xcanned2.dat",
+// "text/ecanned2.dat", "text/Xcanned.dat", "text/ecanned.dat" that holds the
 // section "~key", X being the language letter) for the record into the
 // remarks file.  0.
 int show_canned_text(const char* key, const char* record);

@@ -56,7 +56,7 @@ constexpr double kVenusPeriod = 583.9213611;
 constexpr double kMercuryConjunction = 2451612.023;
 constexpr double kVenusConjunction = 2451996.706;
 
-// "asteroid\magetal.dat": records of 74 bytes, the diameter in km from
+// "asteroid/magetal.dat": records of 74 bytes, the diameter in km from
 // column 58 when column 61 holds the decimal point.
 constexpr long kMagetalRecordBytes = 74;
 constexpr size_t kMagetalDiameterColumn = 58;
@@ -77,7 +77,7 @@ double radius_from_h(double h) {
   return 5.0 * std::pow(10.0, 0.2 * (15.6 - h)) * kRadiusAuPerKmDiameter;
 }
 
-// The diameter (km) of a record of "asteroid\magetal.dat", 0 when it holds
+// The diameter (km) of a record of "asteroid/magetal.dat", 0 when it holds
 // none.
 double magetal_diameter(const char* record, size_t length) {
   if (length <= kMagetalPointColumn || record[kMagetalPointColumn] != '.') return 0.0;
@@ -91,7 +91,7 @@ double magetal_diameter(const char* record, size_t length) {
 
 double asteroid_diameter(long number) {
   if (number < 1) return 0.0;
-  std::FILE* file = open_data_file("asteroid\\magetal.dat", "rb");
+  std::FILE* file = open_data_file("asteroid/magetal.dat", "rb");
   if (!file) return 0.0;
   char record[kMagetalRecordBytes];
   const bool read = std::fseek(file, (number - 1) * kMagetalRecordBytes, SEEK_SET) == 0 &&

@@ -4,7 +4,7 @@
 
 // The index of the event tables (one table name a line, without extension)
 // and the pick list the user interface shows.
-inline constexpr const char* EVENT_TABLE_INDEX = "event\\events.dat";
+inline constexpr const char* EVENT_TABLE_INDEX = "event/events.dat";
 inline constexpr const char* EVENT_PICK_LIST = "z.nam";
 // The pick list's column at which the titles start (and are sorted).
 inline constexpr int EVENT_PICK_TITLE_COLUMN = 20;

@@ -157,7 +157,7 @@ int read_moon_phases(double jd, double out[12]) {
   if (!(lunation >= FIRST_PHASE_LUNATION && lunation < PHASE_LUNATION_END)) return -1;
   const long k = static_cast<long>(lunation);
   const long offset = PHASE_RECORD_BYTES * k + PHASES_ORIGIN;
-  std::FILE* file = open_data_file("vsop\\phases.dat", "rb");
+  std::FILE* file = open_data_file("vsop/phases.dat", "rb");
   if (!file) return -1;
   uint8_t bytes[12 * 4];
   const bool read = read_bytes(file, offset, bytes, sizeof bytes);
@@ -237,7 +237,7 @@ void list_moon_events(CHART_INFO* chart) {
 int list_moon_eclipses(CHART_INFO* chart, double jd0, double years, int flags) {
   const double Y = 2000.0 + (jd0 - J2000 - 1.0) / DAYS_PER_YEAR;
   if (!(Y >= -2450.0)) return -2;
-  std::FILE* file = open_data_file("vsop\\luneclip.dat", "rb");
+  std::FILE* file = open_data_file("vsop/luneclip.dat", "rb");
   if (!file) return -1;
   const long size = file_size(file);
   const long records = std::min(size < 0 ? 0L : size / MOON_ECLIPSE_RECORD_BYTES, MOON_ECLIPSE_RECORD_LIMIT);
@@ -306,7 +306,7 @@ int list_moon_eclipses(CHART_INFO* chart, double jd0, double years, int flags) {
 }
 
 int list_solar_eclipses(double jd0, double years) {
-  std::FILE* file = open_data_file("vsop\\se.dat", "rb");
+  std::FILE* file = open_data_file("vsop/se.dat", "rb");
   if (!file) return -1;
   const auto done = [file](int code) {
     std::fclose(file);

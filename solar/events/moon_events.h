@@ -6,14 +6,14 @@
 // centres the Moon.
 //
 // Event files (layouts also in data/README):
-//   "vsop\phases.dat"   a 4-byte lead, then per lunation k (k = 0: mean new
+//   "vsop/phases.dat"   a 4-byte lead, then per lunation k (k = 0: mean new
 //                       moon JD 2451550.09765) at byte 890932 + 16 k four
 //                       int32 LE: seconds of TD of new moon, first quarter,
 //                       full moon and last quarter after their mean phases.
-//   "vsop\luneclip.dat" 14-byte records in time order: double LE JD (TD) of
+//   "vsop/luneclip.dat" 14-byte records in time order: double LE JD (TD) of
 //                       greatest eclipse, then int16 LE half-durations
 //                       (seconds) of the penumbral, umbral and total phases.
-//   "vsop\se.dat"       75-byte text lines (CR LF included) in time order,
+//   "vsop/se.dat"       75-byte text lines (CR LF included) in time order,
 //                       one per solar eclipse: "%5d%3d%3d  %02d:%02d " of
 //                       year, month, day, hour and minute of greatest
 //                       eclipse (UT; Julian calendar before 1582-10-15),

@@ -45,13 +45,13 @@ int packed_day_or_month(char c) {
 
 }  // namespace
 
-// The data set's asteroid file of that name ("astnames.dat"): "asteroid\"
+// The data set's asteroid file of that name ("astnames.dat"): "asteroid/"
 // and the name in the working folder, else in each data folder; the bare
 // name in the working folder when the chart uses MPCORB elements.
 std::FILE* open_asteroid_data(const CHART_INFO* chart, const char* name) {
   if (chart && chart->asteroid_epoch)
     if (std::FILE* f = platform::open_file(name, "rb")) return f;
-  const std::string path = std::string("asteroid\\") + name;
+  const std::string path = std::string("asteroid/") + name;
   if (std::FILE* f = platform::open_file(path, "rb")) return f;
   std::string dir;
   for (int n = 0; get_data_dir(dir, n) == 0; ++n)
@@ -315,9 +315,9 @@ const char* const kExtensions[2] = {".ast", ".lim"};
 
 std::FILE* open_block_source(int32_t block, const char* ext) {
   char name[64];
-  std::snprintf(name, sizeof name, "local\\%ld%s", static_cast<long>(block), ext);
+  std::snprintf(name, sizeof name, "local/%ld%s", static_cast<long>(block), ext);
   if (std::FILE* f = platform::open_file(name, "rb")) return f;
-  std::snprintf(name, sizeof name, "asteroid\\asteroid\\%ld\\%ld%s", static_cast<long>(block / 1000),
+  std::snprintf(name, sizeof name, "asteroid/asteroid/%ld/%ld%s", static_cast<long>(block / 1000),
                 static_cast<long>(block), ext);
   std::string dir;
   for (int n = 0; get_data_dir(dir, n) == 0; ++n)

@@ -26,7 +26,7 @@ std::FILE* build_mpcorb_index(CHART_INFO* chart, int32_t day);
 // trailing blanks and line end cut.  The file stays open between calls;
 // buf null closes it.  0; -1 when the file cannot be opened.
 int read_asteroid_name_record(CHART_INFO* chart, char* buf, long index);
-// The data set's asteroid file of that name: "asteroid\" and the name in
+// The data set's asteroid file of that name: "asteroid/" and the name in
 // the working folder, else in each data folder; the bare name in the
 // working folder when the chart uses MPCORB elements.  Null when none opens.
 std::FILE* open_asteroid_data(const CHART_INFO* chart, const char* name);

@@ -41,9 +41,9 @@ double comet_tail_size(double H, double n, double r, double* coma);
 
 // "now_comt.dat" for the date (UT) and magnitude limit, open "rb" at its
 // start: reused while its year range holds the date and its limit is the
-// one the limit rounds to, else made anew from "asteroid\cometg.dat", the
+// one the limit rounds to, else made anew from "asteroid/cometg.dat", the
 // comets of the user's "comets.dat" that can reach the limit in the same
-// year and the lines of "planets\probes.dat".  Null when no selection can
+// year and the lines of "planets/probes.dat".  Null when no selection can
 // be made.
 std::FILE* open_now_comets(double jd, double limit);
 // True for the bytes of a whole element file: a first line holding the

@@ -44,7 +44,7 @@ namespace {
 constexpr const char* kSelectionFile = "now_comt.dat";
 constexpr const char* kUserComets = "comets.dat";
 constexpr const char* kProbes = "probes.dat";
-constexpr const char* kProbeSource = "planets\\probes.dat";
+constexpr const char* kProbeSource = "planets/probes.dat";
 constexpr const char* kListFile = COMET_LIST_FILE;
 
 // The dates the comet layer draws (the range of the element lines' dates).
@@ -158,10 +158,10 @@ bool build_selection(const std::string& cometg, double year, double limit) {
   return written;
 }
 
-// Where "asteroid\cometg.dat" is: the working folder, else the first data
+// Where "asteroid/cometg.dat" is: the working folder, else the first data
 // folder that has it; empty when none.
 std::string find_comet_elements() {
-  const std::string name = "asteroid\\cometg.dat";
+  const std::string name = "asteroid/cometg.dat";
   if (platform::path_exists(name)) return platform::map_path(name).value_or("");
   std::string dir;
   for (int n = 0; get_data_dir(dir, n) == 0; ++n)
@@ -364,7 +364,7 @@ std::FILE* open_now_comets(double jd, double limit) {
     }
     std::fclose(f);
   }
-  copy_from_data_path("asteroid\\cometlim.bin");
+  copy_from_data_path("asteroid/cometlim.bin");
   compact_heap();
   // Without an element file there is nothing to select from: an old
   // selection file, already known not to fit, is not used.

@@ -87,7 +87,7 @@ void draw_textured_rings(OUTPUT_DEVICE* device, const BODY_RECORD* record, const
 
 // ---------------------------------------------------------------- surface maps and features
 
-// A surface map file "vsop\planetNN.qwe" (NN the body number; for variant
+// A surface map file "vsop/planetNN.qwe" (NN the body number; for variant
 // v the 't' of "planet" becomes 't' + v), little-endian:
 //   u16 N levels (1..PLANET_MAP_MAX_LEVELS), N pairs (u16 width, u16 height)
 //   in order of increasing height, 768 palette bytes (red, green, blue,

@@ -2,7 +2,7 @@
 // identify and list passes, and the planetographic place under a point of
 // a disc.
 //
-// A feature file "planets\planetNN.gaz" (NN the body number) is text, at
+// A feature file "planets/planetNN.gaz" (NN the body number) is text, at
 // most 150 characters a line (longer lines are skipped whole), trailing
 // blanks removed.  Longitudes are counted west, then latitudes, degrees;
 // the first character says what a line is:
@@ -399,7 +399,7 @@ void draw_planet_features(CHART_INFO* chart, BODY_RECORD* table, int body) {
 
   if (!f.list && !(options & (PLANET_MAP_FEATURE_SYMBOLS | PLANET_MAP_FEATURE_NAMES))) return;
   char name[24];
-  std::snprintf(name, sizeof name, "planets\\planet%02d.gaz", body);
+  std::snprintf(name, sizeof name, "planets/planet%02d.gaz", body);
   std::FILE* file = open_local_copy(name, "rb");
   if (!file) {
     options = static_cast<uint8_t>(options & ~(PLANET_MAP_FEATURE_SYMBOLS | PLANET_MAP_FEATURE_NAMES));

@@ -85,7 +85,7 @@ void planet_map_name(int body, int variant, char name[24]) {
   // and letters that every file system keeps.
   static const char kLetters[] = "tuvwxyz0123456a";
   const int v = std::clamp(variant, 0, 14);
-  std::snprintf(name, 24, "vsop\\plane%c%02d.qwe", kLetters[v], std::clamp(body, 0, BODY_COUNT - 1));
+  std::snprintf(name, 24, "vsop/plane%c%02d.qwe", kLetters[v], std::clamp(body, 0, BODY_COUNT - 1));
 }
 
 std::FILE* open_planet_map(int body) {

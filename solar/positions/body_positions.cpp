@@ -116,7 +116,7 @@ int library_satellite_id(int body) {
 bool tabulated_file_folder(int number, std::string& folder) {
   char name[24];
   std::snprintf(name, sizeof(name), "%d.b32", number);
-  const std::string in_jsats = std::string("jsats\\") + name;
+  const std::string in_jsats = std::string("jsats/") + name;
   auto opens = [](const std::string& path) {
     std::FILE* file = platform::open_file(path, "rb");
     if (!file) return false;
@@ -124,7 +124,7 @@ bool tabulated_file_folder(int number, std::string& folder) {
     return true;
   };
   if (opens(in_jsats)) {
-    folder = "jsats\\";
+    folder = "jsats/";
     return true;
   }
   if (opens(cached_copy_name(name))) {
@@ -137,7 +137,7 @@ bool tabulated_file_folder(int number, std::string& folder) {
   }
   std::string data;
   for (int n = 0; get_data_dir(data, n) == 0; ++n) {
-    for (const std::string& prefix : {data, data + "jsats\\"}) {
+    for (const std::string& prefix : {data, data + "jsats/"}) {
       std::FILE* file = platform::open_file(prefix + name, "rb");
       if (!file) continue;
       std::fseek(file, 0, SEEK_END);
@@ -292,7 +292,7 @@ bool full_planet(int body, double T, BODY_RECORD* record) {
   // The working copy is made when the series finds no file (every planet of
   // every date asks, and the copy is there after the first).
   const int status = open_copying_when_missing(
-      "vsop\\big_vsop.bin", [&] { return ephix::vsop87_full(nullptr, body, lbr, T); },
+      "vsop/big_vsop.bin", [&] { return ephix::vsop87_full(nullptr, body, lbr, T); },
       [](int status) { return status != -1; });
   if (status != 0) return false;
   const double L = lbr[0], B = lbr[1];
@@ -604,7 +604,7 @@ int get_ps1996_position(int body, double jd, double out[3]) {
   // The file holds no planet but Pluto: an open that gave null for one
   // found the file all the same, and it need not be looked for again.
   ephix::PS1996_SERIES* series = open_copying_when_missing(
-      "vsop\\ps_1996.dat", [&] { return ephix::ps1996_open("ps_1996.dat", jd, body); },
+      "vsop/ps_1996.dat", [&] { return ephix::ps1996_open("ps_1996.dat", jd, body); },
       [](const ephix::PS1996_SERIES* opened) { return opened || ephix::ps1996_file_found("ps_1996.dat"); });
   if (!series) return -2;
   const int status = ephix::ps1996_evaluate(jd, series, out, 0);
@@ -622,7 +622,7 @@ int convert_j2000_to_date(const double v[3], const double (*m)[3], double T, BOD
 
 int get_elp82_moon(double T, double out[3]) {
   const int status = open_copying_when_missing(
-      "vsop\\elp82.dat", [&] { return ephix::elp82_moon("elp82.dat", T, 0, 0, out); },
+      "vsop/elp82.dat", [&] { return ephix::elp82_moon("elp82.dat", T, 0, 0, out); },
       [](int status) { return status != -1; });
   if (status == 0) ephix::rotate_vector_about_x(out, OBLIQUITY_J2000);
   return status;

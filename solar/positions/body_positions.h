@@ -54,13 +54,13 @@ inline constexpr double WGS84_FLATTENING = 1.0 / 298.257223563;
 extern const double BODY_FLATTENING[9];
 double body_flattening(int body);
 
-// The number of the body's tabulated satellite file ("jsats\%d.b32"), or 0.
+// The number of the body's tabulated satellite file ("jsats/%d.b32"), or 0.
 int tabulated_file_number(int body);
 // The folder in which the tabulated file of the number ("%d.b32") opens,
 // as the file reader takes it (the file name is appended to it), in
-// `folder`; false when it is found nowhere.  The working folder's "jsats\"
+// `folder`; false when it is found nowhere.  The working folder's "jsats/"
 // comes first, then the cache folder and the bare name in the working
-// folder, then each data folder and its "jsats\" (a file small enough to be
+// folder, then each data folder and its "jsats/" (a file small enough to be
 // cached is copied into the cache folder and read there; a larger one is
 // read where it lies).
 bool tabulated_file_folder(int number, std::string& folder);

@@ -5,7 +5,7 @@
 // and their satellites (orientation, central meridians, the Great Red Spot,
 // libration, Carrington rotation and the events of Jupiter's satellites).
 //
-// Asteroid data files (folder "asteroid\", found through the data folders):
+// Asteroid data files (folder "asteroid/", found through the data folders):
 //   "discover" (".cru")  discovery records, one a line (first-line length)
 //   "diamalb.dat"        74-character records, record n - 1 for asteroid n:
 //                        albedo at columns 45-48 (present when column 45 is
@@ -21,7 +21,7 @@
 //   "astorb" (".cru")    astorb records; code field a is the integer at
 //                        character 65 + 4a of the adjusted record
 //   "ast_rem.dat"        remark lines: "a b" and the remark from character 5
-// Jupiter satellite events, "vsop\ejevent.dat": 5-byte records in time
+// Jupiter satellite events, "vsop/ejevent.dat": 5-byte records in time
 // order, int32 LE minutes of TD after JD 2451545.0 and an event code byte:
 // bits 0-1 the kind (eclipse, occultation, transit, shadow transit), bit 2
 // set for a beginning, bits 3 and up the satellite 1-4.

@@ -234,10 +234,10 @@ void show_motion(CHART_INFO* chart, long n, double D) {
 
 void show_discovery(long n, char* buffer) {
   std::memset(buffer, 0, ASTEROID_WORK_BUFFER_BYTES);
-  int got = CATALOGUE_SERVICES.read_fixed_record("asteroid\\discover", buffer, ASTEROID_WORK_BUFFER_BYTES, 0, n - 1, 0);
+  int got = CATALOGUE_SERVICES.read_fixed_record("asteroid/discover", buffer, ASTEROID_WORK_BUFFER_BYTES, 0, n - 1, 0);
   if (got != 0) {
     std::memset(buffer, 0, ASTEROID_WORK_BUFFER_BYTES);
-    got = CATALOGUE_SERVICES.load_compressed_record("asteroid\\discover.cru", buffer, DISCOVERY_CRU_RECORD_BYTES,
+    got = CATALOGUE_SERVICES.load_compressed_record("asteroid/discover.cru", buffer, DISCOVERY_CRU_RECORD_BYTES,
                                                     static_cast<int>(n - 1)) >= 0
               ? 0
               : -1;
@@ -253,7 +253,7 @@ void show_discovery(long n, char* buffer) {
 bool show_diameter(long n, char* buffer, double distance) {
   if (n > DIAMETER_RECORD_LAST) return false;
   std::memset(buffer, 0, ASTEROID_WORK_BUFFER_BYTES);
-  if (CATALOGUE_SERVICES.read_fixed_record("asteroid\\diamalb.dat", buffer, ASTEROID_WORK_BUFFER_BYTES,
+  if (CATALOGUE_SERVICES.read_fixed_record("asteroid/diamalb.dat", buffer, ASTEROID_WORK_BUFFER_BYTES,
                                            DIAMETER_RECORD_BYTES, n - 1, 0) != 0)
     return false;
   strip_carets(buffer);
@@ -290,10 +290,10 @@ void show_estimated_diameter(double H) {
 
 void show_light_curve(long n) {
   bool older = false;
-  std::FILE* file = open_data_file("asteroid\\lightcur.txt", "rb");
+  std::FILE* file = open_data_file("asteroid/lightcur.txt", "rb");
   if (!file) {
     if (n > OLD_LIGHT_CURVE_LAST) return;
-    file = open_data_file("asteroid\\lightcrv.dat", "rb");
+    file = open_data_file("asteroid/lightcrv.dat", "rb");
     older = true;
     if (!file) return;
   }
@@ -335,7 +335,7 @@ void show_light_curve(long n) {
 }
 
 void show_astorb_remarks(const char* record) {
-  std::FILE* file = open_local_copy("asteroid\\ast_rem.dat", "rb");
+  std::FILE* file = open_local_copy("asteroid/ast_rem.dat", "rb");
   if (!file) return;
   const size_t length = std::strlen(record);
   char line[ASTORB_REMARK_LINE_CHARS + 1];
@@ -355,9 +355,9 @@ void show_astorb_remarks(const char* record) {
 std::FILE* open_plain_astorb() {
   std::string folder;
   for (int k = 0; get_data_dir(folder, k) == 0; ++k) {
-    if (std::FILE* file = platform::open_file(folder + "asteroid\\astorb", "rb")) return file;
+    if (std::FILE* file = platform::open_file(folder + "asteroid/astorb", "rb")) return file;
   }
-  return platform::open_file("asteroid\\astorb", "rb");
+  return platform::open_file("asteroid/astorb", "rb");
 }
 
 // Drops the character at i of the text.

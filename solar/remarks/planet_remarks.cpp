@@ -272,7 +272,7 @@ void print_event(const CHART_INFO* chart, const JUPITER_EVENT& event, double ut)
 }  // namespace
 
 int list_jupiter_moon_events(CHART_INFO* chart, double jd, double days) {
-  std::FILE* file = open_data_file("vsop\\ejevent.dat", "rb");
+  std::FILE* file = open_data_file("vsop/ejevent.dat", "rb");
   if (!file) return -1;
   const long count = record_count(file);
   if (count == 0 || !std::isfinite(jd) || !std::isfinite(days)) {

@@ -6,7 +6,7 @@
 //   moon     the phases of the Moon, 2025 to 2030
 //   jup2026  the phenomena of Jupiter's Galilean satellites in 2026
 //   jup2027  the same for 2027
-// (Names short enough for "event\<name>.etb" to stay within the 20
+// (Names short enough for "event/<name>.etb" to stay within the 20
 // characters before the titles of the pick list.)
 // Times are UT (the theories run on dynamical time; delta T is the
 // library's), rounded to the minute.

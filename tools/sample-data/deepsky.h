@@ -37,17 +37,17 @@ bool read_openngc(const std::string& path, std::vector<OPENNGC_OBJECT>* out, std
 int openngc_symbol_digit(int kind);
 
 // Writes the deep-sky files of the sample under root in data edition
-// `edition`: variable\variable.lmp (its table into text\gscdata2.idx, which
-// is made when missing), variable\sm_var.lmp (the objects to magnitude 11.5
-// and the Messier objects), ngc2000\rngc.gaz, ngc2000\ngc2000.dat,
-// text\messier.nam, the nebula list nebulae\neb.dat (a line for each NGC
+// `edition`: variable/variable.lmp (its table into text/gscdata2.idx, which
+// is made when missing), variable/sm_var.lmp (the objects to magnitude 11.5
+// and the Messier objects), ngc2000/rngc.gaz, ngc2000/ngc2000.dat,
+// text/messier.nam, the nebula list nebulae/neb.dat (a line for each NGC
 // and IC nebula or remnant with a size) and the cross-catalogue index
-// ngc2000\ngc2cats.idx (the PGC number of each galaxy that names one, the
+// ngc2000/ngc2cats.idx (the PGC number of each galaxy that names one, the
 // nebula-list line of each nebula).  False on a write failure; the counts go to *summary.
 bool write_sample_deepsky(const std::string& root, const std::vector<OPENNGC_OBJECT>& objects, int edition,
                           std::string* summary);
 
-// Writes the Messier objects as a user catalogue, "usercat\\messier.dat"
+// Writes the Messier objects as a user catalogue, "usercat/messier.dat"
 // under root (text records in increasing RA, in the columns of
 // datagen/user_catalogue_writer.h, the kind letter G galaxy, C globular cluster, O open
 // cluster, P planetary nebula, N nebula); data\\messier.tdf is its

@@ -8,13 +8,13 @@
 //   (PDIFFBORDER) and the borders of the 48 states (PUSA48.DIFF).  Each
 //   file is a run of three little-endian int16: a code, the latitude and the
 //   east longitude in arc-minutes; a code above 5 starts a new line.
-// - geo\geonames.dat from the kstars city list (citydb.sqlite), each city
+// - geo/geonames.dat from the kstars city list (citydb.sqlite), each city
 //   with the ISO 3166-1 number of its country.  The list ranks no city
 //   above another; the cities that name a time zone of the tz database's
 //   zone table (zone.tab, of Debian's tzdata: each zone is named after its
 //   most populous place) come first on the map, ahead of the towns and
 //   observatories around them.
-// - geo\egeo_err.dat, the English corrections file: where several places
+// - geo/egeo_err.dat, the English corrections file: where several places
 //   share a name, the one that names a time zone, so that a site typed as
 //   "Paris" is Paris in France; the look-up reads this file first, and the
 //   map drops its lines as the same lines of geonames.dat.

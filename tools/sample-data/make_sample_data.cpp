@@ -3,25 +3,25 @@
 //   make_sample_data <data folder> [<kstars folder> [<stellarium star folder>]]
 // (defaults /usr/share/kstars and /usr/share/stellarium/stars/default; an
 // empty stellarium folder leaves its files out).
-// It writes the Tycho/Hipparcos level files "hipp\lg_tycho.lmp" and
-// "hipp\sm_tycho.lmp", their table in "text\gscdata2.idx", the
-// common-name list "text\comm_lab.nam", the constellation boundary
-// overlay "text\constbnd.ove", the constellation lines "text\constlin.ove"
-// (from clines.dat), the star names "text\stars.gaz",
-// "text\common2.nam" and "text\objects.nam" and the HD table "hd\hd.fit";
-// from the OpenNGC catalogue the deep-sky files "variable\variable.lmp",
-// "variable\sm_var.lmp", "ngc2000\rngc.gaz", "ngc2000\ngc2000.dat",
-// "ngc2000\ngc2cats.idx", "nebulae\neb.dat" and "text\messier.nam"; and
-// the list of constellations that Go to picks from, "text\constell.nam",
+// It writes the Tycho/Hipparcos level files "hipp/lg_tycho.lmp" and
+// "hipp/sm_tycho.lmp", their table in "text/gscdata2.idx", the
+// common-name list "text/comm_lab.nam", the constellation boundary
+// overlay "text/constbnd.ove", the constellation lines "text/constlin.ove"
+// (from clines.dat), the star names "text/stars.gaz",
+// "text/common2.nam" and "text/objects.nam" and the HD table "hd/hd.fit";
+// from the OpenNGC catalogue the deep-sky files "variable/variable.lmp",
+// "variable/sm_var.lmp", "ngc2000/rngc.gaz", "ngc2000/ngc2000.dat",
+// "ngc2000/ngc2cats.idx", "nebulae/neb.dat" and "text/messier.nam"; and
+// the list of constellations that Go to picks from, "text/constell.nam",
 // from the data folder's "constell.nam" with the places of the names in
-// cnames.dat; the overlays of the constellation names "text\constlab.ove"
-// (cnames.dat) and of the Milky Way "text\milkyway.ove" (milkyway.dat).
+// cnames.dat; the overlays of the constellation names "text/constlab.ove"
+// (cnames.dat) and of the Milky Way "text/milkyway.ove" (milkyway.dat).
 // From stellarium-data's star tables: the stars' HIP, SAO, HR and
-// Flamsteed numbers, the common names by HIP number "text\comm_lab.nam",
-// the Hipparcos catalogue "hipp\hip_comp.dat", the Bright Star records
-// "bsc\compbsc4.dat", the SAO records "sao\index.sao" and "sao\sao.lmp",
-// the double stars "wds\wdscat.dat" with their SAO index
-// "ppm\sao2wds.idx", and the variable stars "variable\gcvs3.dat".
+// Flamsteed numbers, the common names by HIP number "text/comm_lab.nam",
+// the Hipparcos catalogue "hipp/hip_comp.dat", the Bright Star records
+// "bsc/compbsc4.dat", the SAO records "sao/index.sao" and "sao/sao.lmp",
+// the double stars "wds/wdscat.dat" with their SAO index
+// "ppm/sao2wds.idx", and the variable stars "variable/gcvs3.dat".
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -59,8 +59,8 @@ constexpr int16_t LABEL_COLOUR_CODE = 3;
 constexpr int16_t MILKY_WAY_COLOUR_CODE = 7;
 
 // The star names: the Bayer letters and Flamsteed numbers of
-// "text\\stars.gaz", the common names of "text\\common2.nam" with the Bayer
-// designations of "text\\objects.nam", and the HD numbers of "hd\\hd.fit"
+// "text/stars.gaz", the common names of "text/common2.nam" with the Bayer
+// designations of "text/objects.nam", and the HD numbers of "hd/hd.fit"
 // (places of equinox 1900).
 int build_star_names(const std::string& root, const std::vector<sample_data::KSTARS_STAR>& list,
                      const std::vector<sample_data::STAR_IDS>& ids) {
@@ -146,7 +146,7 @@ int build_boundaries(const std::string& root, const std::string& kstars) {
   return 0;
 }
 
-// The constellation list of the Go to pickers, "text\constell.nam": a
+// The constellation list of the Go to pickers, "text/constell.nam": a
 // count line, then the lines of the data folder's "constell.nam" (the names
 // from column 22, the abbreviation at column 43), each with the place of
 // the constellation's name in cnames.dat written after its number: the

@@ -2,20 +2,20 @@
 // kstars-data into a data folder:
 //   make_minor_body_data <data folder> [<kstars folder, default /usr/share/kstars>]
 // From asteroids.dat (JPL small-body elements) it writes
-// "asteroid\mpcorb.dat" (the MPCORB layout, for a user who copies it into
-// the working folder), the data set's name file "asteroid\astnames.dat",
-// the count file "asteroid\astnum", the diameters and albedos
-// "asteroid\diamalb.dat" and the rotation periods "asteroid\lightcur.txt"
+// "asteroid/mpcorb.dat" (the MPCORB layout, for a user who copies it into
+// the working folder), the data set's name file "asteroid/astnames.dat",
+// the count file "asteroid/astnum", the diameters and albedos
+// "asteroid/diamalb.dat" and the rotation periods "asteroid/lightcur.txt"
 // (solar/remarks/body_remarks.h, by record number) and the packed element files of the
-// epoch blocks "asteroid\asteroid\<B / 1000>\<B>.ast" for every 200-day
+// epoch blocks "asteroid/asteroid/<B / 1000>\<B>.ast" for every 200-day
 // block B from 2458000 to 2463000 (osculating elements at each block from
 // a numerical integration under the Sun and the eight planets,
 // tools/sample-data/orbit_integration.h; two-body motion for an asteroid
 // it cannot carry).  From comets.dat (JPL comets) it writes
-// "comets.dat" and "asteroid\cometg.dat" in the element-line form, with H
+// "comets.dat" and "asteroid/cometg.dat" in the element-line form, with H
 // and the activity n of the Minor Planet Center's cometels.json.gz where
 // that list has the comet, else M1 and n = 4.  Each epoch block has its
-// zone index "<B>.lim" beside it, and "planets\probes.dat" holds a few
+// zone index "<B>.lim" beside it, and "planets/probes.dat" holds a few
 // made-up probes.
 #include <zlib.h>
 
@@ -373,7 +373,7 @@ int build_comets(const std::string& root, const std::string& kstars) {
   return 0;
 }
 
-// "planets\probes.dat": a few made-up space probes of the sample set, so
+// "planets/probes.dat": a few made-up space probes of the sample set, so
 // that the probe kind can be seen and tried (no real mission's elements).
 int build_probes(const std::string& root) {
   std::vector<std::string> lines;

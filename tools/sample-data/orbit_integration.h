@@ -1,7 +1,7 @@
 // The asteroids of the sample data set carried from their elements' epoch
 // to the days of the epoch blocks by a numerical integration of their
 // heliocentric motion under the Sun and the eight planets (the planets'
-// places from the truncated VSOP87 series of "vsop\vsop.bin", the masses of
+// places from the truncated VSOP87 series of "vsop/vsop.bin", the masses of
 // the program's mass table; the Earth stands for the Earth and the Moon).
 #pragma once
 
@@ -22,7 +22,7 @@ struct PLANET_TABLE {
 };
 
 // The table for first..last from the theory buffer (the bytes of
-// "vsop\vsop.bin"); false when the buffer does not give the planets.
+// "vsop/vsop.bin"); false when the buffer does not give the planets.
 bool make_planet_table(const std::vector<uint8_t>& vsop, double first, double last, double step, PLANET_TABLE* out);
 
 // The osculating orbit at each of the TD dates (any order) of an orbit

@@ -1,7 +1,7 @@
 // Writes the tabulated satellite files of the data tree:
 //   make_satellite_tables <data folder>
 // For every satellite that the program reads from a tabulated file and that
-// the library's satellite theory by id knows, "jsats\<number>.b32" holds
+// the library's satellite theory by id knows, "jsats/<number>.b32" holds
 // its planet-centred position from that theory every 5 days of dynamical
 // time, so that the reader interpolates it without extrapolating from 2010
 // January 1 to 2040 January 1.  The other tabulated satellites get no file

@@ -33,7 +33,7 @@ namespace {
 constexpr uint32_t kScopeMarker = 4;  // bit value of parameter 53: poll the telescope
 
 // The hint files and the room of their lines.
-constexpr const char* kDefaultHintFile = "text\\toolbar.dat";
+constexpr const char* kDefaultHintFile = "text/toolbar.dat";
 constexpr int kFirstHintLine = 150;
 constexpr int kOtherHintLine = 100;
 constexpr int kButtonWords = TEXT_LEFT_CENTRE_RIGHT;
@@ -42,7 +42,7 @@ constexpr int kButtonWords = TEXT_LEFT_CENTRE_RIGHT;
 // The hint of command id in the hint file: the text from column 27 of its
 // line, or nothing when the file does not open or has no such line.
 std::optional<std::string> command_hint(int id, int limit) {
-  std::string name = "text\\_toolbar.dat";
+  std::string name = "text/_toolbar.dat";
   name[5] = LANGUAGE_LETTER;
   std::FILE* file = open_data_file(name, "rb");
   if (!file) file = open_data_file(kDefaultHintFile, "rb");

@@ -77,10 +77,10 @@ int add_comet_place[2] = {-1, 0};
 
 // The help file: its language variant first.
 std::FILE* open_help_file() {
-  std::string variant = "addcomet\\addcomet.dat";
+  std::string variant = "addcomet/addcomet.dat";
   variant[9] = static_cast<char>(LANGUAGE_LETTER == 'a' ? 'e' : LANGUAGE_LETTER);
   std::FILE* file = open_data_file(variant, "rb");
-  return file ? file : open_data_file("addcomet\\addcomet.dat", "rb");
+  return file ? file : open_data_file("addcomet/addcomet.dat", "rb");
 }
 
 std::string decoded(const std::string& bytes) {

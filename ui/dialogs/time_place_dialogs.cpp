@@ -667,7 +667,7 @@ constexpr int kTimeStepLabel = 221;
 constexpr int kNothingToFollow = TEXT_IDENTIFY_A_BODY_FIRST;
 constexpr int32_t kFollowValues[4] = {0, 0, -2, -3};
 constexpr int32_t kFollowMinorBody = -1, kFollowSatellite = 999;
-constexpr const char* kPicturePack = "text\\bitmaps.lmp";
+constexpr const char* kPicturePack = "text/bitmaps.lmp";
 
 constexpr DIALOG_CONTROL TIME_STEP_CONTROLS[] = {
     {TimeStepDialog::RUN_LABEL, K::LABEL, 0, 0, 5, 0},

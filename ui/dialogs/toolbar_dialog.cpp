@@ -79,9 +79,9 @@ void ToolbarDialog::load_list() {
   // The language's own button texts, when it has them, over the buttons of
   // "toolbar.dat" (copied into the working folder first when it is not
   // there).
-  std::FILE* file = open_local_copy("text\\toolbar.dat", "rb");
+  std::FILE* file = open_local_copy("text/toolbar.dat", "rb");
   if (file) std::fclose(file);
-  const std::string variant = std::string("text\\") + static_cast<char>(LANGUAGE_LETTER) + "toolbar.dat";
+  const std::string variant = std::string("text/") + static_cast<char>(LANGUAGE_LETTER) + "toolbar.dat";
   bool merged = false;
   if (std::FILE* language = open_local_copy(variant, "rb")) {
     std::fclose(language);

@@ -56,9 +56,9 @@ const COMMAND_TEXT_PAIR COMMAND_TEXT_PAIRS[COMMAND_TEXT_PAIR_COUNT + 1] = {
 
 namespace {
 
-constexpr const char* kToolbarFile = "text\\toolbar.dat";
-constexpr const char* kFirstPack = "text\\bitmaps.lmp";
-constexpr const char* kSecondPack = "text\\bitmap2.lmp";
+constexpr const char* kToolbarFile = "text/toolbar.dat";
+constexpr const char* kFirstPack = "text/bitmaps.lmp";
+constexpr const char* kSecondPack = "text/bitmap2.lmp";
 constexpr char kEarthMapLetter = 'g';
 constexpr char kNormalLetter = 'u';
 constexpr int kNightBit = 2;
@@ -87,7 +87,7 @@ QAction* add_command(QMenu* menu, int id, const std::string& label) {
 std::FILE* open_set_bitmap(const std::string& rest, int mode, long* size) {
   *size = 0;
   if (mode == 2) {
-    if (std::FILE* file = platform::open_file("toolbar2\\" + rest, "rb")) return file;
+    if (std::FILE* file = platform::open_file("toolbar2/" + rest, "rb")) return file;
     if (std::FILE* pack = open_data_file(kSecondPack, "rb")) {
       const long offset = FindInBitmapPack(pack, rest.c_str(), size);
       if (*size > 0 && std::fseek(pack, offset, SEEK_SET) == 0) return pack;
@@ -135,7 +135,7 @@ QPixmap* LoadToolbarBitmap(const char* name) {
   std::FILE* file = nullptr;
   long size = 0;
   if (name[0] == '$') {
-    file = open_data_file(std::string("text\\") + (name + 1), "rb");
+    file = open_data_file(std::string("text/") + (name + 1), "rb");
   } else if (name[0] == '!') {
     file = open_set_bitmap(name + 1, ToolbarMode, &size);
   }
@@ -159,7 +159,7 @@ int BuildMenuBar(QMenuBar* menu) {
     if (letter == kNormalLetter || letter == kEarthMapLetter)
       letter = earth_map_mode() ? kEarthMapLetter : kNormalLetter;
   }
-  std::FILE* file = open_data_file("text\\" + MenuFileName, "rb");
+  std::FILE* file = open_data_file("text/" + MenuFileName, "rb");
   if (!file) {
     debug_log("the menu file %s cannot be opened\n", MenuFileName.c_str());
     return -3;

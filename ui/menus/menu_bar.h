@@ -1,10 +1,10 @@
 // The menu bar, the toolbar buttons on it and the states of its items, all
 // built from data files; the main frame's command entry.
 //
-// The menu file is "text\" + MenuFileName (ui/window/window_state.h), its labels are
-// language texts; the toolbar buttons of "text\toolbar.dat" are appended to
+// The menu file is "text/" + MenuFileName (ui/window/window_state.h), its labels are
+// language texts; the toolbar buttons of "text/toolbar.dat" are appended to
 // the menu bar when ToolbarMode is not 0, with their pictures from the
-// bitmap packs "text\bitmaps.lmp" (ToolbarMode 1) and "text\bitmap2.lmp"
+// bitmap packs "text/bitmaps.lmp" (ToolbarMode 1) and "text/bitmap2.lmp"
 // (ToolbarMode 2) or from files.  Each time a pull-down opens, its items
 // get their current labels, grey and check marks from the chart engine.
 // The view (ui/commands) builds the bar with these when it rebuilds its menu
