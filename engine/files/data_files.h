@@ -4,8 +4,8 @@
 // folders named by DATA_DIR_LIST; the working folder (the current folder) is
 // tried first.  Files read often are copied into the working folder (where
 // they stay) or into the cache folder "cache" (emptied at shutdown).  All
-// names are program file names ('\' between folders, matched without regard
-// to case) and go through platform::map_path.
+// names are program file names ('/' or '\' between folders, matched without
+// regard to case) and go through platform::map_path.
 //
 // The two list indexes of the working folder, marks.nam and overlays.nam,
 // are kept in step with its mark and overlay files here too.
