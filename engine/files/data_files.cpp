@@ -464,9 +464,8 @@ std::FILE* open_local_copy(std::string_view path, const char* mode) {
     check_working_copy(path);
     if (reads && copies_read_from_data_folder().count(folded(local)) > 0) return open_data_file(path, "c");
   }
-  if (std::FILE* file = platform::open_file(local, mode)) return file;
-  copy_from_data_path(path);
-  if (std::FILE* file = platform::open_file(local, mode)) return file;
+  if (std::FILE* file = open_copying_when_missing(path, [&] { return platform::open_file(local, mode); }))
+    return file;
   // No copy could be made (a working folder that cannot be written): a file
   // that is only read is read where the data folders keep it.
   return reads ? open_data_file(path, mode) : nullptr;
@@ -530,23 +529,43 @@ int copy_file(std::string_view destination, std::string_view source) {
   return out.commit(platform::AtomicFile::Sync::kRenameOnly) ? 0 : -2;
 }
 
+namespace {
+
+// Whether a data-folder file of `size` bytes is read through a cached copy.
+bool taken_into_cache(long size) { return size >= 0 && size < CACHE_SIZE_LIMIT; }
+
+void make_cache_folder() {
+  if (auto folder = platform::map_path(CACHE_FOLDER)) ::mkdir(folder->c_str(), 0777);
+}
+
+}  // namespace
+
+std::string cached_copy_name(std::string_view path) { return join(CACHE_FOLDER, bare_name(path)); }
+
+bool copy_into_cache(std::string_view source, long size) {
+  if (!taken_into_cache(size)) return false;
+  make_cache_folder();
+  return copy_file(cached_copy_name(source), source) == 0;
+}
+
 std::FILE* open_cached(std::string_view path, const char* mode) {
-  const std::string cached = join("cache/", bare_name(path));
+  const std::string cached = cached_copy_name(path);
   if (std::FILE* file = platform::open_file(cached, mode)) return file;
   if (std::FILE* file = platform::open_file(path, mode)) return file;
-  if (auto folder = platform::map_path("cache")) ::mkdir(folder->c_str(), 0777);
+  make_cache_folder();
   std::string folder;
   for (int n = 0; get_data_dir(folder, n) == 0; ++n) {
     const std::string source = join(folder, path);
     std::FILE* file = platform::open_file(source, mode);
     if (!file) continue;
-    long size = file_size(file);
-    if (size < 0 || size >= CACHE_SIZE_LIMIT) {
+    const long size = file_size(file);
+    if (!taken_into_cache(size)) {
+      // Read where it lies: the file open already serves.
       std::rewind(file);
       return file;
     }
     std::fclose(file);
-    if (copy_file(cached, source) == 0) {
+    if (copy_into_cache(source, size)) {
       if (std::FILE* copy = platform::open_file(cached, mode)) return copy;
     }
     // No copy could be made: the data-folder file serves directly.
@@ -556,7 +575,7 @@ std::FILE* open_cached(std::string_view path, const char* mode) {
 }
 
 void clear_cache() {
-  auto folder = platform::map_path("cache");
+  auto folder = platform::map_path(CACHE_FOLDER);
   if (!folder) return;
   if (DIR* dir = ::opendir(folder->c_str())) {
     while (const dirent* entry = ::readdir(dir)) {
@@ -642,7 +661,8 @@ char* load_whole_file(std::string_view name, uint32_t* size) {
 int LANGUAGE_LETTER = 'e';
 
 std::FILE* open_text_file(std::string_view name) {
-  std::string path = name.find('\\') != std::string_view::npos ? std::string(name) : "text/" + std::string(name);
+  std::string path =
+      name.find_first_of("\\/") != std::string_view::npos ? std::string(name) : "text/" + std::string(name);
   if (LANGUAGE_LETTER != 'e' && path.size() >= 4 && path.compare(path.size() - 4, 4, ".nam") == 0) {
     std::string variant = path;
     variant.back() = LANGUAGE_LETTER == 'm' ? 'e' : static_cast<char>(LANGUAGE_LETTER);

@@ -4,8 +4,8 @@
 // folders named by DATA_DIR_LIST; the working folder (the current folder) is
 // tried first.  Files read often are copied into the working folder (where
 // they stay) or into the cache folder "cache" (emptied at shutdown).  All
-// names are program file names ('\' between folders, matched without regard
-// to case) and go through platform::map_path.
+// names are program file names ('/' or '\' between folders, matched without
+// regard to case) and go through platform::map_path.
 //
 // The two list indexes of the working folder, marks.nam and overlays.nam,
 // are kept in step with its mark and overlay files here too.
@@ -42,6 +42,23 @@ std::FILE* open_local_copy(std::string_view path, const char* mode);
 // copy is already there: from the path as given, else from the first data
 // folder that has it.
 void copy_from_data_path(std::string_view path);
+
+// Opens the working copy of the data file `path` with `open`, which reads
+// it where the working folder keeps it; when `found` tells that the result
+// found no file, the file is copied into the working folder
+// (copy_from_data_path) and `open` is called once more.  The result of the
+// last call.  Without `found`, a result that converts to true is found.
+template <typename Open, typename Found>
+auto open_copying_when_missing(std::string_view path, Open open, Found found) {
+  auto result = open();
+  if (found(result)) return result;
+  copy_from_data_path(path);
+  return open();
+}
+template <typename Open>
+auto open_copying_when_missing(std::string_view path, Open open) {
+  return open_copying_when_missing(path, open, [](const auto& result) { return static_cast<bool>(result); });
+}
 
 // Working copies are checked the first time in a run that they are taken
 // (open_local_copy, copy_from_data_path): a copy the program never changes
@@ -147,9 +164,23 @@ int copy_file(std::string_view destination, std::string_view source);
 // Files below this size are copied into the cache folder by open_cached.
 constexpr long CACHE_SIZE_LIMIT = 3000000;
 
+// The cache folder of the working folder (emptied at shutdown, clear_cache),
+// as a prefix of the names in it.
+constexpr const char* CACHE_FOLDER = "cache/";
+
+// The name of the cached copy of a data file: its bare name in CACHE_FOLDER.
+std::string cached_copy_name(std::string_view path);
+
+// The cache rule for a file that a data folder holds as `source`, of `size`
+// bytes (-1 when it cannot be told): a file smaller than CACHE_SIZE_LIMIT is
+// copied into the cache folder (made when missing) as its cached_copy_name
+// and is read there (true); a larger one, one of no known size, or one whose
+// copy cannot be made is read where it lies (false).
+bool copy_into_cache(std::string_view source, long size);
+
 // Opens a file read often in one run: the copy in "cache", else the path as
-// given, else the first data folder that has it, copied into "cache" when
-// smaller than CACHE_SIZE_LIMIT.  When a copy cannot be made, the data-folder
+// given, else the first data folder that has it, through the cache when
+// copy_into_cache takes it.  When a copy cannot be made, the data-folder
 // file is returned directly.
 std::FILE* open_cached(std::string_view path, const char* mode);
 
@@ -225,7 +256,7 @@ char* load_whole_file(std::string_view name, uint32_t* size = nullptr);
 extern int LANGUAGE_LETTER;
 
 // Opens a text data file "rb" through its working-folder copy: `name` itself
-// when it holds a '\', else "text/" + name; for a ".nam" file of a language
-// other than English the language variant first (its final 'm' replaced by
-// the letter, or by 'e' for the letter 'm').
+// when it holds a '\' or '/', else "text/" + name; for a ".nam" file of a
+// language other than English the language variant first (its final 'm'
+// replaced by the letter, or by 'e' for the letter 'm').
 std::FILE* open_text_file(std::string_view name);

@@ -212,7 +212,7 @@ std::string notes_file_name(const std::string& folder, std::string base, int k, 
 int show_notes(const char* name, const char* id) {
   if (!name || !id) return 0;
   const std::string notes(name);
-  const size_t slash = notes.rfind('\\');
+  const size_t slash = notes.find_last_of("\\/");
   const std::string folder = slash == std::string::npos ? std::string("text/") : notes.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? notes : notes.substr(slash + 1);
   if (const size_t dot = base.find('.'); dot != std::string::npos) base.resize(dot);

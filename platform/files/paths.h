@@ -1,7 +1,7 @@
-// File names inside the program are written the way its data files and mark
-// files store them: '\' between folders, matched without regard to case, and
-// an optional drive letter.  These functions turn such a name into a Linux
-// path and open it.
+// File names inside the program: its own written with '/' between folders,
+// those its data files, mark files and settings store often with '\'; both
+// matched without regard to case, with an optional drive letter.  These
+// functions turn such a name into a Linux path and open it.
 #pragma once
 
 #include <cerrno>

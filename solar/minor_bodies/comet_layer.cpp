@@ -351,10 +351,7 @@ std::FILE* open_now_comets(double jd, double limit) {
   // run and copied from the data folders when it is missing: every redraw
   // comes here, and the opening of its checksum tells whether it is there.
   check_working_copy(kUserComets);
-  if (!sum_user_comets()) {
-    copy_from_data_path(kUserComets);
-    check_comet_file_checksum();
-  }
+  open_copying_when_missing(kUserComets, sum_user_comets);
   // Read from its copy in memory while the file is unchanged: every redraw
   // walks the whole selection.
   if (std::FILE* f = platform::open_held_file(kSelectionFile)) {

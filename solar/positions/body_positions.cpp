@@ -2,7 +2,6 @@
 // and precision, the light-time passes and the observer's place.
 #include "solar/positions/body_positions.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -128,8 +127,8 @@ bool tabulated_file_folder(int number, std::string& folder) {
     folder = "jsats/";
     return true;
   }
-  if (opens(std::string("cache/") + name)) {
-    folder = "cache/";
+  if (opens(cached_copy_name(name))) {
+    folder = CACHE_FOLDER;
     return true;
   }
   if (opens(name)) {
@@ -144,12 +143,9 @@ bool tabulated_file_folder(int number, std::string& folder) {
       std::fseek(file, 0, SEEK_END);
       const long size = std::ftell(file);
       std::fclose(file);
-      if (size >= 0 && size < CACHE_SIZE_LIMIT) {
-        if (auto cache = platform::map_path("cache")) ::mkdir(cache->c_str(), 0777);
-        if (copy_file(std::string("cache/") + name, prefix + name) == 0) {
-          folder = "cache/";
-          return true;
-        }
+      if (copy_into_cache(prefix + name, size)) {
+        folder = CACHE_FOLDER;
+        return true;
       }
       folder = prefix;
       return true;
@@ -293,11 +289,9 @@ bool full_planet(int body, double T, BODY_RECORD* record) {
   double lbr[3];
   // The working copy is made when the series finds no file (every planet of
   // every date asks, and the copy is there after the first).
-  int status = ephix::vsop87_full(nullptr, body, lbr, T);
-  if (status == -1) {
-    copy_from_data_path("vsop/big_vsop.bin");
-    status = ephix::vsop87_full(nullptr, body, lbr, T);
-  }
+  const int status = open_copying_when_missing(
+      "vsop/big_vsop.bin", [&] { return ephix::vsop87_full(nullptr, body, lbr, T); },
+      [](int status) { return status != -1; });
   if (status != 0) return false;
   const double L = lbr[0], B = lbr[1];
   const double l1 = L - (1.397 * T + 0.00031 * T * T) * angles::RADIANS_PER_DEGREE;
@@ -605,13 +599,11 @@ int get_ps1996_position(int body, double jd, double out[3]) {
   // A planet the series file was seen not to hold: no need to look at the
   // file for it at every date.
   if (!ephix::ps1996_may_hold("ps_1996.dat", body)) return -2;
-  ephix::PS1996_SERIES* series = ephix::ps1996_open("ps_1996.dat", jd, body);
   // The file holds no planet but Pluto: an open that gave null for one
   // found the file all the same, and it need not be looked for again.
-  if (!series && !ephix::ps1996_file_found("ps_1996.dat")) {
-    copy_from_data_path("vsop/ps_1996.dat");
-    series = ephix::ps1996_open("ps_1996.dat", jd, body);
-  }
+  ephix::PS1996_SERIES* series = open_copying_when_missing(
+      "vsop/ps_1996.dat", [&] { return ephix::ps1996_open("ps_1996.dat", jd, body); },
+      [](const ephix::PS1996_SERIES* opened) { return opened || ephix::ps1996_file_found("ps_1996.dat"); });
   if (!series) return -2;
   const int status = ephix::ps1996_evaluate(jd, series, out, 0);
   ephix::ps1996_free(series);
@@ -627,11 +619,9 @@ int convert_j2000_to_date(const double v[3], const double (*m)[3], double T, BOD
 }
 
 int get_elp82_moon(double T, double out[3]) {
-  int status = ephix::elp82_moon("elp82.dat", T, 0, 0, out);
-  if (status == -1) {
-    copy_from_data_path("vsop/elp82.dat");
-    status = ephix::elp82_moon("elp82.dat", T, 0, 0, out);
-  }
+  const int status = open_copying_when_missing(
+      "vsop/elp82.dat", [&] { return ephix::elp82_moon("elp82.dat", T, 0, 0, out); },
+      [](int status) { return status != -1; });
   if (status == 0) ephix::rotate_vector_about_x(out, OBLIQUITY_J2000);
   return status;
 }

@@ -10,12 +10,14 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/chart/chart.h"
 #include "engine/runtime/heap.h"
+#include "platform/files/paths.h"
 #include "platform/files/working_folder.h"
 #include "tests/engine/engine_files.h"
 
@@ -155,6 +157,106 @@ TEST_F(DataFileTest, CacheFallsBackToTheDataFileWhenNoCopyCanBeMade) {
   write_data("small.dat", "small");
   write_work("cache", "a file where the folder should be");
   EXPECT_EQ(read_all(open_cached("small.dat", "rb")), "small");
+}
+
+// The cache rule: a data-folder file below CACHE_SIZE_LIMIT is read through
+// its copy in the cache folder, made now; a larger one, one of no known
+// size, or one whose copy cannot be made is read where it lies.
+TEST_F(DataFileTest, CopyIntoCacheTakesOnlyFilesBelowTheLimit) {
+  write_data("sub/small.dat", "small");
+  const std::string source = data_path("sub/small.dat");
+  EXPECT_EQ(cached_copy_name("sub\\small.dat"), std::string(CACHE_FOLDER) + "small.dat");
+  const struct {
+    long size;
+    bool taken;
+  } cases[] = {{-1, false}, {CACHE_SIZE_LIMIT, false}, {CACHE_SIZE_LIMIT - 1, true}, {5, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    clear_cache();
+    EXPECT_EQ(copy_into_cache(source, c.size), c.taken);
+    EXPECT_EQ(std::filesystem::exists(work_path("cache/small.dat")), c.taken);
+  }
+  EXPECT_EQ(read_work("cache/small.dat"), "small");
+  clear_cache();
+  write_work("cache", "a file where the folder should be");
+  EXPECT_FALSE(copy_into_cache(source, 5));
+}
+
+// The one copy-and-retry: a working copy that opens is used as it is; one
+// that is missing is copied from the data folder and opened again; a file
+// found nowhere is looked for twice and stays missing; a copy the reader
+// finds but cannot use (its result is not "missing") is the reader's
+// answer, and nothing is copied over it.
+TEST_F(DataFileTest, OpenCopyingWhenMissingCopiesOnlyAMissingFile) {
+  constexpr int kMissing = -1, kGood = 0, kDamaged = -2;
+  const struct {
+    const char* what;
+    const char* work;  // the working copy, null for none
+    const char* data;  // the data folder's file, null for none
+    int result;
+    int opens;
+    const char* copy_after;  // the working copy afterwards, null for none
+  } cases[] = {
+      {"in the working folder only", "good", nullptr, kGood, 1, "good"},
+      {"in the data folder only", nullptr, "good", kGood, 2, "good"},
+      {"in neither", nullptr, nullptr, kMissing, 2, nullptr},
+      {"a damaged working copy", "bad", "good", kDamaged, 1, "bad"},
+      {"a damaged data-folder file", nullptr, "bad", kDamaged, 2, "bad"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(work_path("series.dat"));
+    std::filesystem::remove(data_path("vsop/series.dat"));
+    if (c.work) write_work("series.dat", c.work);
+    if (c.data) write_data("vsop/series.dat", c.data);
+    forget_checked_working_copies();
+    int opens = 0;
+    const int result = open_copying_when_missing(
+        "vsop/series.dat",
+        [&] {
+          ++opens;
+          if (!std::filesystem::exists(work_path("series.dat"))) return kMissing;
+          return read_work("series.dat") == "good" ? kGood : kDamaged;
+        },
+        [](int status) { return status != kMissing; });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(opens, c.opens);
+    EXPECT_EQ(std::filesystem::exists(work_path("series.dat")), c.copy_after != nullptr);
+    if (c.copy_after) {
+      EXPECT_EQ(read_work("series.dat"), c.copy_after);
+    }
+  }
+  // A stream result: found when it is not null.
+  std::FILE* file = open_copying_when_missing("vsop\\series.dat", [] { return platform::open_file("series.dat", "rb"); });
+  EXPECT_EQ(read_all(file), "bad");
+}
+
+// The program's own names are written with '/', names from outside (mark
+// files, settings, command strings, what the user types) often with '\\':
+// each opener finds the same file under either spelling.
+TEST_F(DataFileTest, EitherSeparatorOpensTheSameFile) {
+  write_data("sub/one.dat", "data folder");
+  write_data("text/two.nam", "text folder");
+  write_data("sub/three.dat", "for the cache");
+  const struct {
+    const char* what;
+    std::function<std::FILE*(const std::string&)> open;
+    const char* name;
+    const char* contents;
+  } openers[] = {
+      {"open_data_file", [](const std::string& n) { return open_data_file(n, "rb"); }, "sub?one.dat", "data folder"},
+      {"open_local_copy", [](const std::string& n) { return open_local_copy(n, "rb"); }, "sub?one.dat", "data folder"},
+      {"open_text_file", [](const std::string& n) { return open_text_file(n); }, "text?two.nam", "text folder"},
+      {"open_cached", [](const std::string& n) { return open_cached(n, "rb"); }, "sub?three.dat", "for the cache"},
+  };
+  for (const auto& o : openers) {
+    for (const char separator : {'/', '\\'}) {
+      SCOPED_TRACE(std::string(o.what) + " " + separator);
+      std::string name = o.name;
+      name[name.find('?')] = separator;
+      EXPECT_EQ(read_all(o.open(name)), o.contents);
+    }
+  }
 }
 
 TEST_F(DataFileTest, EphemerisFilesAreLookedForInTheDataFoldersOnly) {

@@ -173,6 +173,13 @@ TEST_F(RemarksTest, NotesSectionsMatchTheWholeIdAndReadTheContinuations) {
   EXPECT_EQ(count, 0);
 }
 
+// The notes file's folder is the part of its name before the last
+// separator, written '\\' (as outside data names it) or '/'.
+TEST_F(RemarksTest, NotesFileFolderIsTakenWithEitherSeparator) {
+  write_text(std::filesystem::path(work_.path()) / "variable/nsv.not", "~12\nIn its folder.\n");
+  for (const char* name : {"variable\\nsv", "variable/nsv"}) EXPECT_EQ(notes(name, "12"), "In its folder.\n") << name;
+}
+
 TEST_F(RemarksTest, NotesOfTheLanguageComeFirstWithTheirShortenedName) {
   write_text(std::filesystem::path(work_.path()) / "text/asteroid.not", "~433\nEnglish.\n");
   write_text(std::filesystem::path(work_.path()) / "text/dasteroi.not", "~433\nDeutsch.\n");

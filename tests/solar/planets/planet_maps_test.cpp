@@ -276,7 +276,7 @@ TEST_F(PlanetMapTest, GanymedeVariantZeroHasItsHalvesSwapped) {
   char name0[24], name1[24];
   planet_map_name(kGanymede, 0, name0);
   planet_map_name(kGanymede, 1, name1);
-  EXPECT_STREQ(name1, "vsop\\planeu13.qwe");
+  EXPECT_STREQ(name1, "vsop/planeu13.qwe");
   write_data(std::string("vsop/") + (name0 + 5), map);
   write_data(std::string("vsop/") + (name1 + 5), map);
   std::vector<Colour> centres;
@@ -492,8 +492,8 @@ TEST(PlanetMapNames, VariantsTakeLettersAfterTAndThenPortableOnes) {
   struct Case {
     int body, variant;
     const char* name;
-  } cases[] = {{5, 0, "vsop\\planet05.qwe"}, {5, 1, "vsop\\planeu05.qwe"}, {13, 6, "vsop\\planez13.qwe"},
-               {3, 7, "vsop\\plane003.qwe"}, {3, 13, "vsop\\plane603.qwe"}, {3, 14, "vsop\\planea03.qwe"}};
+  } cases[] = {{5, 0, "vsop/planet05.qwe"}, {5, 1, "vsop/planeu05.qwe"}, {13, 6, "vsop/planez13.qwe"},
+               {3, 7, "vsop/plane003.qwe"}, {3, 13, "vsop/plane603.qwe"}, {3, 14, "vsop/planea03.qwe"}};
   for (const Case& c : cases) {
     char name[24];
     planet_map_name(c.body, c.variant, name);

@@ -784,13 +784,13 @@ TEST_F(BodyPositionsTest, TabulatedFileFolderIsWhereTheFileOpens) {
 
   root_.write("data/jsats/506.b32", std::string(200, 'a'));
   ASSERT_TRUE(tabulated_file_folder(506, folder));
-  EXPECT_EQ(folder, "cache\\");
+  EXPECT_EQ(folder, CACHE_FOLDER);
   EXPECT_EQ(testing_support::read_file(root_.file("work/cache/506.b32")), std::string(200, 'a'));
 
   // A file too large for the cache is read in its data folder.
   root_.write("data/jsats/507.b32", std::string(CACHE_SIZE_LIMIT, 'b'));
   ASSERT_TRUE(tabulated_file_folder(507, folder));
-  EXPECT_EQ(folder, root_.file("data") + "\\jsats\\");
+  EXPECT_EQ(folder, root_.file("data") + "\\jsats/");
   std::FILE* file = platform::open_file(folder + "507.b32", "rb");
   ASSERT_NE(file, nullptr);
   std::fclose(file);
@@ -798,7 +798,7 @@ TEST_F(BodyPositionsTest, TabulatedFileFolderIsWhereTheFileOpens) {
   root_.write("work/jsats/508.b32", "x");
   root_.write("data/jsats/508.b32", "y");
   ASSERT_TRUE(tabulated_file_folder(508, folder));
-  EXPECT_EQ(folder, "jsats\\");
+  EXPECT_EQ(folder, "jsats/");
 }
 
 // The place a tabulated file was found is remembered; when the file is gone
