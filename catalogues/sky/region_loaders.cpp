@@ -435,8 +435,8 @@ void list_gsc_entry(CHART_INFO* chart, int region, const GSC_ENTRY* e) {
   // The catalogue's positions are whole units of 1e-5 degree.
   constexpr double precision = 1e-5 * angles::RADIANS_PER_DEGREE;
   char ra_text[40], dec_text[40];
-  format_ra(ra_text, sizeof ra_text, radec[0] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, precision);
-  format_angle(dec_text, sizeof dec_text, radec[1] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, precision);
+  format_ra(ra_text, sizeof ra_text, radec[0] * angles::DEGREES_PER_RADIAN, chart->position_format, precision);
+  format_angle(dec_text, sizeof dec_text, radec[1] * angles::DEGREES_PER_RADIAN, chart->position_format, precision);
   char plate[5];
   std::memcpy(plate, e->plate_name, 4);
   plate[4] = '\0';
