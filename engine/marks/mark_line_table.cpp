@@ -1,5 +1,7 @@
 #include "engine/marks/mark_line_table.h"
 
+#include <utility>
+
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/chart/marking_records.h"
@@ -31,7 +33,7 @@ constexpr void* typed(STORAGE<K>* at) {
 #define GLOBAL(KIND_, WHERE, ...) \
   FIELD { KIND::KIND_, FIELD_AT(KIND_, WHERE), __VA_ARGS__ }
 #define CH_TEXT(MEMBER) \
-  FIELD { KIND::TEXT, FIELD_AT(TEXT, p.chart->MEMBER[0]), nullptr, 1, 0, nullptr, 0, sizeof(CHART_INFO::MEMBER) }
+  FIELD { KIND::TEXT, FIELD_AT(TEXT, p.chart->MEMBER[0]), nullptr, 1, 0, nullptr, 0, sizeof(std::declval<CHART_INFO&>().MEMBER) }
 #define GLOBAL_TEXT(WHERE) \
   FIELD { KIND::TEXT, FIELD_AT(TEXT, WHERE[0]), nullptr, 1, 0, nullptr, 0, sizeof(WHERE) }
 
