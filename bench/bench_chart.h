@@ -127,7 +127,7 @@ class DefaultChart : public BenchChart {
       throw std::runtime_error("the start-up file of " + platform::default_data_folder() + " cannot be read");
     execute_action(handle(), CMD_TYPED_DATE, date);
     execute_action(handle(), CMD_CENTRE_ZENITH, "");
-    set_chart_param_int(handle(), PARAM_COLOURS, 16);
+    set_chart_param_int(handle(), PARAM_COLOUR_COUNT, 16);
     set_chart_param_int(handle(), PARAM_TRUE_COLOUR, 1);
   }
   int redraw() { return redraw_chart(handle(), &dc()); }

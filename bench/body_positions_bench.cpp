@@ -40,9 +40,9 @@ void prepare_folders() {
 
 std::unique_ptr<CHART_INFO> earth_chart(int flags) {
   auto chart = std::make_unique<CHART_INFO>();
-  chart->home_body = BODY_EARTH;
-  chart->site_latitude = 0.8;
-  chart->site_longitude = 0.2;
+  chart->observer.home_body = BODY_EARTH;
+  chart->observer.site_latitude = 0.8;
+  chart->observer.site_longitude = 0.2;
   chart->planet_flags = flags;
   return chart;
 }
@@ -200,8 +200,8 @@ BENCHMARK(BM_ChartBodiesDateByDate)->ArgNames({"flags"})->Arg(0)->Arg(1)->Unit(b
 void BM_MoonEventsOfAYear(benchmark::State& state) {
   prepare_folders();
   auto chart = earth_chart(static_cast<int>(state.range(0)));
-  chart->site_latitude = 69.65 * angles::RADIANS_PER_DEGREE;
-  chart->site_longitude = 18.96 * angles::RADIANS_PER_DEGREE;
+  chart->observer.site_latitude = 69.65 * angles::RADIANS_PER_DEGREE;
+  chart->observer.site_longitude = 18.96 * angles::RADIANS_PER_DEGREE;
   chart->found.type = FOUND_BODY;
   chart->found.number = BODY_MOON;
   for (auto _ : state) {

@@ -86,8 +86,8 @@ BENCHMARK(BM_Sgp4Init);
 void BM_ElementFile10000(benchmark::State& state) {
   const std::string& path = element_file();
   auto chart = std::make_unique<CHART_INFO>();
-  chart->home_body = BODY_EARTH;
-  chart->geocentric = 1;
+  chart->observer.home_body = BODY_EARTH;
+  chart->observer.geocentric = 1;
   const double jd = 2459946.75;
   for (auto _ : state) {
     std::FILE* fp = std::fopen(path.c_str(), "rb");

@@ -28,10 +28,10 @@ namespace {
 
 std::unique_ptr<CHART_INFO> observer_chart() {
   auto chart = std::make_unique<CHART_INFO>();
-  chart->home_body = BODY_EARTH;
-  chart->geocentric = 0;
-  chart->site_latitude = 0.8;
-  chart->site_longitude = 0.2;
+  chart->observer.home_body = BODY_EARTH;
+  chart->observer.geocentric = 0;
+  chart->observer.site_latitude = 0.8;
+  chart->observer.site_longitude = 0.2;
   chart->jd = 2453913.0;  // 2006 June 26, near the epochs of most sample sets
   return chart;
 }

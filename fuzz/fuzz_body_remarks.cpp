@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   REMARKS_FILE = std::fopen("remarks.txt", "wb");
   auto chart = std::make_unique<CHART_INFO>();
-  chart->home_body = 3;
+  chart->observer.home_body = 3;
 
   constexpr size_t kRoles = 1 + sizeof kAsteroidFiles / sizeof kAsteroidFiles[0];
   const size_t role = size > 0 ? data[0] % kRoles : 0;

@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   chart->projection.centre_dec = 0.3;
   chart->projection.scale = 150.0;
   chart->zoom_level = 5.0;
-  chart->outline_value_1 = 1;
+  chart->nebula_outline_flags = 1;
   for (int c = 0; c < CLASS_COUNT; ++c) chart->class_display.mode_words[c] = 1 | 4 | 8 | 16;
   init_projection(&chart->projection);
   set_view_vectors(chart);

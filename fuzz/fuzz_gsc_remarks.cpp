@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memset(&chart, 0, sizeof chart);
   chart.jd = epochs::J2000_JD;
   chart.default_epoch = 2000.0;
-  chart.gsc_ppm_value = 150;
+  chart.gsc_match_limit = 150;
   REMARKS_FILE = std::fopen("remarks.txt", "wb");
   if (!REMARKS_FILE) fuzzing::fail("cannot write the remarks file");
   for (long star : {1L, 2L, 1L + data[0] / 4}) {

@@ -33,11 +33,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   chart->projection.centre_dec = 0.3;
   chart->projection.scale = 3000.0;
   init_projection(&chart->projection);
-  chart->frame_values = {1.0, 0.3, 1.0, 0.8};
-  chart->frame_value_5 = 0.2;
+  chart->ccd_frame = {1.0, 0.3, 1.0, 0.8};
+  chart->ccd_frame_angle = 0.2;
   chart->ccd_frame_flags = 2;  // the frame follows the chart's centre
-  chart->ccd2_ints = {8, 6, 0};
-  chart->mark2_flags |= MARK2_CCD_GRID;
+  chart->ccd_camera = {8, 6, 0};
+  chart->instrument_mark_flags |= MARK2_CCD_GRID;
   return 0;
 }
 

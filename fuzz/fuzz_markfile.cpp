@@ -76,7 +76,7 @@ void take_new_chart(NEW_CHART& kept) {
   if (kept.handle < 0) fuzzing::fail("init_chart failed");
   CHART_INFO* chart = CHART_TABLE[kept.handle];
   if (read_mar_file(chart, "base") != 0) fuzzing::fail("the start-up mark file does not read");
-  if (chart->captions[0] || chart->eclipse_elements) fuzzing::fail("a new chart holds captions or eclipse elements");
+  if (chart->captions[0] || chart->eclipse.elements) fuzzing::fail("a new chart holds captions or eclipse elements");
   kept.chart = *chart;
   kept.device = *chart->device;
   if (chart->tle_file_name) kept.tle_file_name = chart->tle_file_name;
@@ -92,8 +92,8 @@ void drop_allocations(const NEW_CHART& kept) {
     MEM_FREE(caption);
     caption = nullptr;
   }
-  MEM_FREE(chart->eclipse_elements);
-  chart->eclipse_elements = nullptr;
+  MEM_FREE(chart->eclipse.elements);
+  chart->eclipse.elements = nullptr;
   MEM_FREE(chart->tle_file_name);
   chart->tle_file_name = nullptr;
 }
@@ -194,14 +194,14 @@ constexpr double kSixDecimals = 5e-7, kThreeDecimals = 5e-4, kTwoDecimals = 5e-3
 constexpr STATED_VALUE kStatedValues[] = {
     {1, 0, true, kSixDecimals, [](const CHART_INFO& c) { return c.projection.centre_ra; }},
     {2, 0, true, kSixDecimals, [](const CHART_INFO& c) { return c.projection.centre_dec; }},
-    {11, 0, true, kSixDecimals, [](const CHART_INFO& c) { return c.site_longitude; }},
-    {11, 1, true, kSixDecimals, [](const CHART_INFO& c) { return c.site_latitude; }},
-    {11, 2, false, 0, [](const CHART_INFO& c) { return double(c.geocentric); }},
+    {11, 0, true, kSixDecimals, [](const CHART_INFO& c) { return c.observer.site_longitude; }},
+    {11, 1, true, kSixDecimals, [](const CHART_INFO& c) { return c.observer.site_latitude; }},
+    {11, 2, false, 0, [](const CHART_INFO& c) { return double(c.observer.geocentric); }},
     {12, 0, false, 0, [](const CHART_INFO& c) { return double(c.zenith_mode); }},
     {15, 0, false, kThreeDecimals, [](const CHART_INFO& c) { return c.time_zone; }},
     {16, 0, false, kSixDecimals, [](const CHART_INFO& c) { return c.jd; }},
     {19, 0, false, 0, [](const CHART_INFO& c) { return double(c.julian_flag); }},
-    {28, 0, false, kTwoDecimals, [](const CHART_INFO& c) { return c.site_height; }},
+    {28, 0, false, kTwoDecimals, [](const CHART_INFO& c) { return c.observer.site_height; }},
     {30, 0, false, 0, [](const CHART_INFO& c) { return double(c.azimuth_convention); }},
     {32, 0, false, kSixDecimals, [](const CHART_INFO& c) { return c.rescale; }},
     {42, 0, false, 0, [](const CHART_INFO& c) { return double(c.scope_port); }},

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::memset(&chart, 0, sizeof chart);
   chart.found.number = marking;
-  chart.ccd2_ints[2] = 1 + data[0] / 48;
+  chart.ccd_camera[CCD_CAMERA_CODE] = 1 + data[0] / 48;
   REMARKS_FILE = std::fopen("remarks.txt", "wb");
   if (!REMARKS_FILE) fuzzing::fail("cannot write the remarks file");
   show_marking_remarks(&chart);

@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mars.disc_x = 100.0;
   mars.disc_y = 100.0;
   mars.disc_radius = 80.0;
-  chart->planet_contrast_value = 1.0e4;
-  chart->planet_values = {10.0, 10.0};
+  chart->planet_map_density = 1.0e4;
+  chart->planet_grid_spacing = {10.0, 10.0};
 
   platform::RecordingContext dc;
   chart->device->dc = &dc;

@@ -25,7 +25,7 @@ namespace {
 void describe_each() {
   static CHART_INFO chart;
   std::memset(&chart, 0, sizeof chart);
-  chart.home_body = 4;  // no horizon lines
+  chart.observer.home_body = 4;  // no horizon lines
   const struct {
     int32_t type, kind, aux1, ppm;
     const char* name;

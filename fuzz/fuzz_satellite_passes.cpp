@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::write_file("elements.tle", data, size);
   auto chart = std::make_unique<CHART_INFO>();
-  chart->home_body = BODY_EARTH;
-  chart->site_latitude = 0.7;
+  chart->observer.home_body = BODY_EARTH;
+  chart->observer.site_latitude = 0.7;
   chart->jd = 2453914.0;
   char file_name[] = "elements.tle";
   chart->tle_file_name = file_name;

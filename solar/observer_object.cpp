@@ -63,7 +63,7 @@ int get_observer_object_loc(CHART_INFO* chart, double jd, double* out) {
     return 0;
   }
   out[0] = out[1] = out[2] = 0.0;
-  const char kind = chart->home_object_name[0];
+  const char kind = chart->observer.home_object_name[0];
   if (kind != 'a' && kind != 'c' && kind != 's') return 0;
   if (jd == observer_cache.jd) {
     for (int k = 0; k < 3; ++k) out[k] = observer_cache.result[k];
@@ -77,8 +77,8 @@ int get_observer_object_loc(CHART_INFO* chart, double jd, double* out) {
     // given back, so that riding on an object changes no other object.
     const ORBIT_ELEMENTS saved = current_orbit;
     const BODY_RECORD saved_body = CURRENT_MINOR_BODY;
-    char name[sizeof chart->home_object_name];
-    std::memcpy(name, chart->home_object_name + 1, sizeof name - 1);
+    char name[sizeof chart->observer.home_object_name];
+    std::memcpy(name, chart->observer.home_object_name + 1, sizeof name - 1);
     name[sizeof name - 1] = '\0';
     double window = 1.0;
     if (kind == 's') {
@@ -126,7 +126,7 @@ int get_observer_object_loc(CHART_INFO* chart, double jd, double* out) {
         // The observer stands at the position of its body plus this offset:
         // an orbit about a planet other than the observer's body is placed
         // from the planet's position, so that the offset is heliocentric.
-        if (observer_cache.orbit->central_body != chart->home_body)
+        if (observer_cache.orbit->central_body != chart->observer.home_body)
           add_central_body_vector(v, observer_cache.orbit->central_body);
         for (int k = 0; k < 3; ++k) out[k] = v[k];
       } else {

@@ -50,8 +50,8 @@ const char* setting_or(const char* key, const char* fallback) {
 
 // The chart's site as (longitude east, latitude).
 void chart_site(const CHART_INFO* chart, double site[2]) {
-  site[0] = chart->site_longitude;
-  site[1] = chart->site_latitude;
+  site[0] = chart->observer.site_longitude;
+  site[1] = chart->observer.site_latitude;
 }
 
 void block_site(const ALIGN_DATA& data, double site[2]) {

@@ -475,8 +475,8 @@ int parse_slew_out_line(double position[2], const char* line) {
 int read_scope_position(int h, double position[2]) {
   const int32_t type = chart_param_int(h, PARAM_SCOPE_TYPE);
   const int32_t port = chart_param_int(h, PARAM_SCOPE_PORT);
-  const int32_t real_time = chart_param_int(h, PARAM_ANIM_FLAGS);
-  set_chart_param_int(h, PARAM_ANIM_FLAGS, 0);
+  const int32_t real_time = chart_param_int(h, PARAM_ANIMATION_FLAGS);
+  set_chart_param_int(h, PARAM_ANIMATION_FLAGS, 0);
   int result = -1;
   switch (type) {
     case SCOPE_USER_ENCODERS:
@@ -507,7 +507,7 @@ int read_scope_position(int h, double position[2]) {
       result = -1;
       break;
   }
-  set_chart_param_int(h, PARAM_ANIM_FLAGS, real_time);
+  set_chart_param_int(h, PARAM_ANIMATION_FLAGS, real_time);
   return result;
 }
 

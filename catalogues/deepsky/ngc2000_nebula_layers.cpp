@@ -187,7 +187,7 @@ struct OUTLINE_DRAWER {
     } else {
       colour = int32_t(shades[level]);
     }
-    const int outline = (chart->outline_value_1 & 2) ? 1 : 0;
+    const int outline = (chart->nebula_outline_flags & NEBULA_OUTLINES_BROKEN) ? 1 : 0;
     if (!break_length) {
       draw_polygon(dev, colour, count, points.data(), outline);
       return;
@@ -316,7 +316,7 @@ int draw_nebula_outlines(CHART_INFO* chart) {
   for (int i = 0; i < OUTLINE_SHADES; ++i)
     drawer.shades[i] =
         blend_colour(dev->background_colour, dev->foreground_colour,
-                     chart->outline_value_3 + (chart->outline_value_4 - chart->outline_value_3) * i / 12);
+                     chart->outline_shade_low + (chart->outline_shade_high - chart->outline_shade_low) * i / 12);
 
   for (uint32_t e = 0; e < count; ++e) {
     const uint8_t* entry = index.data() + size_t(e) * NEBULA_INDEX_BYTES;
@@ -337,7 +337,8 @@ int draw_nebula_outlines(CHART_INFO* chart) {
     int break_length = 0;
     if (milky) {
       if (!(chart->zoom_level < 5.0)) continue;
-      if (chart->outline_value_1 & 2) break_length = std::abs(int(std::trunc(p.scale * kBreakAngle)));
+      if (chart->nebula_outline_flags & NEBULA_OUTLINES_BROKEN)
+        break_length = std::abs(int(std::trunc(p.scale * kBreakAngle)));
     } else if (!w.overlaps(ra0, ra1, dec0, dec1) || chart->zoom_level < 5.0) {
       continue;
     }

@@ -260,8 +260,8 @@ void write_list_line(CHART_INFO* chart, const char* name, const double radec[2],
     count_list_line(chart);
     return;
   }
-  format_ra(ra, sizeof ra, radec[0] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, kListPrecision);
-  format_angle(dec, sizeof dec, radec[1] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, kListPrecision);
+  format_ra(ra, sizeof ra, radec[0] * angles::DEGREES_PER_RADIAN, chart->position_format, kListPrecision);
+  format_angle(dec, sizeof dec, radec[1] * angles::DEGREES_PER_RADIAN, chart->position_format, kListPrecision);
   copy_list_text(text, sizeof text, name);
   std::fprintf(out, "%-*s %-*s %-*s", LISTING_NAME_WIDTH, text, LISTING_POSITION_WIDTH, ra, LISTING_POSITION_WIDTH, dec);
   if (magnitude > 0 && magnitude < 1000) std::fprintf(out, " %2d.%d", magnitude / 10, magnitude % 10);
@@ -469,7 +469,7 @@ void draw_object_entry(CHART_INFO* chart, const LMP_PROJECTOR& proj, const uint8
   const int code = e[12];
   LMP_OBJECT_NAME obj;
   lmp_object_name(&obj, code, a, b, e[11]);
-  const bool outline = code == 245 && (e[11] & 8) && (chart->outline_value_1 & 1);
+  const bool outline = code == 245 && (e[11] & 8) && (chart->nebula_outline_flags & NEBULA_OUTLINES_SHOWN);
   const int cls = deepsky_class_of_type(obj.type);
   const int m = e[11] == 0 || code == 2 ? 32767 : e[11];
   const bool catalogued = obj.ngc != 0 || obj.ic != 0;
@@ -811,7 +811,8 @@ int draw_deepsky_symbol(CHART_INFO* chart, int type, int x, int y, int r) {
     case DEEPSKY_GALAXY: {
       // The axis ratio of the chart's galaxy size values; round without
       // them.
-      const uint32_t first = chart->galaxy_size_values_2[0], second = chart->galaxy_size_values_2[1];
+      const uint32_t first = chart->size_bases[SIZE_BASE_LINE_WIDTH],
+                     second = chart->size_bases[SIZE_BASE_GALAXY_MINOR];
       int k = first ? int(255.0 * second / first) : 255;
       if (k > 255) k = 255;
       draw_ellipse(dev, x, y, r, 0, k);
@@ -844,7 +845,7 @@ void draw_galaxy_ellipse(CHART_INFO* chart, int x, int y, int a, int b, int pa) 
   OUTPUT_DEVICE* dev = chart->device;
   if (!dev) return;
   double theta = pa * angles::PI / 128.0 - chart->projection.rotation;
-  if (chart->inversion & 2) theta = -theta;
+  if (chart->inversion & INVERSION_MIRRORED) theta = -theta;
   set_colour(dev, chart->class_display.first_colours[kClassGalaxies]);
   if (dev->ps_file) {
     const int degrees = (int(630.0 + theta * angles::DEGREES_PER_RADIAN) % 360 + 360) % 360;

@@ -71,7 +71,7 @@ double drawn_date(const CHART_INFO* chart) {
 }
 
 double to_display(const CHART_INFO* chart, double jd) {
-  return jd_to_display_time(chart->time_zone, chart->site_longitude, jd);
+  return jd_to_display_time(chart->time_zone, chart->observer.site_longitude, jd);
 }
 
 std::string date_time_text(double t, int flags) {
@@ -91,15 +91,18 @@ std::string hours_minutes(const CHART_INFO* chart, double jd) {
 // The right ascension and declination of a place as the formatters write
 // them, at a second of arc.
 void format_place(const CHART_INFO* chart, const double p[2], char* ra, char* dec, size_t size) {
-  format_ra(ra, size, p[0] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, kArcsecond);
-  format_angle(dec, size, p[1] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, kArcsecond);
+  format_ra(ra, size, p[0] * angles::DEGREES_PER_RADIAN, chart->position_format, kArcsecond);
+  format_angle(dec, size, p[1] * angles::DEGREES_PER_RADIAN, chart->position_format, kArcsecond);
 }
 
-bool on_earth_surface(const CHART_INFO* chart) { return chart->home_body == BODY_EARTH && !chart->geocentric; }
+bool on_earth_surface(const CHART_INFO* chart) {
+  return chart->observer.home_body == BODY_EARTH && !chart->observer.geocentric;
+}
 
 // The UT date of a day number's midnight in the chart's display time.
 double local_midnight(const CHART_INFO* chart, double jd) {
-  return display_time_to_jd(chart->time_zone, chart->site_longitude, std::floor(to_display(chart, jd) - 0.5) + 0.5);
+  return display_time_to_jd(chart->time_zone, chart->observer.site_longitude,
+                            std::floor(to_display(chart, jd) - 0.5) + 0.5);
 }
 
 // The equation of time at the drawn date from the Sun's apparent right
@@ -133,9 +136,10 @@ void print_field_rotation(CHART_INFO* chart) {
   for (int k = 0; k < 2; ++k) {
     const double jd = chart->jd + (k == 0 ? -1.0 : 1.0) / epochs::SECONDS_PER_DAY;
     double horizon[2], of_date[2];
-    ephix::equatorial_to_horizon(centre, chart->site_longitude, chart->site_latitude, jd, horizon, of_date);
+    ephix::equatorial_to_horizon(centre, chart->observer.site_longitude, chart->observer.site_latitude, jd, horizon,
+                                 of_date);
     if (horizon[1] > angles::HALF_PI - kZenithMargin) return;
-    q[k] = INFO_TEXT_SERVICES.hour_angle_at_altitude(horizon, chart->site_latitude, of_date[1]);
+    q[k] = INFO_TEXT_SERVICES.hour_angle_at_altitude(horizon, chart->observer.site_latitude, of_date[1]);
   }
   // The angle passes from +pi to -pi where the centre crosses the meridian
   // below the pole: the change is taken the short way round.
@@ -197,7 +201,7 @@ bool axis_hits(const BESSELIAN_ELEMENTS* e, double t, double* place) {
 // ---------------------------------------------------------------- the date text
 
 double body_line(CHART_INFO* chart, int b) {
-  if (b == chart->home_body) return 0.0;
+  if (b == chart->observer.home_body) return 0.0;
   const double date = drawn_date(chart);
   double pos[2] = {0.0, 0.0};
   MOVING_BODIES.get_planet_loc(chart, b, date, pos);
@@ -216,7 +220,7 @@ double body_line(CHART_INFO* chart, int b) {
   f.number = b;
   f.ra = pos[0];
   f.dec = pos[1];
-  if (!chart->geocentric) {
+  if (!chart->observer.geocentric) {
     double times[3] = {0.0, 0.0, 0.0}, horizon[2], of_date[2];
     const int result = INFO_TEXT_SERVICES.rise_transit_set(chart, times, horizon, of_date);
     // A body that rises and then stays up, or sets and then stays down,
@@ -229,16 +233,16 @@ double body_line(CHART_INFO* chart, int b) {
                        : printf_text("  %s", kNoEventTime);
     }
   }
-  if (chart->quick_info_values[0] & 1) remarks_printf("%s\n", line.c_str());
-  if (b != BODY_SUN || chart->home_body != BODY_EARTH) return 0.0;
+  if (chart->date_text_options[DATE_TEXT_FLAGS] & 1) remarks_printf("%s\n", line.c_str());
+  if (b != BODY_SUN || chart->observer.home_body != BODY_EARTH) return 0.0;
 
-  const int geocentric = chart->geocentric;
-  if (!geocentric) chart->geocentric = 1;
+  const int geocentric = chart->observer.geocentric;
+  if (!geocentric) chart->observer.geocentric = 1;
   MOVING_BODIES.get_planet_loc(chart, BODY_SUN, date, pos);
   double apparent[2] = {0.0, 0.0};
   apparent_place(chart, apparent, nullptr, pos, date);
   if (!geocentric) {
-    chart->geocentric = 0;
+    chart->observer.geocentric = 0;
     MOVING_BODIES.get_planet_loc(chart, BODY_SUN, date, pos);
   }
   return apparent[0];
@@ -275,7 +279,7 @@ void twilight_and_seasons(CHART_INFO* chart, int flags) {
 }
 
 int date_text(CHART_INFO* chart) {
-  if (chart->eclipse_elements) {
+  if (chart->eclipse.elements) {
     eclipse_table(chart);
     return 0;
   }
@@ -293,7 +297,7 @@ int date_text(CHART_INFO* chart) {
   print_text(1059, format_text(1059, "%s", line.c_str()));
 
   // The place.
-  if (chart->geocentric) {
+  if (chart->observer.geocentric) {
     remarks_printf("%s\n", copy_without_marks(get_text(1124).value_or("")).c_str());
   } else {
     for (int i = 0; i < 3; ++i) {
@@ -307,13 +311,13 @@ int date_text(CHART_INFO* chart) {
   // The bodies, then the satellites of the planets.
   const double sun_ra = body_line(chart, BODY_SUN);
   for (int b = 1; b <= BODY_MOON; ++b) body_line(chart, b);
-  if (!(chart->quick_info_values[0] & 2)) {
+  if (!(chart->date_text_options[DATE_TEXT_FLAGS] & 2)) {
     for (int k = 4; k <= 9; ++k) {
       bool first = true;
       for (int b = 10; b < BODY_COUNT; ++b) {
-        if (INFO_TEXT_SERVICES.body_parent(b) != k || b == chart->home_body) continue;
+        if (INFO_TEXT_SERVICES.body_parent(b) != k || b == chart->observer.home_body) continue;
         // The empty line only parts printed lines.
-        if (first && (chart->quick_info_values[0] & 1)) remarks_printf("\n");
+        if (first && (chart->date_text_options[DATE_TEXT_FLAGS] & 1)) remarks_printf("\n");
         first = false;
         body_line(chart, b);
       }
@@ -325,11 +329,12 @@ int date_text(CHART_INFO* chart) {
     show_sky_brightness(chart);
     print_field_rotation(chart);
   }
-  if (chart->quick_info_values[3] != 0) {
-    const double age = INFO_TEXT_SERVICES.list_moon_phases(chart, date, 2 * chart->quick_info_values[3]);
+  if (chart->date_text_options[DATE_TEXT_MOON_PHASES] != 0) {
+    const double age =
+        INFO_TEXT_SERVICES.list_moon_phases(chart, date, 2 * chart->date_text_options[DATE_TEXT_MOON_PHASES]);
     if (age >= 0.0) print_text(1042, format_text(1042, "%lf", age));
   }
-  if (chart->home_body == BODY_EARTH) {
+  if (chart->observer.home_body == BODY_EARTH) {
     INFO_TEXT_SERVICES.list_moon_perigee_apogee(chart, date, 4);
     remarks_printf("\n");
   }
@@ -340,22 +345,25 @@ int date_text(CHART_INFO* chart) {
   format_time_of_day(f, time, sizeof time);
   print_text(932, format_text(932, "%s", time));
   if (on_earth_surface(chart)) {
-    format_time_of_day(f + chart->site_longitude / angles::TWO_PI, time, sizeof time);
+    format_time_of_day(f + chart->observer.site_longitude / angles::TWO_PI, time, sizeof time);
     print_text(933, format_text(933, "%s", time));
   }
   print_text(940, format_text(940, "%lf", ephix::delta_t(date)));
 
-  if (chart->home_body == BODY_EARTH) {
+  if (chart->observer.home_body == BODY_EARTH) {
     print_equation_of_time(date, sun_ra);
-    if (!chart->geocentric) twilight_and_seasons(chart, 3);
+    if (!chart->observer.geocentric) twilight_and_seasons(chart, 3);
   }
-  if (chart->quick_info_values[2] != 0) list_bodies_text(chart, chart->quick_info_values[2], 1);
+  if (chart->date_text_options[DATE_TEXT_COMET_LIMIT] != 0)
+    list_bodies_text(chart, chart->date_text_options[DATE_TEXT_COMET_LIMIT], 1);
   // The element files carry their own span of dates: only dates before the
   // modern elements are left out.
-  if (date > 2440000.0 && chart->quick_info_values[1] != 0) list_bodies_text(chart, chart->quick_info_values[1], 0);
-  if (chart->quick_info_values[4] != 0)
-    INFO_TEXT_SERVICES.list_jupiter_moon_events(chart, date, static_cast<double>(chart->quick_info_values[4]));
-  if (chart->quick_info_values[0] & 4) {
+  if (date > 2440000.0 && chart->date_text_options[DATE_TEXT_MINOR_BODY_LIMIT] != 0)
+    list_bodies_text(chart, chart->date_text_options[DATE_TEXT_MINOR_BODY_LIMIT], 0);
+  if (chart->date_text_options[DATE_TEXT_JUPITER_EVENTS] != 0)
+    INFO_TEXT_SERVICES.list_jupiter_moon_events(
+        chart, date, static_cast<double>(chart->date_text_options[DATE_TEXT_JUPITER_EVENTS]));
+  if (chart->date_text_options[DATE_TEXT_FLAGS] & 4) {
     // The calendar day is the day of the display time, as the date line.
     show_calendars(static_cast<long>(std::floor(to_display(chart, chart->jd) + 0.5)));
   }
@@ -392,12 +400,12 @@ void show_sky_brightness(CHART_INFO* chart) {
 // ---------------------------------------------------------------- the central-eclipse table
 
 void eclipse_table(CHART_INFO* chart) {
-  const BESSELIAN_ELEMENTS* e = chart->eclipse_elements;
+  const BESSELIAN_ELEMENTS* e = chart->eclipse.elements;
   if (!e) return;
   const double t0 = e->t0;
   // The minutes between the eclipse map's time marks, five when none are set.
   const double step =
-      chart->eclipse_mark_step != 0.0 ? chart->eclipse_mark_step * 0.0006944444444444445 : 0.003472222222222222;
+      chart->eclipse.mark_step != 0.0 ? chart->eclipse.mark_step * 0.0006944444444444445 : 0.003472222222222222;
   if (!(step > 0.0) || !std::isfinite(t0)) return;
 
   // The first grid time at which the axis meets the Earth: back from t0
@@ -424,9 +432,9 @@ void eclipse_table(CHART_INFO* chart) {
     const double h = ephix::arc_sine(std::cos(place[1]) * (std::cos(h_angle) * sun[0] + std::sin(h_angle) * sun[1]) +
                                      std::sin(place[1]) * sun[2]);
     char lon[48], lat[48];
-    format_lat_lon(lon, sizeof lon, -place[0] * angles::DEGREES_PER_RADIAN, chart->format_flags_2,
+    format_lat_lon(lon, sizeof lon, -place[0] * angles::DEGREES_PER_RADIAN, chart->place_format,
                    angles::RADIANS_PER_ARCSECOND * 10.0, 0);
-    format_lat_lon(lat, sizeof lat, place[1] * angles::DEGREES_PER_RADIAN, chart->format_flags_2,
+    format_lat_lon(lat, sizeof lat, place[1] * angles::DEGREES_PER_RADIAN, chart->place_format,
                    angles::RADIANS_PER_ARCSECOND * 10.0, 1);
     const double duration = (r == 4 ? record[ECLIPSE_THIRD_CONTACT] - record[ECLIPSE_SECOND_CONTACT]
                                     : record[ECLIPSE_SECOND_CONTACT] - record[ECLIPSE_FIRST_CONTACT]) *

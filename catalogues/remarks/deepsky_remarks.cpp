@@ -76,7 +76,7 @@ std::string_view record_view(const char* record, size_t size) { return {record, 
 // precision.
 void show_b1950_position(CHART_INFO* chart, double position[2], double precision) {
   ephix::precess_ra_dec(position, 1950.0, chart_epoch(chart));
-  show_position(position, chart->format_flags_1, precision);
+  show_position(position, chart->position_format, precision);
 }
 
 // A position of fixed-angle layouts at two columns: RA hours, dec degrees.
@@ -397,7 +397,7 @@ void show_pgc_remarks(CHART_INFO* chart, long n) {
   const std::string record(buffer, strnlen(buffer, PGC_RECORD_BUFFER_BYTES));
   const PGC_LAYOUT& layout = record.size() <= 700 ? kShortPgc : record.size() <= 1270 ? kMediumPgc : kLongPgc;
   const bool short_record = &layout == &kShortPgc;
-  if (!short_record) show_position(position, chart->format_flags_1, kArcsecond);
+  if (!short_record) show_position(position, chart->position_format, kArcsecond);
   char key[16];
   std::snprintf(key, sizeof key, "pgc%d", layout.template_number);
   show_canned_text(key, buffer);
@@ -564,7 +564,7 @@ void show_deepsky_remarks(CHART_INFO* chart, int code, long number) {
   chart->remarks_sections |= SECTION_DEEPSKY;
   double position[2] = {chart->found.ra, chart->found.dec};
   ephix::precess_ra_dec(position, 2000.0, chart_epoch(chart));
-  show_position(position, chart->format_flags_1, kSixArcseconds);
+  show_position(position, chart->position_format, kSixArcseconds);
 
   static constexpr DEEPSKY_FILE kSharpless = {"nebulae\\hii\\hii.fit", 60, 0, "sharpless"};
   static constexpr DEEPSKY_FILE kLdn = {"nebulae\\ldn\\ldn.fit", 92, 11520, "ldn"};
@@ -748,7 +748,7 @@ void show_image_header(CHART_INFO* chart) {
 void show_realsky_plate_remarks(CHART_INFO* chart) {
   const FOUND_OBJECT& found = chart->found;
   const double position[2] = {found.ra, found.dec};
-  show_position(position, chart->format_flags_1, kHundredthArcsecond);
+  show_position(position, chart->position_format, kHundredthArcsecond);
   const long field = found.aux[1];
   if (field < 1) return;
   const bool south = found.dec < 0.1308996938995747 && field <= 606;
@@ -785,7 +785,7 @@ void show_marking_remarks(CHART_INFO* chart) {
   bool found = false;
   if (read_trimmed_line(line, sizeof line, list)) {
     while (read_trimmed_line(line, sizeof line, list)) {
-      if (std::strlen(line) > 72 && std::atol(line + 72) == chart->ccd2_ints[2]) {
+      if (std::strlen(line) > 72 && std::atol(line + 72) == chart->ccd_camera[CCD_CAMERA_CODE]) {
         found = true;
         break;
       }

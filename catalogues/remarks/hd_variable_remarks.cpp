@@ -225,7 +225,7 @@ void show_old_gcvs_fields(CHART_INFO* chart, const std::string& r) {
 void show_variable_position(CHART_INFO* chart, const double b1950[2]) {
   double place[2] = {b1950[0], b1950[1]};
   ephix::precess_ra_dec(place, 1950.0, chart_epoch(chart));
-  show_position(place, chart->format_flags_1, kSixArcseconds);
+  show_position(place, chart->position_format, kSixArcseconds);
 }
 
 }  // namespace
@@ -285,7 +285,7 @@ void show_hde_remarks(CHART_INFO* chart, long n) {
     motion[0] = (ra_whole + ra_part / 1000.0) * (ra_sign == '-' ? -1.0 : 1.0);
     motion[1] = (dec_whole + dec_part / 1000.0) * (dec_sign == '-' ? -1.0 : 1.0);
   }
-  show_position(position, chart->format_flags_1, kTenthArcsecond);
+  show_position(position, chart->position_format, kTenthArcsecond);
   if (motions) {
     const double years = (chart->jd - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_YEAR;
     double moved[2];
@@ -296,14 +296,14 @@ void show_hde_remarks(CHART_INFO* chart, long n) {
     moved[0] = angles::wrap_two_pi(position[0] - motion[0] / cos_dec * years / 3600.0 * angles::RADIANS_PER_DEGREE);
     moved[1] = std::clamp(moved[1], -angles::HALF_PI, angles::HALF_PI);
     print_plain(991);
-    show_position(moved, chart->format_flags_1, kTenthArcsecond);
+    show_position(moved, chart->position_format, kTenthArcsecond);
     print_place_of_date(chart, moved);
   }
   if (chart->default_epoch != 2000.0 && chart->default_epoch_kind != 'D') {
     print_text(format_text(431, "%c %lf", static_cast<char>(chart->default_epoch_kind), chart->default_epoch));
     double precessed[2] = {position[0], position[1]};
     ephix::precess_ra_dec(precessed, 2000.0, chart_epoch(chart));
-    show_position(precessed, chart->format_flags_1, kTenthArcsecond);
+    show_position(precessed, chart->position_format, kTenthArcsecond);
   }
 }
 

@@ -119,7 +119,7 @@ void position_at_date_from_epochs(double out[2], CHART_INFO* chart, const double
   carry_by_motion_vector(position, motion, date - epoch, r);
   vector_to_position(r, out);
   if (const char* text = get_text_ptr(1166)) remarks_printf("%s", text);
-  show_position(out, chart->format_flags_1, kMicroDegree);
+  show_position(out, chart->position_format, kMicroDegree);
   if (e[0] > 0.0 || e[1] > 0.0) print_text(format_text(1171, "%lf %lf", e[0], e[1]));
   if (parallax > 0.0) {
     compute_parallax_vector(chart);
@@ -134,7 +134,7 @@ void position_at_date_from_epochs(double out[2], CHART_INFO* chart, const double
       for (double& c : r) c /= s;
       vector_to_position(r, out);
       if (const char* text = get_text_ptr(1167)) remarks_printf("%s", text);
-      show_position(out, chart->format_flags_1, kMicroDegree);
+      show_position(out, chart->position_format, kMicroDegree);
     }
   }
 }
@@ -197,9 +197,9 @@ void show_tycho_extension_remarks(CHART_INFO* chart) {
   ACT_RECORD act;
   const bool has_act = read_act_record(s.region, s.number, &act) == 0;
   char date[ephix::DATE_TEXT_SIZE];
-  ephix::format_date_time(date, sizeof date,
-                          jd_to_display_time(chart->time_zone, chart->site_longitude, chart->jd) + 1.0 / 2880.0,
-                          chart->julian_flag | ephix::DATE_TEXT_MINUTES);
+  ephix::format_date_time(
+      date, sizeof date, jd_to_display_time(chart->time_zone, chart->observer.site_longitude, chart->jd) + 1.0 / 2880.0,
+      chart->julian_flag | ephix::DATE_TEXT_MINUTES);
   if (!hip_star || has_act)
     remarks_printf("%s ^%s//j%.5lf^\n", get_text(1535).value_or("").c_str(), date, chart->jd);
 

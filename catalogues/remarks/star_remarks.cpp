@@ -265,7 +265,7 @@ void show_ppm_remarks(CHART_INFO* chart, long n) {
     double at_date[2];
     ppm_position_at_date(at_date, r, chart->jd);
     print_plain_text(get_text_ptr(991));
-    show_position(at_date, chart->format_flags_1, kTenthArcsecond);
+    show_position(at_date, chart->position_format, kTenthArcsecond);
     print_place_of_date(chart, at_date);
     // The errors grow from the epochs of the catalogue's RA and dec.
     const double years_since_1900 = epochs::jd_to_epoch(chart->jd) - 1900.0;
@@ -280,7 +280,7 @@ void show_ppm_remarks(CHART_INFO* chart, long n) {
     double position[2];
     ppm_position_at_date(position, r, epochs::J2000_JD);
     precess_to_chart_epoch(chart, position);
-    show_position(position, chart->format_flags_1, kTenthArcsecond);
+    show_position(position, chart->position_format, kTenthArcsecond);
   }
 
   if (r[39] != ' ' && r[39] != '\0') {
@@ -297,7 +297,7 @@ void show_ppm_remarks(CHART_INFO* chart, long n) {
     chart->remarks_sections |= SECTION_HD;
     show_hd_remarks(chart, hd);
   }
-  if (!(chart->remarks_sections & SECTION_GSC) && get_u16le(r + 28) < chart->gsc_ppm_value)
+  if (!(chart->remarks_sections & SECTION_GSC) && get_u16le(r + 28) < chart->gsc_match_limit)
     show_gsc_remarks(chart, get_u16le(r + 24), get_u16le(r + 26));
   if (!(chart->remarks_sections & SECTION_DOUBLE)) {
     const long record = find_ppm_double(n);
@@ -329,8 +329,8 @@ void show_gsc_remarks(CHART_INFO* chart, int region, long number) {
     unpack_ra_dec(position, &packed);
     precess_to_chart_epoch(chart, position);
     char ra[48], dec[48];
-    format_ra(ra, sizeof ra, position[0] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, kGscPrecision);
-    format_angle(dec, sizeof dec, position[1] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, kGscPrecision);
+    format_ra(ra, sizeof ra, position[0] * angles::DEGREES_PER_RADIAN, chart->position_format, kGscPrecision);
+    format_angle(dec, sizeof dec, position[1] * angles::DEGREES_PER_RADIAN, chart->position_format, kGscPrecision);
     const std::string band =
         e.band <= 5 ? get_text(TEXT_PHOTOMETRIC_BANDS_FIRST + e.band).value_or("") : std::to_string(e.band);
     remarks_printf("%-14s%-15s%3d.%1d\"    %2d.%02d%s%1d.%02d  %-8s\n", ra, dec, e.position_error / 10,
@@ -345,11 +345,11 @@ void show_gsc_remarks(CHART_INFO* chart, int region, long number) {
   if (plates) std::fclose(plates);
 
   if (!(chart->remarks_sections & SECTION_PPM)) {
-    const long ppm = find_gsc_cross_reference("ppm\\gsc2ppm.idx", region, number, chart->gsc_ppm_value);
+    const long ppm = find_gsc_cross_reference("ppm\\gsc2ppm.idx", region, number, chart->gsc_match_limit);
     if (ppm != 0) show_ppm_remarks(chart, ppm);
   }
   if (!(chart->remarks_sections & SECTION_HD)) {
-    const long hd = find_gsc_cross_reference("hd\\gsc2hde.idx", region, number, chart->gsc_ppm_value);
+    const long hd = find_gsc_cross_reference("hd\\gsc2hde.idx", region, number, chart->gsc_match_limit);
     if (hd != 0) {
       chart->remarks_sections |= SECTION_HD;
       show_hd_remarks(chart, hd + 1000000);
@@ -362,7 +362,7 @@ void print_position_and_motion(CHART_INFO* chart, const double position[2], doub
   double place[2] = {angles::wrap_two_pi((360.0 - position[0]) * angles::RADIANS_PER_DEGREE),
                      position[1] * angles::RADIANS_PER_DEGREE};
   precess_to_chart_epoch(chart, place);
-  show_position(place, chart->format_flags_1, kTenthArcsecond);
+  show_position(place, chart->position_format, kTenthArcsecond);
   char text[48];
   // The sign is that of the whole milliarcseconds shown: a motion below one
   // is no motion, not a negative nothing.
@@ -472,7 +472,7 @@ void show_hipparcos_remarks(CHART_INFO* chart, long hip) {
   // The catalogue place in the same form as the places at the date below
   // and in the other sections, not as the record's blank-separated fields.
   if (const char* text = get_text_ptr(2396)) remarks_printf("%s", text);
-  show_position(place, chart->format_flags_1, kMicroDegree);
+  show_position(place, chart->position_format, kMicroDegree);
   remarks_printf("\n");
   // Angles in milliarcseconds, motions a year.
   const double parallax = hip_field(record, 79, 7), parallax_error = hip_field(record, 119, 6);

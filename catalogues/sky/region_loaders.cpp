@@ -436,8 +436,8 @@ void list_gsc_entry(CHART_INFO* chart, int region, const GSC_ENTRY* e) {
   constexpr double precision = 1e-5 * angles::RADIANS_PER_DEGREE;
   constexpr double degrees = angles::DEGREES_PER_RADIAN;
   char ra_text[40], dec_text[40];
-  format_ra(ra_text, sizeof ra_text, radec[0] * degrees, chart->format_flags_1, precision);
-  format_angle(dec_text, sizeof dec_text, radec[1] * degrees, chart->format_flags_1, precision);
+  format_ra(ra_text, sizeof ra_text, radec[0] * degrees, chart->position_format, precision);
+  format_angle(dec_text, sizeof dec_text, radec[1] * degrees, chart->position_format, precision);
   char plate[5];
   std::memcpy(plate, e->plate_name, 4);
   plate[4] = '\0';

@@ -74,8 +74,8 @@ void write_list_line(CHART_INFO* chart, const TYCHO_STAR& s, const double pos[2]
     }
   }
   char ra[40], dec[40];
-  format_ra(ra, sizeof ra, pos[0] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, kListPrecision);
-  format_angle(dec, sizeof dec, pos[1] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, kListPrecision);
+  format_ra(ra, sizeof ra, pos[0] * angles::DEGREES_PER_RADIAN, chart->position_format, kListPrecision);
+  format_angle(dec, sizeof dec, pos[1] * angles::DEGREES_PER_RADIAN, chart->position_format, kListPrecision);
   std::fprintf(out, "%4d %5d ", s.region, s.number);
   std::fprintf(out, "%-14s %-14s %2d.%02d %2s", ra, dec, magnitude / 100, std::abs(magnitude % 100), s.spectral);
   for (uint32_t id : {s.ppm, s.hip, s.hd, s.sao}) {
@@ -308,7 +308,7 @@ namespace {
 // long as the motion over the chart's years of motion lines.
 void draw_motion_line(CHART_INFO* chart, const TYCHO_STAR& s, const double pos[2], int radius) {
   OUTPUT_DEVICE* dev = chart->device;
-  const double f = chart->outline_value_5 * kMotionPerYear;
+  const double f = chart->motion_line_years * kMotionPerYear;
   const double moved[2] = {pos[0] - s.pm_ra * f / std::cos(pos[1]), pos[1] + s.pm_dec * f};
   double a[2], b[2];
   project_point(&chart->projection, a, pos);
@@ -326,8 +326,8 @@ void draw_motion_line(CHART_INFO* chart, const TYCHO_STAR& s, const double pos[2
 int compute_parallax_vector(CHART_INFO* chart) {
   double p[3] = {0.0, 0.0, 0.0};
   MOVING_BODIES.get_observer_loc(chart, chart->jd, p);
-  if (body_table && chart->home_body >= 0 && chart->home_body < BODY_COUNT) {
-    const BODY_RECORD& home = body_table[chart->home_body];
+  if (body_table && chart->observer.home_body >= 0 && chart->observer.home_body < BODY_COUNT) {
+    const BODY_RECORD& home = body_table[chart->observer.home_body];
     for (int i = 0; i < 3; ++i) p[i] += home.position[i];
   }
   if (chart->view_time_origin > 1.0) {
@@ -464,7 +464,7 @@ void draw_decoded_tycho_star(CHART_INFO* chart, const TYCHO_STAR& s, STAR_PLACE*
     if (pending_star_labels) pending_star_labels->push_back(label);
     else offer_star_label(dev, label);
   }
-  if (chart->outline_value_5 != 0) draw_motion_line(chart, s, pos, radius);
+  if (chart->motion_line_years != 0) draw_motion_line(chart, s, pos, radius);
 }
 
 // The stars of a piece as last decoded, with the places worked out for

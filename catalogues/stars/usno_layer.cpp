@@ -126,8 +126,8 @@ void write_list_line(CHART_INFO* chart, const double pos[2], const USNO_MAGNITUD
     }
   }
   char ra[40], dec[40];
-  format_ra(ra, sizeof ra, pos[0] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, kListPrecision);
-  format_angle(dec, sizeof dec, pos[1] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, kListPrecision);
+  format_ra(ra, sizeof ra, pos[0] * angles::DEGREES_PER_RADIAN, chart->position_format, kListPrecision);
+  format_angle(dec, sizeof dec, pos[1] * angles::DEGREES_PER_RADIAN, chart->position_format, kListPrecision);
   std::fprintf(out, "%-14s %-14s %2d.%1d%c%2d.%1d %2d.%1d %c %3ld\n", ra, dec, m.red / 10, m.red % 10,
                m.quality ? '?' : ' ', m.blue / 10, m.blue % 10, m.combined / 10, m.combined % 10,
                m.flagged ? '*' : ' ', static_cast<long>(m.field));

@@ -221,11 +221,12 @@ void draw_record(CHART_INFO* chart, TDF_DEFINITION* def, const TDF_RECORD_VALUES
     double a = 0.0;
     int q = 0;
     if (v.size == 0.0) {
-      const uint32_t first = chart->galaxy_size_values_2[0], second = chart->galaxy_size_values_2[1];
+      const uint32_t first = chart->size_bases[SIZE_BASE_LINE_WIDTH],
+                     second = chart->size_bases[SIZE_BASE_GALAXY_MINOR];
       q = first ? static_cast<int>(255ull * second / first) : 255;
     } else {
       a = v.pa * angles::RADIANS_PER_DEGREE - chart->projection.rotation;
-      if (chart->inversion & 2) a = -a;
+      if (chart->inversion & INVERSION_MIRRORED) a = -a;
       q = static_cast<int>(v.size2 * 255.0 / v.size);
     }
     if (def->colour) set_colour(dev, def->colour);

@@ -163,13 +163,14 @@ int draw_overlay_text(CHART_INFO* chart, int code, const char* text, const doubl
 void draw_tick_label(CHART_INFO* chart, const double point[2], int colour, int side, double jd, double step) {
   const int calendar = chart->julian_flag & 1;
   char text[40] = {};
-  const double shown = jd_to_display_time(chart->time_zone, chart->site_longitude, jd);
+  const double shown = jd_to_display_time(chart->time_zone, chart->observer.site_longitude, jd);
   size_t keep;
   if (step > 0.99) {
     ephix::format_date_time(text, sizeof text, shown, 0x20 | calendar);
     char before[40] = {};
     ephix::format_date_time(before, sizeof before,
-                     jd_to_display_time(chart->time_zone, chart->site_longitude, jd - step), 0x20 | calendar);
+                            jd_to_display_time(chart->time_zone, chart->observer.site_longitude, jd - step),
+                            0x20 | calendar);
     const bool same_rest = std::strlen(text) > 2 && std::strlen(before) > 2 && std::strcmp(text + 2, before + 2) == 0;
     keep = same_rest ? 2 : 6;
   } else {
@@ -620,14 +621,14 @@ int add_drawn_overlay_element(CHART_INFO* chart, const int16_t points[4], const 
       break;
     }
     case MODE_TEXT: {
-      const int text_code = (chart->overlay_value << 4) + (code & 15);
+      const int text_code = (chart->overlay_text_set << 4) + (code & 15);
       append_overlay_element(file, text_code, text ? text : "", a);
       draw_overlay_text(chart, text_code, text ? text : "", a);
       break;
     }
     case MODE_CIRCLE: {
       double radius = 0.0, pa_unused = 0.0;
-      if (chart->overlay_value_2 != 0) radius = chart->overlay_value_2 * angles::RADIANS_PER_ARCMINUTE;
+      if (chart->overlay_circle_radius != 0) radius = chart->overlay_circle_radius * angles::RADIANS_PER_ARCMINUTE;
       else angles::get_separation(a, b, &radius, &pa_unused);
       append_overlay_element(file, -(code & 0xFF), &radius, a);
       int x, y;

@@ -562,10 +562,12 @@ std::string quoted_name(const char* name) {
 int start_companion(CHART_INFO* chart, const char* text) {
   std::string command = "tolvan " + quote_command_word(quoted_name(text)) + " -zorva";
   char part[160];
-  if (chart->ccd2_ints[0] && chart->ccd2_ints[1] && chart->ccd2_value != 0.0) {
-    const double x = chart->frame_values[2] / chart->ccd2_ints[0] * chart->ccd2_value * kFrameScale;
-    const double y = chart->frame_values[3] / chart->ccd2_ints[1] * chart->ccd2_value * kFrameScale;
-    std::snprintf(part, sizeof part, " -y%lf,%lf -f%lf ", x, y, chart->ccd2_value);
+  if (chart->ccd_camera[CCD_CAMERA_COLUMNS] && chart->ccd_camera[CCD_CAMERA_ROWS] && chart->ccd_focal_length != 0.0) {
+    const double x = chart->ccd_frame[CCD_FRAME_WIDTH] / chart->ccd_camera[CCD_CAMERA_COLUMNS] *
+                     chart->ccd_focal_length * kFrameScale;
+    const double y =
+        chart->ccd_frame[CCD_FRAME_HEIGHT] / chart->ccd_camera[CCD_CAMERA_ROWS] * chart->ccd_focal_length * kFrameScale;
+    std::snprintf(part, sizeof part, " -y%lf,%lf -f%lf ", x, y, chart->ccd_focal_length);
     command += part;
   }
   const FOUND_OBJECT& found = chart->found;
@@ -600,7 +602,7 @@ bool is_safe_device_option(const std::string& word) {
 // 2090: the chart through the PostScript interpreter into the printer
 // device of the interpreter list, written to the file the command names.
 int print_through_interpreter(CHART_INFO* chart, const char* text) {
-  const int d = chart->printer_extra[1];
+  const int d = chart->printer.output[PRINTER_OUTPUT_POSTSCRIPT_DEVICE];
   if (d < 0) return 0;
   std::string output = is_blank_text(text) ? std::string(kPrinterOutput) : std::string(text);
   trim_right(output);
@@ -638,7 +640,8 @@ int print_through_interpreter(CHART_INFO* chart, const char* text) {
     command += " " + word;
   }
   command += " " + quote_command_word("-sOutputFile=" + output) + " " + kPostScriptPage;
-  if (CHART_PASSES.write_postscript_page(chart, kPostScriptPage, chart->printer_box[0]) != 0) return kListNotWritten;
+  if (CHART_PASSES.write_postscript_page(chart, kPostScriptPage, chart->printer.page[PRINTER_PAGE_LANDSCAPE]) != 0)
+    return kListNotWritten;
   spawn_program(chart, command.c_str(), 0);
   return 1;
 }

@@ -186,11 +186,11 @@ int move_viewpoint(CHART_INFO* chart, int id, const char* text) {
 // 2037: a date typed in the chart's display time scale.
 int set_typed_date(CHART_INFO* chart, const char* text) {
   if (is_blank_text(text)) return 0;
-  const double t = jd_to_display_time(chart->time_zone, chart->site_longitude, chart->jd);
+  const double t = jd_to_display_time(chart->time_zone, chart->observer.site_longitude, chart->jd);
   double v = 0.0;
   const DATE_TEXT_FAULT fault = read_date_text(t, text, &v);
   if (fault != DATE_TEXT_FAULT::NONE) return date_text_fault_text(fault);
-  const double jd = display_time_to_jd(chart->time_zone, chart->site_longitude, v);
+  const double jd = display_time_to_jd(chart->time_zone, chart->observer.site_longitude, v);
   if (!chart_date_in_range(jd)) return date_text_fault_text(DATE_TEXT_FAULT::RANGE);
   chart->jd = jd;
   return 1;

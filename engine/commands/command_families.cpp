@@ -74,10 +74,10 @@ constexpr int kMapLevels = 255;
 
 constexpr const char* kMessageTitle = "ZORVA";
 
-// format_flags_2: typed heights, temperatures and pressures are in
+// place_format: typed heights, temperatures and pressures are in
 // imperial units unless they say otherwise.
 constexpr int32_t kImperialUnits = 16;
-// eclipse_flag: only events seen at the chart centre are taken.
+// eclipse.flags: only events seen at the chart centre are taken.
 constexpr int32_t kSeenAtCentre = 1;
 
 constexpr double kAbsoluteZeroCelsius = -273.15;
@@ -93,7 +93,7 @@ constexpr double kHalfLunation = 14.75;
 // A typed number; 0 when the text holds none.
 double typed_value(const char* text) { return text ? text_decimal(text) : 0.0; }
 bool is_empty(const char* text) { return !text || !*text; }
-bool imperial(const CHART_INFO* chart) { return (chart->format_flags_2 & kImperialUnits) != 0; }
+bool imperial(const CHART_INFO* chart) { return (chart->place_format & kImperialUnits) != 0; }
 
 // ------------------------------------------------------------ observer
 
@@ -105,7 +105,7 @@ int set_site_coordinate(CHART_INFO* chart, int id, const char* text) {
   const double a = parse_lat_lon(text, &status, latitude ? 1 : 0);
   if (status == -1) return kNoHemisphereLetter;
   if (status != 0 || !std::isfinite(a)) return latitude ? kBadLatitude : kBadLongitude;
-  (latitude ? chart->site_latitude : chart->site_longitude) = a * angles::RADIANS_PER_DEGREE;
+  (latitude ? chart->observer.site_latitude : chart->observer.site_longitude) = a * angles::RADIANS_PER_DEGREE;
   return 1;
 }
 
@@ -130,7 +130,7 @@ int set_site_height(CHART_INFO* chart, const char* text) {
     default: break;
   }
   if (!std::isfinite(metres) || metres < kLowestSiteMetres) return kBadHeight;
-  chart->site_height = metres;
+  chart->observer.site_height = metres;
   return 0;
 }
 
@@ -150,7 +150,7 @@ int set_temperature(CHART_INFO* chart, const char* text) {
   if (!unit) unit = imperial(chart) ? 'F' : 'C';
   if (unit == 'F' || unit == 'f') t = (t - 32.0) * 5.0 / 9.0;
   if (!(t > kAbsoluteZeroCelsius && t < kHottestCelsius)) return kBadTemperature;
-  chart->temperature = t;
+  chart->observer.temperature = t;
   return 0;
 }
 
@@ -163,7 +163,7 @@ int set_pressure(CHART_INFO* chart, const char* text) {
   if (unit != '"' && unit != 'm') unit = imperial(chart) ? '"' : 'm';
   p *= unit == '"' ? kBarPerInchOfMercury : kBarPerMillimetreOfMercury;
   if (!std::isfinite(p) || p < 0.0) return kBadPressure;
-  chart->pressure = p;
+  chart->observer.pressure = p;
   return 0;
 }
 
@@ -172,7 +172,7 @@ int set_humidity(CHART_INFO* chart, const char* text) {
   double h = 0.0;
   char rest = 0;
   if (!read_value_and_letter(text, &h, &rest) || h < 0.0 || h > 100.0) return kBadHumidity;
-  chart->humidity = h;
+  chart->observer.humidity = h;
   return 0;
 }
 
@@ -180,9 +180,11 @@ int set_observer_body(CHART_INFO* chart, int body) { return MOVING_BODIES.set_ob
 
 // The kind letter and as much of the name as fits after it.
 void set_home_object_name(CHART_INFO* chart, char kind, const char* name) {
-  constexpr int kRoom = static_cast<int>(sizeof chart->home_object_name) - 2;
-  if (kind) std::snprintf(chart->home_object_name, sizeof chart->home_object_name, "%c%.*s", kind, kRoom, name);
-  else chart->home_object_name[0] = '\0';
+  constexpr int kRoom = static_cast<int>(sizeof chart->observer.home_object_name) - 2;
+  if (kind)
+    std::snprintf(chart->observer.home_object_name, sizeof chart->observer.home_object_name, "%c%.*s", kind, kRoom,
+                  name);
+  else chart->observer.home_object_name[0] = '\0';
 }
 
 // 2377 (and the end of 2375): the observer stands on the found body, or
@@ -220,7 +222,7 @@ int observer_on_found_object(CHART_INFO* chart, int result) {
 // longitude positive to the west.  False when no place has that name.
 bool find_place(const CHART_INFO* chart, const char* text, double* lat, double* lon) {
   if (is_blank_text(text)) return false;
-  if (CATALOGUE_SERVICES.find_place_by_name(text, lat, lon, chart->home_body) <= 0) return false;
+  if (CATALOGUE_SERVICES.find_place_by_name(text, lat, lon, chart->observer.home_body) <= 0) return false;
   return std::isfinite(*lat) && std::isfinite(*lon) && std::fabs(*lat) <= 90.0;
 }
 
@@ -240,7 +242,7 @@ int set_eclipse_interval(CHART_INFO* chart, const char* text) {
   if (text[0] == 'i') {
     int bands = 0;
     if (std::sscanf(text + 1, "%d", &bands) != 1 || bands <= 0) return kBadInterval;
-    chart->eclipse_label_interval = bands;
+    chart->eclipse.label_interval = bands;
     return 1;
   }
   double minutes = 0.0;
@@ -252,16 +254,16 @@ int set_eclipse_interval(CHART_INFO* chart, const char* text) {
     default: break;
   }
   if (!std::isfinite(minutes) || minutes <= 0.0) return kBadInterval;
-  if (minutes == chart->eclipse_mark_step) return 0;
-  chart->eclipse_mark_step = minutes;
+  if (minutes == chart->eclipse.mark_step) return 0;
+  chart->eclipse.mark_step = minutes;
   return 1;
 }
 
 // 2406-2409: the two-bit option of the eclipse map.
 int set_eclipse_map_option(CHART_INFO* chart, int option) {
   const int32_t bits = option << ECLIPSE_MAP_OPTION_SHIFT;
-  if ((chart->eclipse_flag & ECLIPSE_MAP_OPTION_MASK) == bits) return 0;
-  chart->eclipse_flag = (chart->eclipse_flag & ~ECLIPSE_MAP_OPTION_MASK) | bits;
+  if ((chart->eclipse.flags & ECLIPSE_MAP_OPTION_MASK) == bits) return 0;
+  chart->eclipse.flags = (chart->eclipse.flags & ~ECLIPSE_MAP_OPTION_MASK) | bits;
   return 1;
 }
 
@@ -285,9 +287,9 @@ int next_close_approach(CHART_INFO* chart) {
 // ------------------------------------------------------------ Earth map
 
 void free_eclipse_elements(CHART_INFO* chart) {
-  if (!chart->eclipse_elements) return;
-  MEM_FREE(chart->eclipse_elements);
-  chart->eclipse_elements = nullptr;
+  if (!chart->eclipse.elements) return;
+  MEM_FREE(chart->eclipse.elements);
+  chart->eclipse.elements = nullptr;
 }
 
 // The state of the chart before an eclipse command, put back when the
@@ -304,7 +306,7 @@ struct BEFORE_ECLIPSE_COMMAND {
         last_approach_jd(chart->last_approach_jd),
         kinds(chart->selected_kinds),
         numbers(chart->selected_numbers),
-        had_elements(chart->eclipse_elements != nullptr) {}
+        had_elements(chart->eclipse.elements != nullptr) {}
 
   void restore(CHART_INFO* chart) const {
     chart->jd = jd;
@@ -318,7 +320,7 @@ struct BEFORE_ECLIPSE_COMMAND {
 // Leaves the Earth map: the chart comes back from its save file, with the
 // site, the time and the place-name level chosen on the map.
 void leave_earth_map(CHART_INFO* chart) {
-  const double lon = chart->site_longitude, lat = chart->site_latitude, jd = chart->jd;
+  const double lon = chart->observer.site_longitude, lat = chart->observer.site_latitude, jd = chart->jd;
   const int32_t label_option = chart->label_option;
   const std::string save = earth_map_save_file(chart);
   const int read = read_mar_file(chart, save.c_str());
@@ -326,8 +328,8 @@ void leave_earth_map(CHART_INFO* chart) {
   // not leave the chart in map mode either.
   free_eclipse_elements(chart);
   chart->earth_map_mode = 0;
-  chart->site_longitude = lon;
-  chart->site_latitude = lat;
+  chart->observer.site_longitude = lon;
+  chart->observer.site_latitude = lat;
   chart->jd = jd;
   chart->label_option = label_option;
   if (read != 0) {
@@ -371,9 +373,9 @@ int run_eclipse_command(CHART_INFO* chart, int id) {
   // The search sees the pair from the observer's place, and the map shows
   // the shadow on the Earth: an observer elsewhere is told so, not shown
   // the shadow of a pair seen from there (or of a pair holding his own body).
-  const bool searches = id == CMD_APPROACH_PREVIOUS || id == CMD_APPROACH_NEXT ||
-                        (id == CMD_ECLIPSE && !chart->eclipse_elements);
-  if (searches && (chart->home_body != BODY_EARTH || chart->home_object_name[0])) {
+  const bool searches =
+      id == CMD_APPROACH_PREVIOUS || id == CMD_APPROACH_NEXT || (id == CMD_ECLIPSE && !chart->eclipse.elements);
+  if (searches && (chart->observer.home_body != BODY_EARTH || chart->observer.home_object_name[0])) {
     before.restore(chart);
     return kEclipseNeedsEarth;
   }
@@ -381,15 +383,15 @@ int run_eclipse_command(CHART_INFO* chart, int id) {
   switch (id) {
     case CMD_EARTH_MAP: e = !e; break;
     case CMD_ECLIPSE:
-      if (chart->eclipse_elements) {
+      if (chart->eclipse.elements) {
         free_eclipse_elements(chart);
         e = 0;
       } else {
         // A sky chart's centre is no place on the Earth: the search takes
         // every event, and the user's option is kept for the map.
-        const int32_t flag = chart->eclipse_flag;
+        const int32_t flag = chart->eclipse.flags;
         const double from = chart->jd;
-        chart->eclipse_flag &= ~kSeenAtCentre;
+        chart->eclipse.flags &= ~kSeenAtCentre;
         if (MOVING_BODIES.find_next_approach(chart, 0) == 0) {
           e = 1;
         } else {
@@ -398,7 +400,7 @@ int run_eclipse_command(CHART_INFO* chart, int id) {
           if (MOVING_BODIES.compute_approach_elements(chart, from) == 0) e = 1;
           else result = kNoEclipse;
         }
-        chart->eclipse_flag = flag;
+        chart->eclipse.flags = flag;
       }
       break;
     case CMD_APPROACH_PREVIOUS:
@@ -429,13 +431,13 @@ int move_site_to_place(CHART_INFO* chart, const char* text) {
   if (!find_place(chart, text, &lat, &lon)) return kPlaceNotFound;
   // Places lie on the Earth: an observer elsewhere, or riding an object,
   // is put down on it; one already on the Earth stays as he is.
-  if (chart->home_body != BODY_EARTH || chart->home_object_name[0]) {
+  if (chart->observer.home_body != BODY_EARTH || chart->observer.home_object_name[0]) {
     set_home_object_name(chart, 0, "");
     set_observer_body(chart, BODY_EARTH);
   }
-  chart->geocentric = 0;
-  chart->site_longitude = -lon * angles::RADIANS_PER_DEGREE;
-  chart->site_latitude = lat * angles::RADIANS_PER_DEGREE;
+  chart->observer.geocentric = 0;
+  chart->observer.site_longitude = -lon * angles::RADIANS_PER_DEGREE;
+  chart->observer.site_latitude = lat * angles::RADIANS_PER_DEGREE;
   return 1;
 }
 
@@ -457,13 +459,13 @@ int run_observer_command(CHART_INFO* chart, int id, char* text) {
     case CMD_PLACE_NAME: return go_to_place(chart, text);
     case CMD_EARTH_MAP_PLACES:
       if (!chart->earth_map_mode) return 0;
-      chart->site_longitude = angles::wrap_pi(chart->projection.centre_ra);
-      chart->site_latitude = chart->projection.centre_dec;
+      chart->observer.site_longitude = angles::wrap_pi(chart->projection.centre_ra);
+      chart->observer.site_latitude = chart->projection.centre_dec;
       // A point of the map has no height of its own: the observer stands at
       // sea level there, not at the height of the site he came from.
-      chart->site_height = 0.0;
+      chart->observer.site_height = 0.0;
       return kSiteFromEarthMap;
-    case CMD_GEOCENTRIC: chart->geocentric ^= 1; return 1;
+    case CMD_GEOCENTRIC: chart->observer.geocentric ^= 1; return 1;
     case CMD_OBSERVER_OBJECT: {
       const double body = typed_value(text);
       if (!(body >= 0.0 && body < BODY_COUNT)) return 0;
@@ -481,8 +483,8 @@ int run_observer_command(CHART_INFO* chart, int id, char* text) {
     case CMD_APPROACH_PREVIOUS:
     case CMD_APPROACH_NEXT:
     case CMD_ECLIPSE_MAP: return run_eclipse_command(chart, id);
-    case CMD_ECLIPSE_PENUMBRA: chart->eclipse_flag ^= 1; return 0;
-    case CMD_ECLIPSE_UMBRA: chart->eclipse_flag ^= 2; return 0;
+    case CMD_ECLIPSE_PENUMBRA: chart->eclipse.flags ^= 1; return 0;
+    case CMD_ECLIPSE_UMBRA: chart->eclipse.flags ^= 2; return 0;
     case CMD_ECLIPSE_MAP_INTERVAL: return set_eclipse_interval(chart, text);
     default: return 0;
   }
@@ -721,19 +723,20 @@ int run_display_command(CHART_INFO* chart, int id, char* text) {
     record.style = record.style == MARKING_STYLE_MAIN_CIRCLE ? MARKING_STYLE_NONE : MARKING_STYLE_MAIN_CIRCLE;
     record.auto_step = 1;
     // The ground filled at the horizon stands for its circle.
-    if (r == HORIZON_MARKING && (chart->horizon_flags & HORIZON_GROUND) && !chart->geocentric) return kHorizonUnderGround;
+    if (r == HORIZON_MARKING && (chart->horizon_flags & HORIZON_GROUND) && !chart->observer.geocentric)
+      return kHorizonUnderGround;
     return 1;
   }
   switch (id) {
     case CMD_CHART_BORDER_FLAG: chart->display_flags ^= 4; return 1;
     case CMD_CROSS_HAIR: chart->display_flags ^= 1; return 0;
     case CMD_GSC_NON_STELLAR:
-      chart->mark2_flags ^= MARK2_NON_STELLAR;
-      return chart->mark2_flags & MARK2_NON_STELLAR ? shown_unless_missing(LAYER_DATA_GSC) : 1;
+      chart->instrument_mark_flags ^= MARK2_NON_STELLAR;
+      return chart->instrument_mark_flags & MARK2_NON_STELLAR ? shown_unless_missing(LAYER_DATA_GSC) : 1;
     case CMD_NEBULA_OUTLINES:
-      chart->outline_value_1 ^= 1;
-      return chart->outline_value_1 & 1 ? shown_unless_missing(LAYER_DATA_NEBULA_OUTLINES) : 1;
-    case CMD_FREEZE_ZOOM_STEP: chart->view_value ^= 1; return 0;
+      chart->nebula_outline_flags ^= NEBULA_OUTLINES_SHOWN;
+      return chart->nebula_outline_flags & NEBULA_OUTLINES_SHOWN ? shown_unless_missing(LAYER_DATA_NEBULA_OUTLINES) : 1;
+    case CMD_FREEZE_ZOOM_STEP: chart->freeze_zoom_step ^= 1; return 0;
     case CMD_CURSOR_READOUT: chart->cursor_readout ^= 1; return 0;
     case CMD_MAG_LABELS_TO:
       if (is_empty(text)) return 0;
@@ -770,7 +773,7 @@ int run_display_command(CHART_INFO* chart, int id, char* text) {
     case CMD_PLANET_CONTRAST_VALUE: {
       const double value = typed_value(text);
       if (!(value > 0.0)) return 0;
-      chart->planet_contrast_value = value;
+      chart->planet_map_density = value;
       return 1;
     }
     case CMD_PLANET_MAP_CONTRAST_LOW:
@@ -778,7 +781,7 @@ int run_display_command(CHART_INFO* chart, int id, char* text) {
       // More or fewer names of the surface features on the planet's disc.
       int message = 0;
       if (planet_with_map(chart, &message) < 0) return message;
-      chart->planet_contrast_value *= id == CMD_PLANET_MAP_CONTRAST_LOW ? 1.5 : 2.0 / 3.0;
+      chart->planet_map_density *= id == CMD_PLANET_MAP_CONTRAST_LOW ? 1.5 : 2.0 / 3.0;
       return 1;
     }
     case CMD_SCOPE_TIMEOUT:

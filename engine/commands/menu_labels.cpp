@@ -38,7 +38,7 @@ constexpr uint32_t kFollowsClock = 2;
 constexpr int kStarType = FOUND_TYCHO_STAR;
 constexpr int kSatelliteKind = FOUND_ARTIFICIAL_SATELLITE;
 constexpr double kWholeLevelTwo = 1.999;
-constexpr int32_t kEclipsePenumbra = 1;  // eclipse_flag
+constexpr int32_t kEclipsePenumbra = 1;  // eclipse.flags
 constexpr int32_t kEclipseNoUmbra = 2;
 constexpr int kPlanetNoDiscs = 4;  // planet_flags
 constexpr int kPlanetShadows = 8;
@@ -153,9 +153,9 @@ std::string signed_fraction(const std::optional<std::string>& formatted, int tex
 
 // The site height with its unit.
 std::string height_text(const CHART_INFO* chart) {
-  double h = chart->site_height;
+  double h = chart->observer.site_height;
   const char* unit = "m";
-  if (static_cast<uint32_t>(chart->format_flags_2) & kImperialUnits) {
+  if (static_cast<uint32_t>(chart->place_format) & kImperialUnits) {
     h *= kFeetPerMetre;
     unit = " ft";
   } else if (h > kAuAboveMetres) {
@@ -172,8 +172,8 @@ std::string height_text(const CHART_INFO* chart) {
 
 std::string lat_lon_text(const CHART_INFO* chart, bool latitude) {
   char buf[64];
-  const double radians = latitude ? chart->site_latitude : chart->site_longitude;
-  format_lat_lon(buf, sizeof buf, radians * angles::DEGREES_PER_RADIAN, chart->format_flags_2,
+  const double radians = latitude ? chart->observer.site_latitude : chart->observer.site_longitude;
+  format_lat_lon(buf, sizeof buf, radians * angles::DEGREES_PER_RADIAN, chart->place_format,
                  angles::RADIANS_PER_ARCSECOND, latitude ? 1 : 0);
   return buf;
 }
@@ -259,7 +259,7 @@ void tick_marking(CHART_INFO* chart, int mask, MENU_STATE& s) {
   s.ticked = (chart->display_flags & static_cast<uint32_t>(mask)) != 0;
 }
 void tick_mark2(CHART_INFO* chart, int mask, MENU_STATE& s) {
-  s.ticked = (chart->mark2_flags & static_cast<uint32_t>(mask)) != 0;
+  s.ticked = (chart->instrument_mark_flags & static_cast<uint32_t>(mask)) != 0;
 }
 void tick_colour_by_spectrum(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = chart->colour_by_spectrum != 0; }
 void tick_outline_mode(CHART_INFO* chart, int, MENU_STATE& s) {
@@ -270,7 +270,9 @@ void tick_colour_printing(CHART_INFO* chart, int, MENU_STATE& s) {
   s.ticked = chart->device && (chart->device->colour_mode & 1) != 0;
 }
 void tick_draw_direct(CHART_INFO*, int, MENU_STATE& s) { s.ticked = MENU_LABEL_SERVICES.draw_direct() != 0; }
-void tick_nebula_outlines(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = (chart->outline_value_1 & 1) != 0; }
+void tick_nebula_outlines(CHART_INFO* chart, int, MENU_STATE& s) {
+  s.ticked = (chart->nebula_outline_flags & NEBULA_OUTLINES_SHOWN) != 0;
+}
 void tick_earth_map(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = chart->earth_map_mode != 0; }
 
 void selected_overlay_item(CHART_INFO* chart, int, MENU_STATE& s) {
@@ -304,7 +306,7 @@ void field_width_item(CHART_INFO* chart, int, MENU_STATE& s) {
 }
 
 void time_step_item(CHART_INFO* chart, int, MENU_STATE& s) {
-  if (chart->anim_flags & kFollowsClock) {
+  if (chart->animation.flags & kFollowsClock) {
     s.value = text_or_empty(kFollowsClockText);
   } else {
     // The span keeps a blank in place of a plus sign; the label needs none.
@@ -357,7 +359,7 @@ void grey_without_approach_pair(CHART_INFO* chart, int, MENU_STATE& s) {
 void close_approach_item(CHART_INFO*, int, MENU_STATE& s) { s.grey = false; }
 
 void eclipse_item(CHART_INFO* chart, int, MENU_STATE& s) {
-  if (chart->eclipse_elements) {
+  if (chart->eclipse.elements) {
     s.ticked = true;
   } else {
     grey_without_approach_pair(chart, 0, s);
@@ -372,14 +374,14 @@ void approach_step_item(CHART_INFO* chart, int, MENU_STATE& s) {
 }
 
 static void grey_without_eclipse(CHART_INFO* chart, MENU_STATE& s) {
-  s.grey = !chart->eclipse_elements || MENU_LABEL_SERVICES.get_approach_period(chart) == 0.0;
+  s.grey = !chart->eclipse.elements || MENU_LABEL_SERVICES.get_approach_period(chart) == 0.0;
 }
 void eclipse_penumbra_item(CHART_INFO* chart, int, MENU_STATE& s) {
-  s.ticked = (chart->eclipse_flag & kEclipsePenumbra) != 0;
+  s.ticked = (chart->eclipse.flags & kEclipsePenumbra) != 0;
   grey_without_eclipse(chart, s);
 }
 void eclipse_umbra_item(CHART_INFO* chart, int, MENU_STATE& s) {
-  s.ticked = !(chart->eclipse_flag & kEclipseNoUmbra);
+  s.ticked = !(chart->eclipse.flags & kEclipseNoUmbra);
   grey_without_eclipse(chart, s);
 }
 
@@ -408,11 +410,11 @@ void mpcorb_item(CHART_INFO* chart, int, MENU_STATE& s) {
 
 void animation_interval_item(CHART_INFO* chart, int, MENU_STATE& s) {
   // An interval of 0 draws no time marks.
-  if (chart->eclipse_mark_step <= 0.0) {
+  if (chart->eclipse.mark_step <= 0.0) {
     s.text = kNoTimeMarks;
     return;
   }
-  s.value = overwrite_last(text_or_empty(s.text), time_span_text(chart->eclipse_mark_step * 60.0));
+  s.value = overwrite_last(text_or_empty(s.text), time_span_text(chart->eclipse.mark_step * 60.0));
 }
 
 void fetched_stars_item(CHART_INFO*, int, MENU_STATE& s) {
@@ -435,9 +437,9 @@ void zenith_mode_item(CHART_INFO* chart, int mode, MENU_STATE& s) {
 }
 
 void eclipse_option_item(CHART_INFO* chart, int option, MENU_STATE& s) {
-  s.ticked = (chart->eclipse_flag & ECLIPSE_MAP_OPTION_MASK) >> ECLIPSE_MAP_OPTION_SHIFT == option;
+  s.ticked = (chart->eclipse.flags & ECLIPSE_MAP_OPTION_MASK) >> ECLIPSE_MAP_OPTION_SHIFT == option;
   // The time marks are those of the eclipse map.
-  s.grey = s.ticked || !chart->eclipse_elements || !chart->earth_map_mode;
+  s.grey = s.ticked || !chart->eclipse.elements || !chart->earth_map_mode;
 }
 
 void zoom_step_item(CHART_INFO* chart, int levels, MENU_STATE& s) {
@@ -475,10 +477,10 @@ void grey_without_display_range(CHART_INFO* chart, int, MENU_STATE& s) {
 
 void tick_following(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = chart->follow_object != 0; }
 void tick_anim_flag(CHART_INFO* chart, int bit, MENU_STATE& s) {
-  s.ticked = (chart->anim_flags & static_cast<uint32_t>(bit)) != 0;
+  s.ticked = (chart->animation.flags & static_cast<uint32_t>(bit)) != 0;
 }
 void tick_fixed_mag_limits(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = chart->fixed_mag_limits != 0; }
-void tick_freeze_zoom_step(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = chart->view_value != 0; }
+void tick_freeze_zoom_step(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = chart->freeze_zoom_step != 0; }
 void tick_cursor_readout(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = chart->cursor_readout != 0; }
 void tick_colour_mode(CHART_INFO* chart, int bit, MENU_STATE& s) {
   s.ticked = chart->device && (chart->device->colour_mode & bit) != 0;
@@ -519,12 +521,13 @@ std::string site_text(const CHART_INFO* chart, int field) {
 }
 void site_line(CHART_INFO* chart, int field, MENU_STATE& s) {
   s.value = format_text(s.text, "%s", site_text(chart, field).c_str()).value_or(std::string());
-  s.grey = chart->geocentric != 0;
+  s.grey = chart->observer.geocentric != 0;
 }
 void site_value(CHART_INFO* chart, int field, MENU_STATE& s) { s.value = site_text(chart, field); }
 
 void observer_body_item(CHART_INFO* chart, int, MENU_STATE& s) {
-  const char* name = chart->home_object_name[0] ? chart->home_object_name + 1 : get_solar_body_name(chart->home_body);
+  const char* name = chart->observer.home_object_name[0] ? chart->observer.home_object_name + 1
+                                                         : get_solar_body_name(chart->observer.home_body);
   s.value = format_text(s.text, "%s", name ? name : "").value_or(std::string());
 }
 
@@ -550,7 +553,7 @@ void mag_labels_item(CHART_INFO* chart, int, MENU_STATE& s) {
   s.value = buf;
 }
 
-void tick_geocentric(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = (chart->geocentric & 1) != 0; }
+void tick_geocentric(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = (chart->observer.geocentric & 1) != 0; }
 void tick_planet_flag_clear(CHART_INFO* chart, int flag, MENU_STATE& s) { s.ticked = !(chart->planet_flags & flag); }
 void tick_planet_flag(CHART_INFO* chart, int flag, MENU_STATE& s) { s.ticked = (chart->planet_flags & flag) != 0; }
 
@@ -581,14 +584,14 @@ void ephemeris_column_item(CHART_INFO* chart, int bit, MENU_STATE& s) {
 // The humidity (field 0), temperature (1) or pressure (2) with its unit.
 std::string atmosphere_text(const CHART_INFO* chart, int field) {
   char buf[MENU_LABEL_SIZE];
-  const bool imperial = static_cast<uint32_t>(chart->format_flags_2) & kImperialUnits;
+  const bool imperial = static_cast<uint32_t>(chart->place_format) & kImperialUnits;
   if (field == 0) {
-    std::snprintf(buf, sizeof buf, "%.1lf", chart->humidity);
+    std::snprintf(buf, sizeof buf, "%.1lf", chart->observer.humidity);
   } else if (field == 1) {
-    const double t = imperial ? 32.0 + 1.8 * chart->temperature : chart->temperature;
+    const double t = imperial ? 32.0 + 1.8 * chart->observer.temperature : chart->observer.temperature;
     std::snprintf(buf, sizeof buf, "%.1lf%s", t, imperial ? "F" : "C");
   } else {
-    const double p = chart->pressure * (imperial ? kInHgPerBar : kMmHgPerBar);
+    const double p = chart->observer.pressure * (imperial ? kInHgPerBar : kMmHgPerBar);
     std::snprintf(buf, sizeof buf, "%.2lf%s", p, imperial ? "\" Hg" : "mm Hg");
   }
   return buf;
@@ -602,7 +605,7 @@ void atmosphere_item(CHART_INFO* chart, int field, MENU_STATE& s) {
 }
 
 void grey_unless_on_the_earth(CHART_INFO* chart, int, MENU_STATE& s) {
-  s.grey = chart->geocentric != 0 || chart->home_body != BODY_EARTH;
+  s.grey = chart->observer.geocentric != 0 || chart->observer.home_body != BODY_EARTH;
 }
 
 struct DIALOG_LABEL_RULE {

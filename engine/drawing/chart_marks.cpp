@@ -52,7 +52,7 @@ bool parse_guider_chip(const char* text, GUIDER_CHIP_DEFINITION* chip) {
 bool guider_chip_of(const CHART_INFO* chart, GUIDER_CHIP_DEFINITION* chip) {
   const char* text = get_setting("GUIDER_CHIP");
   if (!text || !*text) {
-    switch (chart->ccd2_ints[2]) {
+    switch (chart->ccd_camera[CCD_CAMERA_CODE]) {
       case 701:
       case 702: text = "0,1.3038,.3823,.5746,192,165"; break;
       case 801:
@@ -198,21 +198,21 @@ void draw_ccd_frames(CHART_INFO* chart) {
   OUTPUT_DEVICE* dev = chart->device;
   const PROJECTION_INFO& proj = chart->projection;
   // 1. Half sizes in pixels and the centre.
-  double hw = chart->frame_values[2] * proj.scale * std::numbers::pi / 360.0;
-  double hh = chart->frame_values[3] * proj.scale * std::numbers::pi / 360.0;
+  double hw = chart->ccd_frame[CCD_FRAME_WIDTH] * proj.scale * std::numbers::pi / 360.0;
+  double hh = chart->ccd_frame[CCD_FRAME_HEIGHT] * proj.scale * std::numbers::pi / 360.0;
   if (chart->ccd_frame_flags & kCcdFollowsCentre) {
-    chart->frame_values[0] = proj.centre_ra;
-    chart->frame_values[1] = proj.centre_dec;
+    chart->ccd_frame[CCD_FRAME_RA] = proj.centre_ra;
+    chart->ccd_frame[CCD_FRAME_DEC] = proj.centre_dec;
   }
-  const double centre_radec[2] = {chart->frame_values[0], chart->frame_values[1]};
+  const double centre_radec[2] = {chart->ccd_frame[CCD_FRAME_RA], chart->ccd_frame[CCD_FRAME_DEC]};
   double xy[2];
   if (project_point(&proj, xy, centre_radec) != 0) return;
   double cx = xy[0];
   double cy = chart->height - xy[1];
 
   // 2. The frame's turn on the chart.
-  double phi = proj.rotation - chart->frame_value_5;
-  if (chart->inversion & 2) phi = -phi;
+  double phi = proj.rotation - chart->ccd_frame_angle;
+  if (chart->inversion & INVERSION_MIRRORED) phi = -phi;
   const double C = std::cos(phi), S = std::sin(phi);
 
   // 3, 4. The CCD itself, then its guider chip.
@@ -221,7 +221,7 @@ void draw_ccd_frames(CHART_INFO* chart) {
   GUIDER_CHIP_DEFINITION chip{};
   const bool has_chip = guider_chip_of(chart, &chip);
   for (int k = 0; k < (has_chip ? 2 : 1); ++k) {
-    int columns = chart->ccd2_ints[0], rows = chart->ccd2_ints[1];
+    int columns = chart->ccd_camera[CCD_CAMERA_COLUMNS], rows = chart->ccd_camera[CCD_CAMERA_ROWS];
     if (k == 1) {
       cx += 2 * chip.a * hw * C + 2 * chip.b * hh * S;
       cy += 2 * chip.a * hw * S - 2 * chip.b * hh * C;
@@ -255,7 +255,7 @@ void draw_ccd_frames(CHART_INFO* chart) {
       if (dev->colour_mode & 1) colour = 0;
     }
     for (int k = 0; k < frame_count; ++k)
-      draw_frame(dev, frames[k], colour, (chart->mark2_flags & MARK2_CCD_GRID) != 0);
+      draw_frame(dev, frames[k], colour, (chart->instrument_mark_flags & MARK2_CCD_GRID) != 0);
     if (xor_drawing) set_xor_mode(dev, 0);
     return;
   }
@@ -316,7 +316,7 @@ void draw_centre_marks(CHART_INFO* chart) {
   }
 
   // 2. Finder rings at the centre.
-  if ((chart->mark2_flags & MARK2_FINDER) && !identify) draw_finder_rings(chart, cx, cy, 1);
+  if ((chart->instrument_mark_flags & MARK2_FINDER) && !identify) draw_finder_rings(chart, cx, cy, 1);
 
   // 3. Eyepiece circles: the stereographic radius of each field's edge,
   // half the field's diameter away from the centre.
@@ -335,7 +335,7 @@ void draw_centre_marks(CHART_INFO* chart) {
   }
 
   // 4. CCD frames.
-  if ((chart->mark2_flags & MARK2_CCD) && !chart->earth_map_mode) draw_ccd_frames(chart);
+  if ((chart->instrument_mark_flags & MARK2_CCD) && !chart->earth_map_mode) draw_ccd_frames(chart);
 
   // 5. The cross-hair at the centre.
   if ((chart->display_flags & MARKING_CROSS_HAIR) && !identify) draw_cursor_symbol(chart, -1, -1);

@@ -160,7 +160,9 @@ bool plain_output(const OUTPUT_DEVICE* dev) {
   return dev->output_kind == OUTPUT_PRINTER || dev->colour_count == 2 || dev->ps_file;
 }
 
-bool on_earth_surface(const CHART_INFO* chart) { return chart->home_body == BODY_EARTH && !chart->geocentric; }
+bool on_earth_surface(const CHART_INFO* chart) {
+  return chart->observer.home_body == BODY_EARTH && !chart->observer.geocentric;
+}
 
 // Whether the chart's background is the sky of an observer on the Earth.
 bool sky_follows_sun(const CHART_INFO* chart) {
@@ -222,10 +224,10 @@ int fill_sky_brightness_block(CHART_INFO* chart, ephix::SKY_BRIGHTNESS_BLOCK* bl
   const double* s = work + 9;
   const double* o = work + 12;
   block->moon_sun_angle = ephix::arc_cosine(s[0] * o[0] + s[1] * o[1] + s[2] * o[2]);
-  block->height_m = chart->site_height;
-  block->latitude = chart->site_latitude;
-  block->temperature_c = chart->temperature;
-  block->humidity = std::clamp(chart->humidity, 0.0, 99.0);
+  block->height_m = chart->observer.site_height;
+  block->latitude = chart->observer.site_latitude;
+  block->temperature_c = chart->observer.temperature;
+  block->humidity = std::clamp(chart->observer.humidity, 0.0, 99.0);
   block->year = epochs::jd_to_epoch(chart->jd);
   int day = 0, month = 0;
   long year = 0;

@@ -131,7 +131,7 @@ void label_latitude(CHART_INFO* chart, const MARKING_INFO* record, int64_t l, in
   unpack_ra_dec(pos, &packed);
   char buf[GRID_LABEL_SIZE];
   format_grid_angle(buf, pos[1]);
-  if (record->frame == MARKING_FRAME_EQUATORIAL && !chart->earth_map_mode && !(chart->format_flags_1 & 4)) {
+  if (record->frame == MARKING_FRAME_EQUATORIAL && !chart->earth_map_mode && !(chart->position_format & 4)) {
     // HEMISPHERE_LETTERS: north, east, west, south.
     if (buf[1] == '+') buf[1] = HEMISPHERE_LETTERS[0];
     else if (buf[1] == '-') buf[1] = HEMISPHERE_LETTERS[3];
@@ -223,7 +223,7 @@ int draw_edge_labels(CHART_INFO* chart, const MARKING_INFO* record) {
   OUTPUT_DEVICE* dev = chart->device;
   const bool printing = is_printing(dev);
   const bool labels = record->style == MARKING_STYLE_LABELS;
-  wide_label_clip = printing && !chart->identify_pass && labels && (chart->legend_value_3 & kLabelsInMargin);
+  wide_label_clip = printing && !chart->identify_pass && labels && (chart->border_label_sides & kLabelsInMargin);
   platform::Rect saved_clip{};
   if (wide_label_clip) {
     if (dev->ps_file) {
@@ -233,7 +233,7 @@ int draw_edge_labels(CHART_INFO* chart, const MARKING_INFO* record) {
       dev->dc->set_clip_rect({-9999, -9999, 9999, 9999});
     }
   }
-  const int mask = labels && printing ? (chart->legend_value_3 & 15) : 15;
+  const int mask = labels && printing ? (chart->border_label_sides & 15) : 15;
   const PROJECTION_INFO& proj = chart->projection;
   const double corners[5][2] = {{proj.left, proj.bottom},
                                 {proj.right, proj.bottom},

@@ -127,7 +127,7 @@ void marking_frame_setup(CHART_INFO* chart, int k, double m[3][3], PACKED_RA_DEC
       ecliptic_matrix(m, epochs::J2000_JD + (year - 2000.0) * epochs::DAYS_PER_JULIAN_YEAR);
       ephix::transpose_matrix(m);
       break;
-    case MARKING_FRAME_HORIZON: horizon_matrix(chart->home_body, chart, chart->jd, m); break;
+    case MARKING_FRAME_HORIZON: horizon_matrix(chart->observer.home_body, chart, chart->jd, m); break;
     case MARKING_FRAME_GALACTIC:
       ephix::galactic_matrix(m);
       ephix::transpose_matrix(m);
@@ -407,7 +407,7 @@ namespace {
 void draw_ground_and_landscape(CHART_INFO* chart, const MARKING_INFO& record, bool ground = true) {
   if (ground && (chart->horizon_flags & HORIZON_GROUND)) fill_ground(chart, chart->ground_colour);
   if (chart->horizon_flags & HORIZON_LANDSCAPE) {
-    const HORIZON_FILES* files = cached_horizon_files(chart->home_body);
+    const HORIZON_FILES* files = cached_horizon_files(chart->observer.home_body);
     if (files && files->has_landscape)
       draw_landscape(chart, files->landscape.c_str(), files->objects.c_str(), 0.0, horizon_altitude(chart), 1.0);
     set_colour(chart->device, record.colour);
@@ -421,7 +421,7 @@ const CHART_INFO* ground_left_to_cover = nullptr;
 // Whether a drawing of the chart fills its ground over what lies below the
 // horizon, whatever pass it is in.
 bool ground_drawn_over_sky(const CHART_INFO* chart) {
-  if (chart->earth_map_mode || chart->geocentric) return false;
+  if (chart->earth_map_mode || chart->observer.geocentric) return false;
   const MARKING_INFO& record = chart->markings[HORIZON_MARKING];
   if (record.frame != MARKING_FRAME_HORIZON || !(chart->horizon_flags & HORIZON_GROUND)) return false;
   return record.style == MARKING_STYLE_NONE || record.style == MARKING_STYLE_MAIN_CIRCLE;
@@ -502,14 +502,14 @@ int draw_markings(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DE
     if (poll_abort(chart)) break;
     MARKING_INFO& record = chart->markings[k];
     const bool horizon_record = k == HORIZON_MARKING;
-    if (record.style == MARKING_STYLE_NONE && !(horizon_record && !chart->geocentric)) continue;
+    if (record.style == MARKING_STYLE_NONE && !(horizon_record && !chart->observer.geocentric)) continue;
 
     const bool direct = record.frame == MARKING_FRAME_EQUATORIAL && record.epoch_kind == 'J' && record.epoch == 2000.0;
     double matrix[3][3];
     PACKED_RA_DEC view_lo = *lo, view_hi = *hi;
     if (!direct) marking_frame_setup(chart, k, matrix, &view_lo, &view_hi);
 
-    if (record.auto_step && chart->view_value == 0 && !printing) {
+    if (record.auto_step && chart->freeze_zoom_step == 0 && !printing) {
       int i, j;
       auto_grid_spacing(chart, k, &i, &j);
       set_marking_spacing(&record, record.frame, i, j);
@@ -520,7 +520,7 @@ int draw_markings(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DE
     else set_colour(chart->device, record.colour);
 
     const bool skipped = (record.frame != MARKING_FRAME_EQUATORIAL && chart->earth_map_mode) ||
-                         (record.frame == MARKING_FRAME_HORIZON && chart->geocentric);
+                         (record.frame == MARKING_FRAME_HORIZON && chart->observer.geocentric);
     if (!skipped && !grid_steps_valid(record.long_step, record.lat_step)) {
       debug_log("Marking %d: its steps %g and %g cannot be drawn", k, record.long_step, record.lat_step);
     } else if (!skipped) {
@@ -636,7 +636,7 @@ int get_marking_state(CHART_INFO* chart, int item, int32_t** colour_field) {
     return record.style != MARKING_STYLE_NONE;
   }
   switch (item) {
-    case 7: *colour_field = &chart->element_colours[17]; return (chart->mark2_flags & MARK2_FINDER) != 0;
+    case 7: *colour_field = &chart->element_colours[17]; return (chart->instrument_mark_flags & MARK2_FINDER) != 0;
     case 8: *colour_field = &chart->element_colours[ELEMENT_EYEPIECE]; return chart->aperture_list[0] > 0.0;
     case 9:
       *colour_field = &chart->element_colours[ELEMENT_CURSOR];
@@ -644,20 +644,24 @@ int get_marking_state(CHART_INFO* chart, int item, int32_t** colour_field) {
     case 10:
       *colour_field = &chart->element_colours[ELEMENT_BORDER];
       return (chart->display_flags & MARKING_BORDER) != 0;
-    case 11: *colour_field = &chart->element_colours[ELEMENT_CCD]; return (chart->mark2_flags & MARK2_CCD) != 0;
+    case 11:
+      *colour_field = &chart->element_colours[ELEMENT_CCD];
+      return (chart->instrument_mark_flags & MARK2_CCD) != 0;
     default: return -1;
   }
 }
 
 // ---------------------------------------------------------------- the apparent horizon
 
-double horizon_refraction(const CHART_INFO* chart) { return chart->home_body == 3 ? -kHorizonRefraction : 0.0; }
+double horizon_refraction(const CHART_INFO* chart) {
+  return chart->observer.home_body == 3 ? -kHorizonRefraction : 0.0;
+}
 
 double horizon_dip(const CHART_INFO* chart) {
-  const double h = chart->site_height;
+  const double h = chart->observer.site_height;
   if (!(h > 0.0)) return 0.0;
   // The radius table holds whole metres; a body of unknown size has no dip.
-  const double radius = std::trunc(INFO_TEXT_SERVICES.body_radius_m(chart->home_body));
+  const double radius = std::trunc(INFO_TEXT_SERVICES.body_radius_m(chart->observer.home_body));
   if (!(radius > 0.0)) return 0.0;
   return std::atan(std::sqrt((h + 2.0 * radius) * h) / radius);
 }
@@ -667,6 +671,6 @@ double horizon_altitude(const CHART_INFO* chart) {
   const double dip = horizon_dip(chart);
   if (!(dip > 0.0)) return refraction;
   // From higher than the body's radius the horizon is seen without refraction.
-  const double radius = std::trunc(INFO_TEXT_SERVICES.body_radius_m(chart->home_body));
-  return (radius >= chart->site_height ? refraction : 0.0) - dip;
+  const double radius = std::trunc(INFO_TEXT_SERVICES.body_radius_m(chart->observer.home_body));
+  return (radius >= chart->observer.site_height ? refraction : 0.0) - dip;
 }

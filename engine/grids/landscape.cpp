@@ -638,9 +638,10 @@ int is_behind_landscape(CHART_INFO* chart, const double altaz[2]) {
   // The read-out asks for every position under the mouse: while the chart,
   // its time and its observer stay, the files are not looked at again.
   HORIZON_CACHE& cache = horizon_cache;
-  const bool same = cache.tested_chart == chart && cache.tested_jd == chart->jd && cache.files.body == chart->home_body;
+  const bool same =
+      cache.tested_chart == chart && cache.tested_jd == chart->jd && cache.files.body == chart->observer.home_body;
   const HORIZON_FILES* files =
-      same ? (cache.files.has_landscape ? &cache.files : nullptr) : cached_horizon_files(chart->home_body);
+      same ? (cache.files.has_landscape ? &cache.files : nullptr) : cached_horizon_files(chart->observer.home_body);
   cache.tested_chart = chart;
   cache.tested_jd = chart->jd;
   if (!files) return 0;

@@ -583,7 +583,7 @@ void set_class_colours_from_elements(READING& r) {
 void number_asteroids(READING& r) { setup_asteroid_numbering(r.chart); }
 
 void default_planet_contrast(READING& r) {
-  if (r.chart->planet_contrast_value == 0.0) r.chart->planet_contrast_value = 10.0;
+  if (r.chart->planet_map_density == 0.0) r.chart->planet_map_density = 10.0;
 }
 
 // ---------------------------------------------------------------- lines of their own
@@ -639,12 +639,13 @@ bool read_data_folders(READING&, const std::string& line) {
 // after it keep their places.
 void write_printer(WRITING& w) {
   const CHART_INFO* chart = w.chart;
-  std::string printer(field_text(chart->printer_name, sizeof chart->printer_name));
-  std::string port(field_text(chart->printer_port, sizeof chart->printer_port));
+  std::string printer(field_text(chart->printer.name, sizeof chart->printer.name));
+  std::string port(field_text(chart->printer.port, sizeof chart->printer.port));
   if (printer.empty()) printer = "!";
   if (port.empty()) port = "!";
-  append(w.out, "22 printer  %d %d %s %s %d %d\r\n", chart->printer_box[0], chart->printer_box[1], printer.c_str(),
-         port.c_str(), chart->printer_extra[0], chart->printer_extra[1]);
+  append(w.out, "22 printer  %d %d %s %s %d %d\r\n", chart->printer.page[PRINTER_PAGE_LANDSCAPE],
+         chart->printer.page[1], printer.c_str(), port.c_str(), chart->printer.output[0],
+         chart->printer.output[PRINTER_OUTPUT_POSTSCRIPT_DEVICE]);
 }
 
 bool read_printer(READING& r, const std::string& line) {
@@ -679,12 +680,12 @@ bool read_printer(READING& r, const std::string& line) {
   }
   // The placeholder is told by what the field keeps: "!" and control
   // characters cut away is the placeholder too, as it is written again.
-  if (field_part(name, sizeof chart->printer_name) == "!") name = {};
-  if (field_part(port, sizeof chart->printer_port) == "!") port = {};
-  chart->printer_box = {box[0], box[1]};
-  copy_field(chart->printer_name, sizeof chart->printer_name, name, 22);
-  copy_field(chart->printer_port, sizeof chart->printer_port, port, 22);
-  chart->printer_extra = {extra[0], extra[1]};
+  if (field_part(name, sizeof chart->printer.name) == "!") name = {};
+  if (field_part(port, sizeof chart->printer.port) == "!") port = {};
+  chart->printer.page = {box[0], box[1]};
+  copy_field(chart->printer.name, sizeof chart->printer.name, name, 22);
+  copy_field(chart->printer.port, sizeof chart->printer.port, port, 22);
+  chart->printer.output = {extra[0], extra[1]};
   return true;
 }
 
@@ -741,7 +742,7 @@ bool read_tle_name(READING& r, const std::string& line) {
 // then the reference time with the eclipse flag; of elements read from a
 // file only the rows it held.
 void write_eclipse_rows(WRITING& w) {
-  const BESSELIAN_ELEMENTS* elements = w.chart->eclipse_elements;
+  const BESSELIAN_ELEMENTS* elements = w.chart->eclipse.elements;
   if (!elements) return;
   for (int k = 0; k < 8; ++k) {
     if (elements->unknown_rows & (1u << k)) continue;
@@ -757,7 +758,7 @@ void write_eclipse_rows(WRITING& w) {
     end_line(w.out);
   }
   if (!(elements->unknown_rows & (1u << 8)))
-    append(w.out, "72 ecl elem 8  %lf   %d\r\n", elements->t0, w.chart->eclipse_flag);
+    append(w.out, "72 ecl elem 8  %lf   %d\r\n", elements->t0, w.chart->eclipse.flags);
 }
 
 // A row of the eclipse elements, read only into a chart that is an Earth
@@ -771,7 +772,7 @@ bool read_eclipse_row(READING& r, const std::string& line) {
   int32_t k;
   if (!values.i32(k) || k < 0 || k > 8) return false;
   double row[4];
-  int32_t flag = chart->eclipse_flag;
+  int32_t flag = chart->eclipse.flags;
   if (k < 8) {
     for (double& value : row) {
       if (!values.f64(value)) return false;
@@ -780,18 +781,18 @@ bool read_eclipse_row(READING& r, const std::string& line) {
     if (!values.f64(row[0])) return false;
     if (!values.at_end() && !values.i32(flag)) return false;
   }
-  if (!chart->eclipse_elements) {
-    chart->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
-    chart->eclipse_elements->unknown_rows = kAllEclipseRows;
+  if (!chart->eclipse.elements) {
+    chart->eclipse.elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+    chart->eclipse.elements->unknown_rows = kAllEclipseRows;
   }
-  BESSELIAN_ELEMENTS* elements = chart->eclipse_elements;
+  BESSELIAN_ELEMENTS* elements = chart->eclipse.elements;
   elements->unknown_rows &= static_cast<uint16_t>(~(1u << k));
   if (k < 8) {
     std::memcpy(elements->poly[k], row, sizeof row);
   } else {
     elements->t0 = row[0];
     chart->jd = row[0];
-    chart->eclipse_flag = flag;
+    chart->eclipse.flags = flag;
   }
   return true;
 }
@@ -820,7 +821,7 @@ namespace {
 // keep what they held).
 bool read_row(READING& r, const ROW& row, const std::string& line) {
   if (r.version < row.since_version) return true;
-  if ((row.flags & kWithEclipse) && !r.chart->eclipse_elements) return true;
+  if ((row.flags & kWithEclipse) && !r.chart->eclipse.elements) return true;
   if (row.read) return row.read(r, line);
   return read_fields(r, row, line);
 }
@@ -835,7 +836,7 @@ std::string mark_file_text(CHART_INFO* chart, const char* description) {
   std::string out;
   WRITING w{out, chart, chart->device, description};
   for (const ROW& row : mark_line_table()) {
-    if (row.flags & kWithEclipse && !chart->eclipse_elements) continue;
+    if (row.flags & kWithEclipse && !chart->eclipse.elements) continue;
     if (row.write) {
       row.write(w);
     } else {
@@ -910,9 +911,9 @@ std::string field_difference(const ROW& row, const FIELD& field, const PLACE& a,
 namespace mark_lines {
 
 std::string printer_difference(const CHART_INFO& a, const CHART_INFO& b, const std::string& line) {
-  if (a.printer_box != b.printer_box || a.printer_extra != b.printer_extra ||
-      field_text(a.printer_name, sizeof a.printer_name) != field_text(b.printer_name, sizeof b.printer_name) ||
-      field_text(a.printer_port, sizeof a.printer_port) != field_text(b.printer_port, sizeof b.printer_port))
+  if (a.printer.page != b.printer.page || a.printer.output != b.printer.output ||
+      field_text(a.printer.name, sizeof a.printer.name) != field_text(b.printer.name, sizeof b.printer.name) ||
+      field_text(a.printer.port, sizeof a.printer.port) != field_text(b.printer.port, sizeof b.printer.port))
     return line;
   return {};
 }
@@ -942,8 +943,8 @@ std::string tle_name_difference(const CHART_INFO& a, const CHART_INFO& b, const 
 }
 
 std::string eclipse_rows_difference(const CHART_INFO& a, const CHART_INFO& b, const std::string& line) {
-  const BESSELIAN_ELEMENTS* x = a.eclipse_elements;
-  const BESSELIAN_ELEMENTS* y = b.eclipse_elements;
+  const BESSELIAN_ELEMENTS* x = a.eclipse.elements;
+  const BESSELIAN_ELEMENTS* y = b.eclipse.elements;
   if (!x || !y) return !x == !y ? std::string() : line + ": elements on one side only";
   if (x->unknown_rows != y->unknown_rows) return line + ": other rows";
   for (int k = 0; k < 8; ++k) {
@@ -952,7 +953,7 @@ std::string eclipse_rows_difference(const CHART_INFO& a, const CHART_INFO& b, co
       if (!same_to_decimals(x->poly[k][i], y->poly[k][i], 8)) return line + " row " + std::to_string(k);
     }
   }
-  if (!(x->unknown_rows & (1u << 8)) && (!same_to_decimals(x->t0, y->t0, 6) || a.eclipse_flag != b.eclipse_flag))
+  if (!(x->unknown_rows & (1u << 8)) && (!same_to_decimals(x->t0, y->t0, 6) || a.eclipse.flags != b.eclipse.flags))
     return line + " row 8";
   return {};
 }
@@ -965,7 +966,7 @@ std::string mark_file_difference(const CHART_INFO& a, const CHART_INFO& b) {
   OUTPUT_DEVICE spare_x{}, spare_y{};
   for (const ROW& row : mark_line_table()) {
     if (row.flags & kProgramWide) continue;
-    if ((row.flags & kWithEclipse) && (!a.eclipse_elements || !b.eclipse_elements)) continue;
+    if ((row.flags & kWithEclipse) && (!a.eclipse.elements || !b.eclipse.elements)) continue;
     if (!field_count(row)) {
       if (!row.difference) continue;
       if (std::string d = row.difference(a, b, "line " + std::to_string(row.number)); !d.empty()) return d;
@@ -1083,15 +1084,15 @@ class TRIAL_CHART {
     chart_.device = &device_;
     chart_.captions.fill(nullptr);
     chart_.tle_file_name = nullptr;
-    if (chart.eclipse_elements) {
-      elements_ = *chart.eclipse_elements;
-      chart_.eclipse_elements = &elements_;
+    if (chart.eclipse.elements) {
+      elements_ = *chart.eclipse.elements;
+      chart_.eclipse.elements = &elements_;
     }
   }
   ~TRIAL_CHART() {
     for (char* caption : chart_.captions) MEM_FREE(caption);
     MEM_FREE(chart_.tle_file_name);
-    if (chart_.eclipse_elements != &elements_) MEM_FREE(chart_.eclipse_elements);
+    if (chart_.eclipse.elements != &elements_) MEM_FREE(chart_.eclipse.elements);
     saved_.restore();
   }
   TRIAL_CHART(const TRIAL_CHART&) = delete;
@@ -1295,11 +1296,11 @@ int read_mar_file(CHART_INFO* chart, const char* name) {
     chart->fixed_mag_limits = fixed;
   }
   if (chart->scope_timeout == 0) chart->scope_timeout = 15;
-  if (chart->gsc_ppm_value == 0) chart->gsc_ppm_value = 150;
+  if (chart->gsc_match_limit == 0) chart->gsc_match_limit = 150;
   if (reader.version < 604) {
-    chart->temperature = 20.0;
-    chart->humidity = 20.0;
-    chart->pressure = 1.0;
+    chart->observer.temperature = 20.0;
+    chart->observer.humidity = 20.0;
+    chart->observer.pressure = 1.0;
   }
   return 0;
 }

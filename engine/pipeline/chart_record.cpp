@@ -38,25 +38,25 @@ int init_chart_record(CHART_INFO* chart) {
   device->transparent_text = 1;
   device->real_font = 1;
 
-  chart->eclipse_cell_divisor = 50;
+  chart->eclipse.cell_divisor = 50;
   setup_asteroid_numbering(chart);
   chart->data_drive = static_cast<unsigned char>(DATA_DIR_LIST[0]);
 
-  chart->planet_values = {30.0, 30.0};
-  chart->usno_a_values = {10.0, 10.0};
+  chart->planet_grid_spacing = {30.0, 30.0};
+  chart->usno_extract_size = {10.0, 10.0};
   chart->image_cache_size = 10;
   chart->anim_counts = {10, 10};
   chart->projection.type = PROJECTION_STEREOGRAPHIC;
   chart->background_colours[0] = 0xFFFFFF;
   chart->background_colours[2] = 128;
-  chart->outline_value_3 = 31;
-  chart->outline_value_4 = 247;
+  chart->outline_shade_low = 31;
+  chart->outline_shade_high = 247;
   chart->panning_step = 0.5;
-  chart->legend_value_3 = 31;
+  chart->border_label_sides = 31;
   chart->display_limits = {{{19.0, 181.0}, {0.0, 20.0}, {0.0, 20.0}}};
   chart->image_limits = {1500, 10000};
   chart->label_option = 7;
-  chart->planet_map_value = 30;
+  chart->planet_night_brightness = 30;
   chart->zoom_widths = ZOOM_WIDTHS;
   for (MARKING_INFO& marking : chart->markings) marking.pixel_step = DEFAULT_MARKING_PIXEL_STEP;
   for (uint16_t& bound : chart->class_display.high_bounds) bound = 18000;
@@ -95,8 +95,8 @@ void free_chart_record(CHART_INFO* chart) {
     MEM_FREE(chart->device->font_bitmap);
     chart->device->font_bitmap = nullptr;
   }
-  MEM_FREE(chart->eclipse_elements);
-  chart->eclipse_elements = nullptr;
+  MEM_FREE(chart->eclipse.elements);
+  chart->eclipse.elements = nullptr;
   MEM_FREE(chart->tycho_block);
   chart->tycho_block = nullptr;
   MEM_FREE(chart->device);

@@ -123,7 +123,7 @@ int init_chart() {
 
     CHART_TABLE[slot] = chart;
     release.chart = nullptr;
-    store_param<int32_t>(slot, PARAM_COLOURS, 16);
+    store_param<int32_t>(slot, PARAM_COLOUR_COUNT, 16);
     if (!chart->earth_map_mode) chart->jd = get_current_jd();
     chart->abort_callback = abort_check;
     if (trace_flag) debug_trace("Returning handle %d; pointer %p\n", slot, static_cast<void*>(chart));
@@ -630,7 +630,7 @@ int step_chart_time(int h) {
     double horizon[2] = {0.0, 0.0};
     if (follow == kFollowHorizon) convert_frame(chart, horizon, centre, FRAME_HORIZON);
 
-    chart->jd = (chart->anim_flags & ANIMATION_REAL_TIME) ? get_current_jd() : chart->jd + chart->time_step;
+    chart->jd = (chart->animation.flags & ANIMATION_REAL_TIME) ? get_current_jd() : chart->jd + chart->time_step;
     const double jd = chart->jd;
     double position[2];
     if (follow == kFollowSatellite) {
@@ -668,7 +668,7 @@ int rebuild_palette(int h) { return rebuild_palette(h >= 0 && h < MAX_CHARTS ? C
 namespace {
 double site_longitude_of(int h) {
   const CHART_INFO* chart = h >= 0 && h < MAX_CHARTS ? CHART_TABLE[h] : nullptr;
-  return chart ? chart->site_longitude : 0.0;
+  return chart ? chart->observer.site_longitude : 0.0;
 }
 }  // namespace
 
@@ -680,7 +680,7 @@ int set_home_body(int h, int body) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
     if (!chart) return -1;
-    chart->home_object_name[0] = '\0';
+    chart->observer.home_object_name[0] = '\0';
     return MOVING_BODIES.set_observer_body(chart, body);
   });
 }

@@ -240,7 +240,7 @@ int draw_chart_layers(CHART_INFO* chart) {
   set_fuzziness_setting(get_setting("FUZZINESS"));
 
   const bool drawing = chart->identify_pass == 0;
-  if (drawing && !chart->wrap_pass && (chart->outline_value_1 & 1) && !chart->earth_map_mode)
+  if (drawing && !chart->wrap_pass && (chart->nebula_outline_flags & NEBULA_OUTLINES_SHOWN) && !chart->earth_map_mode)
     CHART_LAYERS.draw_nebula_outlines(chart);
 
   if (!chart->wrap_pass) {
@@ -256,7 +256,7 @@ int draw_chart_layers(CHART_INFO* chart) {
         CHART_LAYERS.draw_image_list(chart, "realsky.dat", 0);
         CHART_LAYERS.draw_image_list(chart, "images.dat", 0);
       }
-    } else if (chart->eclipse_elements) {
+    } else if (chart->eclipse.elements) {
       if (drawing) {
         CHART_LAYERS.draw_eclipse_map(chart);
         chart->no_abort = 1;
@@ -345,7 +345,7 @@ void set_view_vectors(CHART_INFO* chart) {
       n[i] = north * c - east * s;
     }
   }
-  if (chart->inversion & 2)
+  if (chart->inversion & INVERSION_MIRRORED)
     for (double& v : e) v = -v;
   for (int k = 0; k < 9; ++k)
     chart->orientation_vectors[k] = static_cast<int16_t>(std::trunc(chart->view_vectors[k / 3][k % 3] * 32767.0));

@@ -223,8 +223,8 @@ void draw_compass(LegendDrawing& drawing, const LEGEND_BOX& box) {
   const double turn = chart->projection.rotation;
   // As the chart turns: the first inversion bit (a negative scale) turns it
   // round, the second (the RA direction mirrored) mirrors it left to right.
-  const double sy = (chart->inversion & 1) ? -1.0 : 1.0;
-  const double sx = (chart->inversion & 2) ? -sy : sy;
+  const double sy = (chart->inversion & INVERSION_TURNED) ? -1.0 : 1.0;
+  const double sx = (chart->inversion & INVERSION_MIRRORED) ? -sy : sy;
   // North arm upward, east arm to the left, both turned with the chart.
   const int nx = int(m.cw * std::sin(turn) * sx);
   const int ny = -int(m.ch * std::cos(turn) / 2 * sy);
@@ -284,9 +284,9 @@ void draw_line_sample(LegendDrawing& drawing, const LEGEND_BOX& box) {
 // The site line of the legend: the observer's longitude and latitude, or
 // the text for a site without a longitude.
 void site_line(const CHART_INFO* chart, char* line, size_t size) {
-  if (chart->site_latitude < kPoleLatitude && !chart->geocentric) {
-    const double site[2] = {chart->site_longitude, chart->site_latitude};
-    format_lon_lat(line, size, site, chart->format_flags_2, kSitePrecision);
+  if (chart->observer.site_latitude < kPoleLatitude && !chart->observer.geocentric) {
+    const double site[2] = {chart->observer.site_longitude, chart->observer.site_latitude};
+    format_lon_lat(line, size, site, chart->place_format, kSitePrecision);
   } else {
     // The menu item's label, without its key mark.
     const char* geocentric = get_text_ptr(1124);
@@ -376,9 +376,9 @@ class PanelLayout {
     }
     int dx = 0;
     int dy = 0;
-    if (chart->legend_value_2 & kLayoutCentred) dx = (chart->width - 1 - right) / 2;
-    if (chart->legend_value_2 & kLayoutRight) dx = chart->width - 1 - right;
-    if (chart->legend_value_2 & kLayoutTop) dy = 1 - top;
+    if (chart->legend_layout & kLayoutCentred) dx = (chart->width - 1 - right) / 2;
+    if (chart->legend_layout & kLayoutRight) dx = chart->width - 1 - right;
+    if (chart->legend_layout & kLayoutTop) dy = 1 - top;
     for (int i = 0; i < n; ++i) {
       boxes[i].left += dx;
       boxes[i].right += dx;
@@ -399,7 +399,7 @@ class PanelLayout {
   bool column_b = false;  // column B holds a box
 
  private:
-  bool beside() const { return (chart->legend_value_2 & kLayoutColumnsSideBySide) != 0; }
+  bool beside() const { return (chart->legend_layout & kLayoutColumnsSideBySide) != 0; }
   bool b_started = false;
   int b_y = 0;
 };
@@ -431,7 +431,7 @@ void place_text_line(PanelLayout& p, int32_t item) {
 
 // The horizon line has an item of its own for a geocentric chart.
 void place_horizon(PanelLayout& p, int32_t item) {
-  place_text_line(p, p.chart->geocentric ? LEGEND_ITEM_HORIZON_GEOCENTRIC : item);
+  place_text_line(p, p.chart->observer.geocentric ? LEGEND_ITEM_HORIZON_GEOCENTRIC : item);
 }
 
 // The two lines of the position, and on a sky chart the click areas of
@@ -645,7 +645,7 @@ using LegendTexts = char (*)[LEGEND_TEXT_SIZE];
 // The RA line of a sky position (pos, precessed to the chart's epoch): the
 // RA with the equinox.
 void format_ra_line(const CHART_INFO* chart, const double pos[2], double epoch, double precision, char* text) {
-  format_ra(text, LEGEND_TEXT_SIZE, pos[0] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, precision);
+  format_ra(text, LEGEND_TEXT_SIZE, pos[0] * angles::DEGREES_PER_RADIAN, chart->position_format, precision);
   // The equinox follows the RA from its 13th character on, in place of
   // the last pad blank; an RA of more figures (a deep zoom) keeps its
   // last character and the equinox stands a blank after it.
@@ -663,7 +663,7 @@ void format_ra_line(const CHART_INFO* chart, const double pos[2], double epoch, 
 // RA line) and the constellation of the position, marked '*' when the
 // position lies behind the landscape.
 void format_dec_line(CHART_INFO* chart, const double position[2], const double pos[2], double precision, char* text) {
-  format_angle(text, LEGEND_TEXT_SIZE, pos[1] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, precision);
+  format_angle(text, LEGEND_TEXT_SIZE, pos[1] * angles::DEGREES_PER_RADIAN, chart->position_format, precision);
   pad_to(text, LEGEND_TEXT_SIZE, 17);
   char abbrev[3];
   constellation_abbrev(position, abbrev);
@@ -720,8 +720,9 @@ void format_eclipse_line(CHART_INFO* chart, const double position[2], char* text
   double place[2];
   earth_map_place(position, place);
   double record[ECLIPSE_CIRCUMSTANCE_COUNT] = {};
-  const int kind =
-      chart->eclipse_elements ? INFO_TEXT_SERVICES.get_eclipse_circumstances(chart->eclipse_elements, place, record) : -1;
+  const int kind = chart->eclipse.elements
+                       ? INFO_TEXT_SERVICES.get_eclipse_circumstances(chart->eclipse.elements, place, record)
+                       : -1;
   if (kind != 2 && kind != 4) return;
   char when[ephix::DATE_TEXT_SIZE];
   ephix::format_date_time(when, sizeof when, record[ECLIPSE_GREATEST], chart->julian_flag | 0x40);
@@ -744,7 +745,7 @@ void format_position(CHART_INFO* chart, const double position[2], double /*level
     format_sky_position(chart, position, texts);
     return;
   }
-  format_lon_lat(texts[kRaText], LEGEND_TEXT_SIZE, position, chart->format_flags_2, kEarthMapPrecision);
+  format_lon_lat(texts[kRaText], LEGEND_TEXT_SIZE, position, chart->place_format, kEarthMapPrecision);
   format_eclipse_line(chart, position, texts[kDecText]);
 }
 
@@ -768,7 +769,7 @@ void format_field(CHART_INFO* chart, const double /*position*/[2], double level,
 // key mark).
 void format_horizon(CHART_INFO* chart, const double position[2], double /*level*/, LegendTexts texts) {
   char* text = texts[kHorizonText];
-  if (!chart->geocentric && chart->follow_object == 0) {
+  if (!chart->observer.geocentric && chart->follow_object == 0) {
     double altaz[2] = {0.0, 0.0};
     convert_frame(chart, altaz, position, FRAME_HORIZON);
     double azimuth = altaz[0];
@@ -839,7 +840,7 @@ namespace {
 
 void draw_date(LegendDrawing& drawing, const LEGEND_BOX& box) {
   const CHART_INFO* chart = drawing.chart;
-  const double t = jd_to_display_time(chart->time_zone, chart->site_longitude, chart->jd);
+  const double t = jd_to_display_time(chart->time_zone, chart->observer.site_longitude, chart->jd);
   char date[ephix::DATE_TEXT_SIZE];
   ephix::format_date_time(date, sizeof date, t, chart->julian_flag | 2);
   draw_legend_text(drawing.dev, date, box.left, box.top);
@@ -858,7 +859,7 @@ void draw_hour_angle(LegendDrawing& drawing, const LEGEND_BOX& box) {
   double pos[2] = {drawing.position[0], drawing.position[1]};
   ephix::precess_ra_dec(pos, 2000.0, 2000.0 + (chart->jd - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_YEAR);
   const double fraction = ephix::greenwich_mean_sidereal_time(chart->jd) / angles::TWO_PI + 0.5 +
-                          chart->site_longitude / angles::TWO_PI + pos[0] / angles::TWO_PI;
+                          chart->observer.site_longitude / angles::TWO_PI + pos[0] / angles::TWO_PI;
   char time[24];
   // A fraction of a day counted from midnight is a Julian date less a half.
   format_time_of_day(fraction - 0.5, time, sizeof time);

@@ -68,7 +68,7 @@ constexpr double kPoleNearness = 1e-4;
 // frame that the zenith mode puts up, plus the user's rotation.
 double chart_rotation(const CHART_INFO* chart) {
   double rotation = 0.0;
-  const bool zenith_of_geocentric = chart->zenith_mode == 1 && chart->geocentric;
+  const bool zenith_of_geocentric = chart->zenith_mode == 1 && chart->observer.geocentric;
   if (chart->zenith_mode != 0 && !chart->earth_map_mode && !zenith_of_geocentric) {
     const double up[2] = {0.0, angles::HALF_PI};
     double pole[2];
@@ -87,7 +87,7 @@ double chart_rotation(const CHART_INFO* chart) {
 void orient_to_centre(CHART_INFO* chart) {
   PROJECTION_INFO& proj = chart->projection;
   proj.orientation = std::cos(proj.centre_dec);
-  if (chart->inversion & 2) proj.orientation = -proj.orientation;
+  if (chart->inversion & INVERSION_MIRRORED) proj.orientation = -proj.orientation;
   proj.rotation = chart_rotation(chart);
 }
 
@@ -99,13 +99,15 @@ void prepare_device(CHART_INFO* chart) {
   OUTPUT_DEVICE* dev = chart->device;
   build_star_size_table(dev);
 
-  const int32_t base_width = static_cast<int32_t>(chart->galaxy_size_values_2[0]);
+  const int32_t base_width = static_cast<int32_t>(chart->size_bases[SIZE_BASE_LINE_WIDTH]);
   if (dev->ps_file) chart->line_width_unit = base_width * 6;
   else if (is_printing(dev))
-    chart->line_width_unit = base_width * (std::max(chart->printer_values[1], chart->printer_values[2]) / 100);
+    chart->line_width_unit =
+        base_width *
+        (std::max(chart->printer.device_caps[PRINTER_DPI_X], chart->printer.device_caps[PRINTER_DPI_Y]) / 100);
   else chart->line_width_unit = base_width;
 
-  if ((chart->anim_flags & (ANIMATION_ON | ANIMATION_REAL_TIME)) == (ANIMATION_ON | ANIMATION_REAL_TIME))
+  if ((chart->animation.flags & (ANIMATION_ON | ANIMATION_REAL_TIME)) == (ANIMATION_ON | ANIMATION_REAL_TIME))
     chart->jd = get_current_jd();
 
   place_label(dev, nullptr, 0, 0, 0, 0, 0);
@@ -149,7 +151,7 @@ void orient_projection(CHART_INFO* chart) {
   trace_text("Calc. aspect\n");
   orient_to_centre(chart);
   double rotation = proj.rotation;
-  if (!chart->view_value) chart->zoom_step = static_cast<int32_t>(std::trunc(chart->zoom_level + 0.5));
+  if (!chart->freeze_zoom_step) chart->zoom_step = static_cast<int32_t>(std::trunc(chart->zoom_level + 0.5));
 
   proj.linear_scale = 0.0;
   if (chart->earth_map_mode && chart->zoom_step == 1 && chart->width > 0 && chart->height > 0) {
@@ -165,7 +167,7 @@ void orient_projection(CHART_INFO* chart) {
 void draw_moving_bodies(CHART_INFO* chart) {
   OUTPUT_DEVICE* dev = chart->device;
   const double date = chart->drawn_dates[0];
-  const bool erasable = (chart->anim_flags & ANIMATION_ON) && chart->follow_object == 0;
+  const bool erasable = (chart->animation.flags & ANIMATION_ON) && chart->follow_object == 0;
   if (!is_printing(dev)) dev->drawing_phase = kPhaseMovingBodies;
 
   if (!poll_abort(chart) && class_shown(chart, CLASS_PLANETS)) {
@@ -223,8 +225,9 @@ int redraw_chart(CHART_INFO* chart) {
   // While an animation runs, its steps erase the moving bodies by drawing
   // them again in XOR: they are drawn over the ground then, for a body
   // the ground had hidden would be erased onto the ground as a stray copy.
-  const bool bodies_over_ground = drawing && !is_printing(dev) && !dev->ps_file && (chart->anim_flags & ANIMATION_ON) &&
-                                  chart->follow_object == 0 && !chart->earth_map_mode;
+  const bool bodies_over_ground = drawing && !is_printing(dev) && !dev->ps_file &&
+                                  (chart->animation.flags & ANIMATION_ON) && chart->follow_object == 0 &&
+                                  !chart->earth_map_mode;
   if (!chart->earth_map_mode && !bodies_over_ground) draw_moving_bodies(chart);
 
   // The ground over everything below the horizon, then the labels: those of
@@ -298,12 +301,12 @@ int advance_observer_offset(CHART_INFO* chart, double jd) {
 }
 
 int animation_step(CHART_INFO* chart) {
-  if (!(chart->anim_flags & ANIMATION_ON)) return 0;
+  if (!(chart->animation.flags & ANIMATION_ON)) return 0;
   OUTPUT_DEVICE* dev = chart->device;
-  const bool real_time = (chart->anim_flags & ANIMATION_REAL_TIME) != 0;
+  const bool real_time = (chart->animation.flags & ANIMATION_REAL_TIME) != 0;
   const double old_date = chart->jd;
   const double new_date = real_time ? get_current_jd() : old_date + chart->time_step;
-  if (real_time && std::fabs(new_date - old_date) < chart->anim_interval * kSecondsToDays) return 0;
+  if (real_time && std::fabs(new_date - old_date) < chart->animation.interval * kSecondsToDays) return 0;
 
   chart->jd = new_date;
   if (dev->dc) dev->dc->set_background_colour(dev->background_colour);
@@ -366,7 +369,7 @@ int write_postscript_page(CHART_INFO* chart, const char* path, int landscape) {
   std::FILE* file = platform::open_file(path, "w");
   if (!file) return -1;
   OUTPUT_DEVICE* dev = chart->device;
-  const auto& margins = chart->print_margins;  // left, top, right, bottom, 1/100 inch
+  const auto& margins = chart->printer.page_margins;  // left, top, right, bottom, 1/100 inch
 
   // 1/600 inch on the page.
   PS_PAGE page{};

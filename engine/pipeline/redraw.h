@@ -9,7 +9,7 @@
 struct CHART_INFO;
 struct OUTPUT_DEVICE;
 
-// Bits of the chart's animation flags (anim_flags).
+// Bits of the chart's animation flags (animation.flags).
 constexpr uint32_t ANIMATION_ON = 1;
 constexpr uint32_t ANIMATION_REAL_TIME = 2;  // the chart follows the clock
 

@@ -56,7 +56,7 @@ int no_comet_list(CHART_INFO* /*chart*/, int /*mag_limit*/, int /*comets_only*/)
 double no_sun_altitude(CHART_INFO* /*chart*/, double /*jd*/) { return -1.0; }
 
 int only_store_observer_body(CHART_INFO* chart, int body) {
-  chart->home_body = body;
+  chart->observer.home_body = body;
   return 0;
 }
 int no_position_sentence(CHART_INFO* /*chart*/, char* out, double /*seconds*/) {

@@ -197,7 +197,7 @@ struct MOVING_BODY_TABLE {
   // jd into out (APPROACH_RESULT_DOUBLES); 0 when found, else nonzero.
   int (*find_close_approach_after)(CHART_INFO* chart, double jd, double* out);
   // The eclipse elements of the pair's event near jd into the chart's
-  // eclipse_elements; 0, or -1 when there is none whose shadow touches the
+  // eclipse.elements; 0, or -1 when there is none whose shadow touches the
   // Earth.
   int (*compute_approach_elements)(CHART_INFO* chart, double jd);
   // Steps the chart's time to the next (backwards: previous) event of the

@@ -48,7 +48,7 @@ void apparent_place(CHART_INFO* chart, double out[2], double mean[2], const doub
     mean[0] = place[0];
     mean[1] = place[1];
   }
-  if (chart->home_body != 3 || !out) return;
+  if (chart->observer.home_body != 3 || !out) return;
 
   const double Tc = T * 0.01;
   double obliquity_nutation = 0.0;

@@ -44,8 +44,8 @@ int horizon_matrix(int body, const CHART_INFO* chart, double jd, double m[3][3])
   if (ephix::body_orientation(body, 0, jd, m) != 0) ephix::identity_matrix(m);
   // Row 0 onto the observer's meridian, then up to the south point with row
   // 2 at the zenith, then row 0 to the north point and row 1 to the east.
-  ephix::rotate_matrix_rows(m, 0, 1, chart->site_longitude);
-  ephix::rotate_matrix_rows(m, 0, 2, angles::HALF_PI - chart->site_latitude);
+  ephix::rotate_matrix_rows(m, 0, 1, chart->observer.site_longitude);
+  ephix::rotate_matrix_rows(m, 0, 2, angles::HALF_PI - chart->observer.site_latitude);
   ephix::rotate_matrix_rows(m, 0, 1, angles::PI);
   int result = ephix::transpose_matrix(m);
   // The east column becomes the west one: a rotation of a right-handed

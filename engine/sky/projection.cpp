@@ -411,7 +411,9 @@ int init_projection(PROJECTION_INFO* proj) {
   return 0;
 }
 
-HORIZON_FRAME::HORIZON_FRAME(const CHART_INFO* chart) { horizon_matrix(chart->home_body, chart, chart->jd, m_); }
+HORIZON_FRAME::HORIZON_FRAME(const CHART_INFO* chart) {
+  horizon_matrix(chart->observer.home_body, chart, chart->jd, m_);
+}
 
 void HORIZON_FRAME::convert(double out[2], const double in[2]) const {
   const double flipped[2] = {-in[0], in[1]};
@@ -441,7 +443,7 @@ int convert_frame(const CHART_INFO* chart, double out[2], const double in[2], in
       HORIZON_FRAME(chart).convert(out, in);
       return 0;
     case -FRAME_HORIZON:
-      horizon_matrix(chart->home_body, chart, chart->jd, m);
+      horizon_matrix(chart->observer.home_body, chart, chart->jd, m);
       ephix::rotate_ra_dec(flipped, m, frame > 0 ? 1 : 0, pos);
       pos[0] = -pos[0];
       break;

@@ -19,7 +19,7 @@ double scale_at_level(const CHART_INFO* chart, int i) {
   // The stereographic radius of a point a from the centre is 2 tan(a/2).
   double scale = std::min(chart->width, chart->height) / (2.0 * (2.0 * std::sin(a) / (1.0 + std::cos(a))));
   scale = std::fabs(scale);
-  if (chart->inversion & 1) scale = -scale;
+  if (chart->inversion & INVERSION_TURNED) scale = -scale;
   return scale == 0.0 ? 1.0 : scale;
 }
 

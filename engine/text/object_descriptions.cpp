@@ -69,7 +69,8 @@ std::string fixed(long value, int decimals) {
 // The date text of a UT JD in the chart's display time.
 std::string display_date(const CHART_INFO* chart, double jd, int flags) {
   char date[ephix::DATE_TEXT_SIZE];
-  ephix::format_date_time(date, sizeof date, jd_to_display_time(chart->time_zone, chart->site_longitude, jd), flags);
+  ephix::format_date_time(date, sizeof date, jd_to_display_time(chart->time_zone, chart->observer.site_longitude, jd),
+                          flags);
   return date;
 }
 
@@ -310,8 +311,8 @@ void append_user_overlay_element(std::string& out, const CHART_INFO* chart, cons
   } else if (f.kind == 3) {
     constexpr double kPrecision = 1.7453292519943297e-07;
     char ra[48], dec[48];
-    format_ra(ra, sizeof ra, f.ra * angles::DEGREES_PER_RADIAN, chart->format_flags_1, kPrecision);
-    format_angle(dec, sizeof dec, f.dec * angles::DEGREES_PER_RADIAN, chart->format_flags_1, kPrecision);
+    format_ra(ra, sizeof ra, f.ra * angles::DEGREES_PER_RADIAN, chart->position_format, kPrecision);
+    format_angle(dec, sizeof dec, f.dec * angles::DEGREES_PER_RADIAN, chart->position_format, kPrecision);
     append(out, "%s\n%s\n", ra, dec);
   }
 }
@@ -358,8 +359,8 @@ void append_asteroid(std::string& out, CHART_INFO* chart, FOUND_OBJECT& f) {
 // Rise, transit and set of the found object, and where it stands now.
 void append_horizon_lines(std::string& out, CHART_INFO* chart) {
   const int32_t type = chart->found.type;
-  if (chart->home_body != 3 || type == FOUND_OVERLAY_ELEMENT || type == FOUND_USER_OVERLAY_ELEMENT ||
-      type == FOUND_SURFACE_FEATURE || chart->geocentric || chart->earth_map_mode)
+  if (chart->observer.home_body != 3 || type == FOUND_OVERLAY_ELEMENT || type == FOUND_USER_OVERLAY_ELEMENT ||
+      type == FOUND_SURFACE_FEATURE || chart->observer.geocentric || chart->earth_map_mode)
     return;
   double times[3] = {0.0, 0.0, 0.0}, alt_az[2] = {0.0, 0.0}, of_date[2] = {0.0, 0.0};
   // The Sun's computation fills the twilight table again; any other object
@@ -370,7 +371,8 @@ void append_horizon_lines(std::string& out, CHART_INFO* chart) {
   double altitude = alt_az[1];
   if (const char* refraction = get_setting("INCLUDE_REFRACTION"); refraction && refraction[0]) {
     const double r = ephix::standard_refraction(altitude);
-    const double refracted = altitude + chart->pressure * 0.9900990099009901 * r * 283.0 / (chart->temperature + 273.0);
+    const double refracted =
+        altitude + chart->observer.pressure * 0.9900990099009901 * r * 283.0 / (chart->observer.temperature + 273.0);
     if (refracted > 0.0) altitude = refracted;
   }
   append_text(
@@ -528,7 +530,7 @@ int describe_picked_object(CHART_INFO* chart, char* text, size_t size) {
 int distance_text(CHART_INFO* chart, const double a[2], const double b[2], char* text, size_t size) {
   double d = 0.0, pa = 0.0;
   if (angles::get_separation(a, b, &d, &pa) != 0 || !std::isfinite(d)) return -1;
-  const bool miles = (chart->format_flags_2 & 0x10) != 0;
+  const bool miles = (chart->place_format & 0x10) != 0;
   std::string out;
   if (chart->earth_map_mode) {
     if (miles) append(out, "%.1lf mi", d * EARTH_RADIUS_KM * MILES_PER_KM);

@@ -303,10 +303,10 @@ void print_place_of_date(CHART_INFO* chart, const double position[2]) {
   double mean[2];
   apparent_place(chart, apparent, mean, position, chart->jd);
   if (const char* text = get_text_ptr(992)) remarks_printf("%s", text);
-  show_position(mean, chart->format_flags_1, kTenthArcsecond);
-  if (chart->home_body != 3) return;
+  show_position(mean, chart->position_format, kTenthArcsecond);
+  if (chart->observer.home_body != 3) return;
   if (const char* text = get_text_ptr(993)) remarks_printf("%s", text);
-  show_position(apparent, chart->format_flags_1, kTenthArcsecond);
+  show_position(apparent, chart->position_format, kTenthArcsecond);
 }
 
 // ---------------------------------------------------------------- the dispatcher

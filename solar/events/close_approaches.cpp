@@ -115,27 +115,27 @@ struct SAVED_ELEMENTS {
   BESSELIAN_ELEMENTS elements{};
 
   explicit SAVED_ELEMENTS(const CHART_INFO* chart) {
-    if (chart->eclipse_elements) {
+    if (chart->eclipse.elements) {
       held = true;
-      elements = *chart->eclipse_elements;
+      elements = *chart->eclipse.elements;
     }
   }
   void restore(CHART_INFO* chart) const {
     if (held) {
-      if (!chart->eclipse_elements)
-        chart->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
-      *chart->eclipse_elements = elements;
-    } else if (chart->eclipse_elements) {
-      MEM_FREE(chart->eclipse_elements);
-      chart->eclipse_elements = nullptr;
+      if (!chart->eclipse.elements)
+        chart->eclipse.elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+      *chart->eclipse.elements = elements;
+    } else if (chart->eclipse.elements) {
+      MEM_FREE(chart->eclipse.elements);
+      chart->eclipse.elements = nullptr;
     }
   }
 };
 
 void free_elements(CHART_INFO* chart) {
-  if (!chart->eclipse_elements) return;
-  MEM_FREE(chart->eclipse_elements);
-  chart->eclipse_elements = nullptr;
+  if (!chart->eclipse.elements) return;
+  MEM_FREE(chart->eclipse.elements);
+  chart->eclipse.elements = nullptr;
 }
 
 // The samples of the eight elements at one time, from the geocentric
@@ -196,7 +196,8 @@ int check_approach_pair(CHART_INFO* chart) {
 }
 
 double get_approach_period(CHART_INFO* chart) {
-  if (chart->home_body != BODY_EARTH || chart->home_object_name[0] || !check_approach_pair(chart)) return 0.0;
+  if (chart->observer.home_body != BODY_EARTH || chart->observer.home_object_name[0] || !check_approach_pair(chart))
+    return 0.0;
   const bool moon = is_body(chart, 0, BODY_MOON) || is_body(chart, 1, BODY_MOON);
   const bool sun = is_body(chart, 0, BODY_SUN) || is_body(chart, 1, BODY_SUN);
   if (moon) return sun ? kSunMoonPeriod : kMoonPeriod;
@@ -459,21 +460,21 @@ int compute_approach_elements(CHART_INFO* chart, double jd) {
   // The elements give the shadow on the Earth: an observer on another body,
   // or riding a comet or asteroid, sees the pair from elsewhere, and a pair
   // holding his own body has no approach at all.
-  if (has_satellite(chart) || chart->home_body != BODY_EARTH || chart->home_object_name[0]) return -1;
-  const int32_t geocentric = chart->geocentric;
-  chart->geocentric = 1;
+  if (has_satellite(chart) || chart->observer.home_body != BODY_EARTH || chart->observer.home_object_name[0]) return -1;
+  const int32_t geocentric = chart->observer.geocentric;
+  chart->observer.geocentric = 1;
   double approach[APPROACH_RESULT_SIZE];
   if (refine_close_approach(chart, jd, approach) != 0) {
-    chart->geocentric = geocentric;
+    chart->observer.geocentric = geocentric;
     return -1;
   }
   const double radii[2] = {get_approach_body_radius(chart->selected_kinds[0], chart->selected_numbers[0]),
                            get_approach_body_radius(chart->selected_kinds[1], chart->selected_numbers[1])};
-  const int outer = !(chart->eclipse_flag & 2);
+  const int outer = !(chart->eclipse.flags & 2);
   const double reach = shadow_cone_distance(radii[0], radii[1], approach[APPROACH_FIRST_DISTANCE],
                                             approach[APPROACH_SECOND_DISTANCE], approach[APPROACH_SEPARATION], outer);
   if (!(reach <= kEarthRadiusAu)) {
-    chart->geocentric = geocentric;
+    chart->observer.geocentric = geocentric;
     return -1;
   }
   const bool sun_moon = (is_body(chart, 0, BODY_SUN) && is_body(chart, 1, BODY_MOON)) ||
@@ -489,12 +490,12 @@ int compute_approach_elements(CHART_INFO* chart, double jd) {
       place[1] = chart->selected_positions[k][1];
       if (get_approach_object_loc(chart, t0 + (2 * i - 3) * kOneHour, chart->selected_kinds[k],
                                   chart->selected_numbers[k], place, &distances[k][i]) == -2) {
-        chart->geocentric = geocentric;
+        chart->observer.geocentric = geocentric;
         return -1;
       }
     }
   }
-  chart->geocentric = geocentric;
+  chart->observer.geocentric = geocentric;
   for (auto& object : places) {
     for (auto& place : object) apparent_place(chart, place, nullptr, place, t0);
   }
@@ -515,9 +516,9 @@ int compute_approach_elements(CHART_INFO* chart, double jd) {
   for (int i = 1; i < 4; ++i)
     samples[BESSEL_ROW_MU][i] = angles::wrap_near(samples[BESSEL_ROW_MU][i], samples[BESSEL_ROW_MU][i - 1]);
 
-  if (!chart->eclipse_elements)
-    chart->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
-  BESSELIAN_ELEMENTS* elements = chart->eclipse_elements;
+  if (!chart->eclipse.elements)
+    chart->eclipse.elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+  BESSELIAN_ELEMENTS* elements = chart->eclipse.elements;
   for (int row = 0; row < 8; ++row)
     fit_cubic_4(samples[row][0], samples[row][1], samples[row][2], samples[row][3], elements->poly[row]);
   elements->t0 = t0;
@@ -556,16 +557,16 @@ int find_next_approach(CHART_INFO* chart, int backwards) {
     const int found = compute_approach_elements(chart, t + period);
     double next = LAST_REFINED_APPROACH_JD;
     if (found == 0) {
-      const BESSELIAN_ELEMENTS* elements = chart->eclipse_elements;
+      const BESSELIAN_ELEMENTS* elements = chart->eclipse.elements;
       // The event the chart already stands at is not the next one.
       bool accepted = direction * (elements->t0 - from) > kOneHour;
-      if (accepted && (chart->eclipse_flag & 1)) {
+      if (accepted && (chart->eclipse.flags & 1)) {
         double c[ECLIPSE_CIRCUMSTANCE_COUNT] = {};
         const double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
         earth_map_place(centre, c);
         solve_eclipse_contact(elements, c, elements->t0, ECLIPSE_MAXIMUM);
         const double limit =
-            std::fabs((chart->eclipse_flag & 2) ? c[ECLIPSE_UMBRA_RADIUS] : c[ECLIPSE_PENUMBRA_RADIUS]);
+            std::fabs((chart->eclipse.flags & 2) ? c[ECLIPSE_UMBRA_RADIUS] : c[ECLIPSE_PENUMBRA_RADIUS]);
         if (c[ECLIPSE_ZETA] < 0.0 || c[ECLIPSE_AXIS_DISTANCE] > limit) {
           accepted = false;
           free_elements(chart);

@@ -53,8 +53,8 @@ void print_text(int number, const std::optional<std::string>& text) {
 // (UT without a chart), a link that sets the chart to it and goes to the
 // Moon.
 std::string event_link(const CHART_INFO* chart, double jd, int flags) {
-  const double shown = chart ? jd_to_display_time(chart->time_zone, chart->site_longitude, jd + HALF_MINUTE)
-                             : jd + HALF_MINUTE;
+  const double shown =
+      chart ? jd_to_display_time(chart->time_zone, chart->observer.site_longitude, jd + HALF_MINUTE) : jd + HALF_MINUTE;
   char date[ephix::DATE_TEXT_SIZE] = "";
   ephix::format_date_time(date, sizeof date, shown, flags | MINUTES_ONLY);
   char link[32];

@@ -73,13 +73,13 @@ SitePlace site_place(CHART_INFO* chart, double jd) {
   moving_place(chart, jd, place);
   double apparent[2], mean[2];
   apparent_place(chart, apparent, mean, place, jd);
-  if (chart->home_body != BODY_EARTH) {
+  if (chart->observer.home_body != BODY_EARTH) {
     apparent[0] = mean[0];
     apparent[1] = mean[1];
   }
   // The chart keeps the reversed RA: the hour angle is sidereal time - RA.
-  const double hour_angle = apparent_sidereal_time(jd) + chart->site_longitude + apparent[0];
-  const double phi = chart->site_latitude;
+  const double hour_angle = apparent_sidereal_time(jd) + chart->observer.site_longitude + apparent[0];
+  const double phi = chart->observer.site_latitude;
   return {angles::wrap_pi(-hour_angle), apparent[1],
           std::sin(phi) * std::sin(apparent[1]) + std::cos(phi) * std::cos(apparent[1]) * std::cos(hour_angle)};
 }
@@ -119,7 +119,8 @@ constexpr double kExtremeReach = 0.125;
 // still to go at the rate of the hour angle.
 double refine_transit(CHART_INFO* chart, double t, double days_per_radian) {
   for (int round = 0; round < kMaxRounds; ++round) {
-    const double step = event_error(site_place(chart, t), 0.0, chart->site_latitude, Event::kTransit) * days_per_radian;
+    const double step =
+        event_error(site_place(chart, t), 0.0, chart->observer.site_latitude, Event::kTransit) * days_per_radian;
     t += step;
     if (std::fabs(step) < kSecond) break;
   }
@@ -228,7 +229,7 @@ bool refine_event(CHART_INFO* chart, const Passage& passage, int side, double h0
   double x = inside(*t) ? *t : (below_at + above_at) / 2.0;
   for (int round = 0; round < kMaxRounds; ++round) {
     const SitePlace p = look(x);
-    double next = x + event_error(p, h0, chart->site_latitude, which) * days_per_radian;
+    double next = x + event_error(p, h0, chart->observer.site_latitude, which) * days_per_radian;
     if (!inside(next)) next = (below_at + above_at) / 2.0;
     const double moved = std::fabs(next - x);
     x = next;
@@ -289,18 +290,18 @@ double parallactic_angle(const double p[2], double a, double b) {
 
 double rise_set_hour_angle(CHART_INFO* chart, double jd, double h0, int which) {
   const Event event = which == 1 ? Event::kRise : which == 0 ? Event::kSet : Event::kTransit;
-  return event_error(site_place(chart, jd), h0, chart->site_latitude, event) * angles::DEGREES_PER_RADIAN;
+  return event_error(site_place(chart, jd), h0, chart->observer.site_latitude, event) * angles::DEGREES_PER_RADIAN;
 }
 
 int rise_transit_set(CHART_INFO* chart, double times[3], double horizon[2], double of_date[2]) {
   const FOUND_OBJECT& f = chart->found;
-  if (chart->home_body != BODY_EARTH || chart->geocentric || f.type == FOUND_OVERLAY_ELEMENT ||
+  if (chart->observer.home_body != BODY_EARTH || chart->observer.geocentric || f.type == FOUND_OVERLAY_ELEMENT ||
       f.type == FOUND_USER_OVERLAY_ELEMENT)
     return RISE_SET_NOT_APPLICABLE;
   const double jd0 = f.type == FOUND_BODY ? chart->drawn_dates[0] : chart->drawn_dates[1];
-  const double phi = chart->site_latitude;
+  const double phi = chart->observer.site_latitude;
   const double place[2] = {f.ra, f.dec};
-  ephix::equatorial_to_horizon(place, chart->site_longitude, phi, jd0, horizon, of_date);
+  ephix::equatorial_to_horizon(place, chart->observer.site_longitude, phi, jd0, horizon, of_date);
   // Azimuth from the north when the convention is 0, else from the south;
   // both in 0..2 pi.
   horizon[0] = angles::wrap_two_pi(chart->azimuth_convention == 0 ? horizon[0] + angles::PI : horizon[0]);

@@ -264,7 +264,7 @@ int get_eclipse_circumstances(const BESSELIAN_ELEMENTS* e, const double place[2]
 }
 
 int shade_eclipse_map(CHART_INFO* chart, int cell) {
-  const BESSELIAN_ELEMENTS* e = chart->eclipse_elements;
+  const BESSELIAN_ELEMENTS* e = chart->eclipse.elements;
   const int width = chart->width, height = chart->height;
   if (!e || width <= 0 || height <= 0 || cell < 1) return 0;
   const int count = (width - 1) / cell + 2;
@@ -277,9 +277,9 @@ int shade_eclipse_map(CHART_INFO* chart, int cell) {
   auto* current_on = static_cast<uint8_t*>(MUST_FMALLOC(static_cast<uint32_t>(count)));
   if (previous && current && previous_on && current_on) {
     const PROJECTION_INFO& proj = chart->projection;
-    const double step = chart->eclipse_mark_step / kMinutesPerDay;
-    const int32_t interval = chart->eclipse_label_interval;
-    const int32_t style = chart->eclipse_flag & kBandStyleMask;
+    const double step = chart->eclipse.mark_step / kMinutesPerDay;
+    const int32_t interval = chart->eclipse.label_interval;
+    const int32_t style = chart->eclipse.flags & kBandStyleMask;
     const double origin = band_origin(e);
     const bool whole_map = proj.linear_scale != 0.0;
     bool stopped = false;
@@ -349,14 +349,14 @@ int shade_eclipse_map(CHART_INFO* chart, int cell) {
 }
 
 int draw_eclipse_map(CHART_INFO* chart) {
-  const BESSELIAN_ELEMENTS* e = chart->eclipse_elements;
+  const BESSELIAN_ELEMENTS* e = chart->eclipse.elements;
   if (!e) return -1;
   const int width = chart->width, height = chart->height;
-  const int divisor = std::max(1, chart->eclipse_cell_divisor);
+  const int divisor = std::max(1, chart->eclipse.cell_divisor);
   shade_eclipse_map(chart, std::max(1, std::min(width, height) / divisor));
 
-  const int32_t interval = chart->eclipse_label_interval;
-  const double step = chart->eclipse_mark_step;
+  const int32_t interval = chart->eclipse.label_interval;
+  const double step = chart->eclipse.mark_step;
   if (interval <= 0 || !(step > 0.0)) return 0;
   const double delta = std::max(interval * step / kMinutesPerDay, kShortestLabelStep);
   const double origin = band_origin(e);
@@ -386,9 +386,9 @@ int describe_eclipse_at_point(CHART_INFO* chart, char* out, size_t size) {
   double position[2];
   unproject_point(&chart->projection, position, click);
   char buffer[128];
-  format_lon_lat(buffer, sizeof buffer, position, chart->format_flags_2, kPlacePrecision);
+  format_lon_lat(buffer, sizeof buffer, position, chart->place_format, kPlacePrecision);
   std::string text = buffer;
-  const BESSELIAN_ELEMENTS* e = chart->eclipse_elements;
+  const BESSELIAN_ELEMENTS* e = chart->eclipse.elements;
   if (e) {
     double place[2];
     earth_map_place(position, place);

@@ -495,7 +495,8 @@ int compute_minor_body_position(const ORBIT_ELEMENTS* orbit, double t, BODY_RECO
 
 int get_asteroid_loc(CHART_INFO* chart, long number, double jd, double* out) {
   double offset[3] = {0.0, 0.0, 0.0};
-  const int home = chart->home_body >= 0 && chart->home_body < BODY_COUNT ? chart->home_body : 3;
+  const int home =
+      chart->observer.home_body >= 0 && chart->observer.home_body < BODY_COUNT ? chart->observer.home_body : 3;
   if (out) {
     get_observer_loc(chart, jd, offset);
     double ignored[2];

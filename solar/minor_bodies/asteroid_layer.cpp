@@ -71,7 +71,8 @@ uint32_t make_zone_word(double west, double east, double south, double north, do
 
 void minor_body_observer(CHART_INFO* chart, double jd, MINOR_BODY_OBSERVER* out) {
   static const double kZero[3] = {0.0, 0.0, 0.0};
-  out->body = chart->home_body >= 0 && chart->home_body < BODY_COUNT ? chart->home_body : BODY_EARTH;
+  out->body =
+      chart->observer.home_body >= 0 && chart->observer.home_body < BODY_COUNT ? chart->observer.home_body : BODY_EARTH;
   double ignored[2];
   get_planet_loc(chart, out->body, jd, ignored);
   get_observer_loc(chart, jd, out->offset);
@@ -287,7 +288,7 @@ void draw_asteroid_mark(CHART_INFO* chart, long index, int x, int y) {
       move_to(dev, x + h, y - h);
       line_to(dev, x - h - 1, y + h + 1);
     }
-    if (chart->class_display.mode_words[CLASS_ASTEROIDS] & 4) mode = chart->label_value_1;
+    if (chart->class_display.mode_words[CLASS_ASTEROIDS] & 4) mode = chart->asteroid_label_mode;
   }
   if (mode < 0) return;
   char text[64];

@@ -38,12 +38,14 @@ bool number_at(const char* text, double* out) {
 class ObserverKeeper {
  public:
   explicit ObserverKeeper(CHART_INFO* chart)
-      : chart_(chart), longitude_(chart->site_longitude), latitude_(chart->site_latitude),
-        geocentric_(chart->geocentric) {}
+      : chart_(chart),
+        longitude_(chart->observer.site_longitude),
+        latitude_(chart->observer.site_latitude),
+        geocentric_(chart->observer.geocentric) {}
   ~ObserverKeeper() {
-    chart_->site_longitude = longitude_;
-    chart_->site_latitude = latitude_;
-    chart_->geocentric = geocentric_;
+    chart_->observer.site_longitude = longitude_;
+    chart_->observer.site_latitude = latitude_;
+    chart_->observer.geocentric = geocentric_;
   }
   ObserverKeeper(const ObserverKeeper&) = delete;
   ObserverKeeper& operator=(const ObserverKeeper&) = delete;
@@ -161,16 +163,16 @@ int run_last_minute_astrometry(CHART_INFO* chart, const char* file, long number,
       station_known = CATALOGUE_SERVICES.find_observatory_line(station, entry, sizeof entry) == 0;
       if (station_known) {
         if (std::strcmp(station, "500") == 0) {
-          chart->geocentric = 1;
+          chart->observer.geocentric = 1;
         } else {
           const size_t n = std::strlen(entry);
           const double longitude = n > 3 ? std::atof(entry + 3) : 0.0;
           const double rho_cos = n > 13 ? std::atof(entry + 13) : 0.0;
           const double rho_sin = n > 21 ? std::atof(entry + 21) : 0.0;
-          chart->geocentric = 0;
-          chart->site_longitude = longitude * angles::RADIANS_PER_DEGREE;
-          chart->site_latitude = rho_cos != 0.0 ? std::atan2(rho_sin * kGeodeticFactor / rho_cos, 1.0)
-                                                : std::copysign(angles::HALF_PI, rho_sin);
+          chart->observer.geocentric = 0;
+          chart->observer.site_longitude = longitude * angles::RADIANS_PER_DEGREE;
+          chart->observer.site_latitude = rho_cos != 0.0 ? std::atan2(rho_sin * kGeodeticFactor / rho_cos, 1.0)
+                                                         : std::copysign(angles::HALF_PI, rho_sin);
         }
       }
     }

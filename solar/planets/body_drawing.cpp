@@ -162,7 +162,7 @@ void compute_phase_geometry(CHART_INFO* chart, BODY_RECORD* table, int body, PHA
     g[0] = truncated(xy[0] - rec.disc_x);
     g[1] = truncated((chart->height - xy[1]) - rec.disc_y);
   }
-  if (chart->inversion & 2) {
+  if (chart->inversion & INVERSION_MIRRORED) {
     g[0] = -g[0];
     g[1] = -g[1];
   }
@@ -180,8 +180,8 @@ void compute_phase_geometry(CHART_INFO* chart, BODY_RECORD* table, int body, PHA
                          std::sin(SATURN_POLE_DEC) * std::cos(dec) -
                              std::cos(SATURN_POLE_DEC) * std::sin(dec) * std::cos(ra - SATURN_POLE_RA));
   pa += chart->projection.rotation;
-  if (chart->inversion & 1) pa += angles::PI;
-  if (chart->inversion & 2) pa = -pa;
+  if (chart->inversion & INVERSION_TURNED) pa += angles::PI;
+  if (chart->inversion & INVERSION_MIRRORED) pa = -pa;
   // The outer edge of the rings, in pixels.
   const double Rr = radius * SATURN_RING_OUTER;
   g[3] = truncated(Rr * std::cos(pa));
@@ -202,7 +202,7 @@ void compute_phase_geometry(CHART_INFO* chart, BODY_RECORD* table, int body, PHA
   const double X = o[0] * s[0] + o[1] * s[1];
   double Y = o[1] * s[0] - o[0] * s[1];
   const double L = std::sqrt(X * X + Y * Y);
-  if (chart->inversion & 2) Y = -Y;
+  if (chart->inversion & INVERSION_MIRRORED) Y = -Y;
   // Sun and observer both on the pole: no direction in the plane; the
   // shadow then falls straight behind the planet.
   g[6] = L > 0.0 ? truncated(16384.0 * X / L) : 16384;

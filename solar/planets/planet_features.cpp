@@ -108,8 +108,8 @@ struct GridSampler {
 };
 
 void draw_grid(CHART_INFO* chart, int body, const double O[3][3], double threshold, uint32_t colour, uint32_t dim) {
-  const double dlon = std::max(chart->planet_values[0], kGridMinSpacing);
-  const double dlat = std::max(chart->planet_values[1], kGridMinSpacing);
+  const double dlon = std::max(chart->planet_grid_spacing[0], kGridMinSpacing);
+  const double dlat = std::max(chart->planet_grid_spacing[1], kGridMinSpacing);
   GridSampler grid{chart, O, body, threshold, colour, dim};
   select_pen(chart->device, static_cast<int32_t>(colour));
   const double lon_step = std::min(dlon, kGridSampleStep), lat_step = std::min(dlat, kGridSampleStep);
@@ -357,7 +357,7 @@ long feature_limit(const CHART_INFO* chart, const BODY_RECORD& rec, bool listing
   if (listing) return kListedFeatures;
   const double area = static_cast<double>(chart->width) * chart->height;
   const double wanted =
-      area > 0.0 ? angles::PI * rec.disc_radius * rec.disc_radius * chart->planet_contrast_value / area : 0.0;
+      area > 0.0 ? angles::PI * rec.disc_radius * rec.disc_radius * chart->planet_map_density / area : 0.0;
   return wanted >= 1.0 ? static_cast<long>(std::min(wanted, static_cast<double>(kListedFeatures))) : 0;
 }
 
@@ -382,7 +382,7 @@ void draw_planet_features(CHART_INFO* chart, BODY_RECORD* table, int body) {
       .options = options,
       .threshold = std::min(R_m / (dkm * 1000.0), 1.0),
       .k = 0.5 * std::fabs(chart->projection.scale) / dkm,
-      .map_value = std::clamp(chart->planet_map_value, 0, 100),
+      .map_value = std::clamp(chart->planet_night_brightness, 0, 100),
   };
   for (int i = 0; i < 3; ++i) {
     f.feature[i] = rgb_of(chart->planet_map_rgb[i]);
@@ -393,7 +393,7 @@ void draw_planet_features(CHART_INFO* chart, BODY_RECORD* table, int body) {
   if ((options & PLANET_MAP_GRID) && !f.identify) {
     body_frame(rec, body, f.O);
     have_frame = true;
-    if (chart->planet_values[0] > 0.0 && chart->planet_values[1] > 0.0)
+    if (chart->planet_grid_spacing[0] > 0.0 && chart->planet_grid_spacing[1] > 0.0)
       draw_grid(chart, body, f.O, f.threshold, f.feature[2], f.dim[2]);
   }
 
@@ -434,7 +434,7 @@ int get_planet_surface_loc(CHART_INFO* chart, double x, double y, double out[2])
   double C[3][3], Q[3][3];
   get_chart_rotation(chart, C);
   mat3_mul(Q, O, C);
-  if (chart->inversion & 1) {
+  if (chart->inversion & INVERSION_TURNED) {
     u = -u;
     v = -v;
   }

@@ -187,7 +187,8 @@ int animate_planets(CHART_INFO* chart, double jd) {
     return -1;
   };
 
-  const int o = chart->home_body >= 0 && chart->home_body < BODY_COUNT ? chart->home_body : BODY_EARTH;
+  const int o =
+      chart->observer.home_body >= 0 && chart->observer.home_body < BODY_COUNT ? chart->observer.home_body : BODY_EARTH;
   const int p = BODY_PARENT[o];
   if (!EPHIX_DATA_HANDLE) load_vsop(1);
 
@@ -276,7 +277,7 @@ int animate_planets(CHART_INFO* chart, double jd) {
 }
 
 int set_observer_body(CHART_INFO* chart, int body) {
-  chart->home_body = body;
+  chart->observer.home_body = body;
   if (body_table) {
     for (int b = 0; b < BODY_COUNT; ++b) {
       body_table[b].computed_pass = 0;

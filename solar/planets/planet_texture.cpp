@@ -523,7 +523,7 @@ void draw_body_texture(CHART_INFO* chart, BODY_RECORD* table, int body, const in
       .sun = body == BODY_SUN,
       .twilight = (body >= 2 && body <= 8) || body == kTitan ? kTwilight : 0.0,
       .colour = dev->colour_count > 2,
-      .night = chart->planet_map_value > 0 ? std::min(chart->planet_map_value, 100) * 40 : 1024,
+      .night = chart->planet_night_brightness > 0 ? std::min(chart->planet_night_brightness, 100) * 40 : 1024,
       .inv = 1.0 / radius,
   };
 
@@ -543,7 +543,7 @@ void draw_body_texture(CHART_INFO* chart, BODY_RECORD* table, int body, const in
   t.magnify = t.have_map && t.map.height < 2 * rr;
   t.sample_map = t.have_map && t.oriented;
   set_disc_frames(t, g);
-  if (chart->inversion & 1) t.inv = -t.inv;
+  if (chart->inversion & INVERSION_TURNED) t.inv = -t.inv;
   default_colour(body, t.fixed_rgb);
 
   bool aborted = false;

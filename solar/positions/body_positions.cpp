@@ -171,7 +171,7 @@ struct OBSERVER_KEY {
   double longitude;
   double latitude;
   double height;
-  char object[sizeof(CHART_INFO::home_object_name)];
+  char object[sizeof(ChartObserver::home_object_name)];
   // The theories asked for: a record of the short series serves no chart
   // that asks for the full ones, and the other way round.
   bool precise;
@@ -182,12 +182,12 @@ OBSERVER_KEY record_keys[BODY_COUNT];
 OBSERVER_KEY observer_key(const CHART_INFO* chart) {
   OBSERVER_KEY key{};
   key.chart = chart;
-  key.home_body = chart->home_body;
-  key.geocentric = chart->geocentric != 0;
-  key.longitude = chart->site_longitude;
-  key.latitude = chart->site_latitude;
-  key.height = chart->site_height;
-  std::memcpy(key.object, chart->home_object_name, sizeof(key.object));
+  key.home_body = chart->observer.home_body;
+  key.geocentric = chart->observer.geocentric != 0;
+  key.longitude = chart->observer.site_longitude;
+  key.latitude = chart->observer.site_latitude;
+  key.height = chart->observer.site_height;
+  std::memcpy(key.object, chart->observer.home_object_name, sizeof(key.object));
   key.object[sizeof(key.object) - 1] = '\0';
   key.precise = (chart->planet_flags & PLANET_HIGH_PRECISION) != 0;
   return key;
@@ -215,7 +215,7 @@ GALILEAN_CACHE galilean_cache{};
 constexpr double kArcsecondsToRadians = angles::RADIANS_PER_ARCSECOND;
 
 int observer_body(const CHART_INFO* chart) {
-  const int o = chart->home_body;
+  const int o = chart->observer.home_body;
   return o >= 0 && o < BODY_COUNT ? o : BODY_EARTH;
 }
 
@@ -660,16 +660,17 @@ void observer_on_ellipsoid(CHART_INFO* chart, double jd, double radius_m, double
     int body;
     double site[3];
   } last_site;
-  if (!chart->geocentric && out[0] == 0.0 && out[1] == 0.0 && out[2] == 0.0 && last_site.valid && last_site.jd == jd &&
-      last_site.body == observer_body(chart) && last_site.latitude == chart->site_latitude &&
-      last_site.longitude == chart->site_longitude && last_site.height == chart->site_height) {
+  if (!chart->observer.geocentric && out[0] == 0.0 && out[1] == 0.0 && out[2] == 0.0 && last_site.valid &&
+      last_site.jd == jd && last_site.body == observer_body(chart) &&
+      last_site.latitude == chart->observer.site_latitude && last_site.longitude == chart->observer.site_longitude &&
+      last_site.height == chart->observer.site_height) {
     for (int c = 0; c < 3; ++c) out[c] = last_site.site[c];
-  } else if (!chart->geocentric && out[0] == 0.0 && out[1] == 0.0 && out[2] == 0.0) {
+  } else if (!chart->observer.geocentric && out[0] == 0.0 && out[1] == 0.0 && out[2] == 0.0) {
     const int o = observer_body(chart);
     const double R = radius_m;
-    const double h = chart->site_height / R;
+    const double h = chart->observer.site_height / R;
     const double k = 1.0 - flattening;
-    const double phi = chart->site_latitude;
+    const double phi = chart->observer.site_latitude;
     const double u = std::cos(phi) > 0.0 ? std::atan(k * std::tan(phi)) : phi;
     const double A = (std::cos(u) + h * std::cos(phi)) * R * AU_PER_METRE;
     const double B = (k * std::sin(u) + h * std::sin(phi)) * R * AU_PER_METRE;
@@ -680,14 +681,14 @@ void observer_on_ellipsoid(CHART_INFO* chart, double jd, double radius_m, double
     // it is; the mean rotation model of other uses is hundreds of metres off.
     if (o == BODY_EARTH) ephix::earth_axes(jd, m);
     else if (ephix::body_orientation(o, 0, jd, m) != 0) ephix::identity_matrix(m);
-    ephix::rotate_matrix_rows(m, 0, 1, chart->site_longitude);
+    ephix::rotate_matrix_rows(m, 0, 1, chart->observer.site_longitude);
     for (int c = 0; c < 3; ++c) out[c] = A * m[0][c] + B * m[2][c];
     last_site.valid = true;
     last_site.jd = jd;
     last_site.body = o;
-    last_site.latitude = chart->site_latitude;
-    last_site.longitude = chart->site_longitude;
-    last_site.height = chart->site_height;
+    last_site.latitude = chart->observer.site_latitude;
+    last_site.longitude = chart->observer.site_longitude;
+    last_site.height = chart->observer.site_height;
     for (int c = 0; c < 3; ++c) last_site.site[c] = out[c];
   }
   advance_observer_offset(chart, jd);

@@ -35,7 +35,8 @@ int body_in_view(const double position[2], const PROJECTION_INFO* projection, do
 
 int compute_all_bodies(CHART_INFO* chart, double jd) {
   if (!body_table) return 0;
-  const int o = chart->home_body >= 0 && chart->home_body < BODY_COUNT ? chart->home_body : BODY_EARTH;
+  const int o =
+      chart->observer.home_body >= 0 && chart->observer.home_body < BODY_COUNT ? chart->observer.home_body : BODY_EARTH;
   const int p = BODY_PARENT[o];
   if (!EPHIX_DATA_HANDLE) load_vsop(1);
 

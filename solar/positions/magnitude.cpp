@@ -57,7 +57,7 @@ double get_planet_magnitude(CHART_INFO* chart, double jd, int body) {
   // giving a NaN.
   const double a = body != BODY_SUN && d != 0.0 && r != 0.0 ? ephix::arc_cosine(cos_phase_angle(d, r, R)) : 0.0;
   const double A = a * angles::DEGREES_PER_RADIAN;
-  const bool from_earth = chart->home_body == BODY_EARTH;
+  const bool from_earth = chart->observer.home_body == BODY_EARTH;
 
   double m = kBaseMagnitude[body] * 0.01;
   if (from_earth) {

@@ -197,7 +197,7 @@ std::string ephemeris_line(CHART_INFO* chart, OBJECT_KIND kind, long number, dou
   char text[160];
 
   char date[ephix::DATE_TEXT_SIZE];
-  ephix::format_date_time(date, sizeof date, jd_to_display_time(chart->time_zone, chart->site_longitude, t),
+  ephix::format_date_time(date, sizeof date, jd_to_display_time(chart->time_zone, chart->observer.site_longitude, t),
                           chart->julian_flag);
   if (std::fabs(step) > kOneSecondDays) trim_zero_time(date);
   std::snprintf(text, sizeof text, "%-23s", date);
@@ -206,12 +206,13 @@ std::string ephemeris_line(CHART_INFO* chart, OBJECT_KIND kind, long number, dou
   double of_epoch[2] = {p.place[0], p.place[1]};
   ephix::precess_ra_dec(of_epoch, 2000.0, chart_epoch(chart));
   char ra[48], dec[48];
-  format_ra(ra, sizeof ra, of_epoch[0] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, precision);
-  format_angle(dec, sizeof dec, of_epoch[1] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, precision);
+  format_ra(ra, sizeof ra, of_epoch[0] * angles::DEGREES_PER_RADIAN, chart->position_format, precision);
+  format_angle(dec, sizeof dec, of_epoch[1] * angles::DEGREES_PER_RADIAN, chart->position_format, precision);
   std::snprintf(text, sizeof text, "%-15s%-16s", ra, dec);
   put_columns(line, EPHEM_RA_DEC, 1, text);
 
-  const bool moon_from_earth = kind == OBJECT_KIND::BODY && number == BODY_MOON && chart->home_body == BODY_EARTH;
+  const bool moon_from_earth =
+      kind == OBJECT_KIND::BODY && number == BODY_MOON && chart->observer.home_body == BODY_EARTH;
   if (kind == OBJECT_KIND::SATELLITE) {
     std::snprintf(text, sizeof text, "%7.*f%8.*f", p.r <= kSatelliteDecimalKm ? 1 : 0, p.r,
                   p.delta <= kSatelliteDecimalKm ? 1 : 0, p.delta);
@@ -272,7 +273,7 @@ std::string ephemeris_line(CHART_INFO* chart, OBJECT_KIND kind, long number, dou
 uint32_t adjusted_mask(const CHART_INFO* chart, bool satellite) {
   uint32_t mask = chart->ephem_columns;
   if (!satellite) mask &= ~((1u << EPHEM_SHADOW) | (1u << EPHEM_SUBPOINT) | (1u << EPHEM_ONLY_ILLUMINATED));
-  if (chart->home_body != BODY_EARTH || chart->geocentric)
+  if (chart->observer.home_body != BODY_EARTH || chart->observer.geocentric)
     mask &= ~((1u << EPHEM_SUN_ALTITUDE) | (1u << EPHEM_ONLY_DARK) | (1u << EPHEM_ONLY_ABOVE));
   return mask;
 }
@@ -365,24 +366,24 @@ int format_position_line(CHART_INFO* chart, char* buf, size_t size, double jd) {
   double apparent[2] = {j2000[0], j2000[1]};
   double mean[2];
   apparent_place(chart, apparent, mean, j2000, jd);
-  if (chart->home_body != BODY_EARTH) {
+  if (chart->observer.home_body != BODY_EARTH) {
     apparent[0] = mean[0];
     apparent[1] = mean[1];
   }
   // The apparent place goes with the apparent sidereal time.
-  const double sidereal = apparent_sidereal_time(jd) + chart->site_longitude;
+  const double sidereal = apparent_sidereal_time(jd) + chart->observer.site_longitude;
   // The chart keeps the reversed RA: the hour angle is sidereal time - RA.
   double azimuth = 0.0, altitude = 0.0;
-  ephix::hour_angle_to_horizon(sidereal + apparent[0], apparent[1], chart->site_latitude, &azimuth, &altitude);
+  ephix::hour_angle_to_horizon(sidereal + apparent[0], apparent[1], chart->observer.site_latitude, &azimuth, &altitude);
   // Counted from the north, 0..360 degrees, as the text will round it.
   double azimuth_degrees = angles::wrap_360((azimuth + angles::PI) * angles::DEGREES_PER_RADIAN);
   if (azimuth_degrees >= 360.0 - 5e-6) azimuth_degrees = 0.0;
-  const double refraction =
-      ephix::refraction(altitude, chart->pressure * 1000.0, chart->temperature + 273.0, chart->humidity * 0.01);
+  const double refraction = ephix::refraction(altitude, chart->observer.pressure * 1000.0,
+                                              chart->observer.temperature + 273.0, chart->observer.humidity * 0.01);
   altitude += refraction;
 
   char date[ephix::DATE_TEXT_SIZE];
-  ephix::format_date_time(date, sizeof date, jd_to_display_time(chart->time_zone, chart->site_longitude, jd),
+  ephix::format_date_time(date, sizeof date, jd_to_display_time(chart->time_zone, chart->observer.site_longitude, jd),
                           chart->julian_flag | ephix::DATE_TEXT_FULL_WIDTH);
   int n = std::snprintf(buf, size, "%s %9.5f %9.5f", date, azimuth_degrees, altitude * angles::DEGREES_PER_RADIAN);
   if (!(chart->layer_flags & kLayerNoRefraction) && n > 0 && static_cast<size_t>(n) < size)
@@ -472,7 +473,7 @@ int make_ephemeris(CHART_INFO* chart, int as_text, int steps) {
   const double precision = kArcsecond / precision_divisor();
   const bool rate = as_text && (bit_set(mask, EPHEM_RATE) || bit_set(mask, EPHEM_MOTION_PA));
   const double rate_offset = satellite ? kSecondDays : kHourDays;
-  const double dark_limit = -0.01 * chart->ephem_value_2 * angles::RADIANS_PER_DEGREE;
+  const double dark_limit = -0.01 * chart->ephem_dark_depression * angles::RADIANS_PER_DEGREE;
 
   std::FILE* text = nullptr;
   if (as_text) {

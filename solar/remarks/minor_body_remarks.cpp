@@ -147,7 +147,7 @@ void show_orbit_elements(CHART_INFO* chart, const ORBIT_ELEMENTS* orbit) {
 void show_body_ephemeris(CHART_INFO* chart, const BODY_RECORD* body) {
   double place[2] = {body->ra, body->dec};
   ephix::precess_ra_dec(place, 2000.0, chart_epoch(chart));
-  show_position(place, chart->format_flags_1, TENTH_ARCSECOND);
+  show_position(place, chart->position_format, TENTH_ARCSECOND);
   const double stored[2] = {body->ra, body->dec};
   print_place_of_date(chart, stored);
 
@@ -160,7 +160,8 @@ void show_body_ephemeris(CHART_INFO* chart, const BODY_RECORD* body) {
   remarks_print_text(378, format_text(378, "%lf %lf", l, body->ecliptic_lat * angles::DEGREES_PER_RADIAN));
   remarks_print_text(379, format_text(379, "%lf", r));
 
-  const int home = chart->home_body >= 0 && chart->home_body < BODY_COUNT ? chart->home_body : BODY_EARTH;
+  const int home =
+      chart->observer.home_body >= 0 && chart->observer.home_body < BODY_COUNT ? chart->observer.home_body : BODY_EARTH;
   const double R = body_table ? body_table[BODY_SUN].distance : 0.0;
   static const double kOrigin[3] = {0.0, 0.0, 0.0};
   const double* observer = body_table ? body_table[home].position : kOrigin;

@@ -56,7 +56,7 @@ int longitude_text(int n, int s) {
 std::string display_date(const CHART_INFO* chart, double jd, double offset) {
   char text[ephix::DATE_TEXT_SIZE] = "";
   ephix::format_date_time(text, sizeof text,
-                          jd_to_display_time(chart->time_zone, chart->site_longitude, jd) + offset,
+                          jd_to_display_time(chart->time_zone, chart->observer.site_longitude, jd) + offset,
                           chart->julian_flag | ephix::DATE_TEXT_MINUTES);
   return text;
 }
@@ -116,7 +116,8 @@ void show_carrington_rotation(CHART_INFO* chart, double D) {
   for (const auto& [text, t] : events) {
     if (!(t > 0.0)) continue;
     char shown[ephix::DATE_TEXT_SIZE] = "";
-    ephix::format_date_time(shown, sizeof shown, jd_to_display_time(chart->time_zone, chart->site_longitude, t) + HALF_MINUTE,
+    ephix::format_date_time(shown, sizeof shown,
+                            jd_to_display_time(chart->time_zone, chart->observer.site_longitude, t) + HALF_MINUTE,
                             chart->julian_flag | ephix::DATE_TEXT_MINUTES | ephix::DATE_TEXT_TIME_ONLY);
     char jd[32];
     std::snprintf(jd, sizeof jd, "%.4lf", t);
@@ -126,7 +127,7 @@ void show_carrington_rotation(CHART_INFO* chart, double D) {
   // Once, the horizon these times are for.
   if (times[0] > 0.0 || times[1] > 0.0) {
     char height[32], dip[32], refraction[32];
-    std::snprintf(height, sizeof height, "%.0f", chart->site_height);
+    std::snprintf(height, sizeof height, "%.0f", chart->observer.site_height);
     std::snprintf(dip, sizeof dip, "%.2f", horizon_dip(chart) * angles::DEGREES_PER_RADIAN);
     std::snprintf(refraction, sizeof refraction, "%.2f", horizon_refraction(chart) * angles::DEGREES_PER_RADIAN);
     remarks_print_text(TEXT_RISE_SET_HORIZON, format_text(TEXT_RISE_SET_HORIZON, "%s %s %s", height, dip, refraction));

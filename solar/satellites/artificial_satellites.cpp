@@ -104,7 +104,7 @@ bool find_in_satvix(const char* table, uint32_t size, uint32_t number, int* tent
 void get_observer_vector(CHART_INFO* chart, double jd, double out[3]) {
   out[0] = out[1] = out[2] = 0.0;
   if (jd == 0.0) return;
-  if (chart->home_body == BODY_EARTH) {
+  if (chart->observer.home_body == BODY_EARTH) {
     get_satellite_observer_loc(chart, jd, out);
     for (int k = 0; k < 3; ++k) out[k] *= EARTH_RADII_PER_AU;
     return;
@@ -301,7 +301,7 @@ int satellite_colour(const CHART_INFO* chart) {
 // removed.
 void satellite_label(const CHART_INFO* chart, const TLE_TEXT* text, char* out, size_t size) {
   out[0] = '\0';
-  switch (chart->label_value_4) {
+  switch (chart->satellite_label_kind) {
     case 0: satellite_plain_name(text->name, out, size); break;
     case 1:
       if (std::strlen(text->line1) >= 9) std::snprintf(out, size, "%.7s", text->line1 + 2);

@@ -99,7 +99,7 @@ double altitude_of(const SATELLITE_STATE& record) {
 double azimuth_of(CHART_INFO* chart, const SATELLITE_STATE& record, double jd) {
   double topocentric[3], horizon[3], m[3][3];
   for (int k = 0; k < 3; ++k) topocentric[k] = record.position[k] - record.observer[k];
-  horizon_matrix(chart->home_body, chart, jd, m);
+  horizon_matrix(chart->observer.home_body, chart, jd, m);
   // m carries horizon vectors (north, west, zenith) into J2000: its
   // transpose the other way.
   ephix::multiply_matrix_transpose_vector(m, topocentric, horizon);
@@ -347,7 +347,7 @@ void pass_date_text(CHART_INFO* chart, double jd, char* out, size_t size) {
   std::memset(out, ' ', size - 1);
   out[size - 1] = '\0';
   char date[ephix::DATE_TEXT_SIZE] = "";
-  ephix::format_date_time(date, sizeof date, jd_to_display_time(chart->time_zone, chart->site_longitude, jd),
+  ephix::format_date_time(date, sizeof date, jd_to_display_time(chart->time_zone, chart->observer.site_longitude, jd),
                           chart->julian_flag & 1);
   std::memcpy(out, date, std::min(std::strlen(date), size - 1));
 }
@@ -646,7 +646,7 @@ void set_culmination(PassSearch& search, double tc, SATELLITE_PASS* out) {
 
 int find_satellite_pass(CHART_INFO* chart, double jd_from, double jd_to, const TLE_ELEMENTS* elements,
                         SATELLITE_PASS* out, double standard_magnitude) {
-  if (chart->home_body != BODY_EARTH) return -1;
+  if (chart->observer.home_body != BODY_EARTH) return -1;
   PassSearch search{chart, elements, {}, {}};
   sgp4_init(&search.state, elements);
   const double step = coarse_step(search.state);
@@ -807,7 +807,7 @@ constexpr double kMostElementAgeDays = 30.0;
 
 int search_satellite_passes(CHART_INFO* chart, const char* pattern, double days, double min_altitude,
                             double max_sun_altitude, double max_magnitude, int sunlit_only) {
-  if (chart->home_body != BODY_EARTH || chart->geocentric) return -1;
+  if (chart->observer.home_body != BODY_EARTH || chart->observer.geocentric) return -1;
   std::FILE* fp = open_element_file(chart->tle_file_name);
   if (!fp) return -1;
   if (!pattern) pattern = "*";

@@ -30,8 +30,8 @@ class BodyTableTest : public ::testing::Test {
     allocate_body_table();
     reset_galilean_cache();
     chart_ = std::make_unique<CHART_INFO>();
-    chart_->home_body = BODY_EARTH;
-    chart_->geocentric = 1;
+    chart_->observer.home_body = BODY_EARTH;
+    chart_->observer.geocentric = 1;
   }
   void TearDown() override {
     load_vsop(0);

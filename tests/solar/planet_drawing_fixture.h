@@ -54,7 +54,7 @@ class PlanetDrawingTest : public ChartTest {
     set_data_dir_list(work_.file("data"));
     load_vsop(0);
     reset_galilean_cache();
-    chart_->geocentric = 1;
+    chart_->observer.geocentric = 1;
     chart_->abort_callback = nullptr;
     chart_->layer_flags = 0;
     chart_->class_display.mode_words[CLASS_PLANETS] = 1 | 4;

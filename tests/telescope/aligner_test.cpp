@@ -62,8 +62,8 @@ class AlignerTest : public TelescopeChartTest {
   void SetUp() override {
     TelescopeChartTest::SetUp();
     settings();
-    chart_->site_longitude = 10 * kDeg;
-    chart_->site_latitude = 50 * kDeg;
+    chart_->observer.site_longitude = 10 * kDeg;
+    chart_->observer.site_latitude = 50 * kDeg;
     chart_->encoder_resolution = {4000, 4000};
     set_chart_param_int(0, PARAM_SCOPE_TIMEOUT, 2);
     set_chart_param_int(0, PARAM_SCOPE_PORT, 2);
@@ -295,7 +295,7 @@ TEST_F(AlignerTest, AzimuthAndFieldRotationCubicsFollowAStarAcrossTheNorth) {
   // A star at its lower culmination 90 s from now: its azimuth (from the
   // north) crosses 0/360 and its parallactic angle +-180 degrees in the
   // three minutes of the target file.
-  const double site[2] = {chart_->site_longitude, chart_->site_latitude};
+  const double site[2] = {chart_->observer.site_longitude, chart_->observer.site_latitude};
   const double jd = get_current_jd();
   const double middle = jd + 90.0 / 86400.0;
   double star[2] = {0.0, 80 * kDeg};

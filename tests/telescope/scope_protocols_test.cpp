@@ -550,7 +550,7 @@ TEST_F(ScopeTest, DispatcherKeepsTheRealTimeFlags) {
   ScopeSimulator mount(ScopeSimulator::Protocol::LX200);
   use(mount);
   mount.set_position(2.0, 3.0);
-  set_chart_param_int(0, PARAM_ANIM_FLAGS, 5);
+  set_chart_param_int(0, PARAM_ANIMATION_FLAGS, 5);
   double position[2] = {7, 8};
   set_chart_param_int(0, PARAM_SCOPE_TYPE, SCOPE_CODED_COMMANDS);
   EXPECT_EQ(read_scope_position(0, position), -1) << "a send-only mount has no position";
@@ -558,7 +558,7 @@ TEST_F(ScopeTest, DispatcherKeepsTheRealTimeFlags) {
   set_chart_param_int(0, PARAM_SCOPE_TYPE, SCOPE_LX200);
   EXPECT_EQ(read_scope_position(0, position), 0);
   EXPECT_NEAR(position[1], 3.0 * angles::RADIANS_PER_DEGREE, 1e-9);
-  EXPECT_EQ(chart_param_int(0, PARAM_ANIM_FLAGS), 5);
+  EXPECT_EQ(chart_param_int(0, PARAM_ANIMATION_FLAGS), 5);
 }
 
 // Reading the mount, centring the chart there and sending it back to the

@@ -105,7 +105,7 @@ TEST_F(ShellTest, AnEarthMapKeepsTheTimeOfItsMarkFile) {
   work_.write("startup.mar", startup_mar_with({{"16 currtime", "16 currtime 2451545.250000"},
                                                {"56 ast labe", "56 ast labe 0 0 1 0 7"}}));
   ASSERT_TRUE(start());
-  EXPECT_EQ(chart_param_int(chart(), PARAM_EARTH_MAP), 1);
+  EXPECT_EQ(chart_param_int(chart(), PARAM_EARTH_MAP_MODE), 1);
   EXPECT_DOUBLE_EQ(chart_param_double(chart(), PARAM_JD), 2451545.25);
 }
 
@@ -836,7 +836,7 @@ TEST_F(ShellTest, ARestartShowsTheChartThatWasClosed) {
 // seconds and declination in degrees, minutes and seconds.
 TEST_F(ShellTest, TheShippedChartShowsRaInHmsAndDecInDms) {
   ASSERT_TRUE(start());
-  const int flags = chart_param_int(chart(), PARAM_FORMAT_FLAGS_1);
+  const int flags = chart_param_int(chart(), PARAM_POSITION_FORMAT);
   char ra[40], dec[40];
   // The chart keeps right ascensions reversed (360 degrees less the RA).
   format_ra(ra, sizeof ra, 360.0 - 236.522, flags, 4.84813681109536e-06);

@@ -63,9 +63,9 @@ class ScratchFolder {
 // solar-system bodies in yellow, the legend panel and a sky coloured by the
 // Sun's altitude.  Everything else is the new chart's.
 void set_first_view(CHART_INFO* chart) {
-  chart->site_latitude = 51.4778 * angles::RADIANS_PER_DEGREE;
-  chart->site_longitude = -0.0014 * angles::RADIANS_PER_DEGREE;
-  chart->site_height = 46.0;
+  chart->observer.site_latitude = 51.4778 * angles::RADIANS_PER_DEGREE;
+  chart->observer.site_longitude = -0.0014 * angles::RADIANS_PER_DEGREE;
+  chart->observer.site_height = 46.0;
   chart->zoom_level = 1.0;
   chart->star_mag_limit = 55;
   chart->zenith_mode = 1;
@@ -137,7 +137,7 @@ void set_first_view(CHART_INFO* chart) {
   galactic.colour = 5;
   // The Sun, the Moon and the planets, all of them, with their signs, in
   // yellow, as seen from the Earth.
-  chart->home_body = BODY_EARTH;
+  chart->observer.home_body = BODY_EARTH;
   chart->class_display.mode_words[CLASS_PLANETS] = 1 | 4;
   chart->class_display.first_colours[CLASS_PLANETS] = 14;
   chart->class_display.second_colours[CLASS_PLANETS] = 14;
@@ -159,20 +159,20 @@ void set_first_view(CHART_INFO* chart) {
   chart->device->colour_mode = 4;
   // Right ascension in hours, minutes and seconds, declination in degrees,
   // minutes and seconds.
-  chart->format_flags_1 = (2 << RA_STYLE_SHIFT) | ANGLE_SECONDS;
+  chart->position_format = (2 << RA_STYLE_SHIFT) | ANGLE_SECONDS;
   // The site (and places on the Earth map) in degrees, minutes and seconds
   // with east/west and north/south letters.
-  chart->format_flags_2 = ANGLE_SECONDS << 2;
+  chart->place_format = ANGLE_SECONDS << 2;
   // Positions in the legend are of the equinox J2000.0.
   chart->default_epoch_kind = 'J';
   chart->default_epoch = 2000.0;
   // Print margins of half an inch, those of the margins dialog's Defaults:
   // the printed chart then takes the page's printable area (less than that
   // pushes it off the paper).
-  chart->print_margins = {50, 50, 50, 50};
+  chart->printer.page_margins = {50, 50, 50, 50};
   // Grid labels on all four sides of a printed chart, inside it as on the
   // screen: with these margins there is no paper outside the chart for them.
-  chart->legend_value_3 = 15;
+  chart->border_label_sides = 15;
   // The time steps by an hour (the step commands double and halve it; a step
   // of 0 would stay 0), and the centre cross-hair, drawn by inverting the
   // chart's colours, in white so that it shows.

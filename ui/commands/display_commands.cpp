@@ -192,7 +192,7 @@ struct DisplayCommandHandlers {
     if (r > 1) {
       run.message = r;
     } else if (r == 1) {
-      const char wanted = chart_param_int(h, PARAM_EARTH_MAP) != 0 ? kEarthMapMenus : kNormalMenus;
+      const char wanted = chart_param_int(h, PARAM_EARTH_MAP_MODE) != 0 ? kEarthMapMenus : kNormalMenus;
       if (wanted != menu_letter()) {
         set_menu_letter(wanted);
         view.RebuildMenuBar();

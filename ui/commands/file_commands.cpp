@@ -61,7 +61,7 @@ constexpr uint32_t kAllGroups = 255;
 constexpr int kPointsPerInch = 72;
 // The installer keeps the bits of the installed data components in the
 // chart's first galaxy-size value.
-constexpr int kInstalledComponents = PARAM_GALAXY_SIZE_VALUE_1;
+constexpr int kInstalledComponents = PARAM_INSTALLED_COMPONENTS;
 
 std::string setting_text(const char* key) {
   const char* value = get_setting(key);

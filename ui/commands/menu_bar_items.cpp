@@ -57,7 +57,7 @@ int CZorva7View::RebuildMenuBar() {
 int CZorva7View::UpdateScopeMenuItems() {
   const int h = chart();
   int wanted = 0;
-  const bool earth_map = chart_param_int(h, PARAM_EARTH_MAP) > 0;
+  const bool earth_map = chart_param_int(h, PARAM_EARTH_MAP_MODE) > 0;
   const int32_t port = chart_param_int(h, PARAM_SCOPE_PORT);
   if (port > 0 && !earth_map) {
     switch (chart_param_int(h, PARAM_SCOPE_TYPE)) {

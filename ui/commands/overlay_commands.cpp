@@ -216,7 +216,7 @@ void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
     case CMD_CCD_FRAME_OPTIONS: {
       // A frame of no size (no camera or field chosen in the panel) would
       // be placed and drawn as nothing.
-      const auto* frame = static_cast<const double*>(chart_param_ptr(h, PARAM_FRAME_VALUE_1));
+      const auto* frame = static_cast<const double*>(chart_param_ptr(h, PARAM_CCD_FRAME_CENTRE));
       if (!CcdFramePanel && (!frame || frame[2] == 0.0 || frame[3] == 0.0)) {
         run.message = kFrameHasNoSize;
         break;
@@ -259,12 +259,13 @@ void CZorva7View::ApplyCcdFrame(bool at_mouse) {
   {
     platform::RasterContext dc(&image_);
     // The frames are drawn in XOR: drawn again, the shown ones vanish.
-    if (chart_param_int(h, PARAM_MARK2_FLAGS) & kFramesShownBit) DISPATCH.draw_ccd_frames(h, &dc);
+    if (chart_param_int(h, PARAM_INSTRUMENT_MARK_FLAGS) & kFramesShownBit) DISPATCH.draw_ccd_frames(h, &dc);
     auto* panel = dynamic_cast<CcdFrameDialog*>(CcdFramePanel);
     if (panel) panel->copy_to_chart(h);
     if (at_mouse) {
       set_chart_param_int(h, PARAM_CCD_FRAME_FLAGS, chart_param_int(h, PARAM_CCD_FRAME_FLAGS) & ~kFrameAtPointBit);
-      set_chart_param_int(h, PARAM_MARK2_FLAGS, chart_param_int(h, PARAM_MARK2_FLAGS) | kFramesShownBit);
+      set_chart_param_int(h, PARAM_INSTRUMENT_MARK_FLAGS,
+                          chart_param_int(h, PARAM_INSTRUMENT_MARK_FLAGS) | kFramesShownBit);
       if (panel) {
         panel->frame_on = false;
         panel->frames_shown = true;
@@ -274,12 +275,12 @@ void CZorva7View::ApplyCcdFrame(bool at_mouse) {
       const double screen[2] = {static_cast<double>(last_mouse_point_.x()), static_cast<double>(last_mouse_point_.y())};
       double sky[2] = {0.0, 0.0};
       DISPATCH.screen_to_sky(h, sky, screen);
-      if (auto* place = static_cast<double*>(chart_param_ptr(h, PARAM_FRAME_VALUE_1))) {
+      if (auto* place = static_cast<double*>(chart_param_ptr(h, PARAM_CCD_FRAME_CENTRE))) {
         place[0] = sky[0];
         place[1] = sky[1];
       }
     }
-    if (chart_param_int(h, PARAM_MARK2_FLAGS) & kFramesShownBit) DISPATCH.draw_ccd_frames(h, &dc);
+    if (chart_param_int(h, PARAM_INSTRUMENT_MARK_FLAGS) & kFramesShownBit) DISPATCH.draw_ccd_frames(h, &dc);
   }
   update();
 }

@@ -124,7 +124,7 @@ struct PositionCommandHandlers {
 
   static void go_to_country(CZorva7View& view, COMMAND_RUN& run) {
     const int h = view.chart();
-    if (chart_param_int(h, PARAM_EARTH_MAP) == 0) {
+    if (chart_param_int(h, PARAM_EARTH_MAP_MODE) == 0) {
       run.message = TEXT_COUNTRY_ON_THE_MAP;
       return;
     }
@@ -268,7 +268,7 @@ void CZorva7View::PositionCommand(COMMAND_RUN& run) {
 void CZorva7View::time_step_panel_action(int32_t argument) {
   if (!TimeStepPanel) return;
   const int h = chart();
-  const int32_t flags = chart_param_int(h, PARAM_ANIM_FLAGS);
+  const int32_t flags = chart_param_int(h, PARAM_ANIMATION_FLAGS);
   int run = flags & kAnimationRunning;
   double step = chart_param_double(h, PARAM_TIME_STEP);
   const double old_step = step;
@@ -304,7 +304,7 @@ void CZorva7View::time_step_panel_action(int32_t argument) {
       break;
     default: break;
   }
-  if (run != (flags & kAnimationRunning)) toggle_chart_param_bits(h, PARAM_ANIM_FLAGS, kAnimationRunning);
+  if (run != (flags & kAnimationRunning)) toggle_chart_param_bits(h, PARAM_ANIMATION_FLAGS, kAnimationRunning);
   if (step != 0.0) {
     set_chart_param_double(h, PARAM_TIME_STEP, step);
   } else {
@@ -313,9 +313,9 @@ void CZorva7View::time_step_panel_action(int32_t argument) {
   if (TimeStepPanel && step != old_step) post_command(TimeStepPanel, kTimeStepRefresh);
   if ((argument == TimeStepDialog::STEP_BACK || argument == TimeStepDialog::STEP_FORWARD) && run == 0) {
     // One step back or forward while stopped.
-    toggle_chart_param_bits(h, PARAM_ANIM_FLAGS, kAnimationRunning);
+    toggle_chart_param_bits(h, PARAM_ANIMATION_FLAGS, kAnimationRunning);
     UpdateRealTime();
-    toggle_chart_param_bits(h, PARAM_ANIM_FLAGS, kAnimationRunning);
+    toggle_chart_param_bits(h, PARAM_ANIMATION_FLAGS, kAnimationRunning);
   }
 }
 
@@ -348,7 +348,7 @@ int CZorva7View::GoToRaDec() {
   if (get_chart_centre(h, centre, 1) != 0) return 0;
   const double epoch = chart_param_double(h, PARAM_DEFAULT_EPOCH);
   ephix::precess_ra_dec(centre, 2000.0, epoch);
-  const int32_t flags = chart_param_int(h, PARAM_FORMAT_FLAGS_1);
+  const int32_t flags = chart_param_int(h, PARAM_POSITION_FORMAT);
   const double scale = chart_param_double(h, PARAM_PROJECTION_SCALE);
   const double precision = scale > 0.0 ? 1.0 / scale : 0.0;
   char ra[64] = "", dec[64] = "";
@@ -366,7 +366,7 @@ int CZorva7View::GoToRaDec() {
     DISPATCH.set_chart_centre(h, position, 1);
     set_chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND, dialog.epoch_kind);
     set_chart_param_double(h, PARAM_DEFAULT_EPOCH, dialog.epoch_year);
-    set_chart_param_int(h, PARAM_FORMAT_FLAGS_1, dialog.input_style);
+    set_chart_param_int(h, PARAM_POSITION_FORMAT, dialog.input_style);
     result = 1;
   }
   HelpTopic = nullptr;

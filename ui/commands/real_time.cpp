@@ -14,12 +14,12 @@
 int CZorva7View::UpdateRealTime() {
   if (busy_) return 0;
   const int h = chart();
-  const int32_t w = chart_param_int(h, PARAM_ANIM_FLAGS);
+  const int32_t w = chart_param_int(h, PARAM_ANIMATION_FLAGS);
   if (w < 0) return 0;
   if (w & ANIMATION_REAL_TIME) {
     // The clock steps once the chart's time is an interval away from now.
     const double apart = std::fabs(get_current_jd() - chart_param_double(h, PARAM_JD)) * epochs::SECONDS_PER_DAY;
-    if (apart < chart_param_double(h, PARAM_ANIM_INTERVAL)) return 0;
+    if (apart < chart_param_double(h, PARAM_ANIMATION_INTERVAL)) return 0;
   }
   busy_ = 1;
   if (step_chart_time(h) != 0) {

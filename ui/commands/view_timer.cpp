@@ -92,7 +92,7 @@ void CZorva7View::OnTimer(int /*id*/) {
   const int h = chart();
   bool restored = false;
   if (!busy_) {
-    int32_t w = chart_param_int(h, PARAM_ANIM_FLAGS);
+    int32_t w = chart_param_int(h, PARAM_ANIMATION_FLAGS);
     if (w < 0) w = 0;
     if (w & (ANIMATION_ON | kScopeMarker)) {
       RestoreStartDirectory();
@@ -116,8 +116,8 @@ void CZorva7View::OnTimer(int /*id*/) {
       // A telescope that did not answer has told the user so once; the
       // polling stops until the user turns it on again.
       if (message_box_count() != messages) {
-        const int32_t now = chart_param_int(h, PARAM_ANIM_FLAGS);
-        if (now >= 0) set_chart_param_int(h, PARAM_ANIM_FLAGS, now & ~static_cast<int32_t>(kScopeMarker));
+        const int32_t now = chart_param_int(h, PARAM_ANIMATION_FLAGS);
+        if (now >= 0) set_chart_param_int(h, PARAM_ANIMATION_FLAGS, now & ~static_cast<int32_t>(kScopeMarker));
       }
       busy_ = 0;
       if (r != 0) Invalidate();

@@ -102,10 +102,10 @@ EphemerisColumnsDialog::EphemerisColumnsDialog(QWidget* parent) : FormDialog(EPH
 int OpenEphemColumnsDialog(int h, QWidget* parent) {
   EphemerisColumnsDialog dialog(parent);
   dialog.mask = static_cast<uint32_t>(chart_param_int(h, PARAM_EPHEM_COLUMNS));
-  dialog.value = chart_param_int(h, PARAM_EPHEM_VALUE_2) * 0.01;
+  dialog.value = chart_param_int(h, PARAM_EPHEM_DARK_DEPRESSION) * 0.01;
   if (dialog.run() != IDOK) return 0;
   set_chart_param_int(h, PARAM_EPHEM_COLUMNS, static_cast<int32_t>(dialog.mask));
-  set_chart_param_int(h, PARAM_EPHEM_VALUE_2, static_cast<int32_t>(std::floor(100.0 * dialog.value + 0.5)));
+  set_chart_param_int(h, PARAM_EPHEM_DARK_DEPRESSION, static_cast<int32_t>(std::floor(100.0 * dialog.value + 0.5)));
   return 1;
 }
 

@@ -74,7 +74,7 @@ constexpr double kWidestMargin = 100;
 constexpr int kFirstMargin = 471, kFirstSideLabel = 501, kDefaults = 187;
 // The side-label bits of the printed page, which the chart keeps in its third
 // legend value.
-constexpr int kSideLabelsParam = PARAM_LEGEND_VALUE_3;
+constexpr int kSideLabelsParam = PARAM_BORDER_LABEL_SIDES;
 
 // The edits hold the margins left, top, right, bottom and the checks the
 // sides bottom, right, top, left; the rows go left, right, top, bottom as
@@ -139,7 +139,7 @@ PrintMarginsDialog::PrintMarginsDialog(QWidget* parent) : FormDialog(MARGINS_FOR
 }
 
 int OpenMarginsDialog(int h, QWidget* parent) {
-  auto* margins = static_cast<int32_t*>(chart_param_ptr(h, PARAM_PRINT_MARGINS));
+  auto* margins = static_cast<int32_t*>(chart_param_ptr(h, PARAM_PRINTER_MARGINS));
   if (!margins) {
     debug_log("print margins: chart %d has none\n", h);
     return 0;

@@ -179,9 +179,9 @@ CcdFrameDialog::CcdFrameDialog(int chart, QWidget* parent) : FormDialog(CCD_FORM
     std::string label = language_text(TEXT_ROTATION_LABEL);
     label = label.size() > 1 ? label.substr(1) : std::string();
     set_text(kRotationLabel, label.substr(0, label.find('%')));
-    camera = chart_param_int(h, PARAM_CCD2_INT_3);
-    const double stored = chart_param_double(h, PARAM_CCD2_VALUE);
-    metric = !(chart_param_int(h, PARAM_FORMAT_FLAGS_2) & kMetricBit);
+    camera = chart_param_int(h, PARAM_CCD_CAMERA_CODE);
+    const double stored = chart_param_double(h, PARAM_CCD_FOCAL_LENGTH);
+    metric = !(chart_param_int(h, PARAM_PLACE_FORMAT) & kMetricBit);
     focal_length = (stored == 0.0 ? 80.0 : stored) * (metric ? kMillimetresPerInch : 1.0);
     if (const auto* colours = static_cast<const int32_t*>(chart_param_ptr(h, PARAM_ELEMENT_COLOURS)))
       colour = colours[kFrameColour];
@@ -281,19 +281,19 @@ void CcdFrameDialog::refresh_camera(bool opening) {
 void CcdFrameDialog::copy_to_chart(int chart) const {
   if (auto* colours = static_cast<int32_t*>(chart_param_ptr(chart, PARAM_ELEMENT_COLOURS)))
     colours[kFrameColour] = colour;
-  set_chart_param_int(chart, PARAM_CCD2_INT_1, across);
-  set_chart_param_int(chart, PARAM_CCD2_INT_2, down);
-  set_chart_param_int(chart, PARAM_CCD2_INT_3, camera);
-  set_chart_param_double(chart, PARAM_CCD2_VALUE, metric ? focal_length / kMillimetresPerInch : focal_length);
-  set_chart_param_double(chart, PARAM_FRAME_VALUE_5, rotation * angles::RADIANS_PER_DEGREE);
-  if (auto* field = static_cast<double*>(chart_param_ptr(chart, PARAM_FRAME_VALUE_3))) {
+  set_chart_param_int(chart, PARAM_CCD_CAMERA_COLUMNS, across);
+  set_chart_param_int(chart, PARAM_CCD_CAMERA_ROWS, down);
+  set_chart_param_int(chart, PARAM_CCD_CAMERA_CODE, camera);
+  set_chart_param_double(chart, PARAM_CCD_FOCAL_LENGTH, metric ? focal_length / kMillimetresPerInch : focal_length);
+  set_chart_param_double(chart, PARAM_CCD_FRAME_ANGLE, rotation * angles::RADIANS_PER_DEGREE);
+  if (auto* field = static_cast<double*>(chart_param_ptr(chart, PARAM_CCD_FRAME_SIZE))) {
     field[0] = field_width;
     field[1] = field_height;
   }
-  int32_t marks = chart_param_int(chart, PARAM_MARK2_FLAGS);
+  int32_t marks = chart_param_int(chart, PARAM_INSTRUMENT_MARK_FLAGS);
   marks = frames_shown ? marks | kFramesShownBit : marks & ~kFramesShownBit;
   marks = check_238 ? marks | kCheck238Bit : marks & ~kCheck238Bit;
-  set_chart_param_int(chart, PARAM_MARK2_FLAGS, marks);
+  set_chart_param_int(chart, PARAM_INSTRUMENT_MARK_FLAGS, marks);
   const int32_t flags = chart_param_int(chart, PARAM_CCD_FRAME_FLAGS);
   set_chart_param_int(chart, PARAM_CCD_FRAME_FLAGS, frame_on ? flags | 1 : flags & ~1);
 }
@@ -305,14 +305,14 @@ int ToggleCcdFramePanel(int h, QWidget* parent) {
     return 0;
   }
   auto* dialog = new CcdFrameDialog(h, parent);
-  const int32_t marks = chart_param_int(h, PARAM_MARK2_FLAGS);
+  const int32_t marks = chart_param_int(h, PARAM_INSTRUMENT_MARK_FLAGS);
   dialog->frames_shown = marks & kFramesShownBit;
   dialog->check_238 = marks & kCheck238Bit;
   dialog->frame_on = chart_param_int(h, PARAM_CCD_FRAME_FLAGS) & 1;
   dialog->rotation =
-      static_cast<int>(std::lround(chart_param_double(h, PARAM_FRAME_VALUE_5) * angles::DEGREES_PER_RADIAN));
+      static_cast<int>(std::lround(chart_param_double(h, PARAM_CCD_FRAME_ANGLE) * angles::DEGREES_PER_RADIAN));
   dialog->rotation = ((dialog->rotation % 360) + 360) % 360;
-  dialog->camera = chart_param_int(h, PARAM_CCD2_INT_3);
+  dialog->camera = chart_param_int(h, PARAM_CCD_CAMERA_CODE);
   CcdFramePanel = dialog;
   dialog->show_modeless();
   return 1;
@@ -386,9 +386,9 @@ void UsnoExtractionDialog::show_discs() {
 int OpenUsnoExtractDialog(int h, QWidget* parent) {
   UsnoExtractionDialog dialog(parent);
   char number[64];
-  std::snprintf(number, sizeof number, "%.1lf", chart_param_double(h, PARAM_USNO_A_VALUE_2));
+  std::snprintf(number, sizeof number, "%.1lf", chart_param_double(h, PARAM_USNO_EXTRACT_HEIGHT));
   dialog.height = number;
-  std::snprintf(number, sizeof number, "%.1lf", chart_param_double(h, PARAM_USNO_A_VALUE_1));
+  std::snprintf(number, sizeof number, "%.1lf", chart_param_double(h, PARAM_USNO_EXTRACT_WIDTH));
   dialog.width = number;
   double centre[2] = {};
   get_chart_centre(h, centre, 1);
@@ -402,8 +402,8 @@ int OpenUsnoExtractDialog(int h, QWidget* parent) {
   if (!dialog.height.empty() && w != 0.0) size += "x" + dialog.height;
   if (w == 0.0) size = "0";
   if (w != 0.0 && hgt != 0.0) {
-    set_chart_param_double(h, PARAM_USNO_A_VALUE_1, w);
-    set_chart_param_double(h, PARAM_USNO_A_VALUE_2, hgt);
+    set_chart_param_double(h, PARAM_USNO_EXTRACT_WIDTH, w);
+    set_chart_param_double(h, PARAM_USNO_EXTRACT_HEIGHT, hgt);
   }
   const char drive_letter = dialog.drive.empty() ? '\0' : dialog.drive[0];
   if (w != 0.0 && drive_letter) set_chart_param_int(h, PARAM_DATA_DRIVE, static_cast<unsigned char>(drive_letter));

@@ -143,7 +143,7 @@ LegendDialog::LegendDialog(int chart, QWidget* parent) : FormDialog(LEGEND_FORM,
 int OpenLegendDialog(int h, QWidget* parent) {
   LegendDialog dialog(h, parent);
   dialog.mask = static_cast<uint32_t>(chart_param_int(h, PARAM_LEGEND_FLAGS));
-  const int32_t layout = chart_param_int(h, PARAM_LEGEND_VALUE_2);
+  const int32_t layout = chart_param_int(h, PARAM_LEGEND_LAYOUT);
   dialog.horizontal = layout & 1;
   dialog.alignment = (layout >> 1) & 3;
   dialog.top = layout >> 3;
@@ -151,7 +151,7 @@ int OpenLegendDialog(int h, QWidget* parent) {
   dialog.legend_shown = shown;
   if (dialog.run() != IDOK) return 0;
   set_chart_param_int(h, PARAM_LEGEND_FLAGS, static_cast<int32_t>(dialog.mask));
-  set_chart_param_int(h, PARAM_LEGEND_VALUE_2, (dialog.top * 4 + dialog.alignment) * 2 + dialog.horizontal);
+  set_chart_param_int(h, PARAM_LEGEND_LAYOUT, (dialog.top * 4 + dialog.alignment) * 2 + dialog.horizontal);
   if (dialog.legend_shown != shown) toggle_chart_param_bits(h, PARAM_DISPLAY_FLAGS, MARKING_LEGEND);
   return 1;
 }
@@ -432,7 +432,7 @@ int EditMarking(int h, int k) {
     int32_t* colour = nullptr;
     switch (k) {
       case 7:
-        dialog.mode = (chart_param_int(h, PARAM_MARK2_FLAGS) & kFinderBit) ? 1 : 0;
+        dialog.mode = (chart_param_int(h, PARAM_INSTRUMENT_MARK_FLAGS) & kFinderBit) ? 1 : 0;
         colour = element_colour(h, kFinderColour);
         break;
       case 8: {
@@ -462,7 +462,7 @@ int EditMarking(int h, int k) {
     if (dialog.run() == IDOK) {
       const bool on = dialog.mode != 0;
       switch (k) {
-        case 7: set_bit(h, PARAM_MARK2_FLAGS, kFinderBit, on); break;
+        case 7: set_bit(h, PARAM_INSTRUMENT_MARK_FLAGS, kFinderBit, on); break;
         case 8:
           set_chart_param_double(h, PARAM_APERTURE_LIST,
                                  on ? parse_angle_size(dialog.magnitude.c_str()) / 3600.0 : 0.0);
@@ -591,13 +591,13 @@ void FormatsDialog::show_example() {
 
 int OpenFormatsDialog(int h, QWidget* parent) {
   FormatsDialog dialog(parent);
-  const uint32_t word = static_cast<uint32_t>(chart_param_int(h, PARAM_FORMAT_FLAGS_1));
+  const uint32_t word = static_cast<uint32_t>(chart_param_int(h, PARAM_POSITION_FORMAT));
   const uint32_t ra_bits = (word >> RA_STYLE_SHIFT) & 0x13;
   dialog.ra_unit = ra_bits == 0 ? 0 : (ra_bits & 0x10) ? 1 : (ra_bits == 1) ? 2 : 3;
   dialog.dec_unit = std::min<int>(word & 3, 2);
   dialog.sign_style = (word & ANGLE_SIGNED) ? 1 : 0;
   dialog.leading_zeros = (word & ANGLE_LEADING_ZEROS) != 0;
-  const uint32_t word2 = static_cast<uint32_t>(chart_param_int(h, PARAM_FORMAT_FLAGS_2));
+  const uint32_t word2 = static_cast<uint32_t>(chart_param_int(h, PARAM_PLACE_FORMAT));
   dialog.lat_lon_style = std::min<int>(word2 & 3, 2);
   dialog.lat_lon_form = std::min<int>((word2 >> 2) & 3, 2);
   dialog.units = (word2 & kImperial) ? 1 : 0;
@@ -617,8 +617,8 @@ int OpenFormatsDialog(int h, QWidget* parent) {
                         : letter == 'D'                     ? 2
                                                             : 3;
   if (dialog.run() != IDOK) return 0;
-  set_chart_param_int(h, PARAM_FORMAT_FLAGS_1, static_cast<int32_t>(dialog.format_word()));
-  set_chart_param_int(h, PARAM_FORMAT_FLAGS_2, dialog.units * 16 + dialog.lat_lon_form * 4 + dialog.lat_lon_style);
+  set_chart_param_int(h, PARAM_POSITION_FORMAT, static_cast<int32_t>(dialog.format_word()));
+  set_chart_param_int(h, PARAM_PLACE_FORMAT, dialog.units * 16 + dialog.lat_lon_form * 4 + dialog.lat_lon_style);
   switch (dialog.epoch_choice) {
     case 0:
       set_chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND, 'J');

@@ -196,7 +196,7 @@ int EditPlanetOptions(int h) {
   }
   byte = old_byte;
 
-  auto* spacing = static_cast<double*>(chart_param_ptr(h, PARAM_PLANET_VALUE_1));
+  auto* spacing = static_cast<double*>(chart_param_ptr(h, PARAM_PLANET_GRID_SPACING));
   auto* rgb = static_cast<uint32_t*>(chart_param_ptr(h, PARAM_PLANET_MAP_RGB));
   if (!spacing || !rgb) return 0;
   const int32_t flags = chart_param_int(h, PARAM_PLANET_FLAGS);
@@ -214,12 +214,13 @@ int EditPlanetOptions(int h) {
   dialog.radio = index < count + 2 ? index : 0;
   dialog.numbers[0] = spacing[0];
   dialog.numbers[1] = spacing[1];
-  dialog.value_473 = jupiter ? chart_param_double(h, PARAM_GRS_LONGITUDE) : chart_param_int(h, PARAM_PLANET_MAP_VALUE);
+  dialog.value_473 =
+      jupiter ? chart_param_double(h, PARAM_GRS_LONGITUDE) : chart_param_int(h, PARAM_PLANET_NIGHT_BRIGHTNESS);
   dialog.lo = chart_param_int(h, PARAM_PLANET_CONTRAST_LOW);
   dialog.hi = chart_param_int(h, PARAM_PLANET_CONTRAST_HIGH);
   if (dialog.lo == 0 && dialog.hi == 0) dialog.hi = kFullContrast;
-  const double density = std::round(chart_param_double(h, PARAM_PLANET_CONTRAST_VALUE));
-  set_chart_param_double(h, PARAM_PLANET_CONTRAST_VALUE, density);
+  const double density = std::round(chart_param_double(h, PARAM_PLANET_MAP_DENSITY));
+  set_chart_param_double(h, PARAM_PLANET_MAP_DENSITY, density);
   dialog.value_334 = density;
   for (int k = 0; k < 3; ++k) dialog.colours[k] = rgb[k];
   const int old_lo = dialog.lo, old_hi = dialog.hi;
@@ -242,7 +243,7 @@ int EditPlanetOptions(int h) {
     }
     set_chart_param_int(h, PARAM_PLANET_CONTRAST_LOW, lo);
     set_chart_param_int(h, PARAM_PLANET_CONTRAST_HIGH, hi);
-    set_chart_param_double(h, PARAM_PLANET_CONTRAST_VALUE, dialog.value_334);
+    set_chart_param_double(h, PARAM_PLANET_MAP_DENSITY, dialog.value_334);
     changed = 1;
   }
   if (dialog.value_473 != old_473) {
@@ -250,7 +251,7 @@ int EditPlanetOptions(int h) {
       set_chart_param_double(h, PARAM_GRS_LONGITUDE, dialog.value_473);
       changed = 1;
     } else if (dialog.value_473 >= 0.0 && dialog.value_473 <= 100.0) {
-      set_chart_param_int(h, PARAM_PLANET_MAP_VALUE, static_cast<int32_t>(dialog.value_473));
+      set_chart_param_int(h, PARAM_PLANET_NIGHT_BRIGHTNESS, static_cast<int32_t>(dialog.value_473));
       changed = 1;
     }
   }

@@ -388,7 +388,7 @@ void HandPadDialog::OnSlew() {
       break;
     }
     case SCOPE_USER_ENCODERS:
-    case SCOPE_MGIII: toggle_chart_param_bits(chart, PARAM_ANIM_FLAGS, kMarkerTracking); break;
+    case SCOPE_MGIII: toggle_chart_param_bits(chart, PARAM_ANIMATION_FLAGS, kMarkerTracking); break;
     case SCOPE_OUTSIDE_PROGRAM: write_slew_dat(chart, centre, 1); break;
     default: break;
   }

@@ -741,7 +741,7 @@ TimeStepDialog::TimeStepDialog(int chart, QWidget* parent) : FormDialog(TIME_STE
   on_init = [this, showing](FormDialog&) {
     for (int k = 0; k < kPictures; ++k) load_picture_button(control(kFirstPicture + k), kPictureNames[k]);
     show_follow();
-    set_check(kRealTime, (chart_param_int(chart_, PARAM_ANIM_FLAGS) & kFollowsClock) != 0);
+    set_check(kRealTime, (chart_param_int(chart_, PARAM_ANIMATION_FLAGS) & kFollowsClock) != 0);
     *showing = false;
   };
   on_button = [this](FormDialog&, int id) { command(id); };
@@ -770,7 +770,7 @@ void TimeStepDialog::post_to_main(int id, int argument) {
 void TimeStepDialog::command(int id) {
   if (id == kRefresh) {
     const std::string label = menu_label_text(chart_, kTimeStepLabel);
-    if (chart_param_int(chart_, PARAM_ANIM_FLAGS) & kFollowsClock) {
+    if (chart_param_int(chart_, PARAM_ANIMATION_FLAGS) & kFollowsClock) {
       set_text(kStepLabel, label);
     } else {
       const size_t blank = label.find(' ');

@@ -73,7 +73,7 @@ struct BITMAP_ENTRY {
 };
 std::unique_ptr<BITMAP_ENTRY> bitmap_cache;
 
-bool earth_map_mode() { return chart_param_int(FIRST_CHART_HANDLE, PARAM_EARTH_MAP) > 0; }
+bool earth_map_mode() { return chart_param_int(FIRST_CHART_HANDLE, PARAM_EARTH_MAP_MODE) > 0; }
 
 QAction* add_command(QMenu* menu, int id, const std::string& label) {
   QAction* action = menu->addAction(QString::fromStdString(label));

@@ -79,7 +79,7 @@ bool CZorva7Doc::OnNewDocument() {
     show_message_box(nullptr, MESSAGE_BOX_TITLE, text.isEmpty() ? QString::fromLatin1(kStartupFailure) : text);
     return false;
   }
-  if (chart_param_int(chart_, PARAM_EARTH_MAP) == 0) {
+  if (chart_param_int(chart_, PARAM_EARTH_MAP_MODE) == 0) {
     // A chart with the zenith up comes back looking the same way (a zenith
     // chart at the zenith of now), not at the stars that were there when
     // it was closed.

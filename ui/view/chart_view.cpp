@@ -147,7 +147,7 @@ int CChartView::DrawChart(platform::RasterContext* dc, int width, int height, co
     height = this->height();
   }
   set_chart_pixel_size(h, width, height);
-  set_chart_param_int(h, PARAM_COLOURS, kScreenColours);
+  set_chart_param_int(h, PARAM_COLOUR_COUNT, kScreenColours);
   if (static_cast<long>(dc->facts().colour_count) > TRUE_COLOUR_DEPTH) set_chart_param_int(h, PARAM_TRUE_COLOUR, 1);
   RestoreStartDirectory();
 
@@ -238,7 +238,7 @@ void CChartView::OnPrint(QPrinter* printer) {
   set_chart_param_int(h, PARAM_OUTPUT_KIND, OUTPUT_PRINTER);
 
   int32_t margins[4] = {kMarginAllowance, kMarginAllowance, kMarginAllowance, kMarginAllowance};
-  if (const void* at = chart_param_ptr(h, PARAM_PRINT_MARGINS)) std::memcpy(margins, at, sizeof margins);
+  if (const void* at = chart_param_ptr(h, PARAM_PRINTER_MARGINS)) std::memcpy(margins, at, sizeof margins);
   const int64_t left_offset = (margins[0] - kMarginAllowance) * d / 100;
   const int64_t top_offset = (margins[1] - kMarginAllowance) * d / 100;
   const int64_t chart_width = page_width - (margins[0] + margins[2] - 2 * kMarginAllowance) * d / 100;
@@ -255,7 +255,7 @@ void CChartView::OnPrint(QPrinter* printer) {
     set_chart_param_int(h, PARAM_TRUE_COLOUR, 1);
     colours = kScreenColours;
   }
-  set_chart_param_int(h, PARAM_COLOURS, colours);
+  set_chart_param_int(h, PARAM_COLOUR_COUNT, colours);
 
   if (chart_width > 0 && chart_height > 0) {
     set_chart_pixel_size(h, static_cast<int>(chart_width), static_cast<int>(chart_height));

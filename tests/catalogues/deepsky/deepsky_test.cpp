@@ -47,7 +47,7 @@ class DeepSkyTest : public gsc_testing::GscChartTest {
     chart_->projection.scale = 3000.0;
     chart_->zoom_step = 10;
     chart_->line_width_unit = 1;
-    chart_->galaxy_size_values_2 = {2, 1};
+    chart_->size_bases = {2, 1};
     for (int c = 0; c < CLASS_COUNT; ++c) {
       chart_->class_display.mode_words[c] = 1;
       chart_->class_display.mag_limits[c] = 150;
@@ -627,7 +627,7 @@ class OutlineTest : public DeepSkyTest {
  protected:
   void SetUp() override {
     DeepSkyTest::SetUp();
-    chart_->outline_value_1 = 1;
+    chart_->nebula_outline_flags = 1;
     chart_->device->background_colour = 0x000000;
     chart_->device->foreground_colour = 0xFFFFFF;
     chart_->zoom_level = 8.0;

@@ -67,7 +67,7 @@ class SampleDeepSkyTest : public gsc_testing::GscChartTest {
     chart_->star_mag_limit = 60;
     chart_->zoom_level = 9.0;
     chart_->zoom_step = 9;
-    chart_->view_value = 1;
+    chart_->freeze_zoom_step = 1;
     chart_->jd = TYCHO_J2000_JD;
     chart_->device->star_size_count = 80;
     chart_->device->size_law = {20, 1500};
@@ -140,7 +140,7 @@ TEST_F(SampleDeepSkyTest, M42AndIc434HaveTheirRemarks) {
   chart_->star_mag_limit = 45;
   chart_->default_epoch = 2000.0;
   chart_->default_epoch_kind = 'J';
-  chart_->format_flags_1 = 2 << 6 | 2;
+  chart_->position_format = 2 << 6 | 2;
   struct Case {
     double ra, dec;
     const char* name;

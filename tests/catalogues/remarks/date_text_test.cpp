@@ -138,13 +138,13 @@ class DateTextTest : public ::testing::Test {
     here_ = std::make_unique<testing_support::ScopedCurrentDir>(work_.path());
     set_data_dir_list(std::string("@;") + ZORVA_SOURCE_DIR + "/data/;" + ZORVA_BUILD_DATA_DIR + "/");
     std::memset(&chart_, 0, sizeof chart_);
-    chart_.home_body = 3;
+    chart_.observer.home_body = 3;
     chart_.jd = 2451545.0;
     chart_.drawn_dates[0] = 2451545.0;
     chart_.default_epoch = 2000.0;
     chart_.default_epoch_kind = 'J';
-    chart_.format_flags_1 = 2 << 6 | 2;
-    chart_.quick_info_values[0] = 1;
+    chart_.position_format = 2 << 6 | 2;
+    chart_.date_text_options[DATE_TEXT_FLAGS] = 1;
     chart_.time_zone = 0.104;  // UT
     saved_services_ = INFO_TEXT_SERVICES;
     saved_bodies_ = MOVING_BODIES;
@@ -269,7 +269,7 @@ TEST_F(DateTextTest, WithoutTheWordsFileNothingIsWritten) {
 TEST_F(DateTextTest, EclipseElementsGiveOnlyTheTable) {
   BESSELIAN_ELEMENTS e{};
   e.t0 = 2451545.0;
-  chart_.eclipse_elements = &e;
+  chart_.eclipse.elements = &e;
   chart_.found.type = 10013;
   rec.axis_from = e.t0 - 0.01;
   rec.axis_to = e.t0 + 0.01;
@@ -281,7 +281,7 @@ TEST_F(DateTextTest, EclipseElementsGiveOnlyTheTable) {
 }
 
 TEST_F(DateTextTest, AnObserverOnTheEarthGetsEveryBlock) {
-  chart_.quick_info_values = {1 | 4, 50, 60, 2, 3, 0};
+  chart_.date_text_options = {1 | 4, 50, 60, 2, 3, 0};
   chart_.drawn_dates[0] = 2461000.5;  // 2025 December: after the old bound of the comet list
   rec.rise_result = 0;
   rec.rise_times[0] = 2461000.25;
@@ -313,7 +313,7 @@ TEST_F(DateTextTest, AnObserverOnTheEarthGetsEveryBlock) {
 // the event it has and "--:--" for the other; one that stays up or down
 // shows neither.
 TEST_F(DateTextTest, ABodysLineShowsTheOneEventOfAOneSidedPassage) {
-  chart_.quick_info_values = {1, 0, 0, 0, 0, 0};
+  chart_.date_text_options = {1, 0, 0, 0, 0, 0};
   chart_.drawn_dates[0] = 2461000.5;
   struct Case {
     int result;
@@ -344,7 +344,7 @@ TEST_F(DateTextTest, ABodysLineShowsTheOneEventOfAOneSidedPassage) {
 }
 
 TEST_F(DateTextTest, AGeocentricChartHasOneLineOfPlaceAndNoLocalBlocks) {
-  chart_.geocentric = 1;
+  chart_.observer.geocentric = 1;
   rec.rise_result = 0;
   const auto lines = remarks([&] { date_text(&chart_); });
   EXPECT_TRUE(contains(lines, "Geocentric"));
@@ -356,7 +356,7 @@ TEST_F(DateTextTest, AGeocentricChartHasOneLineOfPlaceAndNoLocalBlocks) {
 }
 
 TEST_F(DateTextTest, AnotherBodysObserverGetsSiderealTimeAndDeltaTOnly) {
-  chart_.home_body = 4;
+  chart_.observer.home_body = 4;
   const auto lines = remarks([&] { date_text(&chart_); });
   EXPECT_TRUE(contains(lines, text(932).substr(0, 20)));
   EXPECT_TRUE(contains(lines, "Delta T"));
@@ -367,9 +367,9 @@ TEST_F(DateTextTest, AnotherBodysObserverGetsSiderealTimeAndDeltaTOnly) {
 }
 
 TEST_F(DateTextTest, WithoutTheBodyFlagNoBodyLineIsPrinted) {
-  chart_.quick_info_values[0] = 0;
+  chart_.date_text_options[DATE_TEXT_FLAGS] = 0;
   chart_.drawn_dates[0] = 2459800.0;  // the comet list: this bound is gone
-  chart_.quick_info_values[1] = 40;
+  chart_.date_text_options[DATE_TEXT_MINOR_BODY_LIMIT] = 40;
   const auto lines = remarks([&] { date_text(&chart_); });
   EXPECT_FALSE(contains(lines, "//gp"));
   EXPECT_EQ(chart_.found.type, 0);
@@ -408,13 +408,14 @@ TEST_F(DateTextTest, TheFoundObjectComesBackWithTypeZero) {
 
 TEST_F(DateTextTest, FieldRotationAcrossTheLowerMeridianAndNearTheZenith) {
   INFO_TEXT_SERVICES.hour_angle_at_altitude = parallactic_angle;
-  chart_.quick_info_values[0] = 0;
-  chart_.site_latitude = 50.0 * angles::RADIANS_PER_DEGREE;
+  chart_.date_text_options[DATE_TEXT_FLAGS] = 0;
+  chart_.observer.site_latitude = 50.0 * angles::RADIANS_PER_DEGREE;
   auto rotation_line = [&](double altitude_degrees) {
     // The meridian to the north: azimuth 0 from the north.
     const double horizon[2] = {0.0, altitude_degrees * angles::RADIANS_PER_DEGREE};
     double centre[2];
-    ephix::horizon_to_equatorial(horizon, chart_.site_longitude, chart_.site_latitude, chart_.jd, centre);
+    ephix::horizon_to_equatorial(horizon, chart_.observer.site_longitude, chart_.observer.site_latitude, chart_.jd,
+                                 centre);
     chart_.projection.centre_ra = centre[0];
     chart_.projection.centre_dec = centre[1];
     for (const std::string& l : remarks([&] { date_text(&chart_); }))
@@ -432,7 +433,7 @@ TEST_F(DateTextTest, FieldRotationAcrossTheLowerMeridianAndNearTheZenith) {
 // The calendar day is the day of the display time: 14:24 UT on 2000
 // January 1 is already January 2 ten hours east.
 TEST_F(DateTextTest, CalendarDayFollowsTheDisplayTime) {
-  chart_.quick_info_values[0] = 4;
+  chart_.date_text_options[DATE_TEXT_FLAGS] = 4;
   chart_.time_zone = 10.0;
   chart_.jd = chart_.drawn_dates[0] = 2451545.1;
   const auto lines = remarks([&] { date_text(&chart_); });
@@ -446,7 +447,7 @@ TEST_F(DateTextTest, EquationOfTimeSignsAndParts) {
   // body_line gives S = the Sun's apparent (reversed) RA; the recording
   // place makes it 0 before aberration.  Find the mean longitude that gives
   // a zero equation, then 150.5 seconds.
-  chart_.quick_info_values[0] = 0;
+  chart_.date_text_options[DATE_TEXT_FLAGS] = 0;
   auto equation_line = [&](double l0) {
     rec.sun_mean_longitude = l0;
     for (const std::string& l : remarks([&] { date_text(&chart_); }))
@@ -521,9 +522,9 @@ TEST_F(DateTextTest, TwilightLinesShowWhicheverTimeExists) {
 TEST_F(DateTextTest, SkyBrightnessOfADarkZenith) {
   // The Sun and the Moon far below the horizon of a site at the equator;
   // the chart centre at the zenith.
-  chart_.site_latitude = 0.0;
-  chart_.site_height = 1000.0;
-  chart_.humidity = 150.0;  // taken as 99 (the model has no value at 100)
+  chart_.observer.site_latitude = 0.0;
+  chart_.observer.site_height = 1000.0;
+  chart_.observer.humidity = 150.0;  // taken as 99 (the model has no value at 100)
   chart_.jd = 2455648.0;   // 2011 March
   double m[3][3];
   horizon_matrix(3, &chart_, chart_.jd, m);
@@ -548,7 +549,7 @@ TEST_F(DateTextTest, SkyBrightnessOfADarkZenith) {
   EXPECT_NEAR(block.sun_zenith, angles::PI, 1e-9);
   EXPECT_EQ(block.humidity, 99.0);
   EXPECT_EQ(block.month, 3.0);
-  chart_.humidity = 40.0;
+  chart_.observer.humidity = 40.0;
   ASSERT_EQ(fill_sky_brightness_block(&chart_, &block, work), 0);
   add_sky_brightness_target(&block, work, std::array<double, 2>{chart_.projection.centre_ra,
                                                                 chart_.projection.centre_dec}.data());
@@ -574,7 +575,7 @@ TEST_F(DateTextTest, SkyBrightnessOfADarkZenith) {
   chart_.projection.centre_dec = -chart_.projection.centre_dec;
   chart_.projection.centre_ra = angles::wrap_two_pi(chart_.projection.centre_ra + angles::PI);
   EXPECT_TRUE(remarks([&] { show_sky_brightness(&chart_); }).empty());
-  chart_.geocentric = 1;
+  chart_.observer.geocentric = 1;
   EXPECT_EQ(fill_sky_brightness_block(&chart_, &block, work), -1);
 }
 
@@ -584,8 +585,8 @@ TEST_F(DateTextTest, EclipseRowsRunOverTheGridTimesOfTheAxis) {
   BESSELIAN_ELEMENTS e{};
   e.t0 = 2451545.0;
   e.poly[2][0] = angles::PI / 180.0;  // d = 1 degree, shown in degrees
-  chart_.eclipse_elements = &e;
-  chart_.eclipse_mark_step = 1.0;  // a minute
+  chart_.eclipse.elements = &e;
+  chart_.eclipse.mark_step = 1.0;  // a minute
   rec.axis_from = e.t0 - 10.5 / 1440;
   rec.axis_to = e.t0 + 3.5 / 1440;
   auto lines = remarks([&] { eclipse_table(&chart_); });
@@ -742,8 +743,8 @@ TEST_F(DateTextTest, MoonTableWithTheProgramsOwnMoon) {
   INFO_TEXT_SERVICES = saved_services_;
   MOVING_BODIES = saved_bodies_;
   register_solar_system();
-  chart_.site_latitude = 50.0 * angles::RADIANS_PER_DEGREE;
-  chart_.site_longitude = 8.0 * angles::RADIANS_PER_DEGREE;
+  chart_.observer.site_latitude = 50.0 * angles::RADIANS_PER_DEGREE;
+  chart_.observer.site_longitude = 8.0 * angles::RADIANS_PER_DEGREE;
   chart_.drawn_dates = {2460389.977778, 2460389.977778};
   chart_.found.kind = 1;
   chart_.found.aux[0] = 3;
@@ -789,8 +790,8 @@ TEST_F(DateTextTest, MoonTableAtAHighLatitudeMatchesTheReference) {
   MOVING_BODIES = saved_bodies_;
   register_solar_system();
   constexpr int kFairbanks = 2, kDays = 30, kFirstDay = 125;  // 2026 May 6
-  chart_.site_latitude = kYearEventSites[kFairbanks].lat * angles::RADIANS_PER_DEGREE;
-  chart_.site_longitude = kYearEventSites[kFairbanks].lon * angles::RADIANS_PER_DEGREE;
+  chart_.observer.site_latitude = kYearEventSites[kFairbanks].lat * angles::RADIANS_PER_DEGREE;
+  chart_.observer.site_longitude = kYearEventSites[kFairbanks].lon * angles::RADIANS_PER_DEGREE;
   chart_.drawn_dates = {kYearOrigin + kFirstDay + 0.5, kYearOrigin + kFirstDay + 0.5};
   chart_.found.kind = 1;
   chart_.found.aux[0] = kDays;
@@ -839,7 +840,7 @@ TEST_F(DateTextTest, RedSpotTransitsFaceTheObserver) {
   INFO_TEXT_SERVICES = saved_services_;
   MOVING_BODIES = saved_bodies_;
   register_solar_system();
-  chart_.geocentric = 1;
+  chart_.observer.geocentric = 1;
   chart_.drawn_dates = {2460389.5, 2460389.5};
   chart_.found.kind = 8;
   chart_.found.aux[0] = 2;

@@ -666,7 +666,7 @@ TEST_F(DeepskyRemarksTest, MarkingsCopyTheirHelpPageAndTheFrameItsCamera) {
   EXPECT_EQ(text.find("Camera"), std::string::npos);
 
   chart_->found.number = 11;
-  chart_->ccd2_ints[2] = 2;
+  chart_->ccd_camera[CCD_CAMERA_CODE] = 2;
   text = remarks([&] { show_marking_remarks(chart_); });
   auto lines = lines_of(text);
   EXPECT_NE(text.find("This rectangle is the CCD frame"), std::string::npos) << text;
@@ -674,7 +674,7 @@ TEST_F(DeepskyRemarksTest, MarkingsCopyTheirHelpPageAndTheFrameItsCamera) {
   EXPECT_TRUE(has_line(lines, "Pixels of 9.00 x 9.00 micrometres"));
   EXPECT_TRUE(has_line(lines, "1530 x 1020 pixels"));
   // A camera the list does not hold: no camera line.
-  chart_->ccd2_ints[2] = 99;
+  chart_->ccd_camera[CCD_CAMERA_CODE] = 99;
   EXPECT_EQ(remarks([&] { show_marking_remarks(chart_); }).find("Camera"), std::string::npos);
 }
 

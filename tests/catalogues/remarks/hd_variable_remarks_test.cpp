@@ -41,11 +41,11 @@ class StarRemarksTest : public ::testing::Test {
     here_ = std::make_unique<testing_support::ScopedCurrentDir>(work_.path());
     set_data_dir_list(std::string("@;") + ZORVA_SOURCE_DIR + "/data/");
     std::memset(&chart_, 0, sizeof chart_);
-    chart_.home_body = 3;
+    chart_.observer.home_body = 3;
     chart_.jd = 2451545.0;
     chart_.default_epoch = 2000.0;
     chart_.default_epoch_kind = 'J';
-    chart_.format_flags_1 = 2 << 6 | 2;
+    chart_.position_format = 2 << 6 | 2;
     saved_edition_ = data_edition;
     saved_services_ = INFO_TEXT_SERVICES;
     register_catalogue_remarks();

@@ -57,8 +57,8 @@ class RemarksChartTest : public gsc_testing::GscChartTest {
     chart_->jd = epochs::J2000_JD;
     chart_->default_epoch = 2000.0;
     chart_->default_epoch_kind = 'J';
-    chart_->format_flags_1 = 2 << 6 | 2;
-    chart_->home_body = 3;
+    chart_->position_format = 2 << 6 | 2;
+    chart_->observer.home_body = 3;
     saved_edition_ = data_edition;
   }
   void TearDown() override {

@@ -53,11 +53,11 @@ class SampleRemarksTest : public sample_testing::SampleOrionChartTest {
     chart_->jd = 2461000.5;  // 2025 Nov 21 0:00 UT
     chart_->time_zone = 0.0;
     chart_->julian_flag = 0;
-    chart_->home_body = 3;
+    chart_->observer.home_body = 3;
     // Places of the catalogues in J2000, as a new chart keeps them.
     chart_->default_epoch_kind = 'J';
     chart_->default_epoch = 2000.0;
-    chart_->format_flags_1 = 2 << 6 | 2;
+    chart_->position_format = 2 << 6 | 2;
     init_projection(&chart_->projection);
     std::memset(&LAST_REMARKS_OBJECT, 0, sizeof LAST_REMARKS_OBJECT);
   }

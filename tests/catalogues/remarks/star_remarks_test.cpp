@@ -43,7 +43,7 @@ class StarRemarksTest : public remarks_testing::RemarksChartTest {
  protected:
   void SetUp() override {
     RemarksChartTest::SetUp();
-    chart_->gsc_ppm_value = 150;
+    chart_->gsc_match_limit = 150;
   }
 };
 
@@ -351,7 +351,7 @@ TEST_F(StarRemarksTest, GscEntriesWithTheirPlatesAndTheNearestPpmStar) {
                                                                 datagen::gsc_cross_entry(1, 40, 7),
                                                                 datagen::gsc_cross_entry(2, 10, 9)}}}));
   write("ppm/ppm.dat", datagen::encode_ppm_file({ppm_star(7, 3.0), ppm_star(8, 3.0), ppm_star(9, 3.0)}));
-  chart_->gsc_ppm_value = 40;
+  chart_->gsc_match_limit = 40;
 
   const auto lines = lines_of(remarks([&] { show_gsc_remarks(chart_, region, 1); }));
   ASSERT_GE(lines.size(), 10u);
@@ -370,7 +370,7 @@ TEST_F(StarRemarksTest, GscEntriesWithTheirPlatesAndTheNearestPpmStar) {
   EXPECT_FALSE(has_line(lines, "^PPM^ 7"));
   EXPECT_FALSE(has_line(lines, "^PPM^ 9"));
 
-  chart_->gsc_ppm_value = 150;
+  chart_->gsc_match_limit = 150;
   const auto nearest = lines_of(remarks([&] { show_gsc_remarks(chart_, region, 1); }));
   EXPECT_TRUE(has_line(nearest, "^PPM^ 7"));
   EXPECT_FALSE(has_line(nearest, "^PPM^ 8"));

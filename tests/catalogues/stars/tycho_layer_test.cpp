@@ -69,7 +69,7 @@ class TychoLayerTest : public gsc_testing::GscChartTest {
       own_body_table_ = true;
     }
     std::memset(TYCHO_PARALLAX_VECTOR, 0, sizeof TYCHO_PARALLAX_VECTOR);
-    chart_->home_body = BODY_EARTH;
+    chart_->observer.home_body = BODY_EARTH;
   }
   void TearDown() override {
     data_edition = saved_edition_;
@@ -218,7 +218,7 @@ TEST_F(TychoLayerTest, MagnitudeFollowsTheDistanceFromTheObserver) {
 }
 
 TEST_F(TychoLayerTest, ParallaxVectorFollowsAMovingViewpoint) {
-  chart_->geocentric = 1;  // no surface offset
+  chart_->observer.geocentric = 1;  // no surface offset
   set_observer(1.0, 2.0, 3.0, 0.0);
   EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[1], 2.0 * TYCHO_MAS);
   // The observer's place carries the viewpoint's offset, (1 1 1) + (1 2 3),
@@ -483,7 +483,7 @@ TEST_F(TychoStarPassTest, AMotionLineLeadsTheWayTheStarMoves) {
       .u16(0)
       .u16(0);
   DISPLAY_PALETTE[15] = 0xFFFFFF;
-  chart_->outline_value_5 = 1000;
+  chart_->motion_line_years = 1000;
   platform::RasterContext dc(200, 100, 0x000000);
   chart_->device->dc = &dc;
   EXPECT_EQ(draw_tycho_star(chart_, b.b.data(), b.b.size()), int(b.b.size()));

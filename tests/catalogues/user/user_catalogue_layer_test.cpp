@@ -256,7 +256,7 @@ TEST_F(TdfLayerTest, EllipsesStarsAndSymbolsDraw) {
   chart_->device->size_law = {10, 400};
   // The first default galaxy size is the line-width unit too; objects
   // without a size are drawn at half of it.
-  chart_->galaxy_size_values_2 = {8, 4};
+  chart_->size_bases = {8, 4};
   const std::vector<TDF_OBJECT> objects = {{"Big", 10.0, 20.0, 5.0, 60.0, 20.0, 45.0, 'A'},
                                            {"NoSize", 10.2, 21.0, 6.0, 0.0, 0.0, 0.0, 'A'},
                                            {"TooFaint", 9.8, 19.0, 12.0, 0.0, 0.0, 0.0, 'A'}};
@@ -271,7 +271,7 @@ TEST_F(TdfLayerTest, EllipsesStarsAndSymbolsDraw) {
   EXPECT_EQ(lit(objects), (std::vector<bool>{true, true, true}));
   // A default galaxy size of 0 does not divide; objects without a size are
   // then too small to show.
-  chart_->galaxy_size_values_2 = {0, 0};
+  chart_->size_bases = {0, 0};
   write_catalogue(objects, 0, datagen::TDF_TEXT_RECORDS, {"shown 5", "color 12"}, "type 7");
   EXPECT_EQ(lit(objects), (std::vector<bool>{true, false, false}));
 }

@@ -356,8 +356,8 @@ TEST_F(ActionTest, CentreOppositeTheSunAndOnTheZenith) {
   EXPECT_DOUBLE_EQ(chart_->projection.centre_ra, sun[0] + angles::PI);
   EXPECT_DOUBLE_EQ(chart_->projection.centre_dec, -sun[1]);
 
-  chart_->site_latitude = 0.7;
-  chart_->site_longitude = 0.3;
+  chart_->observer.site_latitude = 0.7;
+  chart_->observer.site_longitude = 0.3;
   EXPECT_EQ(run(2134), 1);
   EXPECT_EQ(chart_->zoom_level, 1.0);
   const double centre[2] = {chart_->projection.centre_ra, chart_->projection.centre_dec};
@@ -598,17 +598,17 @@ TEST_F(DisplayCommandTest, FlagsAndValues) {
       {CMD_CROSS_HAIR, "", 0, [](const CHART_INFO* c) { return c->display_flags & 1; }, 0, 1},
       // Without the GSC data installed the objects are switched on all the
       // same, and the message says that there is nothing to show.
-      {CMD_GSC_NON_STELLAR, "", 3015, [](const CHART_INFO* c) { return c->mark2_flags & 1; }, 0, 1},
-      {CMD_NEBULA_OUTLINES, "", 1, [](const CHART_INFO* c) { return c->outline_value_1; }, 1, 0},
-      {CMD_FREEZE_ZOOM_STEP, "", 0, [](const CHART_INFO* c) { return c->view_value; }, 0, 1},
+      {CMD_GSC_NON_STELLAR, "", 3015, [](const CHART_INFO* c) { return c->instrument_mark_flags & 1; }, 0, 1},
+      {CMD_NEBULA_OUTLINES, "", 1, [](const CHART_INFO* c) { return c->nebula_outline_flags; }, 1, 0},
+      {CMD_FREEZE_ZOOM_STEP, "", 0, [](const CHART_INFO* c) { return c->freeze_zoom_step; }, 0, 1},
       {CMD_CURSOR_READOUT, "", 0, [](const CHART_INFO* c) { return c->cursor_readout; }, 1, 0},
       {CMD_MAG_LABELS_TO, "6.25", 1, [](const CHART_INFO* c) { return c->mag_text; }, 0, 63},
       {CMD_MAG_LABELS_TO, "", 0, [](const CHART_INFO* c) { return c->mag_text; }, 40, 40},
       {CMD_MOTION_LINE_DAYS, "2.5", 1, [](const CHART_INFO* c) { return c->motion_line_days; }, 0, 2.5},
       {CMD_GRS_LONGITUDE, "45", 1, [](const CHART_INFO* c) { return c->grs_longitude; }, 10, 45},
       {CMD_GRS_LONGITUDE, "0", 0, [](const CHART_INFO* c) { return c->grs_longitude; }, 10, 10},
-      {CMD_PLANET_MAP_CONTRAST_LOW, "", 1, [](const CHART_INFO* c) { return c->planet_contrast_value; }, 2, 3},
-      {CMD_PLANET_MAP_CONTRAST_HIGH, "", 1, [](const CHART_INFO* c) { return c->planet_contrast_value; }, 3, 2},
+      {CMD_PLANET_MAP_CONTRAST_LOW, "", 1, [](const CHART_INFO* c) { return c->planet_map_density; }, 2, 3},
+      {CMD_PLANET_MAP_CONTRAST_HIGH, "", 1, [](const CHART_INFO* c) { return c->planet_map_density; }, 3, 2},
       {CMD_LAYER_FIRST + 4, "", 1, [](const CHART_INFO* c) { return c->layer_flags; }, 0x10, 0},
       {CMD_SCOPE_TIMEOUT, "7", 0, [](const CHART_INFO* c) { return c->scope_timeout; }, 0, 7},
   };
@@ -619,17 +619,17 @@ TEST_F(DisplayCommandTest, FlagsAndValues) {
   for (const CASE& c : cases) {
     // Put the field's starting value in place through the same setter the
     // case reads back.
-    chart_->display_flags = chart_->mark2_flags = 0;
-    chart_->outline_value_1 = chart_->view_value = chart_->cursor_readout = 0;
+    chart_->display_flags = chart_->instrument_mark_flags = 0;
+    chart_->nebula_outline_flags = chart_->freeze_zoom_step = chart_->cursor_readout = 0;
     chart_->mag_text = 0;
     chart_->motion_line_days = 0;
     chart_->scope_timeout = 0;
     chart_->layer_flags = 0x10;
     chart_->grs_longitude = 10;
-    if (c.id == CMD_NEBULA_OUTLINES) chart_->outline_value_1 = 1;
+    if (c.id == CMD_NEBULA_OUTLINES) chart_->nebula_outline_flags = 1;
     if (c.id == CMD_CURSOR_READOUT) chart_->cursor_readout = 1;
     if (c.id == CMD_MAG_LABELS_TO && !*c.text) chart_->mag_text = 40;
-    chart_->planet_contrast_value = c.id == CMD_PLANET_MAP_CONTRAST_HIGH ? 3 : 2;
+    chart_->planet_map_density = c.id == CMD_PLANET_MAP_CONTRAST_HIGH ? 3 : 2;
     ASSERT_DOUBLE_EQ(c.field(chart_), c.before) << c.id;
     EXPECT_EQ(run(c.id, c.text), c.result) << c.id << " " << c.text;
     EXPECT_NEAR(c.field(chart_), c.after, 1e-12) << c.id << " " << c.text;
@@ -671,10 +671,10 @@ TEST_F(DisplayCommandTest, TheThreeStateCycleAndTheGridMarkings) {
   // The ground filled up to the horizon stands for its circle: the message
   // says so (the record changes all the same).
   chart_->horizon_flags = HORIZON_GROUND;
-  chart_->geocentric = 0;
+  chart_->observer.geocentric = 0;
   EXPECT_EQ(run(CMD_GRID_MARKING_FIRST + 1), 3019);
   EXPECT_EQ(six.style, 5);
-  chart_->geocentric = 1;
+  chart_->observer.geocentric = 1;
   EXPECT_EQ(run(CMD_GRID_MARKING_FIRST + 1), 1) << "no ground for a geocentric observer";
 }
 
@@ -702,8 +702,8 @@ TEST_F(DisplayCommandTest, ALayerWithoutItsDataSaysSo) {
     installed = c.installed;
     asked = -1;
     chart_->layer_flags = c.on_before ? LAYER_GSC : 0;
-    chart_->mark2_flags = 0;
-    chart_->outline_value_1 = c.on_before ? 1 : 0;
+    chart_->instrument_mark_flags = 0;
+    chart_->nebula_outline_flags = c.on_before ? 1 : 0;
     EXPECT_EQ(run(c.id), c.result) << c.id << " installed " << c.installed << " on " << c.on_before;
     if (c.result == 3015) {
       EXPECT_EQ(asked, c.id == CMD_NEBULA_OUTLINES ? LAYER_DATA_NEBULA_OUTLINES : LAYER_DATA_GSC) << c.id;
@@ -729,17 +729,17 @@ TEST_F(DisplayCommandTest, AMarkWithoutADescriptionIsNotSaved) {
 // features' names take the typed values; no value changes nothing.
 TEST_F(DisplayCommandTest, PlanetMapLevelsAndFeatureDensityAreTyped) {
   chart_->planet_contrast = {0, 0};
-  chart_->planet_contrast_value = 10.0;
+  chart_->planet_map_density = 10.0;
   EXPECT_EQ(run(CMD_PLANET_CONTRAST_LOW, "40"), 1);
   EXPECT_EQ(run(CMD_PLANET_CONTRAST_HIGH, "300"), 1);
   EXPECT_EQ(chart_->planet_contrast[0], 40);
   EXPECT_EQ(chart_->planet_contrast[1], 255) << "a level is at most 255";
   EXPECT_EQ(run(CMD_PLANET_CONTRAST_VALUE, "25"), 1);
-  EXPECT_EQ(chart_->planet_contrast_value, 25.0);
+  EXPECT_EQ(chart_->planet_map_density, 25.0);
   EXPECT_EQ(run(CMD_PLANET_CONTRAST_LOW, ""), 0);
   EXPECT_EQ(run(CMD_PLANET_CONTRAST_VALUE, "0"), 0);
   EXPECT_EQ(chart_->planet_contrast[0], 40);
-  EXPECT_EQ(chart_->planet_contrast_value, 25.0);
+  EXPECT_EQ(chart_->planet_map_density, 25.0);
 }
 
 TEST_F(DisplayCommandTest, ColourModesRebuildThePalette) {

@@ -54,7 +54,7 @@ std::vector<std::string> messages;
 
 int observer_body_set(CHART_INFO* chart, int body) {
   calls.push_back({"set_observer_body", double(body)});
-  chart->home_body = body;
+  chart->observer.home_body = body;
   return 0;
 }
 int pair_usable = 1;
@@ -72,13 +72,13 @@ int refine(CHART_INFO*, double jd, double* out) {
 int search_result = 0;
 int32_t flag_seen_by_search = -1;
 void make_elements(CHART_INFO* chart) {
-  if (!chart->eclipse_elements) {
-    chart->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+  if (!chart->eclipse.elements) {
+    chart->eclipse.elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
   }
 }
 int next_approach(CHART_INFO* chart, int backwards) {
   calls.push_back({"find_next_approach", double(backwards)});
-  flag_seen_by_search = chart->eclipse_flag;
+  flag_seen_by_search = chart->eclipse.flags;
   if (search_result != 0) {
     chart->jd += 100.0;  // a search that gives up may leave its date behind
     return search_result;
@@ -247,7 +247,7 @@ class FamilyTest : public layer_testing::LayerChartTest {
     register_message_box(record_message);
     register_start_skyfetch(record_fetcher);
     set_up_field(1.0, 0.3);
-    chart_->home_body = BODY_EARTH;
+    chart_->observer.home_body = BODY_EARTH;
   }
   void TearDown() override {
     register_message_box(nullptr);
@@ -336,15 +336,15 @@ TEST_F(FamilyTest, SiteAndAtmosphereTexts) {
   for (const CASE& c : cases) {
     double* field = nullptr;
     switch (c.id) {
-      case 101: field = &chart_->site_longitude; break;
-      case 102: field = &chart_->site_latitude; break;
-      case 103: field = &chart_->site_height; break;
-      case 2157: field = &chart_->humidity; break;
-      case 2158: field = &chart_->temperature; break;
-      default: field = &chart_->pressure; break;
+      case 101: field = &chart_->observer.site_longitude; break;
+      case 102: field = &chart_->observer.site_latitude; break;
+      case 103: field = &chart_->observer.site_height; break;
+      case 2157: field = &chart_->observer.humidity; break;
+      case 2158: field = &chart_->observer.temperature; break;
+      default: field = &chart_->observer.pressure; break;
     }
     *field = kOld;
-    chart_->format_flags_2 = c.imperial ? 16 : 0;
+    chart_->place_format = c.imperial ? 16 : 0;
     EXPECT_EQ(run(c.id, c.text), c.result) << c.id << " '" << c.text << "'";
     const double expected = std::isnan(c.after) ? kOld : c.after;
     EXPECT_NEAR(*field, expected, 1e-9 * std::max(1.0, std::fabs(expected))) << c.id << " '" << c.text << "'";
@@ -352,21 +352,21 @@ TEST_F(FamilyTest, SiteAndAtmosphereTexts) {
 }
 
 TEST_F(FamilyTest, FlagsAndTheEclipseMapSettings) {
-  chart_->geocentric = 0;
+  chart_->observer.geocentric = 0;
   EXPECT_EQ(run(CMD_GEOCENTRIC), 1);
-  EXPECT_EQ(chart_->geocentric, 1);
-  chart_->eclipse_flag = 0;
+  EXPECT_EQ(chart_->observer.geocentric, 1);
+  chart_->eclipse.flags = 0;
   EXPECT_EQ(run(CMD_ECLIPSE_PENUMBRA), 0);
   EXPECT_EQ(run(CMD_ECLIPSE_UMBRA), 0);
-  EXPECT_EQ(chart_->eclipse_flag, 3);
+  EXPECT_EQ(chart_->eclipse.flags, 3);
   // The two-bit option beside them.
   EXPECT_EQ(run(2406), 0) << "already 0";
   EXPECT_EQ(run(2408), 1);
-  EXPECT_EQ(chart_->eclipse_flag, 3 | 8);
+  EXPECT_EQ(chart_->eclipse.flags, 3 | 8);
   EXPECT_EQ(run(2409), 1);
-  EXPECT_EQ(chart_->eclipse_flag, 3 | 12);
+  EXPECT_EQ(chart_->eclipse.flags, 3 | 12);
   EXPECT_EQ(run(2406), 1);
-  EXPECT_EQ(chart_->eclipse_flag, 3);
+  EXPECT_EQ(chart_->eclipse.flags, 3);
 
   // The interval of the time bands and the label step.
   const struct {
@@ -378,12 +378,12 @@ TEST_F(FamilyTest, FlagsAndTheEclipseMapSettings) {
       {"30", 1, 30.0, 0}, {"30", 0, 30.0, 0},     {"2 h", 1, 120.0, 0}, {"90s", 1, 1.5, 0},   {"0", 2806, 1.5, 0},
       {"-4", 2806, 1.5, 0}, {"soon", 2806, 1.5, 0}, {"i3", 1, 1.5, 3},   {"i0", 2806, 1.5, 3}, {"i", 2806, 1.5, 3},
   };
-  chart_->eclipse_mark_step = 0.0;
-  chart_->eclipse_label_interval = 0;
+  chart_->eclipse.mark_step = 0.0;
+  chart_->eclipse.label_interval = 0;
   for (const auto& c : intervals) {
     EXPECT_EQ(run(CMD_ECLIPSE_MAP_INTERVAL, c.text), c.result) << c.text;
-    EXPECT_DOUBLE_EQ(chart_->eclipse_mark_step, c.minutes) << c.text;
-    EXPECT_EQ(chart_->eclipse_label_interval, c.labels) << c.text;
+    EXPECT_DOUBLE_EQ(chart_->eclipse.mark_step, c.minutes) << c.text;
+    EXPECT_EQ(chart_->eclipse.label_interval, c.labels) << c.text;
   }
 }
 
@@ -404,66 +404,66 @@ TEST_F(FamilyTest, TheObserverStandsOnTheFoundObject) {
       {FOUND_GSC_STAR, 12, "star", 0, 7, "old"},  // nothing changes
   };
   for (const CASE& c : cases) {
-    chart_->home_body = 7;
-    std::strcpy(chart_->home_object_name, "old");
+    chart_->observer.home_body = 7;
+    std::strcpy(chart_->observer.home_object_name, "old");
     chart_->found.type = c.type;
     chart_->found.number = c.number;
     std::snprintf(chart_->found.text, sizeof chart_->found.text, "%s", c.name);
     EXPECT_EQ(run(CMD_OBSERVER_ON_MINOR_BODY), c.result) << c.name;
-    EXPECT_EQ(chart_->home_body, c.body) << c.name;
-    EXPECT_STREQ(chart_->home_object_name, c.home) << c.name;
+    EXPECT_EQ(chart_->observer.home_body, c.body) << c.name;
+    EXPECT_STREQ(chart_->observer.home_object_name, c.home) << c.name;
   }
   // A name too long for the field keeps its letter and is cut.
   chart_->found.type = FOUND_COMET;
   std::memset(chart_->found.text, 'x', 80);
   chart_->found.text[80] = '\0';
   EXPECT_EQ(run(CMD_OBSERVER_ON_MINOR_BODY), 1);
-  EXPECT_EQ(std::string(chart_->home_object_name), "c" + std::string(48, 'x'));
+  EXPECT_EQ(std::string(chart_->observer.home_object_name), "c" + std::string(48, 'x'));
 
   // 2375: the body typed, then the found object as 2377; a found object
   // that does not apply leaves the typed body.
   chart_->found.type = FOUND_GSC_STAR;
   EXPECT_EQ(run(CMD_OBSERVER_OBJECT, "4"), 1);
-  EXPECT_EQ(chart_->home_body, 4);
-  EXPECT_STREQ(chart_->home_object_name, "");
+  EXPECT_EQ(chart_->observer.home_body, 4);
+  EXPECT_STREQ(chart_->observer.home_object_name, "");
   chart_->found.type = FOUND_ARTIFICIAL_SATELLITE;
   std::strcpy(chart_->found.text, "ISS");
   EXPECT_EQ(run(CMD_OBSERVER_OBJECT, "4"), 1);
-  EXPECT_EQ(chart_->home_body, BODY_EARTH);
-  EXPECT_STREQ(chart_->home_object_name, "sISS");
+  EXPECT_EQ(chart_->observer.home_body, BODY_EARTH);
+  EXPECT_STREQ(chart_->observer.home_object_name, "sISS");
   EXPECT_EQ(run(CMD_OBSERVER_OBJECT, "200"), 0) << "no such body";
-  EXPECT_EQ(chart_->home_body, BODY_EARTH);
+  EXPECT_EQ(chart_->observer.home_body, BODY_EARTH);
 }
 
 TEST_F(FamilyTest, APlaceByName) {
   // On the Earth already: the observer stays as he is, on the place.
-  chart_->geocentric = 1;
+  chart_->observer.geocentric = 1;
   EXPECT_EQ(run(CMD_PLACE_NAME, "Greenwich"), 1);
   EXPECT_EQ(calls_of("set_observer_body"), 0);
-  EXPECT_DOUBLE_EQ(chart_->site_latitude, 51.5 * kDeg);
-  EXPECT_DOUBLE_EQ(chart_->site_longitude, -0.125 * kDeg);
-  EXPECT_EQ(chart_->geocentric, 0);
+  EXPECT_DOUBLE_EQ(chart_->observer.site_latitude, 51.5 * kDeg);
+  EXPECT_DOUBLE_EQ(chart_->observer.site_longitude, -0.125 * kDeg);
+  EXPECT_EQ(chart_->observer.geocentric, 0);
   EXPECT_EQ(last_call("find_place")->text, "Greenwich");
   EXPECT_EQ(last_call("find_place")->a, BODY_EARTH);
   // From another body, or riding a satellite: put down on the Earth.
-  chart_->home_body = 4;
+  chart_->observer.home_body = 4;
   EXPECT_EQ(run(CMD_PLACE_NAME, "Greenwich"), 1);
-  EXPECT_EQ(chart_->home_body, BODY_EARTH);
-  std::strcpy(chart_->home_object_name, "sISS");
+  EXPECT_EQ(chart_->observer.home_body, BODY_EARTH);
+  std::strcpy(chart_->observer.home_object_name, "sISS");
   EXPECT_EQ(run(CMD_PLACE_NAME, "Greenwich"), 1);
-  EXPECT_STREQ(chart_->home_object_name, "");
+  EXPECT_STREQ(chart_->observer.home_object_name, "");
   // On the Earth map the map centres on it and the site stays.
   chart_->earth_map_mode = 1;
-  chart_->site_latitude = 0.0;
+  chart_->observer.site_latitude = 0.0;
   EXPECT_EQ(run(CMD_PLACE_NAME, "Greenwich"), 1);
   EXPECT_DOUBLE_EQ(chart_->projection.centre_ra, -0.125 * kDeg);
   EXPECT_DOUBLE_EQ(chart_->projection.centre_dec, 51.5 * kDeg);
-  EXPECT_EQ(chart_->site_latitude, 0.0);
+  EXPECT_EQ(chart_->observer.site_latitude, 0.0);
   chart_->earth_map_mode = 0;
   // Not found, or no place list yet: nothing changes.
   place_result = -1;
   EXPECT_EQ(run(CMD_PLACE_NAME, "Atlantis"), 1392);
-  EXPECT_EQ(chart_->site_latitude, 0.0);
+  EXPECT_EQ(chart_->observer.site_latitude, 0.0);
   CATALOGUE_SERVICES.find_place_by_name = EMPTY_CATALOGUE_SERVICES.find_place_by_name;
   EXPECT_EQ(run(CMD_PLACE_NAME, "Greenwich"), 1392);
 }
@@ -473,12 +473,12 @@ TEST_F(FamilyTest, TheSiteFromTheEarthMap) {
   chart_->earth_map_mode = 1;
   chart_->projection.centre_ra = 1.5 * angles::PI;  // 270 degrees east: 90 west
   chart_->projection.centre_dec = 0.5;
-  chart_->site_height = 46.0;  // the height of the site before
+  chart_->observer.site_height = 46.0;  // the height of the site before
   const int message = run(CMD_EARTH_MAP_PLACES);
-  EXPECT_NEAR(chart_->site_longitude, -0.5 * angles::PI, 1e-12);
-  EXPECT_EQ(chart_->site_latitude, 0.5);
+  EXPECT_NEAR(chart_->observer.site_longitude, -0.5 * angles::PI, 1e-12);
+  EXPECT_EQ(chart_->observer.site_latitude, 0.5);
   // A point of the map is at sea level, and the message says so.
-  EXPECT_EQ(chart_->site_height, 0.0);
+  EXPECT_EQ(chart_->observer.site_height, 0.0);
   // The English text of the message, as the shipped language file has it.
   std::string said;
   {
@@ -541,17 +541,17 @@ TEST_F(FamilyTest, TheEarthMapRoundTripKeepsTheMapsTimeSiteAndLabels) {
 
   // Time, site and place-name level chosen on the map; other changes go.
   chart_->jd = 2460200.0;
-  chart_->site_longitude = 0.25;
-  chart_->site_latitude = -0.75;
+  chart_->observer.site_longitude = 0.25;
+  chart_->observer.site_latitude = -0.75;
   chart_->label_option = 6;
   chart_->star_mag_limit = 20;
   make_elements(chart_);
   EXPECT_EQ(run(CMD_EARTH_MAP), 1);
   EXPECT_EQ(chart_->earth_map_mode, 0);
-  EXPECT_EQ(chart_->eclipse_elements, nullptr) << "leaving the map frees the eclipse";
+  EXPECT_EQ(chart_->eclipse.elements, nullptr) << "leaving the map frees the eclipse";
   EXPECT_EQ(chart_->jd, 2460200.0);
-  EXPECT_EQ(chart_->site_longitude, 0.25);
-  EXPECT_EQ(chart_->site_latitude, -0.75);
+  EXPECT_EQ(chart_->observer.site_longitude, 0.25);
+  EXPECT_EQ(chart_->observer.site_latitude, -0.75);
   EXPECT_EQ(chart_->label_option, 6);
   EXPECT_EQ(chart_->star_mag_limit, 73);
   EXPECT_EQ(chart_->inversion, 1);
@@ -578,7 +578,7 @@ TEST_F(FamilyTest, ASaveThatFailsDoesNotEnterTheMap) {
   search_result = 0;
   EXPECT_EQ(run(CMD_ECLIPSE_MAP), 34);
   EXPECT_EQ(chart_->earth_map_mode, 0);
-  EXPECT_EQ(chart_->eclipse_elements, nullptr);
+  EXPECT_EQ(chart_->eclipse.elements, nullptr);
   EXPECT_EQ(chart_->jd, jd);
   EXPECT_EQ(run(CMD_EARTH_MAP), 34);
   EXPECT_EQ(chart_->earth_map_mode, 0);
@@ -597,14 +597,14 @@ TEST_F(FamilyTest, EachChartHasItsOwnSaveFile) {
 TEST_F(FamilyTest, TheEclipseCommands) {
   // 2140 from a sky chart: the search takes every event and the user's
   // options stay.
-  chart_->eclipse_flag = 1 | 2 | 8;
+  chart_->eclipse.flags = 1 | 2 | 8;
   const double jd = chart_->jd;
   EXPECT_EQ(run(CMD_ECLIPSE), 1);
   EXPECT_EQ(flag_seen_by_search, 2 | 8);
-  EXPECT_EQ(chart_->eclipse_flag, 1 | 2 | 8);
+  EXPECT_EQ(chart_->eclipse.flags, 1 | 2 | 8);
   EXPECT_EQ(chart_->earth_map_mode, 1);
   EXPECT_EQ(chart_->jd, jd + 30.0);
-  ASSERT_NE(chart_->eclipse_elements, nullptr);
+  ASSERT_NE(chart_->eclipse.elements, nullptr);
   // In map mode faster and slower step to the previous and next events.
   EXPECT_EQ(run(CMD_STEP_FASTER), 1);
   EXPECT_EQ(last_call("find_next_approach")->a, 1.0);
@@ -618,7 +618,7 @@ TEST_F(FamilyTest, TheEclipseCommands) {
   EXPECT_EQ(chart_->earth_map_mode, 1);
   // 2140 with elements leaves the map and frees them.
   EXPECT_EQ(run(CMD_ECLIPSE), 1);
-  EXPECT_EQ(chart_->eclipse_elements, nullptr);
+  EXPECT_EQ(chart_->eclipse.elements, nullptr);
   EXPECT_EQ(chart_->earth_map_mode, 0);
 }
 
@@ -751,12 +751,12 @@ TEST_F(FamilyTest, PlanetMapVariantsAndFeatures) {
   // A disc drawn as its sign shows no map: the items say so and change
   // nothing, the surface-feature names too.
   map_shown = 0;
-  const double density = chart_->planet_contrast_value;
+  const double density = chart_->planet_map_density;
   for (int id : {CMD_PLANET_MAP_VARIANT, CMD_SURFACE_FEATURES, CMD_PLANET_MAP_CONTRAST_LOW}) {
     EXPECT_EQ(run(id), 3114) << id;
   }
   EXPECT_EQ(PLANET_MAP_OPTIONS[5], 3 | PLANET_MAP_FEATURE_SYMBOLS);
-  EXPECT_EQ(chart_->planet_contrast_value, density);
+  EXPECT_EQ(chart_->planet_map_density, density);
   map_shown = 1;
   planet_on_chart = -1;
   EXPECT_EQ(run(CMD_PLANET_MAP_VARIANT), 0);
@@ -1249,9 +1249,9 @@ TEST_F(OutsideProgramTest, TheCompanionProgram) {
   chart_->found.number = 5000;
   std::strcpy(chart_->found.text, "2004 MN4");
   chart_->asteroid_epoch = 2460600;
-  chart_->ccd2_ints = {1000, 500, 0};
-  chart_->ccd2_value = 2.0;
-  chart_->frame_values = {0, 0, 9.0, 4.5};
+  chart_->ccd_camera = {1000, 500, 0};
+  chart_->ccd_focal_length = 2.0;
+  chart_->ccd_frame = {0, 0, 9.0, 4.5};
   EXPECT_EQ(run(CMD_IMAGE_TO_COMPANION, "a.fit"), 1);
   const double x = 9.0 / 1000 * 2.0 * 443.31363000655966;
   char scale[64];
@@ -1260,7 +1260,7 @@ TEST_F(OutsideProgramTest, TheCompanionProgram) {
 
   // Anything else: the chart centre.
   chart_->found.type = FOUND_GSC_STAR;
-  chart_->ccd2_value = 0.0;
+  chart_->ccd_focal_length = 0.0;
   chart_->projection.centre_ra = angles::TWO_PI - 90.0 * kDeg;
   chart_->projection.centre_dec = -30.0 * kDeg;
   EXPECT_EQ(run(CMD_IMAGE_TO_COMPANION, "b.fit"), 1);
@@ -1272,22 +1272,22 @@ TEST_F(OutsideProgramTest, PrintingThroughThePostScriptInterpreter) {
               "device   description                    options\r\n"
               "pdfwrite PDF document\r\n"
               "png16m   PNG picture                    -r150 -dNOSAFER -sOutputFile=/tmp/x\r\n");
-  chart_->printer_extra = {0, -1};
+  chart_->printer.output = {0, -1};
   EXPECT_EQ(run(CMD_PRINT_POSTSCRIPT), 0);
-  chart_->printer_extra = {0, 0};
-  std::strcpy(chart_->printer_port, "/dev/lp0");
+  chart_->printer.output = {0, 0};
+  std::strcpy(chart_->printer.port, "/dev/lp0");
   EXPECT_EQ(run(CMD_PRINT_POSTSCRIPT, "chart.pdf"), 1);
   EXPECT_EQ(recorded(), (std::vector<std::string>{"-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
                                                   "-sOutputFile=chart.pdf", "crzy.ps"}));
   EXPECT_TRUE(exists("crzy.ps"));
   // The safe mode and the output file are the program's own.
-  chart_->printer_extra = {0, 1};
+  chart_->printer.output = {0, 1};
   EXPECT_EQ(run(CMD_PRINT_POSTSCRIPT), 1);
   EXPECT_EQ(recorded(), (std::vector<std::string>{"-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r150",
                                                   "-sOutputFile=crzy.prn", "crzy.ps"}));
-  chart_->printer_extra = {0, 2};
+  chart_->printer.output = {0, 2};
   EXPECT_EQ(run(CMD_PRINT_POSTSCRIPT), 2807) << "past the end of the list";
-  chart_->printer_extra = {0, 0};
+  chart_->printer.output = {0, 0};
   for (const char* refused : {"-dNOSAFER", "|lpr", "page%d.png"}) {
     EXPECT_EQ(run(CMD_PRINT_POSTSCRIPT, refused), 2812) << refused;
   }

@@ -176,15 +176,15 @@ TEST_F(MenuLabelTest, ALanguageWithoutItsFileIsGrey) {
 // The eclipse map's time marks are drawn on the eclipse map only.
 TEST_F(MenuLabelTest, TheEclipseMapsTimeMarksAreGreyOffTheMap) {
   BESSELIAN_ELEMENTS elements{};
-  chart_->eclipse_flag = 0;
+  chart_->eclipse.flags = 0;
   EXPECT_EQ(label(1767), "@Time marks: bands");
-  chart_->eclipse_elements = &elements;
+  chart_->eclipse.elements = &elements;
   chart_->earth_map_mode = 1;
   EXPECT_EQ(label(1767), "Time marks: bands");
   EXPECT_EQ(label(1766), "@$Time marks: lines");
   chart_->earth_map_mode = 0;
   EXPECT_EQ(label(1767), "@Time marks: bands") << "the elements kept, but not on the map";
-  chart_->eclipse_elements = nullptr;
+  chart_->eclipse.elements = nullptr;
 }
 
 // Values stand inside their labels, which end as items that ask: the element
@@ -195,9 +195,9 @@ TEST_F(MenuLabelTest, ValuesStandInsideTheirLabels) {
   EXPECT_EQ(label(1189), "Elements (bright.tle)...");
   chart_->zoom_level = 1.0;
   EXPECT_EQ(label(3042), "&Field width (now 180 degrees)...");
-  chart_->eclipse_mark_step = 0.0;
+  chart_->eclipse.mark_step = 0.0;
   EXPECT_EQ(label(1406), "Interval: none...");
-  chart_->eclipse_mark_step = 10.0;
+  chart_->eclipse.mark_step = 10.0;
   EXPECT_EQ(label(1406).rfind("Interval:", 0), 0u);
   EXPECT_EQ(label(1406).find("none"), std::string::npos);
 }
@@ -224,7 +224,7 @@ TEST_F(MenuLabelTest, DisplayFlagStateWords) {
 TEST_F(MenuLabelTest, SiteHeightWithItsUnit) {
   struct Case {
     double metres;
-    int32_t format_flags_2;
+    int32_t place_format;
     const char* expected;
   } cases[] = {
       {1200.0, 0, "1200m"},
@@ -233,8 +233,8 @@ TEST_F(MenuLabelTest, SiteHeightWithItsUnit) {
       {3.0e12, 0, "20 AU"},
   };
   for (const Case& c : cases) {
-    chart_->site_height = c.metres;
-    chart_->format_flags_2 = c.format_flags_2;
+    chart_->observer.site_height = c.metres;
+    chart_->place_format = c.place_format;
     EXPECT_EQ(label(-116), c.expected) << c.metres;
   }
 }
@@ -274,12 +274,12 @@ TEST_F(MenuLabelTest, TenthsKeepTheirSign) {
 
 TEST_F(MenuLabelTest, GreyComesBeforeTheTick) {
   BESSELIAN_ELEMENTS elements{};
-  chart_->eclipse_elements = &elements;
+  chart_->eclipse.elements = &elements;
   chart_->selected_kinds = {0, 10013};
   EXPECT_EQ(label(1265), "@$Eclipse");
   chart_->selected_kinds = {0, 0};
   EXPECT_EQ(label(1265), "$Eclipse");
-  chart_->eclipse_elements = nullptr;
+  chart_->eclipse.elements = nullptr;
   MENU_LABEL_SERVICES.check_approach_pair = [](CHART_INFO*) { return 1; };
   EXPECT_EQ(label(1265), "Eclipse");
 }
@@ -327,7 +327,7 @@ TEST_F(MenuLabelTest, TimeStepReplacesTheLastCharacter) {
     EXPECT_EQ(label(221), "Step: " + expected);
     EXPECT_EQ(label(221).find("  "), std::string::npos) << label(221);
   }
-  chart_->anim_flags = 2;
+  chart_->animation.flags = 2;
   EXPECT_EQ(label(221), "Step: real time");
 }
 

@@ -73,7 +73,7 @@ class CcdTest : public MarkTest {
     MarkTest::SetUp();
     set_size(200, 200);
     use_projection(1.0, 0.3, 2000.0);
-    chart_->frame_values = {0.0, 0.0, 2.0, 1.0};  // width 2, height 1 degree
+    chart_->ccd_frame = {0.0, 0.0, 2.0, 1.0};     // width 2, height 1 degree
     chart_->ccd_frame_flags = 2;                  // the frame follows the chart centre
     chart_->element_colours[14] = 3;
     DISPLAY_PALETTE[3] = 0xCCCCCC;
@@ -122,7 +122,7 @@ TEST_F(CcdTest, TheFrameIsARectangleTurnedByRotationLessPositionAngle) {
     SCOPED_TRACE(::testing::Message() << c.rotation << " " << c.pa << " " << c.inversion);
     rec_.clear();
     use_projection(1.0, 0.3, 2000.0, c.rotation);
-    chart_->frame_value_5 = c.pa;
+    chart_->ccd_frame_angle = c.pa;
     chart_->inversion = c.inversion;
     draw_ccd_frames(chart_.get());
     const auto sides = segments();
@@ -145,11 +145,11 @@ TEST_F(CcdTest, TheFrameIsARectangleTurnedByRotationLessPositionAngle) {
       }
     }
   }
-  EXPECT_EQ(chart_->frame_values[0], chart_->projection.centre_ra);
+  EXPECT_EQ(chart_->ccd_frame[CCD_FRAME_RA], chart_->projection.centre_ra);
 }
 
 TEST_F(CcdTest, TheGuiderChipOfTheCameraOrOfTheSetting) {
-  chart_->ccd2_ints = {765, 510, 701};
+  chart_->ccd_camera = {765, 510, 701};
   draw_ccd_frames(chart_.get());
   auto sides = segments();
   ASSERT_EQ(sides.size(), 8u);
@@ -179,15 +179,15 @@ TEST_F(CcdTest, TheGuiderChipOfTheCameraOrOfTheSetting) {
   // Other cameras have no chip.
   get_setting(nullptr);
   write_work("zorva.dat", "X=1\n");  // the working copy is the one read
-  chart_->ccd2_ints[2] = 123;
+  chart_->ccd_camera[CCD_CAMERA_CODE] = 123;
   rec_.clear();
   draw_ccd_frames(chart_.get());
   EXPECT_EQ(segments().size(), 4u);
 }
 
 TEST_F(CcdTest, ThePixelGridInAHalfToneOfTheFrameColour) {
-  chart_->ccd2_ints = {4, 3, 0};
-  chart_->mark2_flags = 64;
+  chart_->ccd_camera = {4, 3, 0};
+  chart_->instrument_mark_flags = 64;
   draw_ccd_frames(chart_.get());
   EXPECT_EQ(segments().size(), 3u + 2u + 4u);
   EXPECT_EQ(rec_.count("select_pen solid 1 0xe5e5e5"), 1);  // halfway from 0xCCCCCC to white
@@ -201,7 +201,7 @@ TEST_F(CcdTest, ThePixelGridInAHalfToneOfTheFrameColour) {
 // the frame, and a camera of billions of pixels would take hours); so is a
 // guider chip that is no number or lies far beyond any frame.
 TEST_F(CcdTest, AGridDenserThanThePixelsAndAChipOfNoSizeAreLeftOut) {
-  chart_->mark2_flags = 64;
+  chart_->instrument_mark_flags = 64;
   struct Case {
     int columns, rows;
     size_t segments;
@@ -209,12 +209,12 @@ TEST_F(CcdTest, AGridDenserThanThePixelsAndAChipOfNoSizeAreLeftOut) {
   for (const Case& c : grids) {
     SCOPED_TRACE(::testing::Message() << c.columns << " x " << c.rows);
     rec_.clear();
-    chart_->ccd2_ints = {c.columns, c.rows, 0};
+    chart_->ccd_camera = {c.columns, c.rows, 0};
     draw_ccd_frames(chart_.get());
     EXPECT_EQ(segments().size(), c.segments);
   }
-  chart_->mark2_flags = 0;
-  chart_->ccd2_ints = {4, 3, 0};
+  chart_->instrument_mark_flags = 0;
+  chart_->ccd_camera = {4, 3, 0};
   for (const char* chip : {"nan,0,.25,.25,4,4", "0,0,inf,.25,4,4", "1e300,0,.25,.25,4,4", "0,0,.25,1e5,4,4"}) {
     SCOPED_TRACE(chip);
     write_work("zorva.dat", std::string("GUIDER_CHIP=") + chip + "\n");
@@ -229,22 +229,22 @@ TEST_F(CcdTest, AGridDenserThanThePixelsAndAChipOfNoSizeAreLeftOut) {
 TEST_F(CcdTest, FramesOffTheChartOrBehindTheLimbAreNotDrawn) {
   chart_->ccd_frame_flags = 0;
   // Wholly beyond the left edge.
-  chart_->frame_values[0] = chart_->projection.centre_ra + 0.08;
-  chart_->frame_values[1] = 0.3;
+  chart_->ccd_frame[CCD_FRAME_RA] = chart_->projection.centre_ra + 0.08;
+  chart_->ccd_frame[CCD_FRAME_DEC] = 0.3;
   draw_ccd_frames(chart_.get());
   double xy[2];
-  const double where[2] = {chart_->frame_values[0], chart_->frame_values[1]};
+  const double where[2] = {chart_->ccd_frame[CCD_FRAME_RA], chart_->ccd_frame[CCD_FRAME_DEC]};
   project_point(&chart_->projection, xy, where);
   ASSERT_TRUE(xy[0] < -40 || xy[0] > 240) << xy[0];
   EXPECT_EQ(segments().size(), 0u);
   // Behind the limb.
-  chart_->frame_values[0] = chart_->projection.centre_ra + angles::PI;
-  chart_->frame_values[1] = -0.3;
+  chart_->ccd_frame[CCD_FRAME_RA] = chart_->projection.centre_ra + angles::PI;
+  chart_->ccd_frame[CCD_FRAME_DEC] = -0.3;
   draw_ccd_frames(chart_.get());
   EXPECT_EQ(rec_.calls().size(), 0u);
   // Across the edge: drawn, clipped to the device.
-  chart_->frame_values[0] = chart_->projection.centre_ra + 0.05;
-  chart_->frame_values[1] = 0.3;
+  chart_->ccd_frame[CCD_FRAME_RA] = chart_->projection.centre_ra + 0.05;
+  chart_->ccd_frame[CCD_FRAME_DEC] = 0.3;
   draw_ccd_frames(chart_.get());
   const auto sides = segments();
   EXPECT_GE(sides.size(), 3u);
@@ -353,8 +353,8 @@ TEST_F(CentreMarksTest, CentreMarksInTheirOrderAndTheirPasses) {
   RecordingContext rec;
   attach(&rec);
   chart_->display_flags = 1;  // cross-hair
-  chart_->mark2_flags = 16 | 32;
-  chart_->frame_values = {0, 0, 2.0, 1.0};
+  chart_->instrument_mark_flags = 16 | 32;
+  chart_->ccd_frame = {0, 0, 2.0, 1.0};
   chart_->ccd_frame_flags = 2;
   draw_centre_marks(chart_.get());
   // Four sides of the frame, the three finder rings (four arcs of 16

@@ -25,7 +25,7 @@ class BackgroundTest : public MarkTest {
     MarkTest::SetUp();
     saved_ = MOVING_BODIES;
     MOVING_BODIES.get_sun_altitude_sine = fake_sun_altitude_sine;
-    chart_->home_body = BODY_EARTH;
+    chart_->observer.home_body = BODY_EARTH;
     chart_->background_colours = {0xC0C0C0, 0x000040, 0};
   }
   void TearDown() override {
@@ -132,17 +132,17 @@ TEST(SkyModel, LighterTowardsTheSunAndTheHorizon) {
 TEST_F(BackgroundTest, PaperAndOtherObserversIgnoreTheSun) {
   dev_.colour_mode = 4;
   sun_sine = 0.5;
-  chart_->geocentric = 1;
+  chart_->observer.geocentric = 1;
   set_background_colour(chart_.get());
   EXPECT_EQ(dev_.background_colour, 0u);
-  chart_->geocentric = 0;
-  chart_->home_body = 4;
+  chart_->observer.geocentric = 0;
+  chart_->observer.home_body = 4;
   set_background_colour(chart_.get());
   EXPECT_EQ(dev_.background_colour, 0u);
 
   // Printing, a two-colour device and PostScript are white with black text,
   // night vision or not.
-  chart_->home_body = BODY_EARTH;
+  chart_->observer.home_body = BODY_EARTH;
   dev_.colour_mode = 2;
   dev_.output_kind = OUTPUT_PRINTER;
   set_background_colour(chart_.get());

@@ -75,11 +75,11 @@ class MarkingsTest : public ChartTest {
     set_chart_pixel_size(handle_, kSize, kSize);
     chart_->abort_callback = nullptr;
     chart_->jd = 2451545.0 + 0.3;
-    chart_->home_body = 3;
-    chart_->geocentric = 0;
-    chart_->site_latitude = 48.0 * kDeg;
-    chart_->site_longitude = 11.0 * kDeg;
-    chart_->site_height = 0.0;
+    chart_->observer.home_body = 3;
+    chart_->observer.geocentric = 0;
+    chart_->observer.site_latitude = 48.0 * kDeg;
+    chart_->observer.site_longitude = 11.0 * kDeg;
+    chart_->observer.site_height = 0.0;
     chart_->default_epoch_kind = 'J';
     chart_->default_epoch = 2000.0;
     for (MARKING_INFO& m : chart_->markings) m = MARKING_INFO{};
@@ -340,7 +340,7 @@ TEST_F(MarkingsTest, AMainCircleOutsideTheViewDrawsNothingAndACrossesGridDrawsTi
 
 TEST_F(MarkingsTest, AHorizonGridOfAGeocentricChartDrawsNothingNotEvenItsGround) {
   set_view(PROJECTION_STEREOGRAPHIC, 2.0, -0.5, 60.0);
-  chart_->geocentric = 1;
+  chart_->observer.geocentric = 1;
   chart_->horizon_flags = HORIZON_GROUND;
   chart_->ground_colour = 0x00FF00;
   record(HORIZON_MARKING) = {1000000.0,           1000000.0, 2000.0, 130.0, 'J', MARKING_FRAME_HORIZON,
@@ -499,12 +499,12 @@ TEST_F(MarkingsTest, TheApparentHorizonHasRefractionAndDip) {
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.height);
-    chart_->home_body = c.body;
-    chart_->site_height = c.height;
+    chart_->observer.home_body = c.body;
+    chart_->observer.site_height = c.height;
     EXPECT_NEAR(horizon_altitude(chart_), c.expected, 1e-9);
   }
-  chart_->home_body = 3;
-  chart_->site_height = 0.0;
+  chart_->observer.home_body = 3;
+  chart_->observer.site_height = 0.0;
   EXPECT_EQ(horizon_altitude(chart_), -0.009890780871051866);
 }
 
@@ -790,7 +790,7 @@ TEST_F(HorizonTest, TheGroundCoversWhatWasDrawnBelowTheHorizon) {
   chart_->horizon_flags = 0;
   EXPECT_EQ(cover_below_horizon(chart_), 0);
   chart_->horizon_flags = HORIZON_GROUND;
-  chart_->geocentric = 1;
+  chart_->observer.geocentric = 1;
   EXPECT_EQ(cover_below_horizon(chart_), 0);
 }
 
@@ -1152,7 +1152,7 @@ TEST_F(BorderTest, APrintedPageWithTheMarginFlagPutsLabelsOutsideOnTheCheckedSid
   chart_->device->output_kind = OUTPUT_PRINTER;
   // The side labels of the margins dialog: in the margin, bottom edge only.
   // The legend's own items (every bit set here) play no part.
-  chart_->legend_value_3 = 16 | 1;
+  chart_->border_label_sides = 16 | 1;
   chart_->legend_flags = 0xFFFF;
   platform::RecordingContext rec;
   chart_->device->dc = &rec;

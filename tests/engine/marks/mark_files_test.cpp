@@ -120,26 +120,26 @@ void change_every_field(CHART_INFO* c) {
   c->fixed_mag_limits = 1;
   c->display_flags = 0x61c5;
   c->zoomed_in_flags = 0x2a;
-  c->site_longitude = -71.125 * angles::RADIANS_PER_DEGREE;
-  c->site_latitude = 42.375 * angles::RADIANS_PER_DEGREE;
-  c->geocentric = 1;
+  c->observer.site_longitude = -71.125 * angles::RADIANS_PER_DEGREE;
+  c->observer.site_latitude = 42.375 * angles::RADIANS_PER_DEGREE;
+  c->observer.geocentric = 1;
   c->zenith_mode = 1;
-  c->format_flags_1 = 0x25;
-  c->format_flags_2 = 3;
+  c->position_format = 0x25;
+  c->place_format = 3;
   c->default_epoch_kind = 'B';
   c->default_epoch = 1950.0;
   c->time_zone = -5.0;
   c->jd = 2451545.125;
   std::strcpy(c->zone_name, "EST");
   c->julian_flag = 1;
-  c->home_body = 5;
-  std::strcpy(c->home_object_name, "Halley");
+  c->observer.home_body = 5;
+  std::strcpy(c->observer.home_object_name, "Halley");
   c->inversion = 2;
   c->inversion_angle = 30.0 * angles::RADIANS_PER_DEGREE;
-  c->printer_box = {1, 2};
-  std::strcpy(c->printer_name, "laser");
-  std::strcpy(c->printer_port, "lpt1");
-  c->printer_extra = {3, 4};
+  c->printer.page = {1, 2};
+  std::strcpy(c->printer.name, "laser");
+  std::strcpy(c->printer.port, "lpt1");
+  c->printer.output = {3, 4};
   c->layer_flags = 0x50;
   for (int k = 0; k < MARKING_COUNT; ++k) {
     MARKING_INFO& m = c->markings[static_cast<size_t>(k)];
@@ -157,28 +157,28 @@ void change_every_field(CHART_INFO* c) {
   c->aperture_list[0] = 50.0;
   c->aperture_list[1] = 100.0;
   c->aperture_list[2] = 200.5;
-  c->mark2_flags = 0x70;
-  c->site_height = 123.45;
+  c->instrument_mark_flags = 0x70;
+  c->observer.site_height = 123.45;
   d->star_size_count = 12;
   c->azimuth_convention = 1;
-  c->print_margins = {10, 20, 30, 40};
+  c->printer.page_margins = {10, 20, 30, 40};
   c->rescale = 1.5;
   for (size_t i = 0; i < c->zoom_widths.size(); ++i) c->zoom_widths[i] = 1000000 + static_cast<int32_t>(i);
   for (size_t i = 0; i < c->element_colours.size(); ++i) c->element_colours[i] = static_cast<int32_t>(i) + 1;
   c->legend_flags = 0x1234;
-  c->legend_value_2 = 5;
-  c->legend_value_3 = 17;
+  c->legend_layout = 5;
+  c->border_label_sides = 17;
   c->captions[0] = caption_copy("First caption");
   c->captions[3] = caption_copy("Second caption");
-  c->frame_values = {1.5, 2.5, 3.5, 4.5};
-  c->frame_value_5 = 5.5;
+  c->ccd_frame = {1.5, 2.5, 3.5, 4.5};
+  c->ccd_frame_angle = 5.5;
   c->ccd_frame_flags = 3;
   c->view_offset = {0.1, 0.2, 0.3};
   c->asteroid_limits = {100, 200};
   c->scope_port = 2;
   c->track_frequency = {5, 6};
   c->colour_by_spectrum = 1;
-  c->printer_values = {1, 300, 600, 4};
+  c->printer.device_caps = {1, 300, 600, 4};
   for (int k = 0; k < CLASS_COUNT; ++k) {
     c->class_display.mode_words[k] = 1 + k % 3;
     c->class_display.mag_limits[k] = 100 + k;
@@ -188,15 +188,15 @@ void change_every_field(CHART_INFO* c) {
     c->class_display.high_bounds[k] = static_cast<uint16_t>(10000 + k);
   }
   c->time_step = 1.0 / 24.0;
-  c->anim_interval = 2.5;
-  c->eclipse_mark_step = 30.0;
-  c->anim_int = 4;
+  c->animation.interval = 2.5;
+  c->eclipse.mark_step = 30.0;
+  c->animation.spare_value = 4;
   c->anim_counts = {11, 12};
   d->outline_mode = 1;
-  c->outline_value_1 = 2;
-  c->outline_value_3 = 40;
-  c->outline_value_4 = 200;
-  c->outline_value_5 = 50;
+  c->nebula_outline_flags = 2;
+  c->outline_shade_low = 40;
+  c->outline_shade_high = 200;
+  c->motion_line_years = 50;
   c->scope_timeout = 20;
   c->scope_cmd_delay = 50;
   c->scope_baud = 19200;
@@ -204,52 +204,52 @@ void change_every_field(CHART_INFO* c) {
   c->cursor_readout = 1;
   d->size_law = {25, 35};
   c->mag_text = 1;
-  c->label_value_1 = 1;
-  c->label_value_2 = 2;
+  c->asteroid_label_mode = 1;
+  c->asteroid_label_spare = 2;
   c->earth_map_mode = 1;
-  c->label_value_4 = 4;
+  c->satellite_label_kind = 4;
   c->label_option = 3;
-  c->gsc_ppm_value = 200;
-  c->galaxy_size_values_2 = {2, 3};
-  c->galaxy_size_values = {4, 5};
+  c->gsc_match_limit = 200;
+  c->size_bases = {2, 3};
+  c->install_state = {4, 5};
   c->grs_longitude = 45.5;
-  c->quick_info_values = {1, 2, 3, 4, 5, 6};
+  c->date_text_options = {1, 2, 3, 4, 5, 6};
   c->data_drive = 'D';
   c->motion_line_days = 2.5;
   d->colour_mode = 2;
-  c->colour_mode_2 = 1;
+  c->dialog_colour_mode = 1;
   c->background_colours = {0x102030, 0x405060, 0x708090};
   c->projection.type = 2;
   c->planet_flags = 7;
-  c->eclipse_cell_divisor = 60;
-  c->eclipse_label_interval = 3;
-  c->planet_values = {25.5, 35.5};
+  c->eclipse.cell_divisor = 60;
+  c->eclipse.label_interval = 3;
+  c->planet_grid_spacing = {25.5, 35.5};
   set_tle_file_name(c, "visual.tle");
   c->encoder_resolution = {4000, 8192};
   c->ephem_columns = 0x3f;
-  c->ephem_value_2 = 2;
+  c->ephem_dark_depression = 2;
   c->whole_zoom_levels = 0;
   d->device_flags = 2;
-  c->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+  c->eclipse.elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
   for (int k = 0; k < 8; ++k) {
-    for (int j = 0; j < 4; ++j) c->eclipse_elements->poly[k][j] = k + j * 0.125 - 3.0;
+    for (int j = 0; j < 4; ++j) c->eclipse.elements->poly[k][j] = k + j * 0.125 - 3.0;
   }
-  c->eclipse_elements->t0 = c->jd;  // reading row 8 sets the chart's time too
-  c->eclipse_flag = 1;
-  c->temperature = 15.5;
-  c->humidity = 60.0;
-  c->pressure = 0.95;
+  c->eclipse.elements->t0 = c->jd;  // reading row 8 sets the chart's time too
+  c->eclipse.flags = 1;
+  c->observer.temperature = 15.5;
+  c->observer.humidity = 60.0;
+  c->observer.pressure = 0.95;
   c->image_limits = {1000, 5000};
-  c->usno_a_values = {11.5, 12.5};
+  c->usno_extract_size = {11.5, 12.5};
   c->panning_step = 0.25;
   c->view_velocity = {1.0, 2.0, 3.0};
   c->view_acceleration = {0.5, 0.25, 0.125};
   c->view_time_origin = 2451000.5;
   c->planet_contrast = {10, 200};
-  c->planet_contrast_value = 12.5;
-  c->planet_map_value = 40;
-  c->ccd2_ints = {1, 2, 3};
-  c->ccd2_value = 4.5;
+  c->planet_map_density = 12.5;
+  c->planet_night_brightness = 40;
+  c->ccd_camera = {1, 2, 3};
+  c->ccd_focal_length = 4.5;
   c->display_limits = {{{10.0, 170.0}, {1.0, 15.0}, {2.0, 18.0}}};
   c->selected_kinds = {1, 2};
   c->selected_numbers = {100, 200};
@@ -317,15 +317,15 @@ TEST_F(MarkFileTest, EveryFieldSurvivesAWriteAndARead) {
 
   // Angles went through degrees, lines by CR LF.
   EXPECT_NEAR(read->projection.centre_ra, 123.25 * angles::RADIANS_PER_DEGREE, 1e-12);
-  EXPECT_NEAR(read->site_longitude, -71.125 * angles::RADIANS_PER_DEGREE, 1e-12);
+  EXPECT_NEAR(read->observer.site_longitude, -71.125 * angles::RADIANS_PER_DEGREE, 1e-12);
   EXPECT_NEAR(read->inversion_angle, 30.0 * angles::RADIANS_PER_DEGREE, 1e-12);
   EXPECT_EQ(full.substr(0, full.find('\n') + 1), "999 name    Every field changed\r\n");
   EXPECT_STREQ(read->captions[0], "First caption");
   EXPECT_STREQ(read->captions[1], "Second caption");
   EXPECT_EQ(read->captions[2], nullptr);
   EXPECT_STREQ(read->tle_file_name, "visual.tle");
-  ASSERT_NE(read->eclipse_elements, nullptr);
-  EXPECT_EQ(std::memcmp(read->eclipse_elements, written->eclipse_elements, sizeof(BESSELIAN_ELEMENTS)), 0);
+  ASSERT_NE(read->eclipse.elements, nullptr);
+  EXPECT_EQ(std::memcmp(read->eclipse.elements, written->eclipse.elements, sizeof(BESSELIAN_ELEMENTS)), 0);
   EXPECT_EQ(read->jd, 2451545.125);
   EXPECT_EQ(read->default_epoch_kind, 'B');
   EXPECT_EQ(read->markings[0].epoch_kind, 'D');
@@ -418,14 +418,14 @@ TEST_F(MarkFileTest, OlderVersionsAreReadWithTheirRules) {
     EXPECT_EQ(c->device->size_law[0], version < 605 ? 30 : 3);
     EXPECT_EQ(c->device->size_law[1], version < 605 ? 40 : 4);
     EXPECT_EQ(c->data_drive, version > 601 ? 'E' : drive);
-    EXPECT_EQ(c->temperature, version < 604 ? 20.0 : 5.0);
-    EXPECT_EQ(c->humidity, version < 604 ? 20.0 : 30.0);
-    EXPECT_EQ(c->pressure, version < 604 ? 1.0 : 0.9);
+    EXPECT_EQ(c->observer.temperature, version < 604 ? 20.0 : 5.0);
+    EXPECT_EQ(c->observer.humidity, version < 604 ? 20.0 : 30.0);
+    EXPECT_EQ(c->observer.pressure, version < 604 ? 1.0 : 0.9);
     EXPECT_EQ(PLANET_MAP_OPTIONS[0], 0x90);
     EXPECT_EQ(PLANET_MAP_OPTIONS[1], 0x10);
     // What the file does not hold gets the defaults of a read.
     EXPECT_EQ(c->scope_timeout, 15);
-    EXPECT_EQ(c->gsc_ppm_value, 150);
+    EXPECT_EQ(c->gsc_match_limit, 150);
     free_chart(h);
   }
 }
@@ -485,9 +485,9 @@ TEST_F(MarkFileTest, AUsersOldFileReadsAsItsLinesSay) {
   EXPECT_EQ(c->star_mag_limit, 95);
   EXPECT_EQ(c->fixed_mag_limits, 1);
   EXPECT_EQ(c->display_flags, 0x4005u);
-  EXPECT_NEAR(c->site_longitude, -71.0589 * kDegree, 1e-15) << "line 11: longitude first";
-  EXPECT_NEAR(c->site_latitude, 42.3601 * kDegree, 1e-15) << "line 11: latitude second";
-  EXPECT_EQ(c->geocentric, 0);
+  EXPECT_NEAR(c->observer.site_longitude, -71.0589 * kDegree, 1e-15) << "line 11: longitude first";
+  EXPECT_NEAR(c->observer.site_latitude, 42.3601 * kDegree, 1e-15) << "line 11: latitude second";
+  EXPECT_EQ(c->observer.geocentric, 0);
   EXPECT_EQ(c->zenith_mode, 0);
   EXPECT_EQ(c->time_zone, -5.0);
   EXPECT_EQ(c->jd, 2461399.604861);
@@ -503,7 +503,7 @@ TEST_F(MarkFileTest, AUsersOldFileReadsAsItsLinesSay) {
   EXPECT_EQ(grid.lat_step, 500000.0);
   EXPECT_EQ(grid.colour, 12);
   EXPECT_EQ(grid.pixel_step, 90.5);
-  EXPECT_EQ(c->site_height, 141.25);
+  EXPECT_EQ(c->observer.site_height, 141.25);
   EXPECT_STREQ(c->captions[0], "Orion from the harbour");
   EXPECT_EQ(c->captions[1], nullptr);
   EXPECT_EQ(c->projection.type, PROJECTION_ORTHOGRAPHIC);
@@ -552,16 +552,16 @@ TEST_F(MarkFileTest, AFileThatEndsAtALineKeepsTheDefaultsOfWhatItLacks) {
   CHART_INFO* c = chart(b);
   ASSERT_EQ(read_mar_file(c, "short"), 0);
   // Lines before the cut are read...
-  EXPECT_EQ(c->mark2_flags, 0x70u);
+  EXPECT_EQ(c->instrument_mark_flags, 0x70u);
   EXPECT_EQ(c->class_display.mag_limits[3], 103);
   // ...and what follows keeps its defaults.
   EXPECT_EQ(c->time_step, 0.0);
   EXPECT_EQ(c->anim_counts[0], 10);
-  EXPECT_EQ(c->outline_value_3, 31);
+  EXPECT_EQ(c->outline_shade_low, 31);
   EXPECT_EQ(c->planet_map_rgb[0], 65535u);
   EXPECT_STREQ(c->tle_file_name, "bright.tle");
   EXPECT_EQ(c->scope_timeout, 15);
-  EXPECT_EQ(c->temperature, 0.0);
+  EXPECT_EQ(c->observer.temperature, 0.0);
 }
 
 // A file cut inside a line (as a full disc or a copy that stopped leaves
@@ -576,7 +576,7 @@ TEST_F(MarkFileTest, AFileCutInsideALineIsNotTaken) {
     work_.write("cut.mar", full.substr(0, length));
     expect_refused(chart(b), "cut", MARK_FILE_DAMAGE::CUT_SHORT);
   }
-  EXPECT_EQ(chart(b)->mark2_flags, 0u);
+  EXPECT_EQ(chart(b)->instrument_mark_flags, 0u);
 }
 
 // A version that no program wrote (below 0) would skip every line of a
@@ -627,7 +627,7 @@ TEST_F(MarkFileTest, AFileWithADamagedLineIsNotTaken) {
   work_.write("damaged.mar", before + after);
   ASSERT_EQ(read_mar_file(c, "damaged"), 0);
   EXPECT_EQ(c->image_cache_size, 33);
-  EXPECT_EQ(c->site_height, 12.0);
+  EXPECT_EQ(c->observer.site_height, 12.0);
   EXPECT_TRUE(mark_file_read_error().empty());
 }
 
@@ -716,17 +716,17 @@ TEST_F(MarkFileTest, EclipseElementsAreReadOnlyForAnEarthMap) {
   CHART_INFO* c = chart(h);
   work_.write("map.mar", "16 currtime 2451000.000000\r\n" + rows);
   ASSERT_EQ(read_mar_file(c, "map"), 0);
-  EXPECT_EQ(c->eclipse_elements, nullptr);
+  EXPECT_EQ(c->eclipse.elements, nullptr);
   EXPECT_EQ(c->jd, 2451000.0);
   EXPECT_EQ(c->selected_numbers[1], 0);
 
   work_.write("map.mar", "56 ast labe 0 0 1 0 7\r\n" + rows);
   ASSERT_EQ(read_mar_file(c, "map"), 0);
-  ASSERT_NE(c->eclipse_elements, nullptr);
-  EXPECT_EQ(c->eclipse_elements->poly[0][3], 4.0);
-  EXPECT_EQ(c->eclipse_elements->t0, 2451545.5);
+  ASSERT_NE(c->eclipse.elements, nullptr);
+  EXPECT_EQ(c->eclipse.elements->poly[0][3], 4.0);
+  EXPECT_EQ(c->eclipse.elements->t0, 2451545.5);
   EXPECT_EQ(c->jd, 2451545.5);
-  EXPECT_EQ(c->eclipse_flag, 1);
+  EXPECT_EQ(c->eclipse.flags, 1);
   EXPECT_EQ(c->selected_kinds[1], 7);
   EXPECT_EQ(c->selected_numbers[1], 42);
   EXPECT_EQ(c->selected_positions[1][1], -0.25);
@@ -900,13 +900,13 @@ TEST_F(MarkFileTest, NumbersTooLargeToWriteBackAreRefused) {
   work_.write("huge.mar", "72 ecl elem 0     1.0   2.0   3.0 " + huge + ".0\r\n" + fits);
   expect_refused(c, "huge", MARK_FILE_DAMAGE::BAD_LINE, 1, 72);
   EXPECT_EQ(c->jd, 2451545.0);
-  EXPECT_EQ(c->eclipse_elements, nullptr) << "no elements were made";
+  EXPECT_EQ(c->eclipse.elements, nullptr) << "no elements were made";
   work_.write("huge.mar", fits);
   ASSERT_EQ(read_mar_file(c, "huge"), 0);
-  ASSERT_NE(c->eclipse_elements, nullptr);
-  EXPECT_TRUE(c->eclipse_elements->unknown_rows & 1u);
-  EXPECT_FALSE(c->eclipse_elements->unknown_rows & 2u);
-  EXPECT_EQ(c->eclipse_elements->poly[1][3], 999999999999999.0);
+  ASSERT_NE(c->eclipse.elements, nullptr);
+  EXPECT_TRUE(c->eclipse.elements->unknown_rows & 1u);
+  EXPECT_FALSE(c->eclipse.elements->unknown_rows & 2u);
+  EXPECT_EQ(c->eclipse.elements->poly[1][3], 999999999999999.0);
   free_chart(h);
 }
 
@@ -925,21 +925,21 @@ TEST_F(MarkFileTest, TheHomeObjectFollowsABodyNumberOfAnyWidth) {
   CHART_INFO* c = chart(h);
   for (const auto& test : cases) {
     SCOPED_TRACE(test.line);
-    std::strcpy(c->home_object_name, "old");
+    std::strcpy(c->observer.home_object_name, "old");
     work_.write("home.mar", std::string(test.line) + "\r\n");
     ASSERT_EQ(read_mar_file(c, "home"), 0);
-    EXPECT_EQ(c->home_body, test.body);
-    EXPECT_STREQ(c->home_object_name, test.name);
+    EXPECT_EQ(c->observer.home_body, test.body);
+    EXPECT_STREQ(c->observer.home_object_name, test.name);
   }
 
   // Saved and read again, the name stays what it was.
-  c->home_body = 1234;
-  std::strcpy(c->home_object_name, "CHalley");
+  c->observer.home_body = 1234;
+  std::strcpy(c->observer.home_object_name, "CHalley");
   for (int round = 0; round < 3; ++round) {
     ASSERT_EQ(write_mar_file(c, "home", nullptr), 0);
     ASSERT_EQ(read_mar_file(c, "home"), 0);
   }
-  EXPECT_STREQ(c->home_object_name, "CHalley");
+  EXPECT_STREQ(c->observer.home_object_name, "CHalley");
   EXPECT_NE(work_file("home.mar").find("\r\n20 home     1234 CHalley\r\n"), std::string::npos);
 }
 
@@ -950,7 +950,7 @@ TEST_F(MarkFileTest, OnlyTheEclipseRowsAFileHeldAreWrittenBack) {
               "56 ast labe 0 0 1 0 7\r\n"
               "72 ecl elem 2    1.00000000   2.00000000   3.00000000   4.00000000\r\n");
   ASSERT_EQ(read_mar_file(chart(a), "rows"), 0);
-  ASSERT_NE(chart(a)->eclipse_elements, nullptr);
+  ASSERT_NE(chart(a)->eclipse.elements, nullptr);
   EXPECT_EQ(chart(a)->jd, 2451000.5);
 
   ASSERT_EQ(write_mar_file(chart(a), "again", nullptr), 0);
@@ -962,7 +962,7 @@ TEST_F(MarkFileTest, OnlyTheEclipseRowsAFileHeldAreWrittenBack) {
   // Read again, the chart keeps its time.
   ASSERT_EQ(read_mar_file(chart(b), "again"), 0);
   EXPECT_EQ(chart(b)->jd, 2451000.5);
-  EXPECT_EQ(chart(b)->eclipse_elements->poly[2][3], 4.0);
+  EXPECT_EQ(chart(b)->eclipse.elements->poly[2][3], 4.0);
 }
 
 TEST_F(MarkFileTest, EclipseLinesFollowTheEarthMapSwitchWhereverItStands) {
@@ -991,9 +991,9 @@ TEST_F(MarkFileTest, EclipseLinesFollowTheEarthMapSwitchWhereverItStands) {
     CHART_INFO* chart = this->chart(h);
     work_.write("map.mar", shipped + c.text);
     ASSERT_EQ(read_mar_file(chart, "map"), 0);
-    ASSERT_EQ(chart->eclipse_elements != nullptr, c.elements);
+    ASSERT_EQ(chart->eclipse.elements != nullptr, c.elements);
     if (c.elements) {
-      EXPECT_EQ(chart->eclipse_elements->poly[0][3], 4.0);
+      EXPECT_EQ(chart->eclipse.elements->poly[0][3], 4.0);
       EXPECT_EQ(chart->jd, 2451545.5);
       EXPECT_EQ(chart->selected_numbers[1], 42);
     }
@@ -1001,7 +1001,7 @@ TEST_F(MarkFileTest, EclipseLinesFollowTheEarthMapSwitchWhereverItStands) {
     ASSERT_EQ(write_mar_file(chart, "one", nullptr), 0);
     const int again = new_chart();
     ASSERT_EQ(read_mar_file(this->chart(again), "one"), 0);
-    EXPECT_EQ(this->chart(again)->eclipse_elements != nullptr, c.elements);
+    EXPECT_EQ(this->chart(again)->eclipse.elements != nullptr, c.elements);
     ASSERT_EQ(write_mar_file(this->chart(again), "two", nullptr), 0);
     EXPECT_EQ(without_writing_time(work_file("two.mar")), without_writing_time(work_file("one.mar")));
     free_chart(again);
@@ -1020,9 +1020,9 @@ TEST_F(MarkFileTest, TextsLongerThanTheirFieldsAreCut) {
                   " 0 0\r\n");
   ASSERT_EQ(read_mar_file(c, "long"), 0);
   EXPECT_EQ(std::string(c->zone_name), "ABCDEFGHI");
-  EXPECT_EQ(std::string(c->home_object_name), "C" + std::string(48, 'x'));
-  EXPECT_EQ(std::string(c->printer_name), std::string(19, 'p'));
-  EXPECT_EQ(std::string(c->printer_port), std::string(29, 'q'));
+  EXPECT_EQ(std::string(c->observer.home_object_name), "C" + std::string(48, 'x'));
+  EXPECT_EQ(std::string(c->printer.name), std::string(19, 'p'));
+  EXPECT_EQ(std::string(c->printer.port), std::string(29, 'q'));
 
   // A printer name or port that the cut leaves as "!" (the placeholder of an
   // empty one, followed by control characters) is empty at the first read,
@@ -1030,14 +1030,14 @@ TEST_F(MarkFileTest, TextsLongerThanTheirFieldsAreCut) {
   for (const std::string& tail : {std::string(30, '\x01'), std::string(40, '\x1f')}) {
     work_.write("long.mar", "998 created 2451545.000000 702\r\n22 printer  0 0 !" + tail + " !" + tail + " 0 0\r\n");
     ASSERT_EQ(read_mar_file(c, "long"), 0);
-    EXPECT_STREQ(c->printer_name, "");
-    EXPECT_STREQ(c->printer_port, "");
+    EXPECT_STREQ(c->printer.name, "");
+    EXPECT_STREQ(c->printer.port, "");
   }
   // Shorter than the field, the same characters are a name of their own.
   work_.write("long.mar", "998 created 2451545.000000 702\r\n22 printer  0 0 !\x01 ! 0 0\r\n");
   ASSERT_EQ(read_mar_file(c, "long"), 0);
-  EXPECT_STREQ(c->printer_name, "!\x01");
-  EXPECT_STREQ(c->printer_port, "");
+  EXPECT_STREQ(c->printer.name, "!\x01");
+  EXPECT_STREQ(c->printer.port, "");
 
   // Never inside a character of more than one byte.
   work_.write("long.mar", "998 created 2451545.000000 702\r\n17 zonename ABCDEFGH\xC3\xA9\r\n");
@@ -1047,14 +1047,14 @@ TEST_F(MarkFileTest, TextsLongerThanTheirFieldsAreCut) {
 
 // Values at the edges of what the fields hold.
 void change_to_edge_values(CHART_INFO* c) {
-  c->home_body = 1234;
-  std::memset(c->home_object_name, 0, sizeof c->home_object_name);
-  std::memset(c->home_object_name, 'h', sizeof c->home_object_name - 1);
+  c->observer.home_body = 1234;
+  std::memset(c->observer.home_object_name, 0, sizeof c->observer.home_object_name);
+  std::memset(c->observer.home_object_name, 'h', sizeof c->observer.home_object_name - 1);
   std::strcpy(c->zone_name, "ABCDEFGHI");
-  c->printer_name[0] = '\0';
-  c->printer_port[0] = '\0';
-  c->site_latitude = -89.5 * angles::RADIANS_PER_DEGREE;
-  c->site_longitude = 179.999 * angles::RADIANS_PER_DEGREE;
+  c->printer.name[0] = '\0';
+  c->printer.port[0] = '\0';
+  c->observer.site_latitude = -89.5 * angles::RADIANS_PER_DEGREE;
+  c->observer.site_longitude = 179.999 * angles::RADIANS_PER_DEGREE;
   c->projection.centre_ra = 359.999999 * angles::RADIANS_PER_DEGREE;
   c->projection.centre_dec = -90.0 * angles::RADIANS_PER_DEGREE;
   c->inversion_angle = -45.0 * angles::RADIANS_PER_DEGREE;
@@ -1079,9 +1079,9 @@ void change_to_edge_values(CHART_INFO* c) {
 // An Earth map that holds only the first row of eclipse elements.
 void change_to_partial_eclipse(CHART_INFO* c) {
   c->earth_map_mode = 1;
-  c->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
-  c->eclipse_elements->poly[0][1] = 0.5;
-  c->eclipse_elements->unknown_rows = 0x1FE;
+  c->eclipse.elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+  c->eclipse.elements->poly[0][1] = 0.5;
+  c->eclipse.elements->unknown_rows = 0x1FE;
   c->selected_kinds = {3, 10};
   c->selected_numbers = {0, 1};
 }
@@ -1089,12 +1089,12 @@ void change_to_partial_eclipse(CHART_INFO* c) {
 // Eclipse values wider than their column, which must still stand apart.
 void change_to_wide_eclipse_values(CHART_INFO* c) {
   change_to_partial_eclipse(c);
-  c->eclipse_elements->unknown_rows = 0;
-  c->eclipse_elements->poly[0][2] = 3.0;
-  c->eclipse_elements->poly[0][3] = 45000.0;
-  c->eclipse_elements->poly[1][0] = 1234.5;
-  c->eclipse_elements->poly[1][1] = -123.25;
-  c->eclipse_elements->t0 = c->jd = 2451545.5;  // reading row 8 sets the chart's time too
+  c->eclipse.elements->unknown_rows = 0;
+  c->eclipse.elements->poly[0][2] = 3.0;
+  c->eclipse.elements->poly[0][3] = 45000.0;
+  c->eclipse.elements->poly[1][0] = 1234.5;
+  c->eclipse.elements->poly[1][1] = -123.25;
+  c->eclipse.elements->t0 = c->jd = 2451545.5;  // reading row 8 sets the chart's time too
 }
 
 TEST_F(MarkFileTest, ChartsWrittenReadAndWrittenAgainGiveTheSameFile) {
@@ -1214,12 +1214,12 @@ TEST_F(MarkFileTest, WrittenValuesReadBackAsTheChartHeldThem) {
          return r->captions[0] && std::string(r->captions[0]) == std::string(600, 'c') && r->captions[1] &&
                 std::string(r->captions[1]) == "After";
        }},
-      {"a feature density of 0.003", [](CHART_INFO* c) { c->planet_contrast_value = 0.003; },
-       [](const CHART_INFO* w, const CHART_INFO* r) { return r->planet_contrast_value == w->planet_contrast_value; }},
-      {"a feature density of -1e-300", [](CHART_INFO* c) { c->planet_contrast_value = -1e-300; },
-       [](const CHART_INFO* w, const CHART_INFO* r) { return r->planet_contrast_value == w->planet_contrast_value; }},
-      {"a feature density of 12.5", [](CHART_INFO* c) { c->planet_contrast_value = 12.5; },
-       [](const CHART_INFO*, const CHART_INFO* r) { return r->planet_contrast_value == 12.5; }},
+      {"a feature density of 0.003", [](CHART_INFO* c) { c->planet_map_density = 0.003; },
+       [](const CHART_INFO* w, const CHART_INFO* r) { return r->planet_map_density == w->planet_map_density; }},
+      {"a feature density of -1e-300", [](CHART_INFO* c) { c->planet_map_density = -1e-300; },
+       [](const CHART_INFO* w, const CHART_INFO* r) { return r->planet_map_density == w->planet_map_density; }},
+      {"a feature density of 12.5", [](CHART_INFO* c) { c->planet_map_density = 12.5; },
+       [](const CHART_INFO*, const CHART_INFO* r) { return r->planet_map_density == 12.5; }},
   };
   work_.write("shipped.mar", read_file(std::string(ZORVA_SOURCE_DIR) + "/data/startup.mar"));
   for (const auto& test : cases) {
@@ -1238,7 +1238,7 @@ TEST_F(MarkFileTest, WrittenValuesReadBackAsTheChartHeldThem) {
   // The density keeps the two decimals it is written with when they hold it.
   const int h = new_chart();
   chart(h)->planet_contrast = {0, 0};
-  chart(h)->planet_contrast_value = 12.5;
+  chart(h)->planet_map_density = 12.5;
   EXPECT_NE(mark_file_text(chart(h), nullptr).find("\r\n79 pl contr 0 0 12.50 "), std::string::npos);
   free_chart(h);
 }
@@ -1273,8 +1273,8 @@ TEST_F(MarkFileTest, TheLinesOfTheirOwnTellTheirDifference) {
     const char* difference;
   };
   const CASE cases[] = {
-      {[](CHART_INFO& c) { c.printer_extra[1] += 1; }, "line 22"},
-      {[](CHART_INFO& c) { std::snprintf(c.printer_port, sizeof c.printer_port, "%s", "LPT9"); }, "line 22"},
+      {[](CHART_INFO& c) { c.printer.output[PRINTER_OUTPUT_POSTSCRIPT_DEVICE] += 1; }, "line 22"},
+      {[](CHART_INFO& c) { std::snprintf(c.printer.port, sizeof c.printer.port, "%s", "LPT9"); }, "line 22"},
       {[](CHART_INFO& c) { c.aperture_count = std::clamp(c.aperture_count, 0, 9) + 1; }, "line 26: "},
       {[](CHART_INFO& c) {
          c.aperture_count = std::max(c.aperture_count, 1);
@@ -1284,7 +1284,7 @@ TEST_F(MarkFileTest, TheLinesOfTheirOwnTellTheirDifference) {
       {[](CHART_INFO& c) { c.captions[2] = caption_copy("Only here"); }, "line 36"},
       {[](CHART_INFO& c) { set_tle_file_name(&c, "other.tle"); }, "line 69"},
       {[](CHART_INFO& c) {
-         c.eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+         c.eclipse.elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
        },
        "line 72: elements on one side only"},
   };
@@ -1444,9 +1444,9 @@ TEST_F(MarkFileTest, TheShippedStartUpFileIsWhatTheCodeWrites) {
 
   // A new user's printed chart stays on the paper: margins of half an inch
   // make it the page's printable area.
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(chart(h)->print_margins[static_cast<size_t>(k)], 50) << "margin " << k;
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(chart(h)->printer.page_margins[static_cast<size_t>(k)], 50) << "margin " << k;
   // With no paper outside the chart its grid labels stand inside, on all sides.
-  EXPECT_EQ(chart(h)->legend_value_3, 15);
+  EXPECT_EQ(chart(h)->border_label_sides, 15);
 
   // The grids that start off draw sensibly when switched on: of J2000.0, in
   // a colour that shows on the night sky and on paper, spaced by the zoom

@@ -26,10 +26,10 @@ TEST_F(ChartTest, NewRecordHasTheDefaults) {
     double expected;
   };
   const Case cases[] = {
-      {"planet_values[0]", c.planet_values[0], 30},
-      {"planet_values[1]", c.planet_values[1], 30},
-      {"usno_a_values[0]", c.usno_a_values[0], 10},
-      {"usno_a_values[1]", c.usno_a_values[1], 10},
+      {"planet_grid_spacing[0]", c.planet_grid_spacing[0], 30},
+      {"planet_grid_spacing[1]", c.planet_grid_spacing[1], 30},
+      {"usno_extract_size[0]", c.usno_extract_size[0], 10},
+      {"usno_extract_size[1]", c.usno_extract_size[1], 10},
       {"image_cache_size", double(c.image_cache_size), 10},
       {"anim_counts[0]", double(c.anim_counts[0]), 10},
       {"anim_counts[1]", double(c.anim_counts[1]), 10},
@@ -37,10 +37,10 @@ TEST_F(ChartTest, NewRecordHasTheDefaults) {
       {"background_colours[0]", double(c.background_colours[0]), 0xFFFFFF},
       {"background_colours[1]", double(c.background_colours[1]), 0},
       {"background_colours[2]", double(c.background_colours[2]), 128},
-      {"outline_value_3", double(c.outline_value_3), 31},
-      {"outline_value_4", double(c.outline_value_4), 247},
+      {"outline_shade_low", double(c.outline_shade_low), 31},
+      {"outline_shade_high", double(c.outline_shade_high), 247},
       {"panning_step", c.panning_step, 0.5},
-      {"legend_value_3", double(c.legend_value_3), 31},
+      {"border_label_sides", double(c.border_label_sides), 31},
       {"display_limits[0][0]", c.display_limits[0][0], 19},
       {"display_limits[0][1]", c.display_limits[0][1], 181},
       {"display_limits[1][0]", c.display_limits[1][0], 0},
@@ -49,8 +49,8 @@ TEST_F(ChartTest, NewRecordHasTheDefaults) {
       {"image_limits[0]", double(c.image_limits[0]), 1500},
       {"image_limits[1]", double(c.image_limits[1]), 10000},
       {"label_option", double(c.label_option), 7},
-      {"planet_map_value", double(c.planet_map_value), 30},
-      {"eclipse_cell_divisor", double(c.eclipse_cell_divisor), 50},
+      {"planet_night_brightness", double(c.planet_night_brightness), 30},
+      {"eclipse.cell_divisor", double(c.eclipse.cell_divisor), 50},
       {"planet_map_rgb[2]", double(c.planet_map_rgb[2]), 65535},
       {"whole_zoom_levels", double(c.whole_zoom_levels), 1},
       {"overlay_colour", double(c.overlay_colour), 15},
@@ -77,7 +77,7 @@ TEST_F(ChartTest, NewRecordHasTheDefaults) {
   ASSERT_NE(c.tle_file_name, nullptr);
   EXPECT_STREQ(c.tle_file_name, "bright.tle");
   EXPECT_EQ(c.abort_callback, &abort_check);
-  EXPECT_EQ(c.eclipse_elements, nullptr);
+  EXPECT_EQ(c.eclipse.elements, nullptr);
   EXPECT_EQ(c.captions[0], nullptr);
   // The chart starts at the present moment.
   const double now = 2440587.5 + double(std::time(nullptr)) / 86400.0;
@@ -127,7 +127,7 @@ TEST_F(ChartTest, FreeChartRecordReleasesEveryOwnedBlock) {
   const uint32_t blocks = heap_block_count;
   c->satellite_block = MEM_ALLOC(100);
   c->tycho_block = MEM_ALLOC(200);
-  c->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MEM_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+  c->eclipse.elements = static_cast<BESSELIAN_ELEMENTS*>(MEM_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
   c->captions[0] = static_cast<char*>(MEM_ALLOC(8));
   c->captions[9] = static_cast<char*>(MEM_ALLOC(8));
   c->device->font_bitmap = static_cast<uint8_t*>(MEM_ALLOC(6896));

@@ -65,11 +65,11 @@ TEST_F(ChartTest, TheClockAndTheTextsNeedNoChart) {
 
 TEST_F(ChartTest, RebuildPaletteFollowsTheDevice) {
   const int h = new_chart();
-  set_chart_param_int(h, PARAM_COLOURS, 2);
+  set_chart_param_int(h, PARAM_COLOUR_COUNT, 2);
   EXPECT_EQ(rebuild_palette(h), 0);
   EXPECT_EQ(DISPLAY_PALETTE[0], 0xFFFFFFu);
   EXPECT_EQ(DISPLAY_PALETTE[15], 0u) << "a two-colour device draws everything in black";
-  set_chart_param_int(h, PARAM_COLOURS, 16);
+  set_chart_param_int(h, PARAM_COLOUR_COUNT, 16);
   rebuild_palette(h);
   EXPECT_EQ(DISPLAY_PALETTE[15], 0xFFFFFFu);
   EXPECT_EQ(rebuild_palette(-1), 0);

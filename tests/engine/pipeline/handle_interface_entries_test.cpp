@@ -98,13 +98,13 @@ TEST_F(ChartTest, MarkFilesWrittenAndReadThroughTheHandle) {
   const int h = new_chart();
   CHART_INFO* chart = CHART_TABLE[h];
   chart->jd = 2451545.25;
-  chart->site_latitude = 0.75;
+  chart->observer.site_latitude = 0.75;
   EXPECT_EQ(write_mar_file(h, "mine", "My chart"), 0);
   chart->jd = 2460000.5;
-  chart->site_latitude = -0.2;
+  chart->observer.site_latitude = -0.2;
   EXPECT_EQ(read_mar_file(h, "mine.mar"), 0);
   EXPECT_NEAR(chart->jd, 2451545.25, 1e-6);
-  EXPECT_NEAR(chart->site_latitude, 0.75, 1e-6);
+  EXPECT_NEAR(chart->observer.site_latitude, 0.75, 1e-6);
   EXPECT_EQ(read_mar_file(h, "missing.mar"), -1);
 }
 
@@ -182,7 +182,7 @@ TEST_F(GeometryTest, TheCentreMovesInEveryFrameAndComesBackInIt) {
   EXPECT_NEAR(middle[1], 50.0, 1e-6);
 
   chart_->jd = 2451545.0;
-  chart_->site_latitude = 0.8;
+  chart_->observer.site_latitude = 0.8;
   for (int frame = FRAME_EQUATORIAL; frame <= FRAME_GALACTIC; ++frame) {
     const double position[2] = {2.0, -0.4};
     EXPECT_EQ(set_chart_centre(handle_, position, frame), 0) << frame;
@@ -268,8 +268,8 @@ TEST_F(ChartTest, MarkingsAreNumberedWithoutRecordFour) {
 TEST_F(GeometryTest, StepChartTimeFollowsWhatTheChartFollows) {
   chart_->jd = 2451545.0;
   chart_->time_step = 0.125;
-  chart_->site_latitude = 0.8;
-  chart_->site_longitude = 0.2;
+  chart_->observer.site_latitude = 0.8;
+  chart_->observer.site_longitude = 0.2;
 
   // Following nothing: nothing moves.
   chart_->follow_object = 0;
@@ -325,7 +325,7 @@ TEST_F(GeometryTest, StepChartTimeFollowsWhatTheChartFollows) {
   EXPECT_NEAR(after[1], before[1], 1e-9);
 
   // Following the clock: the time is now, not one step on.
-  chart_->anim_flags = 2;
+  chart_->animation.flags = 2;
   chart_->follow_object = 4;
   chart_->jd = 2400000.5;
   EXPECT_EQ(step_chart_time(handle_), 1);
@@ -391,7 +391,7 @@ TEST_F(GeometryTest, WritePostScriptDrawsNoScreenAndWritesThePage) {
 
 TEST_F(GeometryTest, CcdFramesDrawnTwiceLeaveTheChartAsItWas) {
   platform::RasterContext dc(200, 100, 0x123456);
-  chart_->frame_values = {0.0, 0.0, 0.5, 0.25};
+  chart_->ccd_frame = {0.0, 0.0, 0.5, 0.25};
   chart_->ccd_frame_flags = 2;  // the frame follows the chart centre
   chart_->element_colours[14] = 3;
   const auto palette = DISPLAY_PALETTE[3];
@@ -440,7 +440,7 @@ TEST_F(GeometryTest, DrawingEntriesGiveTheDeviceBackAsTheyFoundIt) {
   EXPECT_EQ(chart_->display_flags, 0u);
 
   // One animation step moves the time by the step.
-  chart_->anim_flags = 1;
+  chart_->animation.flags = 1;
   chart_->jd = 2451545.0;
   chart_->time_step = 0.5;
   EXPECT_EQ(animation_step(handle_, &dc), 0);

@@ -299,7 +299,7 @@ TEST_F(ChartTest, ParametersNameTheirFields) {
     const void* field;
   };
   const Case cases[] = {
-      {PARAM_COLOURS, 1, &d->colour_count},
+      {PARAM_COLOUR_COUNT, 1, &d->colour_count},
       {PARAM_JD, 2, &c->jd},
       {PARAM_WIDTH, 3, &c->width},
       {PARAM_HEIGHT, 4, &c->height},
@@ -310,7 +310,7 @@ TEST_F(ChartTest, ParametersNameTheirFields) {
       {PARAM_STAR_SIZE_LAW_1, 26, &d->size_law[0]},
       {PARAM_STAR_SIZE_LAW_2, 27, &d->size_law[1]},
       {PARAM_ASTEROID_LIMIT_2, 29, &c->asteroid_limits[1]},
-      {PARAM_SITE_LONGITUDE, 32, &c->site_longitude},
+      {PARAM_SITE_LONGITUDE, 32, &c->observer.site_longitude},
       {PARAM_CLASS_MODE_WORDS, 51, &c->class_display.mode_words[0]},
       {PARAM_CLASS_MAG_LIMITS, 52, &c->class_display.mag_limits[0]},
       {PARAM_ZENITH_MODE, 59, &c->zenith_mode},
@@ -321,35 +321,35 @@ TEST_F(ChartTest, ParametersNameTheirFields) {
       {PARAM_DISPLAY_PALETTE, 65, DISPLAY_PALETTE},
       {PARAM_ELEMENT_COLOURS, 66, &c->element_colours[0]},
       {PARAM_FOUND_TEXT, 67, c->found.text},
-      {PARAM_FRAME_VALUE_3, 69, &c->frame_values[2]},
-      {PARAM_FRAME_VALUE_1, 70, &c->frame_values[0]},
+      {PARAM_CCD_FRAME_SIZE, 69, &c->ccd_frame[CCD_FRAME_WIDTH]},
+      {PARAM_CCD_FRAME_CENTRE, 70, &c->ccd_frame[CCD_FRAME_RA]},
       {PARAM_PROJECTION_LINEAR_SCALE, 71, &c->projection.linear_scale},
       {PARAM_OUTPUT_KIND, 72, &d->output_kind},
-      {PARAM_PRINT_MARGINS, 73, &c->print_margins[0]},
+      {PARAM_PRINTER_MARGINS, 73, &c->printer.page_margins[0]},
       {PARAM_CLASS_FIRST_COLOURS, 74, &c->class_display.first_colours[0]},
       {PARAM_CLASS_SECOND_COLOURS, 75, &c->class_display.second_colours[0]},
       {PARAM_TRUE_COLOUR, 76, &d->true_colour},
-      {PARAM_PRINTER_DPI_X, 77, &c->printer_values[1]},
-      {PARAM_PRINTER_DPI_Y, 78, &c->printer_values[2]},
+      {PARAM_PRINTER_DPI_X, 77, &c->printer.device_caps[PRINTER_DPI_X]},
+      {PARAM_PRINTER_DPI_Y, 78, &c->printer.device_caps[PRINTER_DPI_Y]},
       {PARAM_FOUND_AUX_1, 80, &c->found.aux[0]},
       {PARAM_PROJECTION_TYPE, 82, &c->projection.type},
       {PARAM_FOUND_RA_DEC, 87, &c->found.ra},
       {PARAM_FOUND_NUMBER, 90, &c->found.number},
       {PARAM_BACKGROUND_COLOUR, 95, &d->background_colour},
-      {PARAM_EARTH_MAP, 98, &c->earth_map_mode},
+      {PARAM_EARTH_MAP_MODE, 98, &c->earth_map_mode},
       {PARAM_BACKGROUND_COLOURS_3, 107, &c->background_colours[2]},
       {PARAM_TLE_FILE_NAME, 110, c->tle_file_name},
       {PARAM_FOUND_ID_2, 125, &c->found.ids[1]},
       {PARAM_FOUND_HIT_KIND, 126, &c->found.hit_kind},
-      {PARAM_CCD2_INT_3, 130, &c->ccd2_ints[2]},
+      {PARAM_CCD_CAMERA_CODE, 130, &c->ccd_camera[CCD_CAMERA_CODE]},
       {PARAM_DISPLAY_LIMITS, 132, &c->display_limits[0][0]},
       {PARAM_ZONE_NAME, 133, c->zone_name},
-      {PARAM_HOME_OBJECT_NAME, 136, c->home_object_name},
+      {PARAM_HOME_OBJECT_NAME, 136, c->observer.home_object_name},
       {PARAM_CLASS_HIGH_BOUNDS, 138, &c->class_display.high_bounds[0]},
       {PARAM_CLASS_LOW_BOUNDS, 139, &c->class_display.low_bounds[0]},
-      {PARAM_GALAXY_SIZE_VALUE_1, 144, &c->galaxy_size_values[0]},
+      {PARAM_INSTALLED_COMPONENTS, 144, &c->install_state[INSTALLED_COMPONENTS]},
       {PARAM_TRACK_FREQUENCY_2, 145, &c->track_frequency[1]},
-      {PARAM_PLANET_MAP_VALUE, 150, &c->planet_map_value},
+      {PARAM_PLANET_NIGHT_BRIGHTNESS, 150, &c->planet_night_brightness},
   };
   for (const Case& k : cases) {
     EXPECT_EQ(k.id, k.number);
@@ -364,7 +364,7 @@ TEST_F(ChartTest, ParametersNameTheirFields) {
 TEST_F(ChartTest, EveryParameterReadsBackWhatWasSet) {
   const int h = new_chart();
   CHART_INFO* c = CHART_TABLE[h];
-  c->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MEM_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+  c->eclipse.elements = static_cast<BESSELIAN_ELEMENTS*>(MEM_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
   int32_t held[4] = {};
   c->held_block = held;
   char saved_dirs[DATA_DIR_LIST_SIZE];
@@ -446,10 +446,10 @@ TEST_F(ChartTest, SpecifiedParameterCases) {
   // The eclipse elements are handed out only while the chart has them.
   EXPECT_EQ(chart_param_ptr(h, PARAM_ECLIPSE_ELEMENTS), nullptr);
   EXPECT_EQ(chart_param_double(h, PARAM_ECLIPSE_ELEMENTS), -1.0);
-  c->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MEM_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
-  EXPECT_EQ(chart_param_ptr(h, PARAM_ECLIPSE_ELEMENTS), c->eclipse_elements);
+  c->eclipse.elements = static_cast<BESSELIAN_ELEMENTS*>(MEM_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+  EXPECT_EQ(chart_param_ptr(h, PARAM_ECLIPSE_ELEMENTS), c->eclipse.elements);
   EXPECT_NE(set_chart_param_double(h, PARAM_ECLIPSE_ELEMENTS, 2451545.0), nullptr);
-  EXPECT_EQ(c->eclipse_elements->poly[0][0], 2451545.0);
+  EXPECT_EQ(c->eclipse.elements->poly[0][0], 2451545.0);
 
   // The held block has no known size: only its address.
   EXPECT_EQ(chart_param_ptr(h, PARAM_HELD_BLOCK), nullptr);
@@ -460,7 +460,7 @@ TEST_F(ChartTest, SpecifiedParameterCases) {
   EXPECT_EQ(block[0], 1);
   c->held_block = nullptr;
 
-  EXPECT_EQ(chart_param_int(h, PARAM_COLOURS), 16);
+  EXPECT_EQ(chart_param_int(h, PARAM_COLOUR_COUNT), 16);
   EXPECT_EQ(chart_param_int(h, PARAM_OUTPUT_DEVICE), c->device->star_size_count);
 }
 

@@ -243,7 +243,7 @@ TEST_F(LayerOrderTest, NgcTwoThousandOnlyWithItsClassesShown) {
 }
 
 TEST_F(LayerOrderTest, NebulaOutlinesComeFirstInADrawingPass) {
-  chart_->outline_value_1 = 1;
+  chart_->nebula_outline_flags = 1;
   draw_chart_layers(chart_);
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.front(), "nebula outlines");
@@ -275,7 +275,7 @@ TEST_F(LayerOrderTest, TheEarthMapTakesThePlaceOfTheSkyLayers) {
 TEST_F(LayerOrderTest, TheEclipseMapIsDrawnInEarthMapModeAndKeepsTheChartFromAborting) {
   chart_->earth_map_mode = 1;
   chart_->layer_flags = 0;
-  chart_->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MEM_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+  chart_->eclipse.elements = static_cast<BESSELIAN_ELEMENTS*>(MEM_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
   draw_chart_layers(chart_);
   EXPECT_EQ(calls, std::vector<std::string>{"eclipse map"});
   EXPECT_EQ(chart_->no_abort, 1);

@@ -82,8 +82,8 @@ TEST_F(LegendTest, ColumnAStacksUpwardInItsOrder) {
   EXPECT_EQ(items(list), (std::vector<int>{276, 277, 41, 38, 274, 5, 62, 25, 24}));
   // Column A is 21 characters wide, or as wide as its site line needs.
   char site_line[64];
-  const double site[2] = {chart_->site_longitude, chart_->site_latitude};
-  format_lon_lat(site_line, sizeof site_line, site, chart_->format_flags_2, 5.817764173314432e-05);
+  const double site[2] = {chart_->observer.site_longitude, chart_->observer.site_latitude};
+  format_lon_lat(site_line, sizeof site_line, site, chart_->place_format, 5.817764173314432e-05);
   ASSERT_GT(std::strlen(site_line), 21u) << site_line;
   const LEGEND_BOX& date = find(list, 276);
   const int a = date.right;
@@ -111,10 +111,10 @@ TEST_F(LegendTest, ColumnAStacksUpwardInItsOrder) {
   EXPECT_EQ(find(list, 25).bottom, position.top);
 
   // A geocentric chart's horizon item is 8.
-  chart_->geocentric = 1;
+  chart_->observer.geocentric = 1;
   EXPECT_EQ(find(boxes(), 8).item, 8);
   // Earth-map mode: no site, no click areas beside the position.
-  chart_->geocentric = 0;
+  chart_->observer.geocentric = 0;
   chart_->earth_map_mode = 1;
   chart_->legend_flags = LEGEND_SITE | LEGEND_POSITION | LEGEND_ATLAS_26;
   EXPECT_EQ(items(boxes()), (std::vector<int>{274}));
@@ -173,7 +173,7 @@ TEST_F(LegendTest, ColumnBAndTheCompass) {
   EXPECT_EQ(get_legend_item_at(chart_.get(), 399, 10, rect), 0);
 
   // Side by side: column B from the bottom, column A moved right of it.
-  chart_->legend_value_2 = 1;
+  chart_->legend_layout = 1;
   list = boxes();
   EXPECT_EQ(find(list, 35).bottom, 300 - 2);
   EXPECT_EQ(find(list, 276).left, 13 * cw + 1);
@@ -196,7 +196,7 @@ TEST_F(LegendTest, TheCompassStandsClearOfThePanel) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.layout);
-    chart_->legend_value_2 = c.value_2;
+    chart_->legend_layout = c.value_2;
     chart_->drawn_overlay_bits = c.overlays;
     dev_.real_font = c.real_font;
     dev_.char_text_height = 15;
@@ -334,7 +334,7 @@ TEST_F(LegendTest, TheSiteLineAndTheLineSampleReadAsWords) {
   write_data("text/strings.dat", testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/text/strings.dat"));
   get_text_ptr(-1);
   chart_->legend_flags = LEGEND_SITE | LEGEND_NO_MAG_SCALE | LEGEND_NO_COMPASS;
-  chart_->geocentric = 1;
+  chart_->observer.geocentric = 1;
   chart_->drawn_overlay_bits = 0x2000;
   platform::RecordingContext rec;
   attach(&rec);
@@ -356,7 +356,7 @@ TEST_F(LegendTest, AlignmentMovesTheWholePanel) {
   set_size(800, 600);
   chart_->legend_flags = LEGEND_DATE | LEGEND_POSITION;
   const auto plain = boxes();
-  chart_->legend_value_2 = 4 | 8;
+  chart_->legend_layout = 4 | 8;
   const auto moved = boxes();
   ASSERT_EQ(plain.size(), moved.size());
   int right = 0, top = 600;
@@ -372,7 +372,7 @@ TEST_F(LegendTest, AlignmentMovesTheWholePanel) {
     EXPECT_EQ(moved[i].left - plain[i].left, dx);
     EXPECT_EQ(moved[i].bottom - plain[i].bottom, dy);
   }
-  chart_->legend_value_2 = 2;
+  chart_->legend_layout = 2;
   const auto centred = boxes();
   int c_right = 0;
   for (const LEGEND_BOX& b : centred) c_right = std::max(c_right, int(b.right));
@@ -409,7 +409,7 @@ TEST_F(LegendTest, PositionTextsCarryTheEquinox) {
   chart_->legend_flags = LEGEND_POSITION;
   chart_->default_epoch_kind = 'J';
   chart_->default_epoch = 2000.0;
-  chart_->format_flags_1 = 2 << RA_STYLE_SHIFT | ANGLE_SECONDS;
+  chart_->position_format = 2 << RA_STYLE_SHIFT | ANGLE_SECONDS;
   const double position[2] = {angles::TWO_PI - 1.0, 0.3};
   char texts[LEGEND_TEXT_COUNT][LEGEND_TEXT_SIZE];
   format_legend_texts(chart_.get(), position, texts, -1.0);
@@ -527,7 +527,7 @@ TEST_F(LegendTest, MagnitudeScaleAndPicture) {
   chart_->legend_flags = LEGEND_DATE | LEGEND_FIELD | LEGEND_POSITION | LEGEND_SITE;
   chart_->star_mag_limit = 115;
   chart_->jd = 2451545.0;
-  chart_->site_latitude = 0.9;
+  chart_->observer.site_latitude = 0.9;
   chart_->drawn_overlay_bits = 0x1 | 0x10 | 0x4000;
   chart_->element_colours[5] = 2;
   platform::RecordingContext rec;
@@ -624,7 +624,7 @@ TEST_F(LegendServicesTest, TheEclipseAtAPlaceOfTheEarthMap) {
   static BESSELIAN_ELEMENTS elements{};
   INFO_TEXT_SERVICES.get_eclipse_circumstances = fake_circumstances;
   chart_->earth_map_mode = 1;
-  chart_->eclipse_elements = &elements;
+  chart_->eclipse.elements = &elements;
   const double position[2] = {0.3, 0.4};
   char texts[LEGEND_TEXT_COUNT][LEGEND_TEXT_SIZE];
   // Central: from the second to the third contact, 150 s.
@@ -634,7 +634,7 @@ TEST_F(LegendServicesTest, TheEclipseAtAPlaceOfTheEarthMap) {
   // The map's position is an east longitude: it is shown as one, and the
   // eclipse code is asked for the place with its longitude west positive.
   char shown[64];
-  format_lon_lat(shown, sizeof shown, position, chart_->format_flags_2, 4.84813681109536e-06);
+  format_lon_lat(shown, sizeof shown, position, chart_->place_format, 4.84813681109536e-06);
   EXPECT_STREQ(texts[0], shown);
   EXPECT_NE(std::strchr(texts[0], 'E'), nullptr) << texts[0];
   EXPECT_DOUBLE_EQ(asked_place[0], -0.3);
@@ -643,7 +643,7 @@ TEST_F(LegendServicesTest, TheEclipseAtAPlaceOfTheEarthMap) {
   eclipse_kind = 2;
   format_legend_texts(chart_.get(), position, texts, -1.0);
   EXPECT_EQ(std::string(texts[1]).substr(std::strlen(texts[1]) - 6), " 4320s") << texts[1];
-  chart_->eclipse_elements = nullptr;
+  chart_->eclipse.elements = nullptr;
   format_legend_texts(chart_.get(), position, texts, -1.0);
   EXPECT_STREQ(texts[1], "      ");
 }

@@ -69,11 +69,11 @@ class RedrawTest : public LayerChartTest {
   // horizon, the ground filled in that colour.
   void look_south_over_the_ground(uint32_t ground) {
     chart_->jd = 2451545.3;
-    chart_->home_body = 3;
-    chart_->geocentric = 0;
-    chart_->site_latitude = 48.0 * angles::RADIANS_PER_DEGREE;
-    chart_->site_longitude = 11.0 * angles::RADIANS_PER_DEGREE;
-    chart_->site_height = 0.0;
+    chart_->observer.home_body = 3;
+    chart_->observer.geocentric = 0;
+    chart_->observer.site_latitude = 48.0 * angles::RADIANS_PER_DEGREE;
+    chart_->observer.site_longitude = 11.0 * angles::RADIANS_PER_DEGREE;
+    chart_->observer.site_height = 0.0;
     const double south[2] = {angles::PI, 0.0};
     double centre[2];
     convert_frame(chart_, centre, south, -FRAME_HORIZON);
@@ -140,7 +140,7 @@ TEST_F(RedrawTest, ADrawingPassCentresAndOrientsTheProjection) {
   chart_->projection.centre_dec = 0.3;
   chart_->inversion_angle = 0.25;
   chart_->zoom_step = 7;
-  chart_->view_value = 1;  // zoom_step stays
+  chart_->freeze_zoom_step = 1;  // zoom_step stays
   chart_->inversion = 2;
   redraw_chart(chart_);
   EXPECT_DOUBLE_EQ(chart_->projection.centre_ra, angles::TWO_PI - 0.5);
@@ -150,7 +150,7 @@ TEST_F(RedrawTest, ADrawingPassCentresAndOrientsTheProjection) {
 
   // Zenith up on a geocentric chart: the user's angle alone.
   chart_->zenith_mode = 1;
-  chart_->geocentric = 1;
+  chart_->observer.geocentric = 1;
   chart_->inversion = 0;
   redraw_chart(chart_);
   EXPECT_DOUBLE_EQ(chart_->projection.rotation, 0.25);
@@ -179,8 +179,8 @@ TEST_F(RedrawTest, TheWholeEarthIsALinearMapByTheChartsShape) {
 }
 
 TEST_F(RedrawTest, LineWidthsFollowTheDevice) {
-  chart_->galaxy_size_values_2[0] = 3;
-  chart_->printer_values = {0, 300, 650, 0};
+  chart_->size_bases[SIZE_BASE_LINE_WIDTH] = 3;
+  chart_->printer.device_caps = {0, 300, 650, 0};
   redraw_chart(chart_);
   EXPECT_EQ(pass_state.line_width_unit, 3);
   chart_->device->output_kind = 1;  // a printer of 650 dots per inch
@@ -254,7 +254,7 @@ class PostScriptRedrawTest : public RedrawTest {
   void SetUp() override {
     RedrawTest::SetUp();
     set_data_dir_list(std::string(ZORVA_SOURCE_DIR) + "/data/");  // text\header.ps
-    chart_->print_margins = {50, 50, 50, 50};
+    chart_->printer.page_margins = {50, 50, 50, 50};
     // The page derives its scale from the zoom level: level 10 is given the
     // width whose scale on the 4800-unit side of a page is 20000 units per
     // unit of the projection plane (4800 / (4 tan(a / 2)) with tan(a / 2)
@@ -440,7 +440,7 @@ TEST_F(RedrawTest, AnAnimationLeavesNoStrayBodiesOnTheGround) {
   constexpr uint32_t kSky = 0x400000, kGround = 0x205030;
   look_south_over_the_ground(kGround);
   chart_->class_display.mode_words[CLASS_PLANETS] |= 1;
-  chart_->anim_flags = ANIMATION_ON;
+  chart_->animation.flags = ANIMATION_ON;
   chart_->time_step = 0.01;
   const MOVING_BODY_TABLE saved = MOVING_BODIES;
   MOVING_BODIES.draw_planets = draw_xor_planet;
@@ -705,13 +705,13 @@ TEST_F(RedrawTest, AnimationStepsMoveTheChartsTime) {
   EXPECT_EQ(animation_step(chart_), 0);  // animation off
   EXPECT_EQ(chart_->jd, 2450000.0);
 
-  chart_->anim_flags = 1;
+  chart_->animation.flags = 1;
   animation_step(chart_);
   EXPECT_EQ(chart_->jd, 2450000.5);
 
   // Real time: the clock's date, then nothing until the interval has passed.
-  chart_->anim_flags = 3;
-  chart_->anim_interval = 60.0;
+  chart_->animation.flags = 3;
+  chart_->animation.interval = 60.0;
   animation_step(chart_);
   const double now = chart_->jd;
   EXPECT_GT(now, 2459000.0);

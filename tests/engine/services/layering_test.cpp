@@ -153,7 +153,7 @@ TEST_F(LayeringTest, WithNothingRegisteredAWholeChartIsDrawnAndFreed) {
   EXPECT_EQ(redraw_chart(chart_), 0);
   // The Earth map with eclipse elements, whose map is not drawn.
   chart_->earth_map_mode = 1;
-  chart_->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MEM_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+  chart_->eclipse.elements = static_cast<BESSELIAN_ELEMENTS*>(MEM_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
   EXPECT_EQ(redraw_chart(chart_), 0);
   chart_->device->dc = nullptr;
   // No object is found: the centre stays.
@@ -233,7 +233,7 @@ TEST_F(LayeringTest, ARegisteredTableGivesTheBodyPlacesAndTheEclipseMap) {
   calls.clear();
   chart_->earth_map_mode = 1;
   chart_->layer_flags = 0;
-  chart_->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MEM_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+  chart_->eclipse.elements = static_cast<BESSELIAN_ELEMENTS*>(MEM_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
   EXPECT_EQ(draw_chart_layers(chart_), 0);
   EXPECT_EQ(calls, std::vector<std::string>{"eclipse map 2451545.125000"});
 }

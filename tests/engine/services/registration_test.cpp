@@ -94,7 +94,7 @@ TEST_F(RegisteredEngineTest, OrionShowsAlnitakAndM42AtTheirPixels) {
   look_at(84.5, -4.0, 4000.0);
   chart_->zoom_level = 9.0;
   chart_->zoom_step = 9;
-  chart_->view_value = 1;
+  chart_->freeze_zoom_step = 1;
   for (int c = 0; c < CLASS_COUNT; ++c) {
     chart_->class_display.mode_words[c] = 2;
     chart_->class_display.mag_limits[c] = 140;
@@ -123,7 +123,7 @@ TEST_F(RegisteredEngineTest, JupiterIsDrawnAtItsPlace) {
   // No stars, so that only the planets light the chart; Jupiter off the
   // centre, about 2 pixels per arcminute.
   chart_->star_mag_limit = -300;
-  chart_->geocentric = 1;
+  chart_->observer.geocentric = 1;
   chart_->class_display.mode_words[CLASS_PLANETS] = 1 | 4;
   chart_->class_display.first_colours[CLASS_PLANETS] = 14;
   set_observer_body(chart_, BODY_EARTH);

@@ -473,7 +473,7 @@ TEST(FrameMatrix, GalacticGridPointsLandOnTheirEquatorialPixels) {
 // The chart record for the conversions, zeroed as a new record is.
 std::unique_ptr<CHART_INFO> make_chart() {
   auto chart = std::make_unique<CHART_INFO>();
-  chart->home_body = 3;
+  chart->observer.home_body = 3;
   chart->default_epoch_kind = 'J';
   chart->default_epoch = 2000.0;
   chart->jd = 2451545.0;
@@ -571,8 +571,8 @@ TEST(ConvertFrame, HorizonAgainstAstropyAndTheMeanPlaceModel) {
   };
   auto chart = make_chart();
   for (const auto& c : cases) {
-    chart->site_longitude = c[0] * angles::RADIANS_PER_DEGREE;
-    chart->site_latitude = c[1] * angles::RADIANS_PER_DEGREE;
+    chart->observer.site_longitude = c[0] * angles::RADIANS_PER_DEGREE;
+    chart->observer.site_latitude = c[1] * angles::RADIANS_PER_DEGREE;
     chart->jd = c[2];
     const double eq[2] = {reversed(c[3]), c[4] * angles::RADIANS_PER_DEGREE};
     double hor[2], back[2];
@@ -589,21 +589,22 @@ TEST(ConvertFrame, HorizonAgainstAstropyAndTheMeanPlaceModel) {
     EXPECT_LE(back[0], angles::TWO_PI);
     // The library's own horizon routine counts its azimuth from the south.
     double from_south[2];
-    ephix::equatorial_to_horizon(eq, chart->site_longitude, chart->site_latitude, chart->jd, from_south, nullptr);
+    ephix::equatorial_to_horizon(eq, chart->observer.site_longitude, chart->observer.site_latitude, chart->jd,
+                                 from_south, nullptr);
     EXPECT_NEAR(std::remainder(hor[0] - (from_south[0] + angles::PI), angles::TWO_PI), 0.0, 1e-9);
   }
   // The zenith: RA = the local mean sidereal time on the equator of date.
-  chart->site_longitude = 149.0 * angles::RADIANS_PER_DEGREE;
-  chart->site_latitude = -35.3 * angles::RADIANS_PER_DEGREE;
+  chart->observer.site_longitude = 149.0 * angles::RADIANS_PER_DEGREE;
+  chart->observer.site_latitude = -35.3 * angles::RADIANS_PER_DEGREE;
   chart->jd = 2455000.1;
   const double up[2] = {0.0, angles::HALF_PI};
   double zenith[2];
   ASSERT_EQ(convert_frame(chart.get(), zenith, up, -FRAME_HORIZON), 0);
   double of_date[2] = {zenith[0], zenith[1]};
   ephix::precess_ra_dec(of_date, 2000.0, 2000.0 + (chart->jd - 2451545.0) / 365.25);
-  double lmst = ephix::greenwich_mean_sidereal_time(chart->jd) + chart->site_longitude;
+  double lmst = ephix::greenwich_mean_sidereal_time(chart->jd) + chart->observer.site_longitude;
   EXPECT_NEAR(std::remainder(angles::TWO_PI - of_date[0] - lmst, angles::TWO_PI), 0.0, 1e-9);
-  EXPECT_NEAR(of_date[1], chart->site_latitude, 1e-9);
+  EXPECT_NEAR(of_date[1], chart->observer.site_latitude, 1e-9);
 }
 
 TEST(ConvertFrame, EquatorialIsACopyWithTheLongitudeWrapped) {
@@ -631,7 +632,7 @@ TEST(ConvertFrame, UnknownFramesLeaveTheOutputAlone) {
 
 TEST(ConvertFrame, OutputMayBeTheInput) {
   auto chart = make_chart();
-  chart->site_latitude = 0.7;
+  chart->observer.site_latitude = 0.7;
   for (int frame : {2, 3, 4}) {
     double pos[2] = {1.0, 0.5};
     double expected[2];
@@ -679,8 +680,8 @@ TEST(EclipticMatrix, AtJ2000TurnsByTheObliquity) {
 
 TEST(HorizonMatrix, IsARotationWithTheZenithInItsLastColumn) {
   auto chart = make_chart();
-  chart->site_longitude = -70.0 * angles::RADIANS_PER_DEGREE;
-  chart->site_latitude = -30.0 * angles::RADIANS_PER_DEGREE;
+  chart->observer.site_longitude = -70.0 * angles::RADIANS_PER_DEGREE;
+  chart->observer.site_latitude = -30.0 * angles::RADIANS_PER_DEGREE;
   double m[3][3];
   EXPECT_EQ(horizon_matrix(3, chart.get(), 2458000.3, m), 0);
   double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
@@ -693,13 +694,13 @@ TEST(HorizonMatrix, IsARotationWithTheZenithInItsLastColumn) {
   EXPECT_NEAR(west_dot_zenith, 0.0, 1e-15);
   // Near the equator of date the pole stands at the latitude: the north
   // point and the zenith carry cos and sin of it along the pole.
-  EXPECT_NEAR(m[2][0], std::cos(chart->site_latitude), 0.01);
-  EXPECT_NEAR(m[2][2], std::sin(chart->site_latitude), 0.01);
+  EXPECT_NEAR(m[2][0], std::cos(chart->observer.site_latitude), 0.01);
+  EXPECT_NEAR(m[2][2], std::sin(chart->observer.site_latitude), 0.01);
   EXPECT_NEAR(m[2][1], 0.0, 0.01);
   // On a body whose orientation is not known the equator's axes stand in.
   double other[3][3];
   EXPECT_EQ(horizon_matrix(21, chart.get(), 2458000.3, other), 0);
-  EXPECT_NEAR(other[2][2], std::sin(chart->site_latitude), 1e-15);
+  EXPECT_NEAR(other[2][2], std::sin(chart->observer.site_latitude), 1e-15);
 }
 
 }  // namespace

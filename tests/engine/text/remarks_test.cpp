@@ -37,7 +37,7 @@ class RemarksTest : public ::testing::Test {
     here_ = std::make_unique<testing_support::ScopedCurrentDir>(work_.path());
     set_data_dir_list(std::string("@;") + ZORVA_SOURCE_DIR + "/data/");
     std::memset(&chart_, 0, sizeof chart_);
-    chart_.home_body = 3;
+    chart_.observer.home_body = 3;
     chart_.jd = 2451545.0;
     INFO_TEXT_SERVICES = EMPTY_INFO_TEXT_SERVICES;
     std::memset(&LAST_REMARKS_OBJECT, 0, sizeof LAST_REMARKS_OBJECT);
@@ -117,7 +117,7 @@ TEST_F(RemarksTest, AnnualAberrationOfThetaPerseiMatchesMeeus) {
 }
 
 TEST_F(RemarksTest, ApparentPlaceForAnObserverOnMarsFillsOnlyTheMeanPlace) {
-  chart_.home_body = 4;
+  chart_.observer.home_body = 4;
   const double j2000[2] = {1.0, 0.5};
   double apparent[2] = {7.0, 7.0}, mean[2] = {0.0, 0.0};
   apparent_place(&chart_, apparent, mean, j2000, 2460000.5);
@@ -369,7 +369,7 @@ TEST_F(RemarksTest, DistanceInMilesUsesTheStatuteMile) {
   ASSERT_EQ(distance_text(&chart_, london, paris, text, sizeof text), 0);
   EXPECT_NEAR(std::atof(text), 344.0, 1.0) << text;
   EXPECT_NE(std::strstr(text, " km"), nullptr) << text;
-  chart_.format_flags_2 = 0x10;
+  chart_.place_format = 0x10;
   ASSERT_EQ(distance_text(&chart_, london, paris, text, sizeof text), 0);
   EXPECT_NEAR(std::atof(text), 213.7, 0.5) << text;
   EXPECT_NE(std::strstr(text, " mi"), nullptr) << text;

@@ -54,7 +54,7 @@ TEST(ApproachPair, ClassesUsablePairsAndPeriods) {
   };
   for (const CASE& c : cases) {
     CHART_INFO chart{};
-    chart.home_body = c.home;
+    chart.observer.home_body = c.home;
     chart.selected_kinds = {c.kinds[0], c.kinds[1]};
     chart.selected_numbers = {c.numbers[0], c.numbers[1]};
     EXPECT_EQ(check_approach_pair(&chart), c.usable) << c.kinds[0] << " " << c.kinds[1];
@@ -171,7 +171,7 @@ TEST_F(EclipseTest, JupiterAndSaturnMeetAtTheGreatConjunctionOf2020) {
   // 2020 December 21, 18 h UT: 6.1' apart (Meeus, Mathematical Astronomy
   // Morsels V; the conjunction in right ascension fell at 13:30 UT).
   select(FOUND_BODY, 5, FOUND_BODY, 6);
-  chart_->geocentric = 1;
+  chart_->observer.geocentric = 1;
   double r[APPROACH_RESULT_SIZE];
   ASSERT_EQ(refine_close_approach(chart_.get(), ut(2020, 12, 10), r), 0);
   EXPECT_NEAR(r[APPROACH_TIME], ut(2020, 12, 21, 18), 0.3);
@@ -194,7 +194,7 @@ TEST_F(EclipseTest, TheSearchGoesForwardToTheNextLeastSeparation) {
   static const CASE kCases[] = {
 #include "tests/solar/events/approach_reference.inc"
   };
-  chart_->geocentric = 1;
+  chart_->observer.geocentric = 1;
   for (const CASE& c : kCases) {
     SCOPED_TRACE(std::to_string(c.first) + " with " + std::to_string(c.second));
     select(FOUND_BODY, c.first, FOUND_BODY, c.second);
@@ -235,9 +235,9 @@ TEST_F(EclipseTest, TheElementsOf2024AprilEightAreThePublishedOnes) {
   select_sun_and_moon();
   chart_->jd = ut(2024, 4, 1);
   ASSERT_EQ(compute_approach_elements(chart_.get(), ut(2024, 4, 8, 12)), 0);
-  const BESSELIAN_ELEMENTS* e = chart_->eclipse_elements;
+  const BESSELIAN_ELEMENTS* e = chart_->eclipse.elements;
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(chart_->geocentric, 0) << "the observer's place is put back";
+  EXPECT_EQ(chart_->observer.geocentric, 0) << "the observer's place is put back";
   EXPECT_EQ(e->unknown_rows, 0);
   const double td0 = ut(2024, 4, 8, 18);
   // The published elements are in dynamical time; ours in UT from t0: the
@@ -275,7 +275,7 @@ TEST_F(EclipseTest, TheHourAngleStaysContinuousAcrossAFullTurn) {
   // the axis crosses Greenwich's meridian within the elements' span.
   select_sun_and_moon();
   ASSERT_EQ(compute_approach_elements(chart_.get(), ut(2021, 6, 10, 10)), 0);
-  const BESSELIAN_ELEMENTS* e = chart_->eclipse_elements;
+  const BESSELIAN_ELEMENTS* e = chart_->eclipse.elements;
   EXPECT_NEAR(e->t0, ut(2021, 6, 10, 10, 41, 54), 30 * kSecond);
   double before[EVALUATED_ELEMENT_COUNT], after[EVALUATED_ELEMENT_COUNT];
   eval_besselian_elements(before, e, e->t0 - 3.0 / 24.0);
@@ -294,7 +294,7 @@ TEST_F(EclipseTest, GreatestEclipseIsThePublishedOne) {
   for (const double td : cases) {
     select_sun_and_moon();
     ASSERT_EQ(compute_approach_elements(chart_.get(), td - 1.0), 0);
-    EXPECT_NEAR(chart_->eclipse_elements->t0, ut_of_td(td), 30 * kSecond);
+    EXPECT_NEAR(chart_->eclipse.elements->t0, ut_of_td(td), 30 * kSecond);
   }
 }
 
@@ -302,13 +302,13 @@ TEST_F(EclipseTest, ACentralOnlySearchRefusesAPartialEclipse) {
   // 2022 October 25: a partial eclipse only.
   select_sun_and_moon();
   ASSERT_EQ(compute_approach_elements(chart_.get(), ut(2022, 10, 25, 11)), 0);
-  EXPECT_EQ(classify_shadow_on_earth(chart_->eclipse_elements), 1);
+  EXPECT_EQ(classify_shadow_on_earth(chart_->eclipse.elements), 1);
   free_elements();
-  chart_->eclipse_flag = 2;
+  chart_->eclipse.flags = 2;
   EXPECT_EQ(compute_approach_elements(chart_.get(), ut(2022, 10, 25, 11)), -1);
-  EXPECT_EQ(chart_->eclipse_elements, nullptr);
+  EXPECT_EQ(chart_->eclipse.elements, nullptr);
   // A new Moon without an eclipse gives none either.
-  chart_->eclipse_flag = 0;
+  chart_->eclipse.flags = 0;
   EXPECT_EQ(compute_approach_elements(chart_.get(), ut(2024, 5, 8, 3)), -1);
 }
 
@@ -339,7 +339,7 @@ TEST_F(EclipseTest, TheCentralOnlySearchSkipsThePartialEclipseOf2022October) {
   ASSERT_EQ(find_next_approach(chart_.get(), 0), 0);
   EXPECT_NEAR(chart_->jd, ut(2022, 10, 25, 11), 0.05);
   chart_->jd = ut(2022, 10, 1);
-  chart_->eclipse_flag = 2;
+  chart_->eclipse.flags = 2;
   ASSERT_EQ(find_next_approach(chart_.get(), 0), 0);
   // The hybrid eclipse of 2023 April 20, greatest at 04:16 UT.
   EXPECT_NEAR(chart_->jd, ut(2023, 4, 20, 4, 16), 300 * kSecond);
@@ -377,7 +377,7 @@ TEST_F(EclipseTest, APlaceThatSeesNothingRejectsTheEvent) {
   select_sun_and_moon();
   chart_->projection.centre_ra = 135.0 * kDegree;
   chart_->projection.centre_dec = -30.0 * kDegree;
-  chart_->eclipse_flag = 1;
+  chart_->eclipse.flags = 1;
   chart_->jd = ut(2024, 3, 25);
   ASSERT_EQ(find_next_approach(chart_.get(), 0), 0);
   EXPECT_GT(chart_->jd, ut(2024, 4, 10));
@@ -395,8 +395,8 @@ TEST_F(EclipseTest, APairThatNeverMeetsEndsAtTheSpanOfTheTheories) {
   chart_->selected_positions[0] = {-1.0, 60.0 * kDegree};
   BESSELIAN_ELEMENTS kept{};
   kept.t0 = 2451545.0;
-  chart_->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
-  *chart_->eclipse_elements = kept;
+  chart_->eclipse.elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+  *chart_->eclipse.elements = kept;
   const auto start = std::chrono::steady_clock::now();
   for (const int backwards : {0, 1}) {
     chart_->jd = backwards ? APPROACH_EARLIEST_JD + 3 * 365.25 : APPROACH_LATEST_JD - 3 * 365.25;
@@ -404,8 +404,8 @@ TEST_F(EclipseTest, APairThatNeverMeetsEndsAtTheSpanOfTheTheories) {
     EXPECT_EQ(find_next_approach(chart_.get(), backwards), -1);
     EXPECT_EQ(chart_->jd, jd);
     // The elements the chart held are kept.
-    ASSERT_NE(chart_->eclipse_elements, nullptr);
-    EXPECT_EQ(chart_->eclipse_elements->t0, kept.t0);
+    ASSERT_NE(chart_->eclipse.elements, nullptr);
+    EXPECT_EQ(chart_->eclipse.elements->t0, kept.t0);
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
@@ -418,7 +418,7 @@ TEST_F(EclipseTest, AnAbortedSearchChangesNothing) {
   chart_->jd = ut(2024, 3, 25);
   EXPECT_EQ(find_next_approach(chart_.get(), 0), -1);
   EXPECT_EQ(chart_->jd, ut(2024, 3, 25));
-  EXPECT_EQ(chart_->eclipse_elements, nullptr);
+  EXPECT_EQ(chart_->eclipse.elements, nullptr);
 }
 
 }  // namespace

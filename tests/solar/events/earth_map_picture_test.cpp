@@ -40,7 +40,7 @@ class EarthMapPictureTest : public solar_testing::EclipseTest {
     chart_->width = kWidth;
     chart_->height = kHeight;
     chart_->earth_map_mode = 1;
-    chart_->eclipse_cell_divisor = 50;
+    chart_->eclipse.cell_divisor = 50;
     device_.colour_count = 16;
     device_.true_colour = 1;
     device_.dc = &dc_;

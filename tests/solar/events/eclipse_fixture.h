@@ -24,15 +24,15 @@ class EclipseTest : public BodyTableTest {
                   testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/vsop/" + name));
     }
     chart_->planet_flags = PLANET_HIGH_PRECISION;
-    chart_->geocentric = 0;
+    chart_->observer.geocentric = 0;
   }
   void TearDown() override {
     free_elements();
     BodyTableTest::TearDown();
   }
   void free_elements() {
-    if (chart_->eclipse_elements) MEM_FREE(chart_->eclipse_elements);
-    chart_->eclipse_elements = nullptr;
+    if (chart_->eclipse.elements) MEM_FREE(chart_->eclipse.elements);
+    chart_->eclipse.elements = nullptr;
   }
   void select(int kind0, int number0, int kind1, int number1) {
     chart_->selected_kinds = {kind0, kind1};

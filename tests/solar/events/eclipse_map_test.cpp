@@ -61,7 +61,7 @@ class SolarEclipseTest : public solar_testing::EclipseTest {
   const BESSELIAN_ELEMENTS* eclipse_near(double jd) {
     select_sun_and_moon();
     EXPECT_EQ(compute_approach_elements(chart_.get(), jd), 0);
-    return chart_->eclipse_elements;
+    return chart_->eclipse.elements;
   }
   // The point of the shadow axis on the Earth at the greatest eclipse.
   static void greatest_point(const BESSELIAN_ELEMENTS* e, double axis[2]) {
@@ -72,7 +72,7 @@ class SolarEclipseTest : public solar_testing::EclipseTest {
     chart_->width = width;
     chart_->height = width * 3 / 5;
     chart_->earth_map_mode = 1;
-    chart_->eclipse_cell_divisor = 50;
+    chart_->eclipse.cell_divisor = 50;
     PROJECTION_INFO& p = chart_->projection;
     p = PROJECTION_INFO{};
     p.linear_scale = angles::TWO_PI / width;
@@ -255,9 +255,9 @@ TEST_F(SolarEclipseTest, TimeBandsHalveAlternateStepsOfTheCentralPath) {
   for (const CASE& c : cases) {
     RasterContext dc(600, 360, 0x000000);
     earth_map(&dc);
-    chart_->eclipse_mark_step = 10.0;
-    chart_->eclipse_flag = c.style;
-    chart_->eclipse_label_interval = c.interval;
+    chart_->eclipse.mark_step = 10.0;
+    chart_->eclipse.flags = c.style;
+    chart_->eclipse.label_interval = c.interval;
     ASSERT_EQ(shade_eclipse_map(chart_.get(), 7), 0);
     std::set<int> greens;
     for (double h = -1.0; h <= 1.0; h += 1.0 / 60.0) {
@@ -301,9 +301,9 @@ TEST_F(SolarEclipseTest, TimeLabelsFollowTheCentralLineWithinTheElementsSpan) {
   device_.cell_height = 16;
   auto labels = [&](double step, int interval) {
     place_label(&device_, nullptr, 0, 0, 0, 0, 0);
-    chart_->eclipse_mark_step = step;
-    chart_->eclipse_label_interval = interval;
-    chart_->eclipse_cell_divisor = 10;
+    chart_->eclipse.mark_step = step;
+    chart_->eclipse.label_interval = interval;
+    chart_->eclipse.cell_divisor = 10;
     rec.clear();
     EXPECT_EQ(draw_eclipse_map(chart_.get()), 0);
     place_label(&device_, nullptr, 0, 0, -1, 0, 0);
@@ -337,7 +337,7 @@ TEST_F(SolarEclipseTest, ACellDivisorOfZeroStillShadesTheMap) {
   eclipse_near(ut(2024, 4, 8, 12));
   RasterContext dc(100, 60, 0x000000);
   earth_map(&dc, 100);
-  chart_->eclipse_cell_divisor = 0;
+  chart_->eclipse.cell_divisor = 0;
   ASSERT_EQ(draw_eclipse_map(chart_.get()), 0);
   int lit = 0;
   for (int y = 0; y < 60; ++y)

@@ -59,15 +59,15 @@ class RiseSetTest : public solar_testing::BodyTableTest {
     for (const char* name : {"elp82.dat", "ps_1996.dat"})
       root_.write(std::string("data/vsop/") + name,
                   testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/vsop/" + name));
-    chart_->geocentric = 0;
+    chart_->observer.geocentric = 0;
     chart_->azimuth_convention = 1;
   }
 
   // The chart at a site and time with a body as its found object, found
   // where the chart shows it.
   void find_body(double lat, double lon, double jd0, int body) {
-    chart_->site_latitude = lat * DEG;
-    chart_->site_longitude = lon * DEG;
+    chart_->observer.site_latitude = lat * DEG;
+    chart_->observer.site_longitude = lon * DEG;
     chart_->drawn_dates = {jd0, jd0};
     double place[2];
     get_planet_loc(chart_.get(), body, jd0, place);
@@ -79,8 +79,8 @@ class RiseSetTest : public solar_testing::BodyTableTest {
   }
 
   void find_star(double lat, double jd0, double ra_degrees, double dec_degrees) {
-    chart_->site_latitude = lat * DEG;
-    chart_->site_longitude = 0.0;
+    chart_->observer.site_latitude = lat * DEG;
+    chart_->observer.site_longitude = 0.0;
     chart_->drawn_dates = {jd0 - 1.0, jd0};
     chart_->found = FOUND_OBJECT{};
     chart_->found.type = FOUND_TYCHO_STAR;
@@ -591,16 +591,16 @@ TEST_F(RiseSetTest, AzimuthConventionsAndRefusals) {
                         {3, 0, FOUND_OVERLAY_ELEMENT},
                         {3, 0, FOUND_USER_OVERLAY_ELEMENT}};
   for (const Refusal& r : refusals) {
-    chart_->home_body = r.home_body;
-    chart_->geocentric = r.geocentric;
+    chart_->observer.home_body = r.home_body;
+    chart_->observer.geocentric = r.geocentric;
     chart_->found.type = r.type;
     double t[3] = {7, 7, 7}, h[2] = {7, 7}, d[2] = {7, 7};
     EXPECT_EQ(rise_transit_set(chart_.get(), t, h, d), -2);
     EXPECT_EQ(t[0] + t[1] + t[2] + h[0] + h[1] + d[0] + d[1], 49.0);
   }
   // An artificial satellite gets its place but no times.
-  chart_->home_body = 3;
-  chart_->geocentric = 0;
+  chart_->observer.home_body = 3;
+  chart_->observer.geocentric = 0;
   chart_->found.type = FOUND_ARTIFICIAL_SATELLITE;
   double t[3] = {7, 7, 7}, h[2] = {7, 7}, d[2] = {7, 7};
   EXPECT_EQ(rise_transit_set(chart_.get(), t, h, d), 0);

@@ -119,8 +119,8 @@ class ChartFixture : public ::testing::Test {
     load_vsop(0);
     allocate_body_table();
     chart_ = std::make_unique<CHART_INFO>();
-    chart_->home_body = BODY_EARTH;
-    chart_->geocentric = 1;
+    chart_->observer.home_body = BODY_EARTH;
+    chart_->observer.geocentric = 1;
     chart_->planet_flags = PLANET_HIGH_PRECISION;
     current_orbit = ORBIT_ELEMENTS{};
     reset_asteroid_file_cache();

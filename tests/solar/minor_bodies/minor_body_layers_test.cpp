@@ -943,14 +943,14 @@ TEST_F(MinorBodyLayerTest, RidingOnCeresMovesTheViewpoint) {
   const ORBIT_ELEMENTS held = current_orbit;
 
   chart_->jd = kJd;
-  std::snprintf(chart_->home_object_name, sizeof chart_->home_object_name, "a(1) Ceres");
+  std::snprintf(chart_->observer.home_object_name, sizeof chart_->observer.home_object_name, "a(1) Ceres");
   set_observer_body(chart_, BODY_SUN);
   double observer[3];
   ASSERT_EQ(get_observer_loc(chart_, kJd, observer), 0);
   EXPECT_EQ(std::memcmp(&held, &current_orbit, sizeof held), 0) << "the observer object has a record of its own";
 
   // Ceres's own heliocentric place.
-  std::snprintf(chart_->home_object_name, sizeof chart_->home_object_name, "%s", "");
+  std::snprintf(chart_->observer.home_object_name, sizeof chart_->observer.home_object_name, "%s", "");
   get_asteroid_loc(chart_, 1, kJd, nullptr);
   BODY_RECORD where{};
   ASSERT_EQ(compute_minor_body_position(&current_orbit, kJd + ephix::delta_t(kJd) / 86400.0, &where), 0);
@@ -958,7 +958,7 @@ TEST_F(MinorBodyLayerTest, RidingOnCeresMovesTheViewpoint) {
   EXPECT_NEAR(std::sqrt(observer[0] * observer[0] + observer[1] * observer[1] + observer[2] * observer[2]), 2.7, 0.3);
 
   // Seen from Ceres, the Earth stands at the distance between the two.
-  std::snprintf(chart_->home_object_name, sizeof chart_->home_object_name, "a(1) Ceres");
+  std::snprintf(chart_->observer.home_object_name, sizeof chart_->observer.home_object_name, "a(1) Ceres");
   set_observer_body(chart_, BODY_SUN);
   double earth[2];
   get_planet_loc(chart_, BODY_EARTH, kJd, earth);
@@ -968,7 +968,7 @@ TEST_F(MinorBodyLayerTest, RidingOnCeresMovesTheViewpoint) {
   // The asteroid the observer rides on is at no distance: it is left out,
   // the others are drawn.
   centre_at(0.0, 0.0, 100.0, 800, 800);
-  std::snprintf(chart_->home_object_name, sizeof chart_->home_object_name, "a(1) Ceres");
+  std::snprintf(chart_->observer.home_object_name, sizeof chart_->observer.home_object_name, "a(1) Ceres");
   set_observer_body(chart_, BODY_SUN);
   ASSERT_EQ(draw_asteroids(chart_, kJd, 0), 0);
   EXPECT_EQ(drawn_set().count(0), 0u);
@@ -980,7 +980,7 @@ TEST_F(MinorBodyLayerTest, RidingOnCeresMovesTheViewpoint) {
   geo.q = 0.002;
   geo.e = 0.1;
   work_.write("probes.dat", element_file({datagen::comet_line(geo) + " Center: 3"}));
-  std::snprintf(chart_->home_object_name, sizeof chart_->home_object_name, "cSample probe Geo");
+  std::snprintf(chart_->observer.home_object_name, sizeof chart_->observer.home_object_name, "cSample probe Geo");
   for (int home : {BODY_SUN, BODY_EARTH}) {
     set_observer_body(chart_, home);
     double ignored[2], offset[3];
@@ -996,13 +996,13 @@ TEST_F(MinorBodyLayerTest, RidingOnCeresMovesTheViewpoint) {
   }
 
   // An unknown home object gives zeros and a nonzero result.
-  std::snprintf(chart_->home_object_name, sizeof chart_->home_object_name, "cNo such comet");
+  std::snprintf(chart_->observer.home_object_name, sizeof chart_->observer.home_object_name, "cNo such comet");
   get_observer_object_loc(nullptr, 0.0, nullptr);
   double out[3] = {1, 1, 1};
   EXPECT_NE(get_observer_object_loc(chart_, kJd, out), 0);
   EXPECT_EQ(out[0], 0.0);
   EXPECT_EQ(out[2], 0.0);
-  chart_->home_object_name[0] = '\0';
+  chart_->observer.home_object_name[0] = '\0';
   set_observer_body(chart_, BODY_EARTH);
 }
 

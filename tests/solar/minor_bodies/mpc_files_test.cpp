@@ -144,10 +144,10 @@ class AstrometryTest : public ::testing::Test {
     load_vsop(0);
     allocate_body_table();
     chart_ = std::make_unique<CHART_INFO>();
-    chart_->home_body = BODY_EARTH;
-    chart_->geocentric = 0;
-    chart_->site_longitude = 0.3;
-    chart_->site_latitude = 0.9;
+    chart_->observer.home_body = BODY_EARTH;
+    chart_->observer.geocentric = 0;
+    chart_->observer.site_longitude = 0.3;
+    chart_->observer.site_latitude = 0.9;
     current_orbit = ORBIT_ELEMENTS{};
     reset_asteroid_file_cache();
     const auto x = ceres();
@@ -177,11 +177,11 @@ class AstrometryTest : public ::testing::Test {
     char entry[128];
     EXPECT_EQ(find_observatory_line(station, entry, sizeof entry), 0) << station;
     if (std::string(station) == "500") {
-      site.geocentric = 1;
+      site.observer.geocentric = 1;
     } else {
-      site.geocentric = 0;
-      site.site_longitude = std::atof(entry + 3) * angles::RADIANS_PER_DEGREE;
-      site.site_latitude = std::atan2(std::atof(entry + 21) * 1.0067395930923233 / std::atof(entry + 13), 1.0);
+      site.observer.geocentric = 0;
+      site.observer.site_longitude = std::atof(entry + 3) * angles::RADIANS_PER_DEGREE;
+      site.observer.site_latitude = std::atan2(std::atof(entry + 21) * 1.0067395930923233 / std::atof(entry + 13), 1.0);
     }
     double place[2];
     EXPECT_EQ(get_asteroid_loc(&site, -1, jd, place), 0);
@@ -225,9 +225,9 @@ TEST_F(AstrometryTest, CeresAtItsComputedPlaceHasNoResiduals) {
   EXPECT_EQ(lines[7], "3 observations used");
   EXPECT_EQ(lines[8].rfind("Resulting offsets: ", 0), 0u) << lines[8];
   // The chart's site is the one it had.
-  EXPECT_EQ(chart_->geocentric, 0);
-  EXPECT_DOUBLE_EQ(chart_->site_longitude, 0.3);
-  EXPECT_DOUBLE_EQ(chart_->site_latitude, 0.9);
+  EXPECT_EQ(chart_->observer.geocentric, 0);
+  EXPECT_DOUBLE_EQ(chart_->observer.site_longitude, 0.3);
+  EXPECT_DOUBLE_EQ(chart_->observer.site_latitude, 0.9);
 }
 
 TEST_F(AstrometryTest, OffsetsAreTheMeansOfTheResidualsWithTheirScatter) {
@@ -270,7 +270,7 @@ TEST_F(AstrometryTest, AResidualAcrossRaZeroIsSmall) {
   ASSERT_EQ(parse_comet_line(line.c_str(), &current_orbit, 0.0), 0);
   double place[2];
   CHART_INFO geocentre = *chart_;
-  geocentre.geocentric = 1;
+  geocentre.observer.geocentric = 1;
   const double jd = 2459845.5;
   ASSERT_EQ(get_asteroid_loc(&geocentre, -1, jd, place), 0);
   const double ra_hours = (angles::TWO_PI - place[0]) * 12.0 / angles::PI;

@@ -453,7 +453,7 @@ TEST_F(PlanetMapTest, NightSideLightAndContrastStretch) {
   } cases[] = {{0, 252 * (1024 / 16) / 256}, {50, 252 * (2000 / 16) / 256}, {250, 252 * (4000 / 16) / 256}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.map_value);
-    chart_->planet_map_value = c.map_value;
+    chart_->planet_night_brightness = c.map_value;
     RasterContext dc(240, 240, 0x000000);
     draw_from_map(dc, BODY_MOON, jd, 9000.0);
     const BODY_RECORD& moon = body_table[BODY_MOON];
@@ -633,7 +633,7 @@ class FeatureTest : public PlanetMapTest {
     const double angle = std::asin(BODY_RADIUS_M[kMars] / (body_table[kMars].distance * METRES_PER_AU));
     centre_on(kMars, jd, radius / angle);
     set_view_vectors(chart_);
-    chart_->planet_contrast_value = 1000.0;  // feature density
+    chart_->planet_map_density = 1000.0;  // feature density
   }
   // The features listed (kind -1) from a feature file.
   std::string listed(const std::string& features) {
@@ -760,7 +760,7 @@ TEST_F(FeatureTest, SmallDiscsAndZeroDensityShowNoFeatures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     mars_chart(c.radius);
-    chart_->planet_contrast_value = c.density;
+    chart_->planet_map_density = c.density;
     PLANET_MAP_OPTIONS[kMars] = 15 | PLANET_MAP_FEATURE_SYMBOLS;
     platform::RecordingContext probe;
     draw(&probe, jd_);
@@ -862,7 +862,7 @@ TEST_F(FeatureTest, GridEveryThirtyDegreesNoneWithoutSpacingAndNoHangOnTinyOnes)
     SCOPED_TRACE(c.what);
     mars_chart(100.0);
     PLANET_MAP_OPTIONS[kMars] = 15 | PLANET_MAP_GRID;
-    chart_->planet_values = {c.lon_step, c.lat_step};
+    chart_->planet_grid_spacing = {c.lon_step, c.lat_step};
     platform::RecordingContext outline_only;
     PLANET_MAP_OPTIONS[kMars] = 15;
     draw(&outline_only, jd_);

@@ -101,8 +101,8 @@ class BodyPositionsTest : public ::testing::Test {
 
   static std::unique_ptr<CHART_INFO> new_chart() {
     auto chart = std::make_unique<CHART_INFO>();
-    chart->home_body = BODY_EARTH;
-    chart->geocentric = 1;
+    chart->observer.home_body = BODY_EARTH;
+    chart->observer.geocentric = 1;
     return chart;
   }
   static void clear_records() { std::memset(body_table, 0, BODY_COUNT * sizeof(BODY_RECORD)); }
@@ -115,7 +115,7 @@ class BodyPositionsTest : public ::testing::Test {
     load_vsop(1);
     double offset[3];
     get_observer_loc(chart, jd, offset);
-    const int o = chart->home_body;
+    const int o = chart->observer.home_body;
     const int order[4] = {BODY_SUN, BODY_PARENT[body], o, body};
     for (int b : order) compute_body_position(chart, b, jd, 1);
     for (int b : order) make_observer_relative(&body_table[b], body_table[o].position, offset);
@@ -451,12 +451,12 @@ TEST_F(BodyPositionsTest, SurfaceObserverStandsOnTheFlattenedEarth) {
       {-90.0, 500.0, 6378140.0 * (1.0 - f) + 500.0},
       {45.0, 0.0, 6367490.0},  // the radius of the ellipse at 45 deg geodetic latitude
   };
-  chart_->geocentric = 0;
+  chart_->observer.geocentric = 0;
   const double jd = 2451545.0;
   for (const CASE& c : cases) {
-    chart_->site_latitude = c.latitude_deg * angles::RADIANS_PER_DEGREE;
-    chart_->site_height = c.height_m;
-    chart_->site_longitude = 0.3;
+    chart_->observer.site_latitude = c.latitude_deg * angles::RADIANS_PER_DEGREE;
+    chart_->observer.site_height = c.height_m;
+    chart_->observer.site_longitude = 0.3;
     clear_records();
     double offset[3];
     get_observer_loc(chart_.get(), jd, offset);
@@ -486,11 +486,11 @@ TEST_F(BodyPositionsTest, SurfaceObserverStandsOnTheFlattenedEarth) {
 // at Greenwich sidereal time theta, an observer on the equator at
 // longitude lambda stands at right ascension theta + lambda (of date).
 TEST_F(BodyPositionsTest, SurfaceObserverStandsAtTheLocalSiderealTime) {
-  chart_->geocentric = 0;
+  chart_->observer.geocentric = 0;
   const double jd = 2451545.0;
   const double theta = ephix::greenwich_mean_sidereal_time(jd);
   for (double lambda : {0.0, 1.0, -2.5}) {
-    chart_->site_longitude = lambda;
+    chart_->observer.site_longitude = lambda;
     double offset[3];
     get_observer_loc(chart_.get(), jd, offset);
     EXPECT_NEAR(std::remainder(std::atan2(offset[1], offset[0]) - (theta + lambda), angles::TWO_PI), 0.0, 1e-5)
@@ -502,8 +502,8 @@ TEST_F(BodyPositionsTest, SurfaceObserverStandsAtTheLocalSiderealTime) {
 // surface offset, the Earth's distance is 0; a moving viewpoint still adds
 // its offset.
 TEST_F(BodyPositionsTest, GeocentricFlagPutsTheObserverAtTheCentre) {
-  chart_->site_latitude = 0.7;
-  chart_->site_height = 300.0;
+  chart_->observer.site_latitude = 0.7;
+  chart_->observer.site_height = 300.0;
   double offset[3];
   get_observer_loc(chart_.get(), 2455000.5, offset);
   EXPECT_EQ(norm(offset), 0.0);
@@ -520,7 +520,7 @@ TEST_F(BodyPositionsTest, GeocentricFlagPutsTheObserverAtTheCentre) {
   EXPECT_EQ(offset[1], -2e-3);
   EXPECT_EQ(offset[2], 0.5e-3);
 
-  chart_->geocentric = 0;
+  chart_->observer.geocentric = 0;
   chart_->view_offset = {0.0, 0.0, 0.0};
   get_observer_loc(chart_.get(), 2455000.5, offset);
   EXPECT_NEAR(norm(offset) / AU_PER_METRE, 6370000.0, 10000.0);
@@ -534,9 +534,9 @@ TEST_F(BodyPositionsTest, SunParallaxFromTheSurface) {
   double centre[2];
   get_planet_loc(chart_.get(), BODY_SUN, jd, centre);
   double largest = 0.0;
-  chart_->geocentric = 0;
+  chart_->observer.geocentric = 0;
   for (double lambda = 0.0; lambda < angles::TWO_PI; lambda += 0.25) {
-    chart_->site_longitude = lambda;
+    chart_->observer.site_longitude = lambda;
     double surface[2];
     get_planet_loc(chart_.get(), BODY_SUN, jd, surface);
     const double off = separation(true_ra(surface), surface[1], true_ra(centre), centre[1]);
@@ -555,9 +555,9 @@ TEST_F(BodyPositionsTest, MoonParallaxFromTheSurface) {
   const double distance = body_table[BODY_MOON].distance;
   ASSERT_GT(distance, 0.002);
   double largest = 0.0;
-  chart_->geocentric = 0;
+  chart_->observer.geocentric = 0;
   for (double lambda = 0.0; lambda < angles::TWO_PI; lambda += 0.1) {
-    chart_->site_longitude = lambda;
+    chart_->observer.site_longitude = lambda;
     double surface[2];
     get_planet_loc(chart_.get(), BODY_MOON, jd, surface);
     largest = std::max(largest, separation(true_ra(surface), surface[1], true_ra(centre), centre[1]));
@@ -595,8 +595,8 @@ TEST_F(BodyPositionsTest, RecordsAreReusedForTheSameDateObserverAndPass) {
 TEST_F(BodyPositionsTest, TwoObserversAtOneMomentGetTheirOwnLightTimes) {
   const double jd = 2459000.5;
   auto from_mars = new_chart();
-  from_mars->home_body = 4;
-  from_mars->geocentric = 1;
+  from_mars->observer.home_body = 4;
+  from_mars->observer.geocentric = 1;
 
   double alone_earth[2], alone_mars[2];
   get_planet_loc(chart_.get(), 5, jd, alone_earth);
@@ -624,8 +624,8 @@ TEST_F(BodyPositionsTest, TwoObserversAtOneMomentGetTheirOwnLightTimes) {
 
   // One chart whose observer moves from the Earth's centre to its surface
   // at the same moment is an observer of its own as well.
-  chart_->geocentric = 0;
-  chart_->site_latitude = 0.5;
+  chart_->observer.geocentric = 0;
+  chart_->observer.site_latitude = 0.5;
   double surface[2];
   get_planet_loc(chart_.get(), 5, jd, surface);
   EXPECT_NE(body_table[5].distance, earth_view.distance);
@@ -727,7 +727,7 @@ TEST_F(BodyPositionsTest, MissingTheoryBufferGivesNoPlanetPosition) {
 // outside the table and an observer's body outside it give finite places
 // (or none) and nothing worse.
 TEST_F(BodyPositionsTest, BadDatesAndNumbersGiveFinitePlaces) {
-  chart_->geocentric = 0;
+  chart_->observer.geocentric = 0;
   chart_->planet_flags = PLANET_HIGH_PRECISION;
   const double dates[] = {std::nan(""), INFINITY, -1e300, 1e300, 0.0};
   for (double jd : dates) {
@@ -743,10 +743,10 @@ TEST_F(BodyPositionsTest, BadDatesAndNumbersGiveFinitePlaces) {
     EXPECT_EQ(place[0], 0.0);
     EXPECT_EQ(place[1], 0.0);
   }
-  chart_->home_body = 200;  // taken as the Earth
+  chart_->observer.home_body = 200;  // taken as the Earth
   double from_bad[2], from_earth[2];
   get_planet_loc(chart_.get(), 5, 2451545.0, from_bad);
-  chart_->home_body = BODY_EARTH;
+  chart_->observer.home_body = BODY_EARTH;
   clear_records();
   get_planet_loc(chart_.get(), 5, 2451545.0, from_earth);
   EXPECT_NEAR(from_bad[0], from_earth[0], 1e-9);

@@ -131,9 +131,9 @@ TEST_F(ChartBodiesTest, ObserversBodyKeepsItsSatellites) {
   EXPECT_EQ(body_table[BODY_MOON].computed_jd, kJd);
 
   clear_records();
-  chart_->geocentric = 0;
-  chart_->site_latitude = 0.8;
-  chart_->site_longitude = 0.3;
+  chart_->observer.geocentric = 0;
+  chart_->observer.site_latitude = 0.8;
+  chart_->observer.site_longitude = 0.3;
   compute_all_bodies(chart_.get(), kJd);
   EXPECT_GT(body_table[BODY_EARTH].distance, 0.0);
   EXPECT_DOUBLE_EQ(body_table[BODY_EARTH].disc_radius, angles::HALF_PI * 10.0);

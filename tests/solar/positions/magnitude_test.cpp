@@ -52,7 +52,7 @@ TEST_F(MagnitudeTest, VenusFollowsItsPhaseLaw) {
   // + 0.000239 i^2 - 0.00000065 i^3.
   EXPECT_NEAR(magnitude(kVenus), -4.217, 0.01);
   // Away from the Earth the polynomial gives way to a Lambert sphere.
-  chart_->home_body = 4;
+  chart_->observer.home_body = 4;
   const double a = std::acos(cos_phase_angle(0.910947, 0.724604, 0.983824));
   const double lambert = -2.5 * std::log10(((angles::PI - a) * std::cos(a) + std::sin(a)) / angles::PI);
   EXPECT_NEAR(magnitude(kVenus), -4.40 + 5.0 * std::log10(0.724604 * 0.910947) + lambert, 1e-9);
@@ -97,7 +97,7 @@ TEST_F(MagnitudeTest, MoonFromTheEarthTakesTheLunarPhaseLaw) {
 TEST_F(MagnitudeTest, SunAndDegenerateDistancesStayFinite) {
   place(BODY_SUN, 0.0, 1.0, 1.0);
   EXPECT_DOUBLE_EQ(magnitude(BODY_SUN), -26.70);
-  chart_->home_body = 4;
+  chart_->observer.home_body = 4;
   EXPECT_DOUBLE_EQ(magnitude(BODY_SUN), -26.70) << "no phase term away from the Earth";
   // A satellite with its dark side wholly towards the observer (phase
   // angle 180 degrees) and one at zero distance get finite magnitudes.

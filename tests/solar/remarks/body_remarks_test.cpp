@@ -58,8 +58,8 @@ class BodyRemarksTest : public ::testing::Test {
     register_catalogue_layers();
     register_solar_system();
     chart_ = std::make_unique<CHART_INFO>();
-    chart_->home_body = BODY_EARTH;
-    chart_->geocentric = 1;
+    chart_->observer.home_body = BODY_EARTH;
+    chart_->observer.geocentric = 1;
     chart_->default_epoch_kind = 'J';
     chart_->default_epoch = 2000.0;
     std::snprintf(chart_->zone_name, sizeof chart_->zone_name, "UT");
@@ -542,7 +542,7 @@ TEST_F(AsteroidRemarksTest, CeresWithEveryFile) {
 // other moments on the way, and the text's position, distances and
 // elongation stay those of the moment drawn.
 TEST_F(AsteroidRemarksTest, TheTextIsOfTheDrawnMomentAfterTheRiseAndSetOfThePick) {
-  chart_->site_latitude = 51.5 * angles::RADIANS_PER_DEGREE;
+  chart_->observer.site_latitude = 51.5 * angles::RADIANS_PER_DEGREE;
   double place[2];
   ASSERT_EQ(get_asteroid_loc(chart_.get(), 1, kJd, place), 0);
   chart_->found.ra = place[0];
@@ -684,9 +684,9 @@ TEST_F(BodyRemarksTest, SunText) {
 // centre at -6, -12 and -18 degrees at 07:21:39, 06:38:29 and 05:57:42 and
 // at 16:32:28, 17:15:37 and 17:56:24 UT.
 TEST_F(BodyRemarksTest, SunTextTwilightIsOfTheDrawnDate) {
-  chart_->geocentric = 0;
-  chart_->site_longitude = 0.0;
-  chart_->site_latitude = 51.4778 * angles::RADIANS_PER_DEGREE;
+  chart_->observer.geocentric = 0;
+  chart_->observer.site_longitude = 0.0;
+  chart_->observer.site_latitude = 51.4778 * angles::RADIANS_PER_DEGREE;
   chart_->twilight = {2451545.0, 2451545.1, 2451545.2, 2451545.6, 2451545.7, 2451545.8};
   draw_at(2461394.45);
   find_body(BODY_SUN);
@@ -985,10 +985,10 @@ TEST_F(AsteroidRemarksTest, TheTextAndThePickAgreeWithAnIndependentEphemeris) {
     SCOPED_TRACE(c.name);
     const bool comet = std::string(c.name) != "Ceres";
     draw_at(c.jd);
-    chart_->geocentric = 0;
-    chart_->site_height = 0.0;
-    chart_->site_longitude = -5.0 / 3600.0 * angles::RADIANS_PER_DEGREE;
-    chart_->site_latitude = (51.0 + 28.0 / 60.0 + 40.0 / 3600.0) * angles::RADIANS_PER_DEGREE;
+    chart_->observer.geocentric = 0;
+    chart_->observer.site_height = 0.0;
+    chart_->observer.site_longitude = -5.0 / 3600.0 * angles::RADIANS_PER_DEGREE;
+    chart_->observer.site_latitude = (51.0 + 28.0 / 60.0 + 40.0 / 3600.0) * angles::RADIANS_PER_DEGREE;
     chart_->found = FOUND_OBJECT{};
     chart_->found.type = comet ? FOUND_COMET : FOUND_ASTEROID;
     chart_->found.number = -1;
@@ -1059,9 +1059,9 @@ void expect_same_text(const std::vector<std::string>& got, const std::vector<std
 // moment drawn.  Greenwich, the evening of 24 December 2026.
 TEST_F(BodyRemarksTest, TheTextIsOfTheDrawnMomentAfterTheRiseAndSetOfThePick) {
   const double jd = 2461399.416667;
-  chart_->geocentric = 0;
-  chart_->site_longitude = 0.0;
-  chart_->site_latitude = 51.4778 * angles::RADIANS_PER_DEGREE;
+  chart_->observer.geocentric = 0;
+  chart_->observer.site_longitude = 0.0;
+  chart_->observer.site_latitude = 51.4778 * angles::RADIANS_PER_DEGREE;
   for (int body : {BODY_SUN, BODY_MOON, 4, 5}) {
     SCOPED_TRACE(body);
     draw_at(jd);

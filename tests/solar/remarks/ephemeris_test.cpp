@@ -81,14 +81,14 @@ class EphemerisTest : public ::testing::Test {
     allocate_body_table();
     chart_ = std::make_unique<CHART_INFO>();
     CHART_INFO& c = *chart_;
-    c.home_body = BODY_EARTH;
-    c.geocentric = 1;
+    c.observer.home_body = BODY_EARTH;
+    c.observer.geocentric = 1;
     c.planet_flags = PLANET_HIGH_PRECISION;
     c.default_epoch = 2000.0;
     c.default_epoch_kind = 'J';
     c.time_step = 1.0;
     // Hours, minutes and seconds; degrees, minutes and seconds with a sign.
-    c.format_flags_1 = (2 << RA_STYLE_SHIFT) | ANGLE_SECONDS | ANGLE_SIGNED;
+    c.position_format = (2 << RA_STYLE_SHIFT) | ANGLE_SECONDS | ANGLE_SIGNED;
     c.element_colours[ELEMENT_TRACK] = 5;
     c.track_frequency = {3, 7};
     current_orbit = ORBIT_ELEMENTS{};
@@ -317,9 +317,9 @@ TEST_F(EphemerisTest, TheSunHasNoElongationOrPhase) {
 
 TEST_F(EphemerisTest, OnlyTheLinesAboveTheHorizon) {
   find_body(BODY_SUN);
-  chart_->geocentric = 0;
-  chart_->site_longitude = 11.0 * kDeg;
-  chart_->site_latitude = 48.0 * kDeg;
+  chart_->observer.geocentric = 0;
+  chart_->observer.site_longitude = 11.0 * kDeg;
+  chart_->observer.site_latitude = 48.0 * kDeg;
   chart_->jd = 2461100.5;  // 2026 Mar 1.0 UT: the Sun rises about 6 h UT, sets about 17 h
   chart_->time_step = 1.0 / 24;
   chart_->ephem_columns = bits({EPHEM_ALT_AZ, EPHEM_ONLY_ABOVE});
@@ -343,9 +343,9 @@ TEST_F(EphemerisTest, ASatelliteLineInKilometresAndDegreesASecond) {
   chart_->found.type = FOUND_ARTIFICIAL_SATELLITE;
   chart_->found.aux[0] = 9990;  // no standard magnitude
   std::snprintf(chart_->found.text, sizeof chart_->found.text, "ISS (ZARYA)");
-  chart_->geocentric = 0;
-  chart_->site_longitude = 11.0 * kDeg;
-  chart_->site_latitude = 48.0 * kDeg;
+  chart_->observer.geocentric = 0;
+  chart_->observer.site_longitude = 11.0 * kDeg;
+  chart_->observer.site_latitude = 48.0 * kDeg;
   chart_->jd = 2459946.0;  // the epoch of the elements
   chart_->time_step = 60.0 / 86400;
   chart_->ephem_columns = bits({EPHEM_SUN_DISTANCE, EPHEM_DISTANCE, EPHEM_MAGNITUDE, EPHEM_SHADOW, EPHEM_SUBPOINT,
@@ -484,11 +484,11 @@ class PositionSentenceTest : public EphemerisTest {
  protected:
   void SetUp() override {
     EphemerisTest::SetUp();
-    chart_->geocentric = 0;
-    chart_->site_longitude = 11.0 * kDeg;
-    chart_->site_latitude = 48.0 * kDeg;
-    chart_->pressure = 0.0;  // no refraction: the geometric place
-    chart_->temperature = 10.0;
+    chart_->observer.geocentric = 0;
+    chart_->observer.site_longitude = 11.0 * kDeg;
+    chart_->observer.site_latitude = 48.0 * kDeg;
+    chart_->observer.pressure = 0.0;  // no refraction: the geometric place
+    chart_->observer.temperature = 10.0;
     chart_->found.type = FOUND_TYCHO_STAR;
   }
   void find_star(double ra_deg, double dec_deg) {
@@ -567,7 +567,7 @@ TEST_F(PositionSentenceTest, NoSentenceBefore1998) {
 
 TEST_F(PositionSentenceTest, ThePositionLineWithRefraction) {
   find_star(101.287155, -16.716116);
-  chart_->pressure = 1.010;
+  chart_->observer.pressure = 1.010;
   char line[POSITION_LINE_SIZE];
   ASSERT_EQ(format_position_line(chart_.get(), line, sizeof line, 2461101.3333333333), 0);
   EXPECT_EQ(std::string(line).substr(0, 24), " 1 Mar 2026 20:00:00.00 ");

@@ -48,11 +48,11 @@ class SatelliteChartTest : public ChartTest {
     chart_ = CHART_TABLE[handle_];
     ASSERT_NE(chart_, nullptr);
     ASSERT_EQ(parse_tle(kLine1, kLine2, &elements_), 0);
-    chart_->home_body = BODY_EARTH;
-    chart_->geocentric = 0;
-    chart_->site_latitude = 0.3;
-    chart_->site_longitude = 0.2;
-    chart_->site_height = 0.0;
+    chart_->observer.home_body = BODY_EARTH;
+    chart_->observer.geocentric = 0;
+    chart_->observer.site_latitude = 0.3;
+    chart_->observer.site_longitude = 0.2;
+    chart_->observer.site_height = 0.0;
     chart_->jd = elements_.epoch + 0.5;
     chart_->class_display.mode_words[CLASS_SATELLITES] = 1;
     chart_->class_display.first_colours[CLASS_SATELLITES] = 12;
@@ -251,7 +251,7 @@ TEST_F(SatelliteChartTest, MagnitudeLimitAndLabels) {
     SCOPED_TRACE(std::to_string(c.mode) + " limit " + std::to_string(c.limit));
     chart_->class_display.mode_words[CLASS_SATELLITES] = c.mode;
     chart_->class_display.mag_limits[CLASS_SATELLITES] = c.limit;
-    chart_->label_value_4 = c.label_choice;
+    chart_->satellite_label_kind = c.label_choice;
     platform::RecordingContext rec;
     chart_->device->dc = &rec;
     track_satellite(chart_, c.text, &elements_, times, observers);
@@ -426,9 +426,9 @@ class GeostationaryChartTest : public SatelliteChartTest {
     SatelliteChartTest::SetUp();
     ASSERT_EQ(parse_tle(kGeoLine1, kGeoLine2, &elements_), 0);
     // Madrid, 2026-12-24 22:00 UT.
-    chart_->site_latitude = 40.4168 * angles::RADIANS_PER_DEGREE;
-    chart_->site_longitude = -3.686 * angles::RADIANS_PER_DEGREE;
-    chart_->site_height = 650.0;
+    chart_->observer.site_latitude = 40.4168 * angles::RADIANS_PER_DEGREE;
+    chart_->observer.site_longitude = -3.686 * angles::RADIANS_PER_DEGREE;
+    chart_->observer.site_height = 650.0;
     chart_->jd = 2461399.5 - 2.0 / 24.0;
     write_elements(std::string("GEO TEST\r\n") + kGeoLine1 + "\r\n" + kGeoLine2 + "\r\n");
     set_tle_file_name(chart_, "sats.tle");

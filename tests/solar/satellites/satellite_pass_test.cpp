@@ -83,11 +83,11 @@ struct Agreement {
 
 std::unique_ptr<CHART_INFO> site_chart(double latitude_deg, double longitude_deg) {
   auto chart = std::make_unique<CHART_INFO>();
-  chart->home_body = BODY_EARTH;
-  chart->geocentric = 0;
-  chart->site_latitude = latitude_deg * angles::RADIANS_PER_DEGREE;
-  chart->site_longitude = longitude_deg * angles::RADIANS_PER_DEGREE;
-  chart->site_height = 0.0;
+  chart->observer.home_body = BODY_EARTH;
+  chart->observer.geocentric = 0;
+  chart->observer.site_latitude = latitude_deg * angles::RADIANS_PER_DEGREE;
+  chart->observer.site_longitude = longitude_deg * angles::RADIANS_PER_DEGREE;
+  chart->observer.site_height = 0.0;
   return chart;
 }
 
@@ -191,7 +191,7 @@ TEST(SatellitePass, FindsEveryPassOfTheSampleFileOverADay) {
     SCOPED_TRACE(std::string(c.name) + " from " + std::to_string(c.latitude_deg) + ", rise " + std::to_string(c.rise));
     const TLE_ELEMENTS e = elements_of(c.line1, c.line2);
     auto chart = site_chart(c.latitude_deg, c.longitude_deg);
-    chart->site_height = c.height_m;
+    chart->observer.site_height = c.height_m;
     if (!found.count(key)) {
       found[key].passes = passes_of_window(chart.get(), e, c.from, c.to);
       found[key].matched.assign(found[key].passes.size(), false);
@@ -315,7 +315,7 @@ TEST(SatellitePass, StartedInsideAPassFindsItsRiseBeforeTheStart) {
   EXPECT_GT(next.rise, pass.set + 30 * kMinute);
   // An empty window, and an observer off the Earth, find nothing.
   EXPECT_EQ(find_satellite_pass(chart.get(), c.rise, c.rise, &e, &pass, 999.0), -1);
-  chart->home_body = 4;
+  chart->observer.home_body = 4;
   EXPECT_EQ(find_satellite_pass(chart.get(), c.rise - 0.1, c.rise + 0.1, &e, &pass, 999.0), -1);
 }
 
@@ -742,9 +742,9 @@ TEST_F(PassListTest, TheSearchReportsWhenNothingMeetsTheTests) {
   EXPECT_EQ(search_satellite_passes(chart_.get(), "NONE*", 1.0, 0.0, 90.0, 99.0, 0), 1);
   EXPECT_FALSE(std::ifstream("remarks.txt").good());
   // A geocentric chart, and an element file that is not there.
-  chart_->geocentric = 1;
+  chart_->observer.geocentric = 1;
   EXPECT_EQ(search_satellite_passes(chart_.get(), "*", 1.0, 0.0, 90.0, 99.0, 0), -1);
-  chart_->geocentric = 0;
+  chart_->observer.geocentric = 0;
   file_name_ = "missing.tle";
   chart_->tle_file_name = file_name_.data();
   EXPECT_EQ(search_satellite_passes(chart_.get(), "*", 1.0, 0.0, 90.0, 99.0, 0), -1);

@@ -53,8 +53,8 @@ double norm(const double a[3]) { return std::sqrt(dot(a, a)); }
 
 std::unique_ptr<CHART_INFO> earth_chart() {
   auto chart = std::make_unique<CHART_INFO>();
-  chart->home_body = BODY_EARTH;
-  chart->geocentric = 1;
+  chart->observer.home_body = BODY_EARTH;
+  chart->observer.geocentric = 1;
   return chart;
 }
 
@@ -127,16 +127,16 @@ TEST(SatelliteDirection, AgreesWithAnIndependentTool) {
 // UTC Julian date `until` (of the site at that latitude only, when given).
 std::pair<double, double> worst_from_the_charts_site(double until = 1e9, double latitude_deg = 999.0) {
   auto chart = earth_chart();
-  chart->geocentric = 0;
+  chart->observer.geocentric = 0;
   double worst_site = 0.0, worst_direction = 0.0;
   for (const DirectionCase& c : kDirectionCases) {
     if (c.jd > until) continue;
     if (latitude_deg != 999.0 && c.latitude_deg != latitude_deg) continue;
     TLE_ELEMENTS e;
     EXPECT_EQ(parse_tle(c.line1, c.line2, &e), 0);
-    chart->site_latitude = c.latitude_deg * angles::PI / 180.0;
-    chart->site_longitude = c.longitude_deg * angles::PI / 180.0;
-    chart->site_height = c.height_m;
+    chart->observer.site_latitude = c.latitude_deg * angles::PI / 180.0;
+    chart->observer.site_longitude = c.longitude_deg * angles::PI / 180.0;
+    chart->observer.site_height = c.height_m;
     SATELLITE_STATE out{};
     EXPECT_EQ(compute_satellite_state(chart.get(), c.jd, &e, SAT_ALL, nullptr, &out), 0);
     double ds[3];
@@ -342,9 +342,9 @@ TEST(SunDirection, LongitudeAtJ2000AndTheSunsPlace) {
 
 TEST(SunDirection, ObserverDotSunIsTheSineOfTheSunsAltitude) {
   auto chart = earth_chart();
-  chart->geocentric = 0;
-  chart->site_latitude = 0.0;
-  chart->site_longitude = 0.0;
+  chart->observer.geocentric = 0;
+  chart->observer.site_latitude = 0.0;
+  chart->observer.site_longitude = 0.0;
   SATELLITE_STATE s{};
   // 2000 March 20, near the equinox: noon and midnight at Greenwich on the equator.
   compute_satellite_state(chart.get(), 2451623.0, nullptr, SAT_OBSERVER | SAT_SUN, nullptr, &s);

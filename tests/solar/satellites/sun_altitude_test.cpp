@@ -15,9 +15,9 @@ namespace {
 
 TEST(SunAltitude, GreenwichAtNoonAndMidnightOfJ2000) {
   auto chart = std::make_unique<CHART_INFO>();
-  chart->home_body = BODY_EARTH;
-  chart->site_latitude = 51.4778 * angles::RADIANS_PER_DEGREE;
-  chart->site_longitude = 0.0;
+  chart->observer.home_body = BODY_EARTH;
+  chart->observer.site_latitude = 51.4778 * angles::RADIANS_PER_DEGREE;
+  chart->observer.site_longitude = 0.0;
   // The Sun at 2000 January 1: RA 18h 45m, dec -23.03 deg; GMST at 12h UT
   // 18.697 h, so the hour angle is -0.8 deg and
   // sin h = sin(51.48) sin(-23.03) + cos(51.48) cos(-23.03) cos(H):

@@ -250,7 +250,7 @@ TEST_F(SunTest, TheCloseApproachOfTwoIdentifiedBodiesLiesAheadOnTheSkyChart) {
   // Greenwich within a day of it).
   EXPECT_GT(found, start);
   EXPECT_NEAR(found, 2461413.4, 1.0);
-  EXPECT_EQ(chart_param_int(chart(), PARAM_EARTH_MAP), 0);
+  EXPECT_EQ(chart_param_int(chart(), PARAM_EARTH_MAP_MODE), 0);
 }
 
 // The dialogs are answered with the answers in turn, and cancelled once

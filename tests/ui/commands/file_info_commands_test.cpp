@@ -180,18 +180,24 @@ TEST_F(CommandFamiliesTest, EveryMenuItemOfTheFamiliesDoesItsWork) {
     return [this, t](bool) { EXPECT_EQ(topics_, std::vector<std::string>{t}); };
   };
   const std::vector<CASE> cases = {
-      {188, {}, [&] { work_.write("tracks.uov", "x\n"); },
+      {188,
+       {},
+       [&] { work_.write("tracks.uov", "x\n"); },
        [&](bool redraw) {
          EXPECT_FALSE(std::filesystem::exists(work_file("tracks.uov")));
          EXPECT_TRUE(redraw);
        }},
-      {189, {ok({entry(473, "12")})}, nullptr,
+      {189,
+       {ok({entry(473, "12")})},
+       nullptr,
        [&](bool redraw) {
          EXPECT_EQ(chart_param_int(h, PARAM_ANIM_COUNT_2), 12);
          EXPECT_TRUE(calls.size() >= 2 && calls[1].starts_with("action(181 ")) << calls.size();
          EXPECT_TRUE(redraw);
        }},
-      {190, {ok({entry(472, "7")})}, nullptr,
+      {190,
+       {ok({entry(472, "7")})},
+       nullptr,
        [&](bool) {
          EXPECT_EQ(chart_param_int(h, PARAM_ANIM_COUNT_1), 7);
          EXPECT_TRUE(has_call("ephemeris(1 7)"));
@@ -200,29 +206,41 @@ TEST_F(CommandFamiliesTest, EveryMenuItemOfTheFamiliesDoesItsWork) {
       {2000, {}, nullptr, topic_is("main menu")},
       {2001, {}, nullptr, topic_is("page 1")},
       {2002, {}, nullptr, topic_is("?1")},
-      {2003, {}, [&] { set_chart_param_int(h, PARAM_FOUND_TYPE, FOUND_COMET); },
+      {2003,
+       {},
+       [&] { set_chart_param_int(h, PARAM_FOUND_TYPE, FOUND_COMET); },
        [&](bool) {
          EXPECT_EQ(calls, std::vector<std::string>{"remarks(20001 0)"});
          EXPECT_EQ(chart_param_int(h, PARAM_FOUND_TYPE), FOUND_COMET) << "the found type comes back";
          EXPECT_EQ(topics_, std::vector<std::string>{"!OBJ1"});
        }},
       {2004, {}, nullptr, topic_is("zorva")},
-      {2005, {},
+      {2005,
+       {},
        [&] {
          set_chart_param_int(h, PARAM_FOUND_TYPE, FOUND_OVERLAY_ELEMENT);
          set_chart_param_int(h, PARAM_FOUND_KIND, 1);
        },
        topic_is("!conbou")},
-      {2008, {typed("6.5")}, nullptr,
+      {2008,
+       {typed("6.5")},
+       nullptr,
        [&](bool) {
          EXPECT_EQ(calls, std::vector<std::string>{"action(2008 6.5)"});
          EXPECT_EQ(topics_, std::vector<std::string>{"!OBJ1"});
        }},
-      {2022, {ok({entry(471, "0.5")})}, nullptr,
-       [&](bool) { EXPECT_EQ(static_cast<int32_t*>(chart_param_ptr(h, PARAM_PRINT_MARGINS))[0], 50); }},
-      {2023, {typed(ps)}, nullptr, [&](bool) { EXPECT_EQ(calls, std::vector<std::string>{"postscript(" + ps + " 1)"}); }},
+      {2022,
+       {ok({entry(471, "0.5")})},
+       nullptr,
+       [&](bool) { EXPECT_EQ(static_cast<int32_t*>(chart_param_ptr(h, PARAM_PRINTER_MARGINS))[0], 50); }},
+      {2023,
+       {typed(ps)},
+       nullptr,
+       [&](bool) { EXPECT_EQ(calls, std::vector<std::string>{"postscript(" + ps + " 1)"}); }},
       {2035, {}, nullptr, [&](bool) { EXPECT_EQ(calls, std::vector<std::string>{"action(2161 )"}); }},
-      {2049, {}, nullptr,
+      {2049,
+       {},
+       nullptr,
        [&](bool redraw) {
          EXPECT_EQ(questions_, 1);
          EXPECT_EQ(calls, std::vector<std::string>{"action(2049 )"});
@@ -230,21 +248,30 @@ TEST_F(CommandFamiliesTest, EveryMenuItemOfTheFamiliesDoesItsWork) {
        }},
       {2052, {{}}, nullptr, [&](bool) { EXPECT_EQ(asked_, std::vector<std::string>{"@FileOpenDlg"}); }},
       // Cancelled: no report to show (an old one would be shown as new).
-      {2146, {{}}, nullptr,
+      {2146,
+       {{}},
+       nullptr,
        [&](bool) {
          EXPECT_EQ(asked_, std::vector<std::string>{"@FileOpenDlg"});
          EXPECT_TRUE(topics_.empty());
        }},
       // The page goes to the file chosen, through the interpreter.
-      {2090, {typed(ps)}, nullptr, [&](bool) { EXPECT_EQ(calls, std::vector<std::string>{"action(2090 " + ps + ")"}); }},
+      {2090,
+       {typed(ps)},
+       nullptr,
+       [&](bool) { EXPECT_EQ(calls, std::vector<std::string>{"action(2090 " + ps + ")"}); }},
       {2055, {}, [] { DrawDirectFlag = 0; }, [](bool) { EXPECT_EQ(DrawDirectFlag, 1); }},
-      {2056, {typed(bmp)}, nullptr,
+      {2056,
+       {typed(bmp)},
+       nullptr,
        [&](bool redraw) {
          EXPECT_TRUE(std::filesystem::exists(bmp));
          EXPECT_EQ(bmp_path(), bmp);
          EXPECT_FALSE(redraw);
        }},
-      {2057, {ok({entry(228, "0")})}, nullptr,
+      {2057,
+       {ok({entry(228, "0")})},
+       nullptr,
        [&](bool) { EXPECT_EQ(calls, std::vector<std::string>{"action(2057 0)"}); }},
       {2058, {typed("3")}, nullptr, [&](bool) { EXPECT_EQ(calls, std::vector<std::string>{"remarks(10011 1)"}); }},
       {2059, {typed("3")}, nullptr, [&](bool) { EXPECT_EQ(calls, std::vector<std::string>{"remarks(10011 2)"}); }},
@@ -253,13 +280,16 @@ TEST_F(CommandFamiliesTest, EveryMenuItemOfTheFamiliesDoesItsWork) {
       {2062, {typed("3")}, nullptr, [&](bool) { EXPECT_EQ(calls, std::vector<std::string>{"remarks(10011 5)"}); }},
       {2063, {typed("3")}, nullptr, [&](bool) { EXPECT_EQ(calls, std::vector<std::string>{"remarks(10011 6)"}); }},
       {2064, {typed("3")}, nullptr, [&](bool) { EXPECT_EQ(calls, std::vector<std::string>{"remarks(10011 7)"}); }},
-      {2065, {typed("3")}, nullptr,
+      {2065,
+       {typed("3")},
+       nullptr,
        [&](bool) {
          EXPECT_EQ(calls, std::vector<std::string>{"remarks(10011 8)"});
          EXPECT_EQ(topics_, std::vector<std::string>{"!OBJ1"});
        }},
       {2301, {typed("3")}, nullptr, [&](bool) { EXPECT_EQ(calls, std::vector<std::string>{"remarks(10011 9)"}); }},
-      {2115, {},
+      {2115,
+       {},
        [&] {
          auto* last = static_cast<double*>(chart_param_ptr(h, PARAM_LAST_PICK_POSITION));
          last[0] = 1.0;
@@ -270,23 +300,37 @@ TEST_F(CommandFamiliesTest, EveryMenuItemOfTheFamiliesDoesItsWork) {
          ASSERT_EQ(messages_.size(), 1u);
          EXPECT_EQ(messages_[0].text.toStdString(), "Distance 1d 02m");
        }},
-      {2118, {typed(tle)}, nullptr, [&](bool) { EXPECT_EQ(calls, std::vector<std::string>{"action(2118 " + tle + ")"}); }},
-      {2119, {typed(image)}, nullptr,
+      {2118,
+       {typed(tle)},
+       nullptr,
+       [&](bool) { EXPECT_EQ(calls, std::vector<std::string>{"action(2118 " + tle + ")"}); }},
+      {2119,
+       {typed(image)},
+       nullptr,
        [&](bool) { EXPECT_EQ(calls, std::vector<std::string>{"action(2119 " + image + ")"}); }},
-      {2135, {ok({entry(471, "2.5")})}, nullptr, [&](bool) { EXPECT_EQ(chart_param_int(h, PARAM_EPHEM_VALUE_2), 250); }},
+      {2135,
+       {ok({entry(471, "2.5")})},
+       nullptr,
+       [&](bool) { EXPECT_EQ(chart_param_int(h, PARAM_EPHEM_DARK_DEPRESSION), 250); }},
       {2138, {}, nullptr, topic_is("recent")},
-      {2312, {}, nullptr,
+      {2312,
+       {},
+       nullptr,
        [&](bool) {
          EXPECT_EQ(calls, std::vector<std::string>{"action(2312 )"});
          EXPECT_EQ(topics_, std::vector<std::string>{"!OBJ1"});
        }},
       {2316, {}, nullptr, [&](bool) { EXPECT_EQ(calls, std::vector<std::string>{"action(2316 )"}); }},
-      {2355, {typed(image)}, nullptr,
+      {2355,
+       {typed(image)},
+       nullptr,
        [&](bool) {
          EXPECT_EQ(calls, std::vector<std::string>{"action(2355 " + image + ")"});
          EXPECT_STREQ(get_setting("IMG_PATH"), image.c_str());
        }},
-      {2359, {ok()}, [&] { set_chart_param_int(h, PARAM_FOUND_TYPE, FOUND_COMET); },
+      {2359,
+       {ok()},
+       [&] { set_chart_param_int(h, PARAM_FOUND_TYPE, FOUND_COMET); },
        [&](bool) {
          EXPECT_EQ(calls, std::vector<std::string>{"passes(* 5.0 0.0 -6.0 6.0 1)"});
          EXPECT_EQ(topics_, std::vector<std::string>{"!OBJ1"});
@@ -294,24 +338,32 @@ TEST_F(CommandFamiliesTest, EveryMenuItemOfTheFamiliesDoesItsWork) {
       // The window of the remarks file with a text in it.
       {2361, {}, [&] { work_.write("remarks.txt", "Betelgeuse\r\n"); }, topic_is("!OBJ1")},
       {2362, {}, nullptr, [&](bool) { EXPECT_TRUE(calls.empty()); }},
-      {2374, {}, [&] { set_setting("BMP_PATH", work_file("chart007.bmp").c_str()); },
+      {2374,
+       {},
+       [&] { set_setting("BMP_PATH", work_file("chart007.bmp").c_str()); },
        [&](bool) {
          EXPECT_TRUE(std::filesystem::exists(work_file("chart008.bmp")));
          EXPECT_EQ(bmp_path(), work_file("chart008.bmp"));
        }},
-      {2376, {{}}, nullptr,
+      {2376,
+       {{}},
+       nullptr,
        [&](bool) {
          ASSERT_FALSE(asked_.empty());
          EXPECT_EQ(requests_[0].prompt, language_text(1447));
          EXPECT_TRUE(calls.empty()) << "cancelled: nothing installed";
        }},
-      {2505, {ok({entry(1, "DejaVu Sans"), entry(2, "17")})}, nullptr,
+      {2505,
+       {ok({entry(1, "DejaVu Sans"), entry(2, "17")})},
+       nullptr,
        [&](bool redraw) {
          EXPECT_EQ(CHART_LOGFONTS[CHART_FONT_SCREEN].height, 17);
          EXPECT_STREQ(CHART_LOGFONTS[CHART_FONT_SCREEN].face_name, "DejaVu Sans");
          EXPECT_TRUE(redraw);
        }},
-      {2506, {{}}, [] { CHART_LOGFONTS[CHART_FONT_PRINTER].height = 10; },
+      {2506,
+       {{}},
+       [] { CHART_LOGFONTS[CHART_FONT_PRINTER].height = 10; },
        [&](bool redraw) {
          EXPECT_EQ(asked_, std::vector<std::string>{"@PrinterFontDlg"});
          EXPECT_EQ(CHART_LOGFONTS[CHART_FONT_PRINTER].height, 10) << "cancelled: the height is kept";
@@ -436,22 +488,22 @@ TEST_F(CommandFamiliesTest, AnAddedPlateIsSeenAndARefusedOneIsNamed) {
 
 TEST_F(CommandFamiliesTest, TheExtractionSendsItsFieldAndKeepsTheSidesOnlyWhenBothAreSet) {
   const int h = chart();
-  set_chart_param_double(h, PARAM_USNO_A_VALUE_1, 11.0);
-  set_chart_param_double(h, PARAM_USNO_A_VALUE_2, 12.0);
+  set_chart_param_double(h, PARAM_USNO_EXTRACT_WIDTH, 11.0);
+  set_chart_param_double(h, PARAM_USNO_EXTRACT_HEIGHT, 12.0);
   set_chart_param_int(h, PARAM_DATA_DRIVE, 'D');
   answers_ = {ok({entry(228, "0"), entry(229, "20"), entry(333, "Q")})};
   run(2057);
   EXPECT_EQ(calls, std::vector<std::string>{"action(2057 0)"});
-  EXPECT_EQ(chart_param_double(h, PARAM_USNO_A_VALUE_1), 11.0);
-  EXPECT_EQ(chart_param_double(h, PARAM_USNO_A_VALUE_2), 12.0);
+  EXPECT_EQ(chart_param_double(h, PARAM_USNO_EXTRACT_WIDTH), 11.0);
+  EXPECT_EQ(chart_param_double(h, PARAM_USNO_EXTRACT_HEIGHT), 12.0);
   EXPECT_EQ(chart_param_int(h, PARAM_DATA_DRIVE), 'D');
 
   calls.clear();
   answers_ = {ok({entry(228, "30.0"), entry(229, "20.0"), entry(333, "Q")})};
   run(2057);
   EXPECT_EQ(calls, std::vector<std::string>{"action(2057 30.0x20.0)"});
-  EXPECT_EQ(chart_param_double(h, PARAM_USNO_A_VALUE_1), 30.0);
-  EXPECT_EQ(chart_param_double(h, PARAM_USNO_A_VALUE_2), 20.0);
+  EXPECT_EQ(chart_param_double(h, PARAM_USNO_EXTRACT_WIDTH), 30.0);
+  EXPECT_EQ(chart_param_double(h, PARAM_USNO_EXTRACT_HEIGHT), 20.0);
   EXPECT_EQ(chart_param_int(h, PARAM_DATA_DRIVE), 'Q');
 }
 
@@ -591,7 +643,7 @@ TEST_F(CommandFamiliesTest, APostScriptFileThatCannotBeWrittenIsReported) {
 TEST_F(CommandFamiliesTest, TheComponentListTogglesOnDoubleClickAndInstallsAChangedChoice) {
   const int h = chart();
   work_.write("text/install.nam", "Data components\r\n  30h   HD numbers\r\n  50n   NGC names\r\n");
-  set_chart_param_int(h, PARAM_GALAXY_SIZE_VALUE_1, 0);
+  set_chart_param_int(h, PARAM_INSTALLED_COMPONENTS, 0);
   set_chart_param_int(h, PARAM_DATA_DRIVE, 'E');
   DIALOG_ANSWER twice;
   twice.ok = true;
@@ -604,7 +656,7 @@ TEST_F(CommandFamiliesTest, TheComponentListTogglesOnDoubleClickAndInstallsAChan
   set_setting("INSTALL", "I");
   run(2376);
   EXPECT_EQ(asked_.size(), 2u) << "the list comes back after a double-click";
-  EXPECT_EQ(chart_param_int(h, PARAM_GALAXY_SIZE_VALUE_1), 1 << 3);
+  EXPECT_EQ(chart_param_int(h, PARAM_INSTALLED_COMPONENTS), 1 << 3);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_TRUE(calls[0].starts_with("install(E:\\ ")) << calls[0];
   ASSERT_EQ(messages_.size(), 1u);

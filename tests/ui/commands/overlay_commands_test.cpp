@@ -256,10 +256,10 @@ TEST_F(OverlayCommandTest, EveryOverlayAndMarkItemOfTheMenusDoesItsWork) {
       {"CCD frame at the mouse",
        2040,
        [this] {
-         set(PARAM_MARK2_FLAGS, param(PARAM_MARK2_FLAGS) & ~0x10);
+         set(PARAM_INSTRUMENT_MARK_FLAGS, param(PARAM_INSTRUMENT_MARK_FLAGS) & ~0x10);
          set(PARAM_CCD_FRAME_FLAGS, param(PARAM_CCD_FRAME_FLAGS) | 1);
          // A frame of a camera's size.
-         auto* frame = static_cast<double*>(chart_param_ptr(chart(), PARAM_FRAME_VALUE_1));
+         auto* frame = static_cast<double*>(chart_param_ptr(chart(), PARAM_CCD_FRAME_CENTRE));
          frame[2] = 0.5;
          frame[3] = 0.3;
        },
@@ -269,7 +269,7 @@ TEST_F(OverlayCommandTest, EveryOverlayAndMarkItemOfTheMenusDoesItsWork) {
          // Not shown before: drawn once, in its new place.
          EXPECT_EQ(calls_of("draw_ccd").size(), 1u);
          EXPECT_EQ(calls_of("screen_to_sky").size(), 1u);
-         EXPECT_TRUE(param(PARAM_MARK2_FLAGS) & 0x10);
+         EXPECT_TRUE(param(PARAM_INSTRUMENT_MARK_FLAGS) & 0x10);
          EXPECT_FALSE(param(PARAM_CCD_FRAME_FLAGS) & 1);
        },
        false},
@@ -491,7 +491,7 @@ TEST_F(OverlayCommandTest, TheNextMarkWrapsOnAShortOrDamagedList) {
 TEST_F(OverlayCommandTest, ThePanelsValuesReachTheChartAndTheShownFramesAreDrawnAgain) {
   ASSERT_TRUE(started());
   const int h = chart();
-  set(PARAM_MARK2_FLAGS, param(PARAM_MARK2_FLAGS) | 0x10);
+  set(PARAM_INSTRUMENT_MARK_FLAGS, param(PARAM_INSTRUMENT_MARK_FLAGS) | 0x10);
   run(CMD_CCD_FRAMES);
   auto* panel = dynamic_cast<CcdFrameDialog*>(CcdFramePanel);
   ASSERT_NE(panel, nullptr);
@@ -512,16 +512,16 @@ TEST_F(OverlayCommandTest, ThePanelsValuesReachTheChartAndTheShownFramesAreDrawn
   // Shown: drawn once to take the old frames away, once in the new place.
   EXPECT_EQ(calls_of("draw_ccd").size(), 2u);
   EXPECT_TRUE(calls_of("screen_to_sky").empty());
-  EXPECT_EQ(param(PARAM_CCD2_INT_1), 1536);
-  EXPECT_EQ(param(PARAM_CCD2_INT_2), 1024);
-  EXPECT_EQ(param(PARAM_CCD2_INT_3), 7);
+  EXPECT_EQ(param(PARAM_CCD_CAMERA_COLUMNS), 1536);
+  EXPECT_EQ(param(PARAM_CCD_CAMERA_ROWS), 1024);
+  EXPECT_EQ(param(PARAM_CCD_CAMERA_CODE), 7);
   EXPECT_EQ(element_colours()[14], 12);
-  EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_CCD2_VALUE), 100.0);
-  EXPECT_NEAR(chart_param_double(h, PARAM_FRAME_VALUE_5), std::numbers::pi / 2, 1e-12);
-  const auto* field = static_cast<const double*>(chart_param_ptr(h, PARAM_FRAME_VALUE_3));
+  EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_CCD_FOCAL_LENGTH), 100.0);
+  EXPECT_NEAR(chart_param_double(h, PARAM_CCD_FRAME_ANGLE), std::numbers::pi / 2, 1e-12);
+  const auto* field = static_cast<const double*>(chart_param_ptr(h, PARAM_CCD_FRAME_SIZE));
   EXPECT_DOUBLE_EQ(field[0], 20.0);
   EXPECT_DOUBLE_EQ(field[1], 10.0);
-  EXPECT_TRUE(param(PARAM_MARK2_FLAGS) & 0x40);
+  EXPECT_TRUE(param(PARAM_INSTRUMENT_MARK_FLAGS) & 0x40);
   EXPECT_TRUE(param(PARAM_CCD_FRAME_FLAGS) & 1);
   EXPECT_FALSE(view()->redraw_pending()) << "only the frames are drawn";
 
@@ -537,7 +537,7 @@ TEST_F(OverlayCommandTest, ThePanelsValuesReachTheChartAndTheShownFramesAreDrawn
   double sky[2] = {0, 0};
   const double screen[2] = {double(middle.x()), double(middle.y())};
   screen_to_sky(h, sky, screen);
-  const auto* place = static_cast<const double*>(chart_param_ptr(h, PARAM_FRAME_VALUE_1));
+  const auto* place = static_cast<const double*>(chart_param_ptr(h, PARAM_CCD_FRAME_CENTRE));
   EXPECT_DOUBLE_EQ(place[0], sky[0]);
   EXPECT_DOUBLE_EQ(place[1], sky[1]);
   // The frame as the user sees it, kept in the build tree.

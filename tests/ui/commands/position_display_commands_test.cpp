@@ -468,13 +468,13 @@ TEST_F(CommandFamilyTest, TimeStepPanelActions) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.argument);
     calls.clear();
-    params[PARAM_ANIM_FLAGS] = c.flags_before;
+    params[PARAM_ANIMATION_FLAGS] = c.flags_before;
     doubles[PARAM_TIME_STEP] = c.step_before;
     CommandArgument = c.argument;
     run(2504);
     EXPECT_EQ(calls, c.expected);
   }
-  EXPECT_EQ(params[PARAM_ANIM_FLAGS], 1);
+  EXPECT_EQ(params[PARAM_ANIMATION_FLAGS], 1);
   CommandArgument = TimeStepDialog::CLOSING;
   run(2504);
   EXPECT_EQ(TimeStepPanel, nullptr);
@@ -494,14 +494,14 @@ TEST_F(CommandFamilyTest, StepForwardWhileStoppedMovesTheChartOnceAndStaysStoppe
   ASSERT_TRUE(start());
   ASSERT_TRUE(wait_for_drawing());
   const int h = chart();
-  set_chart_param_int(h, PARAM_ANIM_FLAGS, 0);
+  set_chart_param_int(h, PARAM_ANIMATION_FLAGS, 0);
   set_chart_param_double(h, PARAM_TIME_STEP, -1.0);
   const double before = chart_param_double(h, PARAM_JD);
   TimeStepPanel = new QWidget;
   CommandArgument = 299;
   view()->ExecuteCommand(2504, 0);
   EXPECT_NEAR(chart_param_double(h, PARAM_JD) - before, 1.0, 1e-6);
-  EXPECT_EQ(chart_param_int(h, PARAM_ANIM_FLAGS) & 1, 0);
+  EXPECT_EQ(chart_param_int(h, PARAM_ANIMATION_FLAGS) & 1, 0);
   EXPECT_EQ(chart_param_double(h, PARAM_TIME_STEP), 1.0);
   CommandArgument = 0;
 }
@@ -559,7 +559,7 @@ TEST_F(CommandFamilyTest, FindInAUserCatalogueThatLacksTheName) {
 TEST_F(CommandFamilyTest, CountryListOnlyInTheEarthMap) {
   run(2310);
   EXPECT_TRUE(asked_.empty()) << "outside the Earth map nothing";
-  params[PARAM_EARTH_MAP] = 1;
+  params[PARAM_EARTH_MAP_MODE] = 1;
   work_.write("country.nam", "2\n040  14.55  47.52Austria\n124-106.35  56.13Canada\n");
   answers_ = {pick(1)};
   run(2310);
@@ -638,16 +638,16 @@ TEST_F(CommandFamilyTest, MenuFilesFollowTheEarthMapAndTheSecondSet) {
   run(2031);
   EXPECT_EQ(MenuFileName, "win_menu.dat") << "twice returns";
   action_result = 1;
-  params[PARAM_EARTH_MAP] = 1;
+  params[PARAM_EARTH_MAP_MODE] = 1;
   run(2141);
   EXPECT_EQ(MenuFileName, "win_meng.dat");
   run(2031);
   EXPECT_EQ(MenuFileName, "win_meng.dat") << "the map's menus stay";
-  params[PARAM_EARTH_MAP] = 0;
+  params[PARAM_EARTH_MAP_MODE] = 0;
   run(2141);
   EXPECT_EQ(MenuFileName, "win_menu.dat");
   action_result = 1275;
-  params[PARAM_EARTH_MAP] = 1;
+  params[PARAM_EARTH_MAP_MODE] = 1;
   run(2141);
   EXPECT_EQ(MenuFileName, "win_menu.dat") << "a message changes no menus";
   EXPECT_EQ(messages_.size(), 1u);

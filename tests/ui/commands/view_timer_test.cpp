@@ -63,8 +63,8 @@ TEST_F(ViewTimerTest, RealTimeClockStepsOnceTheIntervalHasPassed) {
   ASSERT_TRUE(started());
   const int h = chart();
   set_clock_offset(0);
-  set_chart_param_int(h, PARAM_ANIM_FLAGS, 1 | 2);
-  set_chart_param_double(h, PARAM_ANIM_INTERVAL, 60.0);
+  set_chart_param_int(h, PARAM_ANIMATION_FLAGS, 1 | 2);
+  set_chart_param_double(h, PARAM_ANIMATION_INTERVAL, 60.0);
   const double start = get_current_jd();
   set_chart_param_double(h, PARAM_JD, start);
   // 30 s on: not yet.
@@ -75,13 +75,13 @@ TEST_F(ViewTimerTest, RealTimeClockStepsOnceTheIntervalHasPassed) {
   set_clock_offset(61);
   view()->OnTimer(1);
   EXPECT_NEAR(chart_param_double(h, PARAM_JD), start + 61.0 * kSecond, 2.0 * kSecond);
-  set_chart_param_int(h, PARAM_ANIM_FLAGS, 0);
+  set_chart_param_int(h, PARAM_ANIMATION_FLAGS, 0);
 }
 
 TEST_F(ViewTimerTest, AnimationStepsAtEveryTick) {
   ASSERT_TRUE(started());
   const int h = chart();
-  set_chart_param_int(h, PARAM_ANIM_FLAGS, 1);
+  set_chart_param_int(h, PARAM_ANIMATION_FLAGS, 1);
   set_chart_param_double(h, PARAM_TIME_STEP, 0.25);
   const double start = chart_param_double(h, PARAM_JD);
   for (int tick = 1; tick <= 3; ++tick) {
@@ -89,7 +89,7 @@ TEST_F(ViewTimerTest, AnimationStepsAtEveryTick) {
     EXPECT_NEAR(chart_param_double(h, PARAM_JD), start + 0.25 * tick, 1e-9) << tick;
   }
   // The clock stopped: the time stays.
-  set_chart_param_int(h, PARAM_ANIM_FLAGS, 0);
+  set_chart_param_int(h, PARAM_ANIMATION_FLAGS, 0);
   view()->OnTimer(1);
   EXPECT_NEAR(chart_param_double(h, PARAM_JD), start + 0.75, 1e-9);
 }
@@ -143,13 +143,13 @@ TEST_F(ViewTimerTest, TelescopeMarkerIsPolledAtEachTick) {
     marker_complains = c.complains;
     messages_.clear();
     set_chart_param_int(h, PARAM_SCOPE_TYPE, c.type);
-    set_chart_param_int(h, PARAM_ANIM_FLAGS, c.flags);
+    set_chart_param_int(h, PARAM_ANIMATION_FLAGS, c.flags);
     view()->OnTimer(1);
     view()->OnTimer(1);
     EXPECT_EQ(marker_calls.size(), c.calls_in_two_ticks);
     for (int on : marker_calls) EXPECT_EQ(on, 1);
     EXPECT_EQ(view()->redraw_pending(), c.redraw);
-    EXPECT_EQ((chart_param_int(h, PARAM_ANIM_FLAGS) & 4) != 0, c.polling_after);
+    EXPECT_EQ((chart_param_int(h, PARAM_ANIMATION_FLAGS) & 4) != 0, c.polling_after);
     EXPECT_EQ(messages_.size(), c.complains ? 1u : 0u);
   }
 
@@ -158,7 +158,7 @@ TEST_F(ViewTimerTest, TelescopeMarkerIsPolledAtEachTick) {
   marker_answer = 0;
   marker_complains = false;
   set_chart_param_int(h, PARAM_SCOPE_TYPE, 0);
-  set_chart_param_int(h, PARAM_ANIM_FLAGS, 1 | 4);
+  set_chart_param_int(h, PARAM_ANIMATION_FLAGS, 1 | 4);
   set_chart_param_double(h, PARAM_TIME_STEP, 1.0);
   const double jd = chart_param_double(h, PARAM_JD);
   tick_inside = view();
@@ -166,7 +166,7 @@ TEST_F(ViewTimerTest, TelescopeMarkerIsPolledAtEachTick) {
   EXPECT_EQ(tick_inside, nullptr);
   EXPECT_EQ(marker_calls.size(), 1u);
   EXPECT_NEAR(chart_param_double(h, PARAM_JD), jd + 1.0, 1e-9) << "one step";
-  set_chart_param_int(h, PARAM_ANIM_FLAGS, 0);
+  set_chart_param_int(h, PARAM_ANIMATION_FLAGS, 0);
 }
 
 TEST(HoverHintText, ButtonsWithSeveralCommandsNameEachButton) {
@@ -274,7 +274,7 @@ TEST_F(ViewTimerTest, TelescopeItemsFollowTheTypeAndTheSettings) {
     SCOPED_TRACE(c.name);
     set_chart_param_int(h, PARAM_SCOPE_PORT, c.port);
     set_chart_param_int(h, PARAM_SCOPE_TYPE, c.type);
-    set_chart_param_int(h, PARAM_EARTH_MAP, c.earth_map);
+    set_chart_param_int(h, PARAM_EARTH_MAP_MODE, c.earth_map);
     ASSERT_EQ(set_setting("LX200", c.lx200), 0);
     ASSERT_EQ(set_setting("SKY_TRACKER", c.sky_tracker), 0);
     // The hand pad's item is there only while the pad is open.
@@ -288,7 +288,7 @@ TEST_F(ViewTimerTest, TelescopeItemsFollowTheTypeAndTheSettings) {
     closed.erase(2132);
     EXPECT_EQ(scope_items(), closed) << "the pad closed";
   }
-  set_chart_param_int(h, PARAM_EARTH_MAP, 0);
+  set_chart_param_int(h, PARAM_EARTH_MAP_MODE, 0);
   // The labels are the language's; a rebuilt menu bar gets the items again.
   ASSERT_EQ(set_setting("LX200", ""), 0);
   QWidget pad;

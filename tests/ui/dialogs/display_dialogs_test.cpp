@@ -101,8 +101,8 @@ TEST_F(DisplayDialogsTest, StarDisplayShowsTheChartAndWritesBackOnlyOnOK) {
     SCOPED_TRACE(c.name);
     set_chart_param_int(h, PARAM_STAR_MAG_LIMIT, 60);
     set_chart_param_int(h, PARAM_STAR_SIZE_LAW_1, 250);
-    set_chart_param_int(h, PARAM_OUTLINE_VALUE_5, 2);
-    set_chart_param_int(h, PARAM_MARK2_FLAGS, 0x40);
+    set_chart_param_int(h, PARAM_MOTION_LINE_YEARS, 2);
+    set_chart_param_int(h, PARAM_INSTRUMENT_MARK_FLAGS, 0x40);
     set_chart_param_int(h, PARAM_DISPLAY_FLAGS, 0x8 | 0x10);
     set_chart_param_int(h, PARAM_ZOOMED_IN_FLAGS, 0x8 | 0x20);
     set_chart_param_int(h, PARAM_COLOUR_BY_SPECTRUM, 0);
@@ -133,8 +133,8 @@ TEST_F(DisplayDialogsTest, StarDisplayShowsTheChartAndWritesBackOnlyOnOK) {
     if (c.changed) {
       EXPECT_EQ(chart_param_int(h, PARAM_STAR_MAG_LIMIT), 75);
       EXPECT_EQ(chart_param_int(h, PARAM_STAR_SIZE_LAW_1), 125);
-      EXPECT_EQ(chart_param_int(h, PARAM_OUTLINE_VALUE_5), 3) << "its whole part";
-      EXPECT_EQ(chart_param_int(h, PARAM_MARK2_FLAGS), 0x41) << "bit 0 switched, the others kept";
+      EXPECT_EQ(chart_param_int(h, PARAM_MOTION_LINE_YEARS), 3) << "its whole part";
+      EXPECT_EQ(chart_param_int(h, PARAM_INSTRUMENT_MARK_FLAGS), 0x41) << "bit 0 switched, the others kept";
       EXPECT_EQ(chart_param_int(h, PARAM_COLOUR_BY_SPECTRUM), 1);
       // 0x10 now automatic, 0x20 on, 0x8 off.
       EXPECT_EQ(chart_param_int(h, PARAM_DISPLAY_FLAGS), 0x10 | 0x20);
@@ -143,7 +143,7 @@ TEST_F(DisplayDialogsTest, StarDisplayShowsTheChartAndWritesBackOnlyOnOK) {
     } else {
       EXPECT_EQ(chart_param_int(h, PARAM_STAR_MAG_LIMIT), 60);
       EXPECT_EQ(chart_param_int(h, PARAM_STAR_SIZE_LAW_1), 250);
-      EXPECT_EQ(chart_param_int(h, PARAM_MARK2_FLAGS), 0x40);
+      EXPECT_EQ(chart_param_int(h, PARAM_INSTRUMENT_MARK_FLAGS), 0x40);
       EXPECT_EQ(chart_param_int(h, PARAM_DISPLAY_FLAGS), 0x8 | 0x10);
       EXPECT_EQ(chart_param_int(h, PARAM_ZOOMED_IN_FLAGS), 0x8 | 0x20);
       EXPECT_EQ(block(PARAM_ELEMENT_COLOURS)[8], 12);
@@ -170,7 +170,7 @@ TEST_F(DisplayDialogsTest, DataLevelsOfAllClasses) {
     mags[2] = 123;
     mags[13] = 77;
     modes[9] = 1 | (1 << 3);  // galaxy clusters: catalogue choice 1
-    set_chart_param_int(h, PARAM_LABEL_VALUE_1, 0);
+    set_chart_param_int(h, PARAM_ASTEROID_LABEL_MODE, 0);
     set_chart_param_int(h, PARAM_PLANET_FLAGS, 2 | 8);
   };
   struct Case {
@@ -224,7 +224,7 @@ TEST_F(DisplayDialogsTest, DataLevelsOfAllClasses) {
       EXPECT_EQ((modes[9] >> 3) & 3, 3);
       EXPECT_EQ(modes[9] & 7, 1) << "the rest of the word kept";
       EXPECT_EQ(modes[1], 4 | 2);
-      EXPECT_EQ(chart_param_int(h, PARAM_LABEL_VALUE_1), 2);
+      EXPECT_EQ(chart_param_int(h, PARAM_ASTEROID_LABEL_MODE), 2);
       EXPECT_EQ(chart_param_int(h, PARAM_PLANET_FLAGS), 1) << "the other bits cleared";
     } else {
       EXPECT_EQ(modes[2], 5);
@@ -240,7 +240,7 @@ TEST_F(DisplayDialogsTest, DataLevelsOfAllClasses) {
   EXPECT_EQ(run(2020, {ok()}), 0u);
   for (int id : {561, 562, 563, 564}) EXPECT_EQ(field_of(asked_.at(0), id)->value, 0) << id;
   EXPECT_EQ(block(PARAM_CLASS_MODE_WORDS)[9], 1);
-  EXPECT_EQ(chart_param_int(h, PARAM_LABEL_VALUE_1), 0);
+  EXPECT_EQ(chart_param_int(h, PARAM_ASTEROID_LABEL_MODE), 0);
 }
 
 // ---------------------------------------------------------------- colour scheme
@@ -265,7 +265,7 @@ TEST_F(DisplayDialogsTest, ColourScheme) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     set_chart_param_int(h, PARAM_COLOUR_MODE, 0);
-    set_chart_param_int(h, PARAM_COLOUR_MODE_2, 2);
+    set_chart_param_int(h, PARAM_DIALOG_COLOUR_MODE, 2);
     set_chart_param_int(h, PARAM_BACKGROUND_COLOURS_1, 0x000001);
     actions.clear();
     EXPECT_EQ(run(2137, c.answers), 0u);
@@ -278,11 +278,11 @@ TEST_F(DisplayDialogsTest, ColourScheme) {
       ASSERT_EQ(actions.size(), 1u);
       EXPECT_EQ(actions[0].id, 147);
       EXPECT_EQ(actions[0].colour_mode, 2 ^ 2);
-      EXPECT_EQ(chart_param_int(h, PARAM_COLOUR_MODE_2), c.background == 0x302010 ? 1 : 2);
+      EXPECT_EQ(chart_param_int(h, PARAM_DIALOG_COLOUR_MODE), c.background == 0x302010 ? 1 : 2);
     } else {
       EXPECT_TRUE(actions.empty());
       EXPECT_EQ(chart_param_int(h, PARAM_COLOUR_MODE), 0);
-      EXPECT_EQ(chart_param_int(h, PARAM_COLOUR_MODE_2), 2);
+      EXPECT_EQ(chart_param_int(h, PARAM_DIALOG_COLOUR_MODE), 2);
     }
   }
   set_chart_param_int(h, PARAM_COLOUR_MODE, 0);
@@ -404,10 +404,10 @@ TEST_F(DisplayDialogsTest, PrintMarginsInInchesOrCentimetres) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    int32_t* margins = block(PARAM_PRINT_MARGINS);
+    int32_t* margins = block(PARAM_PRINTER_MARGINS);
     const int32_t start[4] = {10, 100, 125, 75};
     std::copy(start, start + 4, margins);
-    set_chart_param_int(h, PARAM_LEGEND_VALUE_3, 0x10 | 0x8 | 0x2);
+    set_chart_param_int(h, PARAM_BORDER_LABEL_SIDES, 0x10 | 0x8 | 0x2);
     const int letter = LANGUAGE_LETTER;
     LANGUAGE_LETTER = c.letter;
     const size_t left = run(2022, c.answers);
@@ -417,7 +417,7 @@ TEST_F(DisplayDialogsTest, PrintMarginsInInchesOrCentimetres) {
     EXPECT_EQ(field_of(asked_[0], 472)->text, c.letter == 'e' ? "1" : "2.5");
     EXPECT_EQ(field_of(asked_[0], 504)->value, 1);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(margins[k], c.margins[static_cast<size_t>(k)]) << k;
-    EXPECT_EQ(chart_param_int(h, PARAM_LEGEND_VALUE_3), c.sides);
+    EXPECT_EQ(chart_param_int(h, PARAM_BORDER_LABEL_SIDES), c.sides);
     if (c.message) {
       ASSERT_FALSE(messages_.empty());
       EXPECT_TRUE(messages_[0].text.endsWith(c.message)) << messages_[0].text.toStdString();

@@ -99,8 +99,8 @@ TEST_F(ImageDialogsTest, TheUsnoExtractionHandsTheFieldToTheEngine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    set_chart_param_double(h, PARAM_USNO_A_VALUE_1, 10.0);
-    set_chart_param_double(h, PARAM_USNO_A_VALUE_2, 15.0);
+    set_chart_param_double(h, PARAM_USNO_EXTRACT_WIDTH, 10.0);
+    set_chart_param_double(h, PARAM_USNO_EXTRACT_HEIGHT, 15.0);
     set_chart_param_int(h, PARAM_DATA_DRIVE, 'D');
     chart_calls.clear();
     script(c.answers);
@@ -118,8 +118,8 @@ TEST_F(ImageDialogsTest, TheUsnoExtractionHandsTheFieldToTheEngine) {
     } else {
       EXPECT_TRUE(chart_calls.empty());
     }
-    EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_USNO_A_VALUE_1), c.width);
-    EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_USNO_A_VALUE_2), c.height);
+    EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_USNO_EXTRACT_WIDTH), c.width);
+    EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_USNO_EXTRACT_HEIGHT), c.height);
     EXPECT_EQ(chart_param_int(h, PARAM_DATA_DRIVE), c.drive);
     EXPECT_EQ(said("read from the drive that holds the program's data"), c.data_drive_warning);
   }
@@ -190,11 +190,11 @@ TEST(CameraListTest, TheShippedListReadsAndGivesTheField) {
 TEST_F(ImageDialogsTest, TheCcdFramePanelShowsTurnsAndCopiesItsFrame) {
   ASSERT_TRUE(started());
   const int h = chart();
-  set_chart_param_int(h, PARAM_CCD2_INT_3, 1);
-  set_chart_param_double(h, PARAM_CCD2_VALUE, 80.0);
-  set_chart_param_int(h, PARAM_FORMAT_FLAGS_2, chart_param_int(h, PARAM_FORMAT_FLAGS_2) & ~0x10);  // metric
-  set_chart_param_double(h, PARAM_FRAME_VALUE_5, 0.0);
-  set_chart_param_int(h, PARAM_MARK2_FLAGS, 0x10);
+  set_chart_param_int(h, PARAM_CCD_CAMERA_CODE, 1);
+  set_chart_param_double(h, PARAM_CCD_FOCAL_LENGTH, 80.0);
+  set_chart_param_int(h, PARAM_PLACE_FORMAT, chart_param_int(h, PARAM_PLACE_FORMAT) & ~0x10);  // metric
+  set_chart_param_double(h, PARAM_CCD_FRAME_ANGLE, 0.0);
+  set_chart_param_int(h, PARAM_INSTRUMENT_MARK_FLAGS, 0x10);
   set_chart_param_int(h, PARAM_CCD_FRAME_FLAGS, 0);
   ASSERT_EQ(ToggleCcdFramePanel(h, view()), 1);
   auto* dialog = dynamic_cast<CcdFrameDialog*>(CcdFramePanel);
@@ -231,14 +231,14 @@ TEST_F(ImageDialogsTest, TheCcdFramePanelShowsTurnsAndCopiesItsFrame) {
   // What command 2013 copies to the chart.
   dialog->set_check(233, true);
   dialog->copy_to_chart(h);
-  EXPECT_EQ(chart_param_int(h, PARAM_CCD2_INT_1), 1);
-  EXPECT_EQ(chart_param_int(h, PARAM_CCD2_INT_2), 1);
-  EXPECT_EQ(chart_param_int(h, PARAM_CCD2_INT_3), one->number);
-  EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_CCD2_VALUE), 80.0);
-  EXPECT_NEAR(chart_param_double(h, PARAM_FRAME_VALUE_5), 355.0 * angles::RADIANS_PER_DEGREE, 1e-12);
+  EXPECT_EQ(chart_param_int(h, PARAM_CCD_CAMERA_COLUMNS), 1);
+  EXPECT_EQ(chart_param_int(h, PARAM_CCD_CAMERA_ROWS), 1);
+  EXPECT_EQ(chart_param_int(h, PARAM_CCD_CAMERA_CODE), one->number);
+  EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_CCD_FOCAL_LENGTH), 80.0);
+  EXPECT_NEAR(chart_param_double(h, PARAM_CCD_FRAME_ANGLE), 355.0 * angles::RADIANS_PER_DEGREE, 1e-12);
   EXPECT_EQ(chart_param_int(h, PARAM_CCD_FRAME_FLAGS) & 1, 1);
-  EXPECT_EQ(chart_param_int(h, PARAM_MARK2_FLAGS) & 0x50, 0x10);
-  const auto* field = static_cast<const double*>(chart_param_ptr(h, PARAM_FRAME_VALUE_3));
+  EXPECT_EQ(chart_param_int(h, PARAM_INSTRUMENT_MARK_FLAGS) & 0x50, 0x10);
+  const auto* field = static_cast<const double*>(chart_param_ptr(h, PARAM_CCD_FRAME_SIZE));
   EXPECT_NEAR(field[0], 1000.0 * angles::DEGREES_PER_RADIAN / 2032000.0, 1e-12);
 
   // A second command 145 closes it.

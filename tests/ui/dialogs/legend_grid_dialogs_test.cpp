@@ -59,7 +59,7 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          // Bit 5 set (its item hidden), bits 6 and 7 clear, bit 10 set, bit
          // 16 (check 140) set, and a bit above the checks.
          set_chart_param_int(h, PARAM_LEGEND_FLAGS, 0x20 | 0x400 | 0x10000 | 0x400000);
-         set_chart_param_int(h, PARAM_LEGEND_VALUE_2, 0);
+         set_chart_param_int(h, PARAM_LEGEND_LAYOUT, 0);
          set_chart_param_int(h, PARAM_DISPLAY_FLAGS, chart_param_int(h, PARAM_DISPLAY_FLAGS) & ~kLegendShown);
        },
        [](int) {
@@ -84,20 +84,20 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          EXPECT_EQ(field_of(shown, 139)->text, "516-chart atlas ") << "\"page\" is cut, the legend shows it";
          EXPECT_EQ(chart_param_int(h, PARAM_LEGEND_FLAGS), 0x1 | 0x400 | 0x400000)
              << "bit 0 set, bit 5 cleared, bit 16 cleared; bit 10 and the bits above kept";
-         EXPECT_EQ(chart_param_int(h, PARAM_LEGEND_VALUE_2), ((1 * 4 + 2) * 2) + 1);
+         EXPECT_EQ(chart_param_int(h, PARAM_LEGEND_LAYOUT), ((1 * 4 + 2) * 2) + 1);
          EXPECT_TRUE(chart_param_int(h, PARAM_DISPLAY_FLAGS) & kLegendShown);
        }},
       {"legend: OK untouched keeps all 32 bits", 144,
        [](int h) {
          set_chart_param_int(h, PARAM_LEGEND_FLAGS, -1);
-         set_chart_param_int(h, PARAM_LEGEND_VALUE_2, 13);
+         set_chart_param_int(h, PARAM_LEGEND_LAYOUT, 13);
        },
        [](int) { return std::vector<DIALOG_ANSWER>{ok()}; },
        [](int h, const ASKED& asked, const MESSAGES&) {
          for (int id : {130, 131, 132}) EXPECT_EQ(field_of(asked.at(0), id)->value, 0) << id;
          EXPECT_EQ(field_of(asked.at(0), 556)->value, 1);
          EXPECT_EQ(chart_param_int(h, PARAM_LEGEND_FLAGS), -1);
-         EXPECT_EQ(chart_param_int(h, PARAM_LEGEND_VALUE_2), 13);
+         EXPECT_EQ(chart_param_int(h, PARAM_LEGEND_LAYOUT), 13);
        }},
       {"legend: captions added and cleared, then Cancel", 144,
        [](int h) {
@@ -119,8 +119,8 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
        }},
       {"formats: OK with other units and a typed epoch", 2509,
        [](int h) {
-         set_chart_param_int(h, PARAM_FORMAT_FLAGS_1, (2 << RA_STYLE_SHIFT) | ANGLE_SECONDS | ANGLE_SIGNED | 0x100);
-         set_chart_param_int(h, PARAM_FORMAT_FLAGS_2, 16 + 4 + 1);
+         set_chart_param_int(h, PARAM_POSITION_FORMAT, (2 << RA_STYLE_SHIFT) | ANGLE_SECONDS | ANGLE_SIGNED | 0x100);
+         set_chart_param_int(h, PARAM_PLACE_FORMAT, 16 + 4 + 1);
          set_chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND, 'j');
          set_chart_param_double(h, PARAM_DEFAULT_EPOCH, 2000.0);
        },
@@ -147,9 +147,9 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          format_ra(ra, sizeof ra, -123.69679166666664, word, 1.0 / 36000.0);
          format_angle(dec, sizeof dec, 2.953575, word, 1.0 / 36000.0);
          EXPECT_EQ(field_of(shown, 356)->text, std::string("Example:  ") + ra + "  " + dec);
-         EXPECT_EQ(chart_param_int(h, PARAM_FORMAT_FLAGS_1), RA_DECIMAL_HOURS | ANGLE_LEADING_ZEROS)
+         EXPECT_EQ(chart_param_int(h, PARAM_POSITION_FORMAT), RA_DECIMAL_HOURS | ANGLE_LEADING_ZEROS)
              << "the other bits cleared";
-         EXPECT_EQ(chart_param_int(h, PARAM_FORMAT_FLAGS_2), 0 * 16 + 2 * 4 + 2);
+         EXPECT_EQ(chart_param_int(h, PARAM_PLACE_FORMAT), 0 * 16 + 2 * 4 + 2);
          EXPECT_EQ(chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND), 'B');
          EXPECT_EQ(chart_param_double(h, PARAM_DEFAULT_EPOCH), 1900.0);
        }},
@@ -168,7 +168,7 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
        }},
       {"formats: Cancel; the epoch of date shows no text", 2509,
        [](int h) {
-         set_chart_param_int(h, PARAM_FORMAT_FLAGS_1, 0x1234);
+         set_chart_param_int(h, PARAM_POSITION_FORMAT, 0x1234);
          set_chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND, 'd');
          set_chart_param_double(h, PARAM_DEFAULT_EPOCH, 1234.0);
        },
@@ -176,7 +176,7 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
        [](int h, const ASKED& asked, const MESSAGES&) {
          EXPECT_EQ(field_of(asked.at(0), 560)->value, 1);
          EXPECT_EQ(field_of(asked.at(0), FormatsDialog::EPOCH_EDIT)->text, "");
-         EXPECT_EQ(chart_param_int(h, PARAM_FORMAT_FLAGS_1), 0x1234);
+         EXPECT_EQ(chart_param_int(h, PARAM_POSITION_FORMAT), 0x1234);
          EXPECT_EQ(chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND), 'D') << "upper-cased when the dialog opened";
          EXPECT_EQ(chart_param_double(h, PARAM_DEFAULT_EPOCH), 1234.0);
        }},

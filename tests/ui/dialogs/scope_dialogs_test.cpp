@@ -187,7 +187,7 @@ TEST_F(ScopeDialogsTest, TheMarkerOfASilentMountSaysSoOnceAndStops) {
   testing_support::ScopeSimulator mount(testing_support::ScopeSimulator::Protocol::LX200);
   mount.set_mode(testing_support::ScopeSimulator::Mode::SILENT);
   use_lx200(mount, 15, "SCOPE_EPOCH=2000\n");
-  set_chart_param_int(h, PARAM_ANIM_FLAGS, 4);
+  set_chart_param_int(h, PARAM_ANIMATION_FLAGS, 4);
   messages_.clear();
   const int64_t start = platform::steady_ms();
   view()->OnTimer(1);
@@ -195,7 +195,7 @@ TEST_F(ScopeDialogsTest, TheMarkerOfASilentMountSaysSoOnceAndStops) {
   view()->OnTimer(1);
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text.toStdString(), *format_text(3075, "%s %s", mount.path().c_str(), "SERIAL_PORT_1"));
-  EXPECT_EQ(chart_param_int(h, PARAM_ANIM_FLAGS) & 4, 0) << "the polling stopped";
+  EXPECT_EQ(chart_param_int(h, PARAM_ANIMATION_FLAGS) & 4, 0) << "the polling stopped";
   EXPECT_EQ(mount.received(), "#:GD#") << "asked once";
   get_setting(nullptr);
 }

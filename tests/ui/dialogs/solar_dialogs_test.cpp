@@ -123,7 +123,7 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
        [&] { return options(1); },
        {ok({}, {187}), ok({value(553, 1), value(502, 1), entry(471, "12.5")})},
        [&] {
-         EXPECT_EQ(chart_param_int(h, PARAM_LABEL_VALUE_1), 2);
+         EXPECT_EQ(chart_param_int(h, PARAM_ASTEROID_LABEL_MODE), 2);
          EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_MOTION_LINE_DAYS), 12.5);
        },
        nullptr},
@@ -136,7 +136,7 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
        [&] { return options(1); },
        {ok({}, {187}), cancel({value(551, 1), entry(471, "3")})},
        [&] {
-         EXPECT_EQ(chart_param_int(h, PARAM_LABEL_VALUE_1), 1);
+         EXPECT_EQ(chart_param_int(h, PARAM_ASTEROID_LABEL_MODE), 1);
          EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_MOTION_LINE_DAYS), 4.0);
        },
        nullptr},
@@ -149,7 +149,7 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
        [&] { return options(4); },
        {ok({}, {187}), ok({entry(471, "3")})},
        [&] {
-         EXPECT_EQ(chart_param_int(h, PARAM_LABEL_VALUE_1), 1);
+         EXPECT_EQ(chart_param_int(h, PARAM_ASTEROID_LABEL_MODE), 1);
          EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_MOTION_LINE_DAYS), 3.0);
        },
        nullptr},
@@ -164,7 +164,7 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
        [&] {
          EXPECT_EQ(static_cast<uint32_t>(chart_param_int(h, PARAM_EPHEM_COLUMNS)),
                    (0x6u & ~1u) | (1u << 14) | (1u << 29));
-         EXPECT_EQ(chart_param_int(h, PARAM_EPHEM_VALUE_2), 26);
+         EXPECT_EQ(chart_param_int(h, PARAM_EPHEM_DARK_DEPRESSION), 26);
        },
        nullptr},
       {"ephemeris columns, Cancel",
@@ -240,11 +240,11 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    set_chart_param_int(h, PARAM_LABEL_VALUE_1, 1);
+    set_chart_param_int(h, PARAM_ASTEROID_LABEL_MODE, 1);
     set_chart_param_double(h, PARAM_MOTION_LINE_DAYS, 4.0);
     modes[9] &= ~0x18;
     set_chart_param_int(h, PARAM_EPHEM_COLUMNS, 0x7);
-    set_chart_param_int(h, PARAM_EPHEM_VALUE_2, 150);
+    set_chart_param_int(h, PARAM_EPHEM_DARK_DEPRESSION, 150);
     set_chart_param_int(h, PARAM_ANIM_COUNT_1, 10);
     set_chart_param_int(h, PARAM_ANIM_COUNT_2, 20);
     set_chart_param_int(h, PARAM_TRACK_FREQUENCY_1, 3);

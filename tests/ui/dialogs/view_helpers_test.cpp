@@ -288,7 +288,7 @@ TEST_F(ViewHelpersTest, PlanetOptionsShowTheMapByteAndStoreWhatChanged) {
   PLANET_MAP_OPTIONS[kJupiter] = PLANET_MAP_FEATURE_NAMES | 1;  // names, the second map
   set_chart_param_int(h, PARAM_PLANET_CONTRAST_LOW, 0);
   set_chart_param_int(h, PARAM_PLANET_CONTRAST_HIGH, 0);
-  set_chart_param_double(h, PARAM_PLANET_CONTRAST_VALUE, 2.6);
+  set_chart_param_double(h, PARAM_PLANET_MAP_DENSITY, 2.6);
   set_chart_param_double(h, PARAM_GRS_LONGITUDE, 40.0);
   set_chart_param_int(h, PARAM_PLANET_FLAGS, 0x8 | 1);
   int result = -1;
@@ -306,7 +306,7 @@ TEST_F(ViewHelpersTest, PlanetOptionsShowTheMapByteAndStoreWhatChanged) {
   EXPECT_FALSE(field_of(shown, 555)->enabled) << "two maps only";
   EXPECT_EQ(field_of(shown, 473)->text, double_text(40.0));
   EXPECT_EQ(field_of(shown, 334)->text, double_text(3.0)) << "rounded";
-  EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_PLANET_CONTRAST_VALUE), 3.0) << "and stored rounded";
+  EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_PLANET_MAP_DENSITY), 3.0) << "and stored rounded";
   EXPECT_EQ(PLANET_MAP_OPTIONS[kJupiter], PLANET_MAP_FEATURE_NAMES | 1) << "Cancel keeps the byte";
 
   // OK with the grid, the plain disc and a new longitude.

@@ -758,7 +758,7 @@ TEST_F(MenuBarTest, TheEarthMapHasItsOwnMenuFileAndButtons) {
   ASSERT_TRUE(wait_for_drawing());
   const size_t sky_menus = pull_downs().size();
   const size_t sky_buttons = buttons().size();
-  set_chart_param_int(chart(), PARAM_EARTH_MAP, 1);
+  set_chart_param_int(chart(), PARAM_EARTH_MAP_MODE, 1);
   view()->RebuildMenuBar();
   EXPECT_EQ(MenuFileName, "win_meng.dat");
   EXPECT_EQ(pull_downs().size(), 3u);
@@ -766,17 +766,17 @@ TEST_F(MenuBarTest, TheEarthMapHasItsOwnMenuFileAndButtons) {
   for (QAction* a : buttons()) ids.push_back(menu_item_command(a));
   // The rows marked 'g' and 'G' of the shipped toolbar file.
   EXPECT_EQ(ids, (std::vector<int>{2006, 105, 147, 2141, 2025, 2026, 57607, 2000}));
-  set_chart_param_int(chart(), PARAM_EARTH_MAP, 0);
+  set_chart_param_int(chart(), PARAM_EARTH_MAP_MODE, 0);
   view()->RebuildMenuBar();
   EXPECT_EQ(MenuFileName, "win_menu.dat");
   EXPECT_EQ(pull_downs().size(), sky_menus);
   EXPECT_EQ(buttons().size(), sky_buttons);
   // The second menu set stays in both modes.
   MenuFileName = "win_men2.dat";
-  set_chart_param_int(chart(), PARAM_EARTH_MAP, 1);
+  set_chart_param_int(chart(), PARAM_EARTH_MAP_MODE, 1);
   view()->RebuildMenuBar();
   EXPECT_EQ(MenuFileName, "win_men2.dat");
-  set_chart_param_int(chart(), PARAM_EARTH_MAP, 0);
+  set_chart_param_int(chart(), PARAM_EARTH_MAP_MODE, 0);
 }
 
 TEST_F(MenuBarTest, ChartButtonsFromTheirFile) {

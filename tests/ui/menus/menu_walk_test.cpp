@@ -214,7 +214,7 @@ class MenuWalkTest : public ShellTest {
     if (earth_map) {
       view()->ExecuteCommand(CMD_EARTH_MAP, 0);
       settle();
-      ASSERT_GT(chart_param_int(chart(), PARAM_EARTH_MAP), 0);
+      ASSERT_GT(chart_param_int(chart(), PARAM_EARTH_MAP_MODE), 0);
       ASSERT_EQ(MenuFileName, "win_meng.dat");
       // One level in, where the map's items can all be used.
       view()->ExecuteCommand(CMD_ZOOM_IN, 0);
@@ -222,7 +222,7 @@ class MenuWalkTest : public ShellTest {
     }
     ASSERT_EQ(write_mar_file(chart(), "walkstart.mar", "walk"), 0);
     back_to_the_start();
-    anim_flags_ = chart_param_int(chart(), PARAM_ANIM_FLAGS);
+    anim_flags_ = chart_param_int(chart(), PARAM_ANIMATION_FLAGS);
     menu_file_ = MenuFileName;
     toolbar_mode_ = ToolbarMode;
   }
@@ -232,7 +232,7 @@ class MenuWalkTest : public ShellTest {
       if (w != frame() && w->isVisible() && !qobject_cast<QMenu*>(w)) w->close();
     }
     read_mar_file(chart(), "walkstart.mar");
-    if (anim_flags_ >= 0) set_chart_param_int(chart(), PARAM_ANIM_FLAGS, anim_flags_);
+    if (anim_flags_ >= 0) set_chart_param_int(chart(), PARAM_ANIMATION_FLAGS, anim_flags_);
     DrawDirectFlag = 0;
     TEXT_VARIANT = 0;
     if (LANGUAGE_LETTER != 'e') {
@@ -653,24 +653,24 @@ TEST_F(MenuWalkTest, TheEarthMapAfterALongRunOfItemsHasCleanEdges) {
   settle();
   // The map of a fresh start, to measure the edges against.
   choose({CMD_EARTH_MAP, 0, ""});
-  ASSERT_GT(chart_param_int(chart(), PARAM_EARTH_MAP), 0);
+  ASSERT_GT(chart_param_int(chart(), PARAM_EARTH_MAP_MODE), 0);
   const QImage fresh = view()->image().copy();
   choose({CMD_EARTH_MAP, 0, ""});
-  ASSERT_EQ(chart_param_int(chart(), PARAM_EARTH_MAP), 0);
+  ASSERT_EQ(chart_param_int(chart(), PARAM_EARTH_MAP_MODE), 0);
 
   EXPECT_EQ(replay("earth_map_edges_items.txt", [&] {
               // The clock stopped (the items switch it on), so that the map
               // is drawn at the same time whatever the hour.
-              set_chart_param_int(chart(), PARAM_ANIM_FLAGS, 0);
+              set_chart_param_int(chart(), PARAM_ANIMATION_FLAGS, 0);
               set_chart_param_double(chart(), PARAM_JD, kChristmas);
             }), 174);
-  if (chart_param_int(chart(), PARAM_EARTH_MAP) == 0) {
+  if (chart_param_int(chart(), PARAM_EARTH_MAP_MODE) == 0) {
     // The eclipse search refused, and said why; the Earth map itself then.
     EXPECT_FALSE(messages_.empty()) << "Time > Events > Eclipse neither shows the map nor says why";
     set_chart_param_double(chart(), PARAM_JD, kChristmas);
     choose({CMD_EARTH_MAP, 0, ""});
   }
-  ASSERT_GT(chart_param_int(chart(), PARAM_EARTH_MAP), 0);
+  ASSERT_GT(chart_param_int(chart(), PARAM_EARTH_MAP_MODE), 0);
   const QImage image = view()->image().copy();
   std::filesystem::create_directories(ZORVA_PICTURE_DIR);
   image.save(QString::fromStdString(std::string(ZORVA_PICTURE_DIR) + "/earth_map_after_replay.png"), "PNG");

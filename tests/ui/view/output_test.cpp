@@ -229,7 +229,7 @@ class PrintTest : public ShellTest {
   // Prints the chart with the margins into a PDF file of an A4 page; the
   // chart's size while printing is kept.
   std::string print(int margin) {
-    int32_t* margins = static_cast<int32_t*>(chart_param_ptr(chart(), PARAM_PRINT_MARGINS));
+    int32_t* margins = static_cast<int32_t*>(chart_param_ptr(chart(), PARAM_PRINTER_MARGINS));
     for (int i = 0; i < 4; ++i) margins[i] = margin;
     const std::string file = work_file("page" + std::to_string(margin) + ".pdf");
     QPrinter printer(QPrinter::HighResolution);
