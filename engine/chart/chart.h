@@ -75,8 +75,8 @@ struct OUTPUT_DEVICE {
 
 // The observer: where the chart is seen from, and the air above that place.
 struct ChartObserver {
-  double site_longitude;  // east positive
-  double site_latitude;
+  double site_longitude;      // east positive
+  double site_latitude;       // north positive
   double site_height;         // metres above sea level
   double temperature;         // air temperature for refraction, degrees C
   double humidity;            // relative humidity, per cent
@@ -150,13 +150,13 @@ struct CHART_INFO {
   double view_stamp;         // JD to which the moving viewpoint was last advanced
   double grs_longitude;      // longitude of Jupiter's Great Red Spot, degrees
   int32_t overlay_text_set;  // user overlays: text codes of their elements are this x 16 + the element's code
-  std::array<double, 2> planet_grid_spacing;  // longitude, latitude lines on planet discs, degrees
-  double rescale;                             // rescale factor of the chart
-  double default_epoch;                       // epoch of typed and listed positions
-  std::array<double, 2> usno_extract_size;    // width, height of a USNO-A extraction, arcminutes
-  std::array<double, 3> view_offset;          // moving viewpoint
-  std::array<double, 3> view_velocity;
-  std::array<double, 3> view_acceleration;
+  std::array<double, 2> planet_grid_spacing;          // longitude, latitude lines on planet discs, degrees
+  double rescale;                                     // rescale factor of the chart
+  double default_epoch;                               // epoch of typed and listed positions
+  std::array<double, 2> usno_extract_size;            // width, height of a USNO-A extraction, arcminutes
+  std::array<double, 3> view_offset;                  // moving viewpoint: its offset
+  std::array<double, 3> view_velocity;                // its velocity
+  std::array<double, 3> view_acceleration;            // its acceleration
   std::array<std::array<double, 3>, 3> view_vectors;  // towards the centre, its east, its north
   std::array<double, 10> aperture_list;               // aperture diameters of the instrument list
   double ccd_frame_angle;                             // position angle of the CCD frame
@@ -206,34 +206,34 @@ struct CHART_INFO {
   int32_t scope_baud;             // telescope serial speed
   int32_t no_abort;               // nonzero: the abort poll never stops this chart
   int32_t earth_map_mode;         // nonzero: the chart is a map of the Earth
-  std::array<int32_t, 2> selected_kinds;  // previous, current selected object
-  std::array<int32_t, 2> selected_numbers;
-  uint32_t active_label_flags;         // star-label flags in force at the current zoom
-  int32_t data_drive;                  // letter of the first data drive
-  int32_t mag_text;                    // magnitude-label option
-  int32_t gsc_match_limit;             // a GSC star farther than this from a catalogue star is not the same star
-  int32_t legend_layout;               // the legend layout word
-  int32_t place_format;                // format of longitudes, latitudes and heights; 16 imperial units
-  std::array<int32_t, 2> anim_counts;  // entries of the ephemeris list, steps of object tracks
+  std::array<int32_t, 2> selected_kinds;    // previous, current selected object
+  std::array<int32_t, 2> selected_numbers;  // their numbers
+  uint32_t active_label_flags;              // star-label flags in force at the current zoom
+  int32_t data_drive;                       // letter of the first data drive
+  int32_t mag_text;                         // magnitude-label option
+  int32_t gsc_match_limit;                  // a GSC star farther than this from a catalogue star is not the same star
+  int32_t legend_layout;                    // the legend layout word
+  int32_t place_format;                     // format of longitudes, latitudes and heights; 16 imperial units
+  std::array<int32_t, 2> anim_counts;       // entries of the ephemeris list, steps of object tracks
   // [INSTALLED_COMPONENTS] the data components the installer put in; the
   // second is kept and saved, not used.
   std::array<uint32_t, 2> install_state;
-  OUTPUT_DEVICE* device;   // the drawing target, owned
-  char zone_name[10];      // name of the time zone shown with times
-  int32_t star_mag_limit;  // faintest star drawn, tenths of a magnitude
-  int32_t width;           // chart size, pixels
-  int32_t height;
-  uint32_t display_flags;    // the markings word: 1 cross-hair, 4 border, 0x4000 legend
-  uint32_t zoomed_in_flags;  // display flags that take effect only when zoomed in
-  int32_t identify_pass;     // 1 during identify and list passes
-  int32_t wrap_pass;         // set during the second pass of a chart across RA 0
-  int32_t zenith_mode;       // 0 celestial north up, 1 zenith, 2 ecliptic north, 3 galactic north
-  int32_t julian_flag;       // calendar of dates
-  int32_t position_format;   // format of right ascensions and declinations
-  int32_t zoom_step;         // whole zoom level used by the layers
-  int32_t freeze_zoom_step;  // nonzero: drawing passes leave zoom_step unchanged
-  int32_t inversion;         // INVERSION_TURNED, INVERSION_MIRRORED
-  CLASS_DISPLAY class_display;
+  OUTPUT_DEVICE* device;                   // the drawing target, owned
+  char zone_name[10];                      // name of the time zone shown with times
+  int32_t star_mag_limit;                  // faintest star drawn, tenths of a magnitude
+  int32_t width;                           // chart size, pixels
+  int32_t height;                          // pixels
+  uint32_t display_flags;                  // the markings word: 1 cross-hair, 4 border, 0x4000 legend
+  uint32_t zoomed_in_flags;                // display flags that take effect only when zoomed in
+  int32_t identify_pass;                   // 1 during identify and list passes
+  int32_t wrap_pass;                       // set during the second pass of a chart across RA 0
+  int32_t zenith_mode;                     // 0 celestial north up, 1 zenith, 2 ecliptic north, 3 galactic north
+  int32_t julian_flag;                     // calendar of dates
+  int32_t position_format;                 // format of right ascensions and declinations
+  int32_t zoom_step;                       // whole zoom level used by the layers
+  int32_t freeze_zoom_step;                // nonzero: drawing passes leave zoom_step unchanged
+  int32_t inversion;                       // INVERSION_TURNED, INVERSION_MIRRORED
+  CLASS_DISPLAY class_display;             // how each of the 15 object classes is shown
   std::array<int32_t, 2> track_frequency;  // object-track marks
   int32_t scope_port;                      // telescope serial port
   int32_t scope_type;                      // telescope protocol
@@ -269,13 +269,13 @@ struct CHART_INFO {
   // pass derives line_width_unit; the default galaxy axis ratio is
   // 255 x [SIZE_BASE_GALAXY_MINOR] / that.
   std::array<uint32_t, 2> size_bases;
-  int32_t line_width_unit;    // device pixels
-  int32_t motion_line_years;  // years of the proper-motion lines of Tycho/Hipparcos stars
-  FOUND_OBJECT found;         // result block of identify passes
-  PROJECTION_INFO projection;
-  std::array<MARKING_INFO, MARKING_COUNT> markings;
-  char* satellite_magnitudes;          // owned standard-magnitude table of the satellites, or null
-  uint32_t satellite_magnitudes_size;  // bytes of satellite_magnitudes
+  int32_t line_width_unit;                           // device pixels
+  int32_t motion_line_years;                         // years of the proper-motion lines of Tycho/Hipparcos stars
+  FOUND_OBJECT found;                                // result block of identify passes
+  PROJECTION_INFO projection;                        // the projection of the chart
+  std::array<MARKING_INFO, MARKING_COUNT> markings;  // the grid-marking records
+  char* satellite_magnitudes;                        // owned standard-magnitude table of the satellites, or null
+  uint32_t satellite_magnitudes_size;                // bytes of satellite_magnitudes
   // The Sun's centre 6, 12 and 18 degrees below the horizon (civil, nautical
   // and astronomical twilight) in the morning, then in the evening: UT
   // Julian dates, 0.0 where the Sun does not reach that altitude.  Written
