@@ -29,7 +29,7 @@ constexpr int64_t kSeamWidth = 9000000;  // 90 degrees
 constexpr double kTimeSecondsPerRadian = angles::HOURS_PER_RADIAN * 3600.0;
 // Tenths of a degree per radian.
 constexpr double kTenthsPerRadian = 10.0 * angles::DEGREES_PER_RADIAN;
-// The bit of the side-label word (the chart's third legend value, whose low
+// The bit of the side-label word (the chart's border_label_sides, whose low
 // four bits are the margins dialog's side checks) that puts printed labels
 // into the page margin.
 constexpr int32_t kLabelsInMargin = 16;

@@ -155,7 +155,7 @@ constexpr ROW kMarkLines[] = {
     {.number = 42, .head = "42 lx200 pr ", .fields = {CH(I32, scope_port, "%d")}},
     {.number = 43, .head = "43 track fr ", .fields = {CH(I32, track_frequency[i], "%d", 2)}},
     {.number = 44, .head = "44 col spec ", .fields = {CH(I32, colour_by_spectrum, "%d")}},
-    // The printer values second, third, fourth, then the first.
+    // The printer's device_caps second, third, fourth, then the first.
     {.number = 45, .head = "45 dpi, inv ", .fields = {CH(I32, printer.device_caps[(i + 1) % 4], "%d", 4)}},
     {.number = 46,
      .head = "46 data     ",
