@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   chart->ccd_frame_angle = 0.2;
   chart->ccd_frame_flags = 2;  // the frame follows the chart's centre
   chart->ccd_camera = {8, 6, 0};
-  chart->instrument_mark_flags |= MARK2_CCD_GRID;
+  chart->extra_marking_flags |= MARK2_CCD_GRID;
   return 0;
 }
 

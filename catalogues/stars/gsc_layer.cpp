@@ -79,7 +79,7 @@ struct RegionDraw {
   void visit(const GSC_STAR& r, uint32_t star, int label_at) {
     const int m = gsc_star_magnitude(r);
     if (!(m < chart->star_mag_limit && m != 0 && m > 70)) return;
-    if ((r.star_class >> 4) == 0 && !(chart->instrument_mark_flags & MARK2_NON_STELLAR)) return;
+    if ((r.star_class >> 4) == 0 && !(chart->extra_marking_flags & MARK2_NON_STELLAR)) return;
     int x, y;
     if (fast) {
       int32_t xy[2];

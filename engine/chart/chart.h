@@ -254,7 +254,7 @@ struct CHART_INFO {
   int32_t legend_flags;                    // legend items shown
   int32_t follow_object;                   // 0 none, body + 1, 999 satellite, -1 asteroid or comet, -2 horizon position
   int32_t nebula_outline_flags;            // NEBULA_OUTLINES_SHOWN, NEBULA_OUTLINES_BROKEN
-  uint32_t instrument_mark_flags;          // 16 CCD frames, 32 finder rings, 64 CCD pixel grid
+  uint32_t extra_marking_flags;            // the second markings word: MARK2_* (engine/chart/marking_records.h)
   uint32_t drawn_overlay_bits;             // what the current redraw drew, for the legend
   uint32_t layer_flags;                    // 0x10 sky-survey images, 0x40 catalogue layers
   ABORT_CALLBACK abort_callback;           // abort poll of long drawing; nonzero = stop

@@ -55,7 +55,7 @@ constexpr uint32_t LABEL_PPM = 0x800;
 constexpr uint32_t LABEL_STAR_NUMBER = 0x1000;
 constexpr uint32_t LABEL_COMMON_NAME = 0x2000;
 
-// Bits of the chart's second markings word (instrument_mark_flags).
+// Bits of the chart's second markings word (extra_marking_flags).
 constexpr uint32_t MARK2_NON_STELLAR = 1;  // non-stellar objects of the GSC layer shown
 constexpr uint32_t MARK2_CCD = 16;         // CCD frames
 constexpr uint32_t MARK2_FINDER = 32;      // finder rings

@@ -731,8 +731,8 @@ int run_display_command(CHART_INFO* chart, int id, char* text) {
     case CMD_CHART_BORDER_FLAG: chart->display_flags ^= 4; return 1;
     case CMD_CROSS_HAIR: chart->display_flags ^= 1; return 0;
     case CMD_GSC_NON_STELLAR:
-      chart->instrument_mark_flags ^= MARK2_NON_STELLAR;
-      return chart->instrument_mark_flags & MARK2_NON_STELLAR ? shown_unless_missing(LAYER_DATA_GSC) : 1;
+      chart->extra_marking_flags ^= MARK2_NON_STELLAR;
+      return chart->extra_marking_flags & MARK2_NON_STELLAR ? shown_unless_missing(LAYER_DATA_GSC) : 1;
     case CMD_NEBULA_OUTLINES:
       chart->nebula_outline_flags ^= NEBULA_OUTLINES_SHOWN;
       return chart->nebula_outline_flags & NEBULA_OUTLINES_SHOWN ? shown_unless_missing(LAYER_DATA_NEBULA_OUTLINES) : 1;

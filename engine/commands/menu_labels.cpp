@@ -259,7 +259,7 @@ void tick_marking(CHART_INFO* chart, int mask, MENU_STATE& s) {
   s.ticked = (chart->display_flags & static_cast<uint32_t>(mask)) != 0;
 }
 void tick_mark2(CHART_INFO* chart, int mask, MENU_STATE& s) {
-  s.ticked = (chart->instrument_mark_flags & static_cast<uint32_t>(mask)) != 0;
+  s.ticked = (chart->extra_marking_flags & static_cast<uint32_t>(mask)) != 0;
 }
 void tick_colour_by_spectrum(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = chart->colour_by_spectrum != 0; }
 void tick_outline_mode(CHART_INFO* chart, int, MENU_STATE& s) {

@@ -255,7 +255,7 @@ void draw_ccd_frames(CHART_INFO* chart) {
       if (dev->colour_mode & 1) colour = 0;
     }
     for (int k = 0; k < frame_count; ++k)
-      draw_frame(dev, frames[k], colour, (chart->instrument_mark_flags & MARK2_CCD_GRID) != 0);
+      draw_frame(dev, frames[k], colour, (chart->extra_marking_flags & MARK2_CCD_GRID) != 0);
     if (xor_drawing) set_xor_mode(dev, 0);
     return;
   }
@@ -316,7 +316,7 @@ void draw_centre_marks(CHART_INFO* chart) {
   }
 
   // 2. Finder rings at the centre.
-  if ((chart->instrument_mark_flags & MARK2_FINDER) && !identify) draw_finder_rings(chart, cx, cy, 1);
+  if ((chart->extra_marking_flags & MARK2_FINDER) && !identify) draw_finder_rings(chart, cx, cy, 1);
 
   // 3. Eyepiece circles: the stereographic radius of each field's edge,
   // half the field's diameter away from the centre.
@@ -335,7 +335,7 @@ void draw_centre_marks(CHART_INFO* chart) {
   }
 
   // 4. CCD frames.
-  if ((chart->instrument_mark_flags & MARK2_CCD) && !chart->earth_map_mode) draw_ccd_frames(chart);
+  if ((chart->extra_marking_flags & MARK2_CCD) && !chart->earth_map_mode) draw_ccd_frames(chart);
 
   // 5. The cross-hair at the centre.
   if ((chart->display_flags & MARKING_CROSS_HAIR) && !identify) draw_cursor_symbol(chart, -1, -1);

@@ -636,7 +636,7 @@ int get_marking_state(CHART_INFO* chart, int item, int32_t** colour_field) {
     return record.style != MARKING_STYLE_NONE;
   }
   switch (item) {
-    case 7: *colour_field = &chart->element_colours[17]; return (chart->instrument_mark_flags & MARK2_FINDER) != 0;
+    case 7: *colour_field = &chart->element_colours[17]; return (chart->extra_marking_flags & MARK2_FINDER) != 0;
     case 8: *colour_field = &chart->element_colours[ELEMENT_EYEPIECE]; return chart->aperture_list[0] > 0.0;
     case 9:
       *colour_field = &chart->element_colours[ELEMENT_CURSOR];
@@ -644,9 +644,7 @@ int get_marking_state(CHART_INFO* chart, int item, int32_t** colour_field) {
     case 10:
       *colour_field = &chart->element_colours[ELEMENT_BORDER];
       return (chart->display_flags & MARKING_BORDER) != 0;
-    case 11:
-      *colour_field = &chart->element_colours[ELEMENT_CCD];
-      return (chart->instrument_mark_flags & MARK2_CCD) != 0;
+    case 11: *colour_field = &chart->element_colours[ELEMENT_CCD]; return (chart->extra_marking_flags & MARK2_CCD) != 0;
     default: return -1;
   }
 }

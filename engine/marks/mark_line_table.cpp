@@ -115,7 +115,7 @@ constexpr ROW kMarkLines[] = {
      .read = read_apertures,
      .write = write_apertures,
      .difference = apertures_difference},
-    {.number = 27, .head = "27 mark2    ", .fields = {CH(HEX, instrument_mark_flags, "%x")}},
+    {.number = 27, .head = "27 mark2    ", .fields = {CH(HEX, extra_marking_flags, "%x")}},
     {.number = 28, .head = "28 altitude ", .fields = {CH(F64, observer.site_height, "%.2f")}},
     {.number = 29, .head = "29 mag rang ", .fields = {DEV(I32, star_size_count, "%d")}},
     {.number = 30, .head = "30 az convn ", .fields = {CH(I32, azimuth_convention, "%d")}},

@@ -65,7 +65,7 @@ const CHART_PARAM CHART_PARAM_IDS[CHART_PARAM_COUNT] = {
     R(PARAM_LIST_MAG_LIMIT, list_mag_limit, I32),
     R(PARAM_DISPLAY_FLAGS, display_flags, U32),
     R(PARAM_ZOOMED_IN_FLAGS, zoomed_in_flags, U32),
-    R(PARAM_INSTRUMENT_MARK_FLAGS, instrument_mark_flags, U32),
+    R(PARAM_EXTRA_MARKING_FLAGS, extra_marking_flags, U32),
     R(PARAM_MAG_TEXT, mag_text, I32),
     DI(PARAM_STAR_SIZE_LAW_1, size_law, 0, I32),
     DI(PARAM_STAR_SIZE_LAW_2, size_law, 1, I32),

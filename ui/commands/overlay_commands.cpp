@@ -259,13 +259,13 @@ void CZorva7View::ApplyCcdFrame(bool at_mouse) {
   {
     platform::RasterContext dc(&image_);
     // The frames are drawn in XOR: drawn again, the shown ones vanish.
-    if (chart_param_int(h, PARAM_INSTRUMENT_MARK_FLAGS) & kFramesShownBit) DISPATCH.draw_ccd_frames(h, &dc);
+    if (chart_param_int(h, PARAM_EXTRA_MARKING_FLAGS) & kFramesShownBit) DISPATCH.draw_ccd_frames(h, &dc);
     auto* panel = dynamic_cast<CcdFrameDialog*>(CcdFramePanel);
     if (panel) panel->copy_to_chart(h);
     if (at_mouse) {
       set_chart_param_int(h, PARAM_CCD_FRAME_FLAGS, chart_param_int(h, PARAM_CCD_FRAME_FLAGS) & ~kFrameAtPointBit);
-      set_chart_param_int(h, PARAM_INSTRUMENT_MARK_FLAGS,
-                          chart_param_int(h, PARAM_INSTRUMENT_MARK_FLAGS) | kFramesShownBit);
+      set_chart_param_int(h, PARAM_EXTRA_MARKING_FLAGS,
+                          chart_param_int(h, PARAM_EXTRA_MARKING_FLAGS) | kFramesShownBit);
       if (panel) {
         panel->frame_on = false;
         panel->frames_shown = true;
@@ -280,7 +280,7 @@ void CZorva7View::ApplyCcdFrame(bool at_mouse) {
         place[1] = sky[1];
       }
     }
-    if (chart_param_int(h, PARAM_INSTRUMENT_MARK_FLAGS) & kFramesShownBit) DISPATCH.draw_ccd_frames(h, &dc);
+    if (chart_param_int(h, PARAM_EXTRA_MARKING_FLAGS) & kFramesShownBit) DISPATCH.draw_ccd_frames(h, &dc);
   }
   update();
 }

@@ -290,10 +290,10 @@ void CcdFrameDialog::copy_to_chart(int chart) const {
     field[0] = field_width;
     field[1] = field_height;
   }
-  int32_t marks = chart_param_int(chart, PARAM_INSTRUMENT_MARK_FLAGS);
+  int32_t marks = chart_param_int(chart, PARAM_EXTRA_MARKING_FLAGS);
   marks = frames_shown ? marks | kFramesShownBit : marks & ~kFramesShownBit;
   marks = check_238 ? marks | kCheck238Bit : marks & ~kCheck238Bit;
-  set_chart_param_int(chart, PARAM_INSTRUMENT_MARK_FLAGS, marks);
+  set_chart_param_int(chart, PARAM_EXTRA_MARKING_FLAGS, marks);
   const int32_t flags = chart_param_int(chart, PARAM_CCD_FRAME_FLAGS);
   set_chart_param_int(chart, PARAM_CCD_FRAME_FLAGS, frame_on ? flags | 1 : flags & ~1);
 }
@@ -305,7 +305,7 @@ int ToggleCcdFramePanel(int h, QWidget* parent) {
     return 0;
   }
   auto* dialog = new CcdFrameDialog(h, parent);
-  const int32_t marks = chart_param_int(h, PARAM_INSTRUMENT_MARK_FLAGS);
+  const int32_t marks = chart_param_int(h, PARAM_EXTRA_MARKING_FLAGS);
   dialog->frames_shown = marks & kFramesShownBit;
   dialog->check_238 = marks & kCheck238Bit;
   dialog->frame_on = chart_param_int(h, PARAM_CCD_FRAME_FLAGS) & 1;

@@ -432,7 +432,7 @@ int EditMarking(int h, int k) {
     int32_t* colour = nullptr;
     switch (k) {
       case 7:
-        dialog.mode = (chart_param_int(h, PARAM_INSTRUMENT_MARK_FLAGS) & kFinderBit) ? 1 : 0;
+        dialog.mode = (chart_param_int(h, PARAM_EXTRA_MARKING_FLAGS) & kFinderBit) ? 1 : 0;
         colour = element_colour(h, kFinderColour);
         break;
       case 8: {
@@ -462,7 +462,7 @@ int EditMarking(int h, int k) {
     if (dialog.run() == IDOK) {
       const bool on = dialog.mode != 0;
       switch (k) {
-        case 7: set_bit(h, PARAM_INSTRUMENT_MARK_FLAGS, kFinderBit, on); break;
+        case 7: set_bit(h, PARAM_EXTRA_MARKING_FLAGS, kFinderBit, on); break;
         case 8:
           set_chart_param_double(h, PARAM_APERTURE_LIST,
                                  on ? parse_angle_size(dialog.magnitude.c_str()) / 3600.0 : 0.0);

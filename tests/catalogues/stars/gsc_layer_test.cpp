@@ -270,7 +270,7 @@ TEST_F(GscLayerTest, StarsAppearAtTheirPixelsBrighterOnesLarger) {
   EXPECT_EQ(lit[2], 0);
   EXPECT_GT(lit[3], 0);
   EXPECT_EQ(lit[4], 0);
-  chart_->instrument_mark_flags |= 1;  // non-stellar objects shown
+  chart_->extra_marking_flags |= 1;  // non-stellar objects shown
   lit = draw();
   EXPECT_GT(lit[4], 0);
   EXPECT_GT(lit[0], lit[1]);

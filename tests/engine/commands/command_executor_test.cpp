@@ -598,7 +598,7 @@ TEST_F(DisplayCommandTest, FlagsAndValues) {
       {CMD_CROSS_HAIR, "", 0, [](const CHART_INFO* c) { return c->display_flags & 1; }, 0, 1},
       // Without the GSC data installed the objects are switched on all the
       // same, and the message says that there is nothing to show.
-      {CMD_GSC_NON_STELLAR, "", 3015, [](const CHART_INFO* c) { return c->instrument_mark_flags & 1; }, 0, 1},
+      {CMD_GSC_NON_STELLAR, "", 3015, [](const CHART_INFO* c) { return c->extra_marking_flags & 1; }, 0, 1},
       {CMD_NEBULA_OUTLINES, "", 1, [](const CHART_INFO* c) { return c->nebula_outline_flags; }, 1, 0},
       {CMD_FREEZE_ZOOM_STEP, "", 0, [](const CHART_INFO* c) { return c->freeze_zoom_step; }, 0, 1},
       {CMD_CURSOR_READOUT, "", 0, [](const CHART_INFO* c) { return c->cursor_readout; }, 1, 0},
@@ -619,7 +619,7 @@ TEST_F(DisplayCommandTest, FlagsAndValues) {
   for (const CASE& c : cases) {
     // Put the field's starting value in place through the same setter the
     // case reads back.
-    chart_->display_flags = chart_->instrument_mark_flags = 0;
+    chart_->display_flags = chart_->extra_marking_flags = 0;
     chart_->nebula_outline_flags = chart_->freeze_zoom_step = chart_->cursor_readout = 0;
     chart_->mag_text = 0;
     chart_->motion_line_days = 0;
@@ -702,7 +702,7 @@ TEST_F(DisplayCommandTest, ALayerWithoutItsDataSaysSo) {
     installed = c.installed;
     asked = -1;
     chart_->layer_flags = c.on_before ? LAYER_GSC : 0;
-    chart_->instrument_mark_flags = 0;
+    chart_->extra_marking_flags = 0;
     chart_->nebula_outline_flags = c.on_before ? 1 : 0;
     EXPECT_EQ(run(c.id), c.result) << c.id << " installed " << c.installed << " on " << c.on_before;
     if (c.result == 3015) {

@@ -187,7 +187,7 @@ TEST_F(CcdTest, TheGuiderChipOfTheCameraOrOfTheSetting) {
 
 TEST_F(CcdTest, ThePixelGridInAHalfToneOfTheFrameColour) {
   chart_->ccd_camera = {4, 3, 0};
-  chart_->instrument_mark_flags = 64;
+  chart_->extra_marking_flags = 64;
   draw_ccd_frames(chart_.get());
   EXPECT_EQ(segments().size(), 3u + 2u + 4u);
   EXPECT_EQ(rec_.count("select_pen solid 1 0xe5e5e5"), 1);  // halfway from 0xCCCCCC to white
@@ -201,7 +201,7 @@ TEST_F(CcdTest, ThePixelGridInAHalfToneOfTheFrameColour) {
 // the frame, and a camera of billions of pixels would take hours); so is a
 // guider chip that is no number or lies far beyond any frame.
 TEST_F(CcdTest, AGridDenserThanThePixelsAndAChipOfNoSizeAreLeftOut) {
-  chart_->instrument_mark_flags = 64;
+  chart_->extra_marking_flags = 64;
   struct Case {
     int columns, rows;
     size_t segments;
@@ -213,7 +213,7 @@ TEST_F(CcdTest, AGridDenserThanThePixelsAndAChipOfNoSizeAreLeftOut) {
     draw_ccd_frames(chart_.get());
     EXPECT_EQ(segments().size(), c.segments);
   }
-  chart_->instrument_mark_flags = 0;
+  chart_->extra_marking_flags = 0;
   chart_->ccd_camera = {4, 3, 0};
   for (const char* chip : {"nan,0,.25,.25,4,4", "0,0,inf,.25,4,4", "1e300,0,.25,.25,4,4", "0,0,.25,1e5,4,4"}) {
     SCOPED_TRACE(chip);
@@ -353,7 +353,7 @@ TEST_F(CentreMarksTest, CentreMarksInTheirOrderAndTheirPasses) {
   RecordingContext rec;
   attach(&rec);
   chart_->display_flags = 1;  // cross-hair
-  chart_->instrument_mark_flags = 16 | 32;
+  chart_->extra_marking_flags = 16 | 32;
   chart_->ccd_frame = {0, 0, 2.0, 1.0};
   chart_->ccd_frame_flags = 2;
   draw_centre_marks(chart_.get());

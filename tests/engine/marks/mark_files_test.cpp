@@ -157,7 +157,7 @@ void change_every_field(CHART_INFO* c) {
   c->aperture_list[0] = 50.0;
   c->aperture_list[1] = 100.0;
   c->aperture_list[2] = 200.5;
-  c->instrument_mark_flags = 0x70;
+  c->extra_marking_flags = 0x70;
   c->observer.site_height = 123.45;
   d->star_size_count = 12;
   c->azimuth_convention = 1;
@@ -552,7 +552,7 @@ TEST_F(MarkFileTest, AFileThatEndsAtALineKeepsTheDefaultsOfWhatItLacks) {
   CHART_INFO* c = chart(b);
   ASSERT_EQ(read_mar_file(c, "short"), 0);
   // Lines before the cut are read...
-  EXPECT_EQ(c->instrument_mark_flags, 0x70u);
+  EXPECT_EQ(c->extra_marking_flags, 0x70u);
   EXPECT_EQ(c->class_display.mag_limits[3], 103);
   // ...and what follows keeps its defaults.
   EXPECT_EQ(c->time_step, 0.0);
@@ -576,7 +576,7 @@ TEST_F(MarkFileTest, AFileCutInsideALineIsNotTaken) {
     work_.write("cut.mar", full.substr(0, length));
     expect_refused(chart(b), "cut", MARK_FILE_DAMAGE::CUT_SHORT);
   }
-  EXPECT_EQ(chart(b)->instrument_mark_flags, 0u);
+  EXPECT_EQ(chart(b)->extra_marking_flags, 0u);
 }
 
 // A version that no program wrote (below 0) would skip every line of a

@@ -256,7 +256,7 @@ TEST_F(OverlayCommandTest, EveryOverlayAndMarkItemOfTheMenusDoesItsWork) {
       {"CCD frame at the mouse",
        2040,
        [this] {
-         set(PARAM_INSTRUMENT_MARK_FLAGS, param(PARAM_INSTRUMENT_MARK_FLAGS) & ~0x10);
+         set(PARAM_EXTRA_MARKING_FLAGS, param(PARAM_EXTRA_MARKING_FLAGS) & ~0x10);
          set(PARAM_CCD_FRAME_FLAGS, param(PARAM_CCD_FRAME_FLAGS) | 1);
          // A frame of a camera's size.
          auto* frame = static_cast<double*>(chart_param_ptr(chart(), PARAM_CCD_FRAME_CENTRE));
@@ -269,7 +269,7 @@ TEST_F(OverlayCommandTest, EveryOverlayAndMarkItemOfTheMenusDoesItsWork) {
          // Not shown before: drawn once, in its new place.
          EXPECT_EQ(calls_of("draw_ccd").size(), 1u);
          EXPECT_EQ(calls_of("screen_to_sky").size(), 1u);
-         EXPECT_TRUE(param(PARAM_INSTRUMENT_MARK_FLAGS) & 0x10);
+         EXPECT_TRUE(param(PARAM_EXTRA_MARKING_FLAGS) & 0x10);
          EXPECT_FALSE(param(PARAM_CCD_FRAME_FLAGS) & 1);
        },
        false},
@@ -491,7 +491,7 @@ TEST_F(OverlayCommandTest, TheNextMarkWrapsOnAShortOrDamagedList) {
 TEST_F(OverlayCommandTest, ThePanelsValuesReachTheChartAndTheShownFramesAreDrawnAgain) {
   ASSERT_TRUE(started());
   const int h = chart();
-  set(PARAM_INSTRUMENT_MARK_FLAGS, param(PARAM_INSTRUMENT_MARK_FLAGS) | 0x10);
+  set(PARAM_EXTRA_MARKING_FLAGS, param(PARAM_EXTRA_MARKING_FLAGS) | 0x10);
   run(CMD_CCD_FRAMES);
   auto* panel = dynamic_cast<CcdFrameDialog*>(CcdFramePanel);
   ASSERT_NE(panel, nullptr);
@@ -521,7 +521,7 @@ TEST_F(OverlayCommandTest, ThePanelsValuesReachTheChartAndTheShownFramesAreDrawn
   const auto* field = static_cast<const double*>(chart_param_ptr(h, PARAM_CCD_FRAME_SIZE));
   EXPECT_DOUBLE_EQ(field[0], 20.0);
   EXPECT_DOUBLE_EQ(field[1], 10.0);
-  EXPECT_TRUE(param(PARAM_INSTRUMENT_MARK_FLAGS) & 0x40);
+  EXPECT_TRUE(param(PARAM_EXTRA_MARKING_FLAGS) & 0x40);
   EXPECT_TRUE(param(PARAM_CCD_FRAME_FLAGS) & 1);
   EXPECT_FALSE(view()->redraw_pending()) << "only the frames are drawn";
 

@@ -102,7 +102,7 @@ TEST_F(DisplayDialogsTest, StarDisplayShowsTheChartAndWritesBackOnlyOnOK) {
     set_chart_param_int(h, PARAM_STAR_MAG_LIMIT, 60);
     set_chart_param_int(h, PARAM_STAR_SIZE_LAW_1, 250);
     set_chart_param_int(h, PARAM_MOTION_LINE_YEARS, 2);
-    set_chart_param_int(h, PARAM_INSTRUMENT_MARK_FLAGS, 0x40);
+    set_chart_param_int(h, PARAM_EXTRA_MARKING_FLAGS, 0x40);
     set_chart_param_int(h, PARAM_DISPLAY_FLAGS, 0x8 | 0x10);
     set_chart_param_int(h, PARAM_ZOOMED_IN_FLAGS, 0x8 | 0x20);
     set_chart_param_int(h, PARAM_COLOUR_BY_SPECTRUM, 0);
@@ -134,7 +134,7 @@ TEST_F(DisplayDialogsTest, StarDisplayShowsTheChartAndWritesBackOnlyOnOK) {
       EXPECT_EQ(chart_param_int(h, PARAM_STAR_MAG_LIMIT), 75);
       EXPECT_EQ(chart_param_int(h, PARAM_STAR_SIZE_LAW_1), 125);
       EXPECT_EQ(chart_param_int(h, PARAM_MOTION_LINE_YEARS), 3) << "its whole part";
-      EXPECT_EQ(chart_param_int(h, PARAM_INSTRUMENT_MARK_FLAGS), 0x41) << "bit 0 switched, the others kept";
+      EXPECT_EQ(chart_param_int(h, PARAM_EXTRA_MARKING_FLAGS), 0x41) << "bit 0 switched, the others kept";
       EXPECT_EQ(chart_param_int(h, PARAM_COLOUR_BY_SPECTRUM), 1);
       // 0x10 now automatic, 0x20 on, 0x8 off.
       EXPECT_EQ(chart_param_int(h, PARAM_DISPLAY_FLAGS), 0x10 | 0x20);
@@ -143,7 +143,7 @@ TEST_F(DisplayDialogsTest, StarDisplayShowsTheChartAndWritesBackOnlyOnOK) {
     } else {
       EXPECT_EQ(chart_param_int(h, PARAM_STAR_MAG_LIMIT), 60);
       EXPECT_EQ(chart_param_int(h, PARAM_STAR_SIZE_LAW_1), 250);
-      EXPECT_EQ(chart_param_int(h, PARAM_INSTRUMENT_MARK_FLAGS), 0x40);
+      EXPECT_EQ(chart_param_int(h, PARAM_EXTRA_MARKING_FLAGS), 0x40);
       EXPECT_EQ(chart_param_int(h, PARAM_DISPLAY_FLAGS), 0x8 | 0x10);
       EXPECT_EQ(chart_param_int(h, PARAM_ZOOMED_IN_FLAGS), 0x8 | 0x20);
       EXPECT_EQ(block(PARAM_ELEMENT_COLOURS)[8], 12);

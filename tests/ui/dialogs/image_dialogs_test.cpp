@@ -194,7 +194,7 @@ TEST_F(ImageDialogsTest, TheCcdFramePanelShowsTurnsAndCopiesItsFrame) {
   set_chart_param_double(h, PARAM_CCD_FOCAL_LENGTH, 80.0);
   set_chart_param_int(h, PARAM_PLACE_FORMAT, chart_param_int(h, PARAM_PLACE_FORMAT) & ~0x10);  // metric
   set_chart_param_double(h, PARAM_CCD_FRAME_ANGLE, 0.0);
-  set_chart_param_int(h, PARAM_INSTRUMENT_MARK_FLAGS, 0x10);
+  set_chart_param_int(h, PARAM_EXTRA_MARKING_FLAGS, 0x10);
   set_chart_param_int(h, PARAM_CCD_FRAME_FLAGS, 0);
   ASSERT_EQ(ToggleCcdFramePanel(h, view()), 1);
   auto* dialog = dynamic_cast<CcdFrameDialog*>(CcdFramePanel);
@@ -237,7 +237,7 @@ TEST_F(ImageDialogsTest, TheCcdFramePanelShowsTurnsAndCopiesItsFrame) {
   EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_CCD_FOCAL_LENGTH), 80.0);
   EXPECT_NEAR(chart_param_double(h, PARAM_CCD_FRAME_ANGLE), 355.0 * angles::RADIANS_PER_DEGREE, 1e-12);
   EXPECT_EQ(chart_param_int(h, PARAM_CCD_FRAME_FLAGS) & 1, 1);
-  EXPECT_EQ(chart_param_int(h, PARAM_INSTRUMENT_MARK_FLAGS) & 0x50, 0x10);
+  EXPECT_EQ(chart_param_int(h, PARAM_EXTRA_MARKING_FLAGS) & 0x50, 0x10);
   const auto* field = static_cast<const double*>(chart_param_ptr(h, PARAM_CCD_FRAME_SIZE));
   EXPECT_NEAR(field[0], 1000.0 * angles::DEGREES_PER_RADIAN / 2032000.0, 1e-12);
 
