@@ -809,8 +809,7 @@ int draw_deepsky_symbol(CHART_INFO* chart, int type, int x, int y, int r) {
       break;
     }
     case DEEPSKY_GALAXY: {
-      // The axis ratio of the chart's galaxy size values; round without
-      // them.
+      // The axis ratio of the chart's size bases; round without them.
       const uint32_t first = chart->size_bases[SIZE_BASE_LINE_WIDTH],
                      second = chart->size_bases[SIZE_BASE_GALAXY_MINOR];
       int k = first ? int(255.0 * second / first) : 255;

@@ -21,7 +21,7 @@ struct CHART_INFO;
 // (the found object then left as it was; else its type ends at 0).  0.
 int date_text(CHART_INFO* chart);
 // The place line of body b (0..95), printed when bit value 1 of the chart's
-// first quick-info value is set; b is left in the found object.  For the Sun
+// date_text_options[DATE_TEXT_FLAGS] is set; b is left in the found object.  For the Sun
 // (b 0) and an observer on the Earth: the Sun's apparent right ascension
 // (reversed), else 0.0.
 double body_line(CHART_INFO* chart, int b);

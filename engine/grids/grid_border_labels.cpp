@@ -27,7 +27,7 @@ constexpr double kRadiansPerPacked = angles::RADIANS_PER_DEGREE * 1e-5;
 constexpr int64_t kSeamWidth = 9000000;  // 90 degrees
 // Tenths of a degree per radian.
 constexpr double kTenthsPerRadian = 10.0 * angles::DEGREES_PER_RADIAN;
-// The bit of the side-label word (the chart's third legend value, whose low
+// The bit of the side-label word (the chart's border_label_sides, whose low
 // four bits are the margins dialog's side checks) that puts printed labels
 // into the page margin.
 constexpr int32_t kLabelsInMargin = 16;

@@ -1,5 +1,7 @@
 #include "engine/marks/mark_line_table.h"
 
+#include <utility>
+
 #include "engine/chart/chart.h"
 #include "engine/chart/layer_tables.h"
 #include "engine/chart/marking_records.h"
@@ -31,7 +33,7 @@ constexpr void* typed(STORAGE<K>* at) {
 #define GLOBAL(KIND_, WHERE, ...) \
   FIELD { KIND::KIND_, FIELD_AT(KIND_, WHERE), __VA_ARGS__ }
 #define CH_TEXT(MEMBER) \
-  FIELD { KIND::TEXT, FIELD_AT(TEXT, p.chart->MEMBER[0]), nullptr, 1, 0, nullptr, 0, sizeof(CHART_INFO::MEMBER) }
+  FIELD { KIND::TEXT, FIELD_AT(TEXT, p.chart->MEMBER[0]), nullptr, 1, 0, nullptr, 0, sizeof(std::declval<CHART_INFO&>().MEMBER) }
 #define GLOBAL_TEXT(WHERE) \
   FIELD { KIND::TEXT, FIELD_AT(TEXT, WHERE[0]), nullptr, 1, 0, nullptr, 0, sizeof(WHERE) }
 
@@ -153,7 +155,7 @@ constexpr ROW kMarkLines[] = {
     {.number = 42, .head = "42 lx200 pr ", .fields = {CH(I32, scope_port, "%d")}},
     {.number = 43, .head = "43 track fr ", .fields = {CH(I32, track_frequency[i], "%d", 2)}},
     {.number = 44, .head = "44 col spec ", .fields = {CH(I32, colour_by_spectrum, "%d")}},
-    // The printer values second, third, fourth, then the first.
+    // The printer's device_caps second, third, fourth, then the first.
     {.number = 45, .head = "45 dpi, inv ", .fields = {CH(I32, printer.device_caps[(i + 1) % 4], "%d", 4)}},
     {.number = 46,
      .head = "46 data     ",

@@ -50,7 +50,7 @@ constexpr int kComponentColumn = 7, kComponentWidth = 42;
 constexpr uint32_t kAllGroups = 255;
 constexpr int kPointsPerInch = 72;
 // The installer keeps the bits of the installed data components in the
-// chart's first galaxy-size value.
+// chart's install_state.
 constexpr int kInstalledComponents = PARAM_INSTALLED_COMPONENTS;
 
 std::string setting_text(const char* key) {

@@ -72,8 +72,8 @@ namespace {
 // The widest print margin, in the unit shown (inches or centimetres).
 constexpr double kWidestMargin = 100;
 using M = PrintMarginsDialog;
-// The side-label bits of the printed page, which the chart keeps in its third
-// legend value.
+// The side-label bits of the printed page, which the chart keeps in its
+// border_label_sides.
 constexpr int kSideLabelsParam = PARAM_BORDER_LABEL_SIDES;
 
 // The edits hold the margins left, top, right, bottom and the checks the

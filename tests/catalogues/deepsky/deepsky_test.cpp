@@ -162,7 +162,7 @@ TEST_F(DeepSkyTest, EachSymbolIsDrawnAtItsSize) {
       {DEEPSKY_GLOBULAR_CLUSTER, 2, {{0, 0}, {-9, 0}, {0, -9}, {7, 7}}, {{4, 4}, {13, 0}}, false},
       {DEEPSKY_DIFFUSE_NEBULA, 4, {{-10, 0}, {0, -10}, {10, 3}, {-4, 10}}, {{0, 0}, {5, 5}, {13, 0}}, false},
       {DEEPSKY_PLANETARY_NEBULA, 8, {{0, 10}, {15, 0}, {-15, 0}, {0, 15}, {0, -15}}, {{0, 0}, {4, 4}, {21, 0}}, false},
-      // Axis ratio 1/2 of the galaxy size values: 10 across, 5 up.
+      // Axis ratio 1/2 of the chart's size bases: 10 across, 5 up.
       {DEEPSKY_GALAXY, 16, {{10, 0}, {-10, 0}, {0, 5}, {0, -5}}, {{0, 0}, {0, 8}, {0, -8}}, false},
       {DEEPSKY_GALAXY_CLUSTER, 64, {{0, -10}, {9, -3}, {-9, -3}, {6, 8}}, {{0, 0}, {0, 10}, {0, -13}}, false},
       {DEEPSKY_DARK_NEBULA, 128, {}, {{0, 0}, {5, 5}, {14, 0}}, false},

@@ -434,6 +434,57 @@ TEST_F(MarkFileTest, OlderVersionsAreReadWithTheirRules) {
 // is: every value below is typed from the file, not taken from the writer,
 // so that a change of the line layouts that the writer and the reader would
 // share (and that a start-up file written again would hide) shows here.
+// A chart with every field changed, as the writer stored it: the file pins
+// which field each value of each line comes from, so that a field moved or
+// renamed in the record still reads and writes the same file.
+const std::string EVERY_FIELD_CHART = std::string(ZORVA_SOURCE_DIR) + "/tests/engine/marks/every_field_chart.mar";
+
+// The stored file with its data-folder line ("18 drive") as the writer of
+// this machine writes it: the writer always stores the data folder in use,
+// which differs from machine to machine, so that line alone is taken over.
+std::string with_data_folder_of(const std::string& stored, const std::string& written) {
+  const auto drive_line = [](const std::string& text) {
+    const size_t at = text.find("\n18 drive ");
+    if (at == std::string::npos) return std::pair<size_t, size_t>(std::string::npos, 0);
+    const size_t end = text.find('\n', at + 1);
+    return std::pair<size_t, size_t>(at, end - at);
+  };
+  const auto [at, length] = drive_line(stored);
+  const auto [written_at, written_length] = drive_line(written);
+  if (at == std::string::npos || written_at == std::string::npos) return stored;
+  return stored.substr(0, at) + written.substr(written_at, written_length) + stored.substr(at + length);
+}
+
+TEST_F(MarkFileTest, AChartWithEveryFieldChangedWritesTheStoredFile) {
+  const std::string stored = read_file(EVERY_FIELD_CHART);
+  ASSERT_FALSE(stored.empty()) << EVERY_FIELD_CHART;
+  const int h = new_chart();
+  change_every_field(chart(h));
+  change_every_global();
+  ASSERT_EQ(write_mar_file(chart(h), "full", "Every field changed"), 0);
+  const std::string written = work_file("full.mar");
+  EXPECT_EQ(without_writing_time(written), without_writing_time(with_data_folder_of(stored, written)));
+}
+
+TEST_F(MarkFileTest, TheStoredFileReadsAndSavesAgainByteForByte) {
+  const std::string stored = read_file(EVERY_FIELD_CHART);
+  ASSERT_FALSE(stored.empty()) << EVERY_FIELD_CHART;
+  work_.write("stored.mar", stored);
+  const int h = new_chart();
+  chart(h)->earth_map_mode = 0;
+  ASSERT_EQ(read_mar_file(chart(h), "stored"), 0) << mark_file_read_error();
+  change_every_global();
+  ASSERT_EQ(write_mar_file(chart(h), "saved.mar", "Every field changed"), 0);
+  const std::string saved = work_file("saved.mar");
+  EXPECT_EQ(without_writing_time(saved), without_writing_time(with_data_folder_of(stored, saved)));
+  // Only the time of writing on line 998 may differ.
+  const auto time_line = [](const std::string& text) {
+    const size_t at = text.find("998 created ");
+    return at == std::string::npos ? std::string() : text.substr(0, at) + text.substr(text.find('\n', at));
+  };
+  EXPECT_EQ(time_line(saved), time_line(with_data_folder_of(stored, saved)));
+}
+
 const std::string LEGACY_CHART = std::string(ZORVA_SOURCE_DIR) + "/tests/engine/marks/legacy_chart.mar";
 
 TEST_F(MarkFileTest, AUsersOldFileReadsAsItsLinesSay) {
