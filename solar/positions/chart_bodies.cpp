@@ -38,7 +38,7 @@ int compute_all_bodies(CHART_INFO* chart, double jd) {
   const int o =
       chart->observer.home_body >= 0 && chart->observer.home_body < BODY_COUNT ? chart->observer.home_body : BODY_EARTH;
   const int p = BODY_PARENT[o];
-  if (!EPHIX_DATA_HANDLE) load_vsop(1);
+  if (!ephix_data_handle) load_vsop(1);
 
   // The observer's body and its parent, without light time.
   for (int b : {p, o}) {

@@ -45,7 +45,7 @@ int CZorva7View::rebuild_menu_bar() {
   auto* bar = new QMenuBar(frame);
   bar->setNativeMenuBar(false);
   build_menu_bar(bar);
-  if (ToolbarMode != 0) append_toolbar_items(bar);
+  if (toolbar_mode != 0) append_toolbar_items(bar);
   install_menu_bar(frame, this, bar);
   scope_menu_bits_ = 0;
   update_scope_menu_items();
@@ -74,7 +74,7 @@ int CZorva7View::update_scope_menu_items() {
   }
   // The hand pad's item is there while the pad is open, to close it; the
   // Telescope menu opens it.
-  if (!ScopePadPanel) wanted &= ~4;
+  if (!scope_pad_panel) wanted &= ~4;
   // Every drawing asks: with the items as they are there is nothing to do.
   if (!earth_map && wanted == scope_menu_bits_) return 0;
   auto* frame = qobject_cast<QMainWindow*>(window());

@@ -119,7 +119,7 @@ MinorBodyOptionsDialog::MinorBodyOptionsDialog(bool is_asteroid, QWidget* parent
   on_change = [this](FormDialog&, int id) {
     place_dialog(this, kOptionsPlaceSlot, 0);
     if (id == MOTION_LINES_CHECK) set_days_state();
-    if (id == MPCORB_DATA_CHECK && asteroid && opened_) DISPATCH.execute_action(document_chart(), kMpcorbCommand, "");
+    if (id == MPCORB_DATA_CHECK && asteroid && opened_) dispatch_services.execute_action(document_chart(), kMpcorbCommand, "");
   };
   on_button = [this](FormDialog&, int id) {
     place_dialog(this, kOptionsPlaceSlot, 0);

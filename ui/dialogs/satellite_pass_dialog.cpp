@@ -112,7 +112,7 @@ int open_satellite_pass_dialog(int h, QWidget* parent) {
   }
   if (dialog.run() != IDOK) return 0;
   begin_wait_cursor();
-  const int r = DISPATCH.search_satellite_passes(h, dialog.names.c_str(), dialog.days, dialog.altitude, dialog.sun_altitude,
+  const int r = dispatch_services.search_satellite_passes(h, dialog.names.c_str(), dialog.days, dialog.altitude, dialog.sun_altitude,
                                       dialog.magnitude, dialog.sunlit ? 1 : 0);
   set_arrow_cursor();
   if (r != 0) return TEXT_NO_SATELLITE_PASS_FOUND;

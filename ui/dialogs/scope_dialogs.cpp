@@ -75,7 +75,7 @@ void show_result(int result) {
 }
 
 void post_to_frame(int id) {
-  if (QMainWindow* frame = SHELL.main_frame()) post_command(frame, id);
+  if (QMainWindow* frame = shell_services.main_frame()) post_command(frame, id);
 }
 
 // ---------------------------------------------------------------- forms
@@ -240,13 +240,13 @@ void TelescopePortDialog::update_type_buttons() {
 
 int run_telescope_port_command(int h, QWidget* parent) {
   TelescopePortDialog dialog(parent);
-  HelpTopic = "@ScopeXtrolDlg";
+  help_topic = "@ScopeXtrolDlg";
   dialog.type = chart_param_int(h, PARAM_SCOPE_TYPE);
   dialog.port = chart_param_int(h, PARAM_SCOPE_PORT);
   dialog.resolution_1 = chart_param_int(h, PARAM_ENCODER_RESOLUTION_1);
   dialog.resolution_2 = chart_param_int(h, PARAM_ENCODER_RESOLUTION_2);
   const int outcome = dialog.run();
-  HelpTopic = nullptr;
+  help_topic = nullptr;
   if (outcome != IDOK) return 0;
   if (dialog.type == -1) dialog.type = 0;
   set_chart_param_int(h, PARAM_SCOPE_TYPE, dialog.type);
@@ -468,19 +468,19 @@ void HandPadDialog::closeEvent(QCloseEvent* event) {
 }
 
 void toggle_scope_pad(int h, QWidget* parent) {
-  if (ScopePadPanel) {
-    if (auto* pad = dynamic_cast<HandPadDialog*>(ScopePadPanel)) pad->stop_if_moving();
-    place_dialog(ScopePadPanel, kPadPlaceSlot, 0);
+  if (scope_pad_panel) {
+    if (auto* pad = dynamic_cast<HandPadDialog*>(scope_pad_panel)) pad->stop_if_moving();
+    place_dialog(scope_pad_panel, kPadPlaceSlot, 0);
     delete_scope_pad();
     return;
   }
   auto* pad = new HandPadDialog(h, parent);
-  ScopePadPanel = pad;
+  scope_pad_panel = pad;
   pad->show_modeless();
 }
 
 void delete_scope_pad() {
-  if (!ScopePadPanel) return;
-  ScopePadPanel->deleteLater();
-  ScopePadPanel = nullptr;
+  if (!scope_pad_panel) return;
+  scope_pad_panel->deleteLater();
+  scope_pad_panel = nullptr;
 }

@@ -13,13 +13,13 @@ class QLabel;
 class QListWidget;
 
 // Lines are shown converted from the DOS code page (0: as Windows text).
-extern int ListOemToAnsi;
+extern int list_oem_to_ansi;
 // -1: every list opens at its first line; 0 or more: the list opens with
 // this line first visible, and the first visible line is kept when it ends
 // with OK or a double-click.
-extern int ListTopIndex;
+extern int list_top_index;
 // Whether the last list was ended by a double-click.
-extern int ListDoubleClicked;
+extern int list_double_clicked;
 // The list's remembered screen place; x -1: centre it on first use.
 extern int list_picker_place[2];
 
