@@ -77,7 +77,7 @@ class BenchChart {
     handle_ = init_chart();
     // No start-up file in the data folders: a benchmark without its data.
     if (handle_ < 0) throw std::runtime_error("no chart: no start-up file in " + platform::default_data_folder());
-    chart_ = CHART_TABLE[handle_];
+    chart_ = chart_table[handle_];
     set_chart_pixel_size(handle_, width, height);
     chart_->abort_callback = nullptr;
     chart_->device->dc = &dc_;

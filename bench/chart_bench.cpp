@@ -55,12 +55,12 @@ struct DRAWN_LAYERS {
 };
 
 DRAWN_LAYERS drawn_layers(const CHART_INFO* chart) {
-  return {CHART_LAYERS, MOVING_BODIES, chart->markings, chart->horizon_flags, chart->display_flags};
+  return {chart_layers, moving_bodies, chart->markings, chart->horizon_flags, chart->display_flags};
 }
 
 void apply(CHART_INFO* chart, const DRAWN_LAYERS& drawn) {
-  CHART_LAYERS = drawn.layers;
-  MOVING_BODIES = drawn.bodies;
+  chart_layers = drawn.layers;
+  moving_bodies = drawn.bodies;
   chart->markings = drawn.markings;
   chart->horizon_flags = drawn.horizon_flags;
   chart->display_flags = drawn.display_flags;

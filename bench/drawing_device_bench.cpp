@@ -16,7 +16,7 @@ struct Screen {
     dev.height = 1080;
     dev.colour_count = 16;
     dev.dc = &dc;
-    for (int i = 0; i < PALETTE_SIZE; ++i) DISPLAY_PALETTE[i] = uint32_t(i * 0x030507);
+    for (int i = 0; i < PALETTE_SIZE; ++i) display_palette[i] = uint32_t(i * 0x030507);
     set_colour(&dev, -2);
     set_colour(&dev, 15);
   }

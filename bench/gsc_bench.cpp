@@ -29,7 +29,7 @@ int field_regions(int16_t list[200]) {
 
 // The generated GSC data set of the field with `stars` stars in `root`.
 void write_gsc_field(const std::filesystem::path& root, long stars) {
-  std::strcpy(DATA_DIR_LIST, "X:\\zorva\\");
+  std::strcpy(data_dir_list, "X:\\zorva\\");
   int16_t list[200];
   const int n = field_regions(list);
   std::mt19937 random(12345);

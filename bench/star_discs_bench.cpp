@@ -30,7 +30,7 @@ struct StarScreen {
     dev.star_sizes = sizes.data();
     dev.star_size_count = kSizeClasses - 1;
     dev.dc = &dc;
-    for (int i = 0; i < PALETTE_SIZE; ++i) DISPLAY_PALETTE[i] = uint32_t(i * 0x030507);
+    for (int i = 0; i < PALETTE_SIZE; ++i) display_palette[i] = uint32_t(i * 0x030507);
     set_colour(&dev, -2);
   }
   ~StarScreen() {

@@ -87,8 +87,8 @@ const CHART_LAYER_TABLE DEFAULT_CHART_LAYERS = {
 };
 
 void register_catalogue_layers() {
-  CHART_LAYERS = DEFAULT_CHART_LAYERS;
-  CATALOGUE_SERVICES = {
+  chart_layers = DEFAULT_CHART_LAYERS;
+  catalogue_services = {
       .find_object = find_object,
       .touch_image_cache = touch_image_cache,
       .add_drawn_overlay_element = add_drawn_overlay_element,
@@ -114,11 +114,11 @@ void register_catalogue_layers() {
       .rebuild_tdf_list = rebuild_tdf_list,
       .layer_data_installed = layer_data_installed,
   };
-  MENU_LABEL_SERVICES.find_realsky_plate = find_realsky_plate;
+  menu_label_services.find_realsky_plate = find_realsky_plate;
   register_catalogue_remarks();
-  INFO_TEXT_SERVICES.atlas_pages_26_473 = atlas_pages_26_473;
-  INFO_TEXT_SERVICES.atlas_page_516 = atlas_page_516;
-  INFO_TEXT_SERVICES.moon_atlas_chart = [](double lon, double lat, char* out, size_t size) {
+  info_text_services.atlas_pages_26_473 = atlas_pages_26_473;
+  info_text_services.atlas_page_516 = atlas_page_516;
+  info_text_services.moon_atlas_chart = [](double lon, double lat, char* out, size_t size) {
     return moon_atlas_chart(lon, lat, out, size) >= 0 ? 0 : -1;
   };
 }

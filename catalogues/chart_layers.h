@@ -8,7 +8,7 @@
 // markings and eclipse-map layers in their places.
 extern const CHART_LAYER_TABLE DEFAULT_CHART_LAYERS;
 
-// Puts DEFAULT_CHART_LAYERS into the engine's layer table (CHART_LAYERS),
+// Puts DEFAULT_CHART_LAYERS into the engine's layer table (chart_layers),
 // the object search, the image cache and the user-overlay services into its
 // catalogue services, and the catalogue writers of the information texts
 // into its information-text services.

@@ -18,7 +18,7 @@
 //   10     saturn_satellite
 //   11     vsop87_truncated
 //   12     orbit_position            (ephix/orbits.h)
-//   14     elp82_moon
+//   14     elp_mpp02_moon
 //   15     sky_brightness_extinction
 //   16     sky_brightness_result
 //   18     sky_brightness_airmass
@@ -307,7 +307,7 @@ void ps1996_free(PS1996_SERIES* series);
 // J2000, from the ELP series in `file` (null: "vsop\elp82.dat" under the
 // current folder), for T in Julian centuries of TD.  0, or nonzero when the
 // series cannot be read (out is zero then).
-int elp82_moon(const char* file, double T, int unused1, int unused2, double out[3]);
+int elp_mpp02_moon(const char* file, double T, int unused1, int unused2, double out[3]);
 
 // The short Moon theory for one T: its fundamental arguments (radians:
 // L', D, M, M', F, A1, A2, A3) and the results they give.

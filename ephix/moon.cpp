@@ -161,7 +161,7 @@ double sum_coordinate(const ElpSeries& s, int coordinate, double t) {
 
 }  // namespace
 
-int elp82_moon(const char* file, double T, int /*unused1*/, int /*unused2*/, double out[3]) {
+int elp_mpp02_moon(const char* file, double T, int /*unused1*/, int /*unused2*/, double out[3]) {
   out[0] = out[1] = out[2] = 0.0;
   if (!std::isfinite(T) || std::fabs(T) > 1e4) return -2;
   const ElpSeries* s = load_elp(file ? file : "vsop/elp82.dat");

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  REMARKS_FILE = std::fopen("remarks.txt", "wb");
+  remarks_file = std::fopen("remarks.txt", "wb");
   auto chart = std::make_unique<CHART_INFO>();
   chart->home_body = 3;
 
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::remove(file);
     numbered_asteroid_count = 0;
   }
-  std::fclose(REMARKS_FILE);
-  REMARKS_FILE = nullptr;
+  std::fclose(remarks_file);
+  remarks_file = nullptr;
   return 0;
 }

@@ -56,13 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fuzzing::write_file("calendar.dat", data, size);
   fuzzing::write_file("chi_cal.dat", data, size);
-  REMARKS_FILE = std::fopen("remarks.txt", "wb");
-  if (!REMARKS_FILE) fuzzing::fail("cannot write the remarks file");
+  remarks_file = std::fopen("remarks.txt", "wb");
+  if (!remarks_file) fuzzing::fail("cannot write the remarks file");
   long first = 0, end = 0;
   ephix::chinese_table_span(&first, &end);
   // not the unit: whole day numbers of the calendars
   for (long n : {2451545L, 2299160L, 1721424L, first, end - 1}) show_calendars(n);
-  std::fclose(REMARKS_FILE);
-  REMARKS_FILE = nullptr;
+  std::fclose(remarks_file);
+  remarks_file = nullptr;
   return 0;
 }

@@ -34,7 +34,7 @@ CHART_INFO* chart = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::string& work = fuzzing::enter_work_folder();
-  chart = CHART_TABLE[fuzzing::start_chart()];
+  chart = chart_table[fuzzing::start_chart()];
   for (const char* folder : {"text", "dm", "crossid", "ngcic", "galaxies/mercg", "hd", "pgc"})
     std::filesystem::create_directories(work + "/" + folder);
   set_data_dir_list(fuzzing::source_data_folder());

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::error_code error;
   work_folder = std::filesystem::canonical(fuzzing::enter_work_folder(), error).string();
   data_folder = std::filesystem::canonical(platform::default_data_folder(), error).string();
-  COMMAND_STRING_ACTION = check_action;
+  command_string_action = check_action;
   register_open_document(check_open);
   return 0;
 }

@@ -25,10 +25,10 @@ namespace {
 
 CHART_INFO chart;
 
-void open_remarks() { REMARKS_FILE = std::fopen("remarks.txt", "wb"); }
+void open_remarks() { remarks_file = std::fopen("remarks.txt", "wb"); }
 void close_remarks() {
-  if (REMARKS_FILE) std::fclose(REMARKS_FILE);
-  REMARKS_FILE = nullptr;
+  if (remarks_file) std::fclose(remarks_file);
+  remarks_file = nullptr;
 }
 
 // A writer's section with its bits cleared first.

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::write_file(name, data, size);
   double out[3];
   for (double T : {0.0, -0.75, 1.9}) {
-    int status = ephix::elp82_moon(name.c_str(), T, 0, 0, out);
+    int status = ephix::elp_mpp02_moon(name.c_str(), T, 0, 0, out);
     if (status != 0 && (out[0] != 0.0 || out[1] != 0.0 || out[2] != 0.0)) fuzzing::fail("a failure left a vector");
   }
   std::remove(name.c_str());

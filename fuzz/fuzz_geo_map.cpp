@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::write_file("geo.dat", data, size);
   fuzzing::write_file("world.bin", data, size);
-  CHART_INFO* chart = CHART_TABLE[chart_handle];
+  CHART_INFO* chart = chart_table[chart_handle];
   set_chart_pixel_size(chart, 320, 240);
   chart->earth_map_mode = 1;
   chart->display_limits[2] = {0.0, 0.0};

@@ -128,14 +128,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   chart.jd = epochs::J2000_JD;
   chart.default_epoch = 2000.0;
   chart.gsc_ppm_value = 150;
-  REMARKS_FILE = std::fopen("remarks.txt", "wb");
-  if (!REMARKS_FILE) fuzzing::fail("cannot write the remarks file");
+  remarks_file = std::fopen("remarks.txt", "wb");
+  if (!remarks_file) fuzzing::fail("cannot write the remarks file");
   for (long star : {1L, 2L, 1L + data[0] / 4}) {
     chart.remarks_sections = 0;
     show_gsc_remarks(&chart, kRegion, star);
   }
-  std::fclose(REMARKS_FILE);
-  REMARKS_FILE = nullptr;
+  std::fclose(remarks_file);
+  remarks_file = nullptr;
   close_region_files();
   write_region_files();
   return 0;

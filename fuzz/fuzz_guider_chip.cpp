@@ -27,7 +27,7 @@ CHART_INFO* chart = nullptr;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::enter_work_folder();
   fuzzing::write_file("zorva.dat", "GUIDER_CHIP=0,1,.5,.5,4,3\r\n");
-  chart = CHART_TABLE[fuzzing::start_chart()];
+  chart = chart_table[fuzzing::start_chart()];
   set_chart_pixel_size(chart, 200, 200);
   chart->projection.centre_ra = 1.0;
   chart->projection.centre_dec = 0.3;

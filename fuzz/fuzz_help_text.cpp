@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [&] {
     std::filesystem::create_directories(work + "/data/text");
     set_data_dir_list(work + "/data/");
-    LANGUAGE_LETTER = 'e';
+    language_letter = 'e';
     return true;
   }();
   (void)ready;

@@ -74,7 +74,7 @@ NEW_CHART charts[2];
 void take_new_chart(NEW_CHART& kept) {
   kept.handle = init_chart();
   if (kept.handle < 0) fuzzing::fail("init_chart failed");
-  CHART_INFO* chart = CHART_TABLE[kept.handle];
+  CHART_INFO* chart = chart_table[kept.handle];
   if (read_mar_file(chart, "base") != 0) fuzzing::fail("the start-up mark file does not read");
   if (chart->captions[0] || chart->eclipse_elements) fuzzing::fail("a new chart holds captions or eclipse elements");
   kept.chart = *chart;
@@ -87,7 +87,7 @@ void take_new_chart(NEW_CHART& kept) {
 // of each input, so that an input frees all it allocated (libFuzzer looks
 // for leaks, slowly, after each input that does not).
 void drop_allocations(const NEW_CHART& kept) {
-  CHART_INFO* chart = CHART_TABLE[kept.handle];
+  CHART_INFO* chart = chart_table[kept.handle];
   for (char*& caption : chart->captions) {
     MEM_FREE(caption);
     caption = nullptr;
@@ -101,7 +101,7 @@ void drop_allocations(const NEW_CHART& kept) {
 // The chart as it was new: every field is copied back.
 CHART_INFO* renew_chart(const NEW_CHART& kept) {
   drop_allocations(kept);
-  CHART_INFO* chart = CHART_TABLE[kept.handle];
+  CHART_INFO* chart = chart_table[kept.handle];
   OUTPUT_DEVICE* device = chart->device;
   *chart = kept.chart;
   *device = kept.device;
@@ -170,11 +170,11 @@ struct CHART_BYTES {
 // mode, comet checksum), which only the start-up reader takes: reading a
 // mark file into a chart never changes them.
 struct START_UP_VALUES {
-  std::string data_folders = DATA_DIR_LIST;
-  int language = LANGUAGE_LETTER;
-  int variant = TEXT_VARIANT;
-  int16_t video_mode = VIDEO_MODE;
-  uint32_t comet_checksum = COMET_CHECKSUM;
+  std::string data_folders = data_dir_list;
+  int language = language_letter;
+  int variant = menu_text_variant;
+  int16_t video_mode = startup_video_mode;
+  uint32_t comet_checksum = startup_comet_checksum;
   bool operator==(const START_UP_VALUES&) const = default;
 };
 
@@ -308,7 +308,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The start-up reading takes the language letter and loads the tables
   // the charts use.
   reset_program_wide_values();
-  LANGUAGE_LETTER = 0;
+  language_letter = 0;
   if (read_startup_globals() != 0) fuzzing::fail("the shipped start-up file does not read");
   for (NEW_CHART& kept : charts) {
     take_new_chart(kept);

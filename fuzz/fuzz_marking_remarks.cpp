@@ -47,10 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memset(&chart, 0, sizeof chart);
   chart.found.number = marking;
   chart.ccd2_ints[2] = 1 + data[0] / 48;
-  REMARKS_FILE = std::fopen("remarks.txt", "wb");
-  if (!REMARKS_FILE) fuzzing::fail("cannot write the remarks file");
+  remarks_file = std::fopen("remarks.txt", "wb");
+  if (!remarks_file) fuzzing::fail("cannot write the remarks file");
   show_marking_remarks(&chart);
-  std::fclose(REMARKS_FILE);
-  REMARKS_FILE = nullptr;
+  std::fclose(remarks_file);
+  remarks_file = nullptr;
   return 0;
 }

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  REMARKS_FILE = std::fopen("remarks.txt", "wb");
+  remarks_file = std::fopen("remarks.txt", "wb");
   auto chart = std::make_unique<CHART_INFO>();
 
   fuzzing::write_file("luneclip.dat", data, size);
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const double age = list_moon_phases(chart.get(), jd, 4);
     if (age != -1.0 && !(age >= 0.0 && age <= 30.0)) fuzzing::fail("Moon's age out of range");
   }
-  std::fclose(REMARKS_FILE);
-  REMARKS_FILE = nullptr;
+  std::fclose(remarks_file);
+  remarks_file = nullptr;
   return 0;
 }

@@ -61,10 +61,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::start_application<QApplication>("fuzz_next_mark");
   // The chart's start loads the language texts the message is taken from.
   fuzzing::start_chart();
-  LANGUAGE_LETTER = 'e';
+  language_letter = 'e';
   fuzzing::enter_memory_work_folder();
-  DISPATCH = ENGINE_DISPATCH_SERVICES;
-  DISPATCH.read_mar_file = [](int, const char* file) {
+  dispatch_services = ENGINE_DISPATCH_SERVICES;
+  dispatch_services.read_mar_file = [](int, const char* file) {
     loaded.emplace_back(file);
     return 0;
   };
@@ -82,17 +82,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::write_file(MARK_LIST_FILE, list);
   loaded.clear();
   messages = 0;
-  CurrentMarkIndex = before;
+  current_mark_index = before;
   view->ExecuteCommand(CMD_OVERLAY_LIST, 0);
 
   const std::string next = entry_file(list, before + 1), first = entry_file(list, kFixedMarks);
   if (!next.empty()) {
-    if (loaded != std::vector<std::string>{next} || CurrentMarkIndex != before + 1)
+    if (loaded != std::vector<std::string>{next} || current_mark_index != before + 1)
       fuzzing::fail("the next mark is not the list's entry after the last loaded");
   } else if (!first.empty()) {
-    if (loaded != std::vector<std::string>{first} || CurrentMarkIndex != kFixedMarks)
+    if (loaded != std::vector<std::string>{first} || current_mark_index != kFixedMarks)
       fuzzing::fail("past the last mark, the first saved mark is not the one loaded");
-  } else if (!loaded.empty() || messages != 1 || CurrentMarkIndex != kFixedMarks) {
+  } else if (!loaded.empty() || messages != 1 || current_mark_index != kFixedMarks) {
     fuzzing::fail("a list without saved marks did not say so once");
   }
   if (!loaded.empty() && messages != 0) fuzzing::fail("a loaded mark came with a message");

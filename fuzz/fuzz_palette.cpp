@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int flags :
        {PALETTE_FILE_GREYS, PALETTE_FILE_GREYS | PALETTE_INVERTED, PALETTE_FILE_GREYS | PALETTE_GREY_LEVELS})
     for (int colours : {2, 16, 256}) build_palette(colours, flags);
-  for (uint32_t colour : DISPLAY_PALETTE) {
+  for (uint32_t colour : display_palette) {
     if (colour > 0xFFFFFFu) fuzzing::fail("a palette colour beyond 24 bits");
   }
   return 0;

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int station = find_observatory_line(text.substr(0, 3).c_str(), line, sizeof line);
   if (station == 0 && std::string(line).size() >= sizeof line) fuzzing::fail("station line too long");
 
-  CHART_INFO* chart = CHART_TABLE[chart_handle];
+  CHART_INFO* chart = chart_table[chart_handle];
   set_chart_pixel_size(chart, 320, 240);
   chart->earth_map_mode = 1;
   chart->zoom_step = 6;

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::write_file("planet04.gaz", data, size);
   const int h = init_chart();
   if (h < 0) fuzzing::fail("init_chart failed");
-  CHART_INFO* chart = CHART_TABLE[h];
+  CHART_INFO* chart = chart_table[h];
   set_chart_pixel_size(h, 200, 200);
   // Mars 0.5 AU away towards RA 1 rad, lit from behind the observer.
   BODY_RECORD& mars = body_table[kMars];
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   platform::RecordingContext dc;
   chart->device->dc = &dc;
-  PLANET_MAP_OPTIONS[kMars] = PLANET_MAP_FEATURE_SYMBOLS | PLANET_MAP_FEATURE_NAMES | PLANET_MAP_GRID;
+  planet_map_options[kMars] = PLANET_MAP_FEATURE_SYMBOLS | PLANET_MAP_FEATURE_NAMES | PLANET_MAP_GRID;
   draw_planet_features(chart, body_table, kMars);
   chart->device->dc = nullptr;
 
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   chart->found.click_x = 100;
   chart->found.click_y = 100;
   chart->best_distance = 1e9;
-  PLANET_MAP_OPTIONS[kMars] = PLANET_MAP_FEATURE_SYMBOLS;
+  planet_map_options[kMars] = PLANET_MAP_FEATURE_SYMBOLS;
   draw_planet_features(chart, body_table, kMars);
   if (chart->found.type == FOUND_SURFACE_FEATURE && chart->found.number != kMars) fuzzing::fail("feature of another body");
   chart->identify_pass = 0;

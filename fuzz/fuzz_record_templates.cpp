@@ -17,7 +17,7 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::enter_work_folder();
   set_data_dir_list(fuzzing::source_data_folder());
-  LANGUAGE_LETTER = 'e';
+  language_letter = 'e';
   return 0;
 }
 
@@ -41,10 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (std::memchr(text + kSize, 'x', 8) != text + kSize) fuzzing::fail("bytes behind the buffer were written");
     if (!own && std::strpbrk(text, "^&")) fuzzing::fail("a user template's mark reached the description");
     std::rewind(file);
-    REMARKS_FILE = std::fopen("remarks.txt", "wb");
+    remarks_file = std::fopen("remarks.txt", "wb");
     format_record_template(nullptr, 0, record.c_str(), file, position, own);
-    std::fclose(REMARKS_FILE);
-    REMARKS_FILE = nullptr;
+    std::fclose(remarks_file);
+    remarks_file = nullptr;
     std::fclose(file);
   }
   return 0;

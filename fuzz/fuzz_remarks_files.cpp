@@ -63,14 +63,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::write_file("text/fuzz.not", data, size);
   fuzzing::write_file("text/ecanned2.dat", data, size);
-  REMARKS_REFERENCE_JD = epochs::J2000_JD;
-  REMARKS_FILE = std::fopen("remarks.txt", "wb");
+  remarks_reference_jd = epochs::J2000_JD;
+  remarks_file = std::fopen("remarks.txt", "wb");
   show_notes("fuzz", "M31");
   show_notes_by_number("fuzz", 1);
   show_canned_text("key", "a record of some length ^ with marks");
   show_canned_text("ngc_ic", "");
-  if (REMARKS_FILE) std::fclose(REMARKS_FILE);
-  REMARKS_FILE = nullptr;
+  if (remarks_file) std::fclose(remarks_file);
+  remarks_file = nullptr;
 
   const std::string text = fuzzing::text_of(data, size);
   char line[128];

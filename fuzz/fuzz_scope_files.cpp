@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::enter_work_folder();
   // The working folder's settings, in place of the shipped ones.
   fuzzing::write_file("zorva.dat", std::string("SCOPE_DATA_FILE=") + kEncoderFile + "\r\n");
-  chart = CHART_TABLE[fuzzing::start_chart()];
+  chart = chart_table[fuzzing::start_chart()];
   chart->layer_flags |= SCOPE_READS_SLEW_OUT;
   return 0;
 }
@@ -52,14 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 1: {
       fuzzing::write_file(kEncoderFile, body, length);
       const int kind = data[0] / 3 % 4;
-      EncoderZeroOffsets[0] = kind & 1 ? 100 : 0;
-      EncoderZeroOffsets[1] = kind & 1 ? -4000 : 0;
+      encoder_zero_offsets[0] = kind & 1 ? 100 : 0;
+      encoder_zero_offsets[1] = kind & 1 ? -4000 : 0;
       chart->encoder_resolution = {kind & 2 ? 0u : 8192u, kind & 2 ? 8192u : 4000u};
       int encoders[2] = {0, 0};
       if (get_mgiii_loc(0, encoders) == 0 && kind == 1 &&
           (encoders[0] < -4096 || encoders[0] > 4096 || encoders[1] < -2000 || encoders[1] > 2000))
         fuzzing::fail("a folded encoder count outside its half turn");
-      EncoderZeroOffsets[0] = EncoderZeroOffsets[1] = 0;
+      encoder_zero_offsets[0] = encoder_zero_offsets[1] = 0;
       break;
     }
     default: {

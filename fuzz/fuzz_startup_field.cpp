@@ -52,11 +52,11 @@ std::map<int, std::vector<std::string>> lines_by_number(const std::string& text)
 std::string read_and_write(const char* name, bool may_be_damaged = false) {
   const int h = init_chart();
   if (h < 0) fuzzing::fail("init_chart failed");
-  if (read_mar_file(CHART_TABLE[h], "original") != 0) fuzzing::fail("the shipped start-up file does not read");
-  const std::string before = mark_file_text(CHART_TABLE[h], nullptr);
-  const int read = read_mar_file(CHART_TABLE[h], name);
+  if (read_mar_file(chart_table[h], "original") != 0) fuzzing::fail("the shipped start-up file does not read");
+  const std::string before = mark_file_text(chart_table[h], nullptr);
+  const int read = read_mar_file(chart_table[h], name);
   if (read != 0 && !(read == MARK_FILE_DAMAGED && may_be_damaged)) fuzzing::fail("read_mar_file did not read its file");
-  std::string text = mark_file_text(CHART_TABLE[h], nullptr);
+  std::string text = mark_file_text(chart_table[h], nullptr);
   free_chart(h);
   if (read != 0 && lines_by_number(text) != lines_by_number(before))
     fuzzing::fail("a file that does not read whole changed the chart");

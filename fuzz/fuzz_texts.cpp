@@ -48,10 +48,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  LANGUAGE_LETTER = 'e';
-  OEM_TEXT_FLAG = 1;
+  language_letter = 'e';
+  oem_text_flag = 1;
   get_text_ptr(-1);
-  fuzzing::write_file(language_file_name(LANGUAGE_LETTER), data, size);
+  fuzzing::write_file(language_file_name(language_letter), data, size);
 
   format_each();
   char small[8];
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string name;
   for (int code = 0; code < 12; ++code) marking_name(name, code);
   refresh_language_names();
-  if (std::strlen(HEMISPHERE_LETTERS) >= sizeof HEMISPHERE_LETTERS) fuzzing::fail("hemisphere letters overran");
+  if (std::strlen(hemisphere_letters) >= sizeof hemisphere_letters) fuzzing::fail("hemisphere letters overran");
   get_text_ptr(-1);
   return 0;
 }

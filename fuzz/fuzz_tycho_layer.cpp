@@ -159,7 +159,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::string& work = fuzzing::enter_memory_work_folder();
   std::filesystem::create_directories(work + "/text");
   std::filesystem::create_directories(work + "/hipp");
-  chart = CHART_TABLE[fuzzing::start_chart()];
+  chart = chart_table[fuzzing::start_chart()];
   // Every file is the working folder's.
   set_data_dir_list(work);
   data_edition = 8;

@@ -57,8 +57,8 @@ void read_files(int kind, const uint8_t* bytes, size_t size) {
   // The picture of a button named with '$' ("text\picture.bmp").
   fuzzing::write_file("picture.bmp", picture);
   fuzzing::write_file(kFiles[kind], bytes, size);
-  MenuFileName = DEFAULT_MENU_FILE;
-  ToolbarMode = 1;
+  menu_file_name = DEFAULT_MENU_FILE;
+  toolbar_mode = 1;
 
   switch (kind) {
     case 0:
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::start_application<QApplication>("fuzz_ui_files");
   fuzzing::start_chart();
   data_folder = fuzzing::source_data_folder();
-  LANGUAGE_LETTER = 'e';
+  language_letter = 'e';
   const std::string bmp = datagen::bmp_file_bytes(3, 2, {0xFFFFFF, 0x4080C0}, {0, 1, 0, 1, 1, 1});
   pack = datagen::bitmap_pack_bytes({{"north.bmp", bmp}, {"zoomin.bmp", bmp}});
   picture = bmp;

@@ -37,9 +37,9 @@ std::string list_line(long offset) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  chart = CHART_TABLE[fuzzing::start_chart()];
+  chart = chart_table[fuzzing::start_chart()];
   set_data_dir_list(fuzzing::enter_work_folder());
-  LANGUAGE_LETTER = 'e';
+  language_letter = 'e';
   fuzzing::set_whole_sky_view(chart);
   chart->abort_callback = nullptr;
   return 0;
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Inputs of an odd length are read in the German texts, whose variant of
   // the definition file ("cat.gdf") comes first.
   if (size % 2) {
-    LANGUAGE_LETTER = 'g';
+    language_letter = 'g';
     fuzzing::write_file("cat.gdf", input.substr(0, split));
   }
   rebuild_tdf_list(TDF_LIST_FILE, "*.tdf", 1);
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       set_tdf_display_options(line, options);
     }
   }
-  LANGUAGE_LETTER = 'e';
+  language_letter = 'e';
   std::remove("cat.gdf");
   return 0;
 }

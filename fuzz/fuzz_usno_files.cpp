@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::enter_work_folder();
   std::filesystem::create_directories("disc");
   std::filesystem::create_directories("realsky");
-  chart = CHART_TABLE[fuzzing::start_chart()];
+  chart = chart_table[fuzzing::start_chart()];
   set_setting("A1_PATH", "disc");
   set_chart_pixel_size(chart, 200, 200);
   chart->projection.scale = 2000.0;

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::write_file("vsop.bin", data, size);
   const int loaded = load_vsop(1);
   if ((loaded == 0) != (size >= ephix::VSOP_BUFFER_SIZE)) fuzzing::fail("load_vsop misjudged the file's size");
-  if (EPHIX_DATA_HANDLE) evaluate(EPHIX_DATA_HANDLE);
+  if (ephix_data_handle) evaluate(ephix_data_handle);
   load_vsop(0);
 
   std::vector<uint8_t> buffer(ephix::VSOP_BUFFER_SIZE, 0);

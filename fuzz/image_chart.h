@@ -20,7 +20,7 @@ inline CHART_INFO* image_chart() {
   static int handle = -1;
   if (handle < 0) handle = init_chart();
   if (handle < 0) fail("init_chart failed");
-  CHART_INFO* chart = CHART_TABLE[handle];
+  CHART_INFO* chart = chart_table[handle];
   set_chart_pixel_size(chart, 160, 120);
   chart->projection.centre_ra = angles::TWO_PI - 80.0 * angles::RADIANS_PER_DEGREE;
   chart->projection.centre_dec = 10.0 * angles::RADIANS_PER_DEGREE;

@@ -76,7 +76,7 @@ int get_observer_object_loc(CHART_INFO* chart, double jd, double* out) {
     // The loaders fill the current orbit record; what it held before is
     // given back, so that riding on an object changes no other object.
     const ORBIT_ELEMENTS saved = current_orbit;
-    const BODY_RECORD saved_body = CURRENT_MINOR_BODY;
+    const BODY_RECORD saved_body = current_minor_body;
     char name[sizeof chart->home_object_name];
     std::memcpy(name, chart->home_object_name + 1, sizeof name - 1);
     name[sizeof name - 1] = '\0';
@@ -103,7 +103,7 @@ int get_observer_object_loc(CHART_INFO* chart, double jd, double* out) {
       }
     }
     current_orbit = saved;
-    CURRENT_MINOR_BODY = saved_body;
+    current_minor_body = saved_body;
   }
   if (status == 0 && observer_cache.orbit) {
     if (kind == 's') {

@@ -30,10 +30,10 @@ static_assert(POSITION_SENTENCE_SIZE == TRACKING_SENTENCE_SIZE, "the handle inte
 
 void register_solar_system() {
   register_working_copy_check("comets.dat", comet_file_is_whole);
-  INFO_TEXT_SERVICES.body_radius_m = [](int body) {
+  info_text_services.body_radius_m = [](int body) {
     return body >= 0 && body < BODY_COUNT ? BODY_RADIUS_M[body] : 0.0;
   };
-  MOVING_BODIES = {
+  moving_bodies = {
       .compute_all_bodies = compute_all_bodies,
       .get_planet_loc = get_planet_loc,
       .get_observer_loc = get_observer_loc,
@@ -66,17 +66,17 @@ void register_solar_system() {
       .find_planet_on_chart = find_planet_on_chart,
       .planet_map_shown = planet_map_shown,
   };
-  MENU_LABEL_SERVICES.make_ephemeris = make_ephemeris;
-  MENU_LABEL_SERVICES.check_approach_pair = check_approach_pair;
-  MENU_LABEL_SERVICES.get_approach_period = get_approach_period;
-  MENU_LABEL_SERVICES.open_mpcorb = open_mpcorb;
-  INFO_TEXT_SERVICES.get_element_magnitude = get_element_magnitude;
-  INFO_TEXT_SERVICES.get_planet_magnitude = get_planet_magnitude;
-  INFO_TEXT_SERVICES.list_satellite_passes = list_satellite_passes;
-  INFO_TEXT_SERVICES.search_satellite_passes = search_satellite_passes;
-  INFO_TEXT_SERVICES.satellite_standard_value = current_satellite_standard_magnitude;
+  menu_label_services.make_ephemeris = make_ephemeris;
+  menu_label_services.check_approach_pair = check_approach_pair;
+  menu_label_services.get_approach_period = get_approach_period;
+  menu_label_services.open_mpcorb = open_mpcorb;
+  info_text_services.get_element_magnitude = get_element_magnitude;
+  info_text_services.get_planet_magnitude = get_planet_magnitude;
+  info_text_services.list_satellite_passes = list_satellite_passes;
+  info_text_services.search_satellite_passes = search_satellite_passes;
+  info_text_services.satellite_standard_value = current_satellite_standard_magnitude;
   // The next pass of the current satellite: rise, set and shadow change.
-  INFO_TEXT_SERVICES.find_satellite_pass = [](CHART_INFO* chart, double jd_from, double jd_to, double times[3],
+  info_text_services.find_satellite_pass = [](CHART_INFO* chart, double jd_from, double jd_to, double times[3],
                                               double magnitude) {
     TLE_ELEMENTS elements;
     current_satellite_elements(&elements);
@@ -89,21 +89,21 @@ void register_solar_system() {
     }
     return kind;
   };
-  INFO_TEXT_SERVICES.get_eclipse_circumstances = get_eclipse_circumstances;
-  INFO_TEXT_SERVICES.describe_eclipse_at_point = describe_eclipse_at_point;
-  INFO_TEXT_SERVICES.get_planet_surface_loc = get_planet_surface_loc;
-  INFO_TEXT_SERVICES.rise_transit_set = rise_transit_set;
-  INFO_TEXT_SERVICES.show_planet_remarks = [](CHART_INFO* chart) { show_planet_remarks(chart); };
-  INFO_TEXT_SERVICES.show_asteroid_remarks = show_asteroid_remarks;
-  INFO_TEXT_SERVICES.list_jupiter_moon_events = list_jupiter_moon_events;
-  INFO_TEXT_SERVICES.get_shadow_axis_point = get_shadow_axis_point;
-  INFO_TEXT_SERVICES.list_moon_phases = list_moon_phases;
-  INFO_TEXT_SERVICES.list_moon_perigee_apogee = list_moon_perigee_apogee;
-  INFO_TEXT_SERVICES.list_moon_eclipses = list_moon_eclipses;
-  INFO_TEXT_SERVICES.list_solar_eclipses = list_solar_eclipses;
-  INFO_TEXT_SERVICES.hour_angle_at_altitude = parallactic_angle;
-  INFO_TEXT_SERVICES.rise_set_hour_angle = rise_set_hour_angle;
-  INFO_TEXT_SERVICES.get_sun_mean_longitude = get_sun_mean_longitude;
-  INFO_TEXT_SERVICES.get_sun_direction = get_sun_direction;
-  INFO_TEXT_SERVICES.body_parent = [](int body) { return body >= 0 && body < BODY_COUNT ? int(BODY_PARENT[body]) : -1; };
+  info_text_services.get_eclipse_circumstances = get_eclipse_circumstances;
+  info_text_services.describe_eclipse_at_point = describe_eclipse_at_point;
+  info_text_services.get_planet_surface_loc = get_planet_surface_loc;
+  info_text_services.rise_transit_set = rise_transit_set;
+  info_text_services.show_planet_remarks = [](CHART_INFO* chart) { show_planet_remarks(chart); };
+  info_text_services.show_asteroid_remarks = show_asteroid_remarks;
+  info_text_services.list_jupiter_moon_events = list_jupiter_moon_events;
+  info_text_services.get_shadow_axis_point = get_shadow_axis_point;
+  info_text_services.list_moon_phases = list_moon_phases;
+  info_text_services.list_moon_perigee_apogee = list_moon_perigee_apogee;
+  info_text_services.list_moon_eclipses = list_moon_eclipses;
+  info_text_services.list_solar_eclipses = list_solar_eclipses;
+  info_text_services.hour_angle_at_altitude = parallactic_angle;
+  info_text_services.rise_set_hour_angle = rise_set_hour_angle;
+  info_text_services.get_sun_mean_longitude = get_sun_mean_longitude;
+  info_text_services.get_sun_direction = get_sun_direction;
+  info_text_services.body_parent = [](int body) { return body >= 0 && body < BODY_COUNT ? int(BODY_PARENT[body]) : -1; };
 }

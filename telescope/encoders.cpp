@@ -23,7 +23,7 @@
 
 // texts: 21, 557, 562, 1337
 
-int EncoderZeroOffsets[2] = {0, 0};
+int encoder_zero_offsets[2] = {0, 0};
 
 namespace {
 
@@ -145,10 +145,10 @@ int get_mgiii_loc(int port, int encoders[2]) {
     debug_log("get_mgiii_loc: rval %d, '%s'\n", result, got.c_str());
     return result;
   }
-  if (EncoderZeroOffsets[0] != 0 || EncoderZeroOffsets[1] != 0) {
+  if (encoder_zero_offsets[0] != 0 || encoder_zero_offsets[1] != 0) {
     const int32_t resolutions[2] = {scope_chart().encoder_resolution(1), scope_chart().encoder_resolution(2)};
     for (int i = 0; i < 2; ++i) {
-      if (!fold_encoder_value(values[i], EncoderZeroOffsets[i], resolutions[i], &values[i])) {
+      if (!fold_encoder_value(values[i], encoder_zero_offsets[i], resolutions[i], &values[i])) {
         debug_log("get_mgiii_loc: encoder %d has the resolution %d\n", i + 1, resolutions[i]);
         return MGIII_BAD_RESOLUTION;
       }
@@ -199,13 +199,13 @@ int set_encoder_resolution(int port_number, int resolution_1, int resolution_2) 
     std::snprintf(text, sizeof text, "Sent '%s' for resolution; got back '%d' (%c)\n", command.c_str(), reply, reply);
     show_scope_message(text);
   }
-  EncoderZeroOffsets[0] = EncoderZeroOffsets[1] = 0;
+  encoder_zero_offsets[0] = encoder_zero_offsets[1] = 0;
   int park[2] = {0, 0};
   int now[2] = {0, 0};
   if (std::sscanf(get_setting("PARK_LOCATION"), "%d,%d", &park[0], &park[1]) == 2 &&
       get_mgiii_loc(port_number, now) == 0) {
-    EncoderZeroOffsets[0] = park[0] - now[0];
-    EncoderZeroOffsets[1] = park[1] - now[1];
+    encoder_zero_offsets[0] = park[0] - now[0];
+    encoder_zero_offsets[1] = park[1] - now[1];
   }
   return result;
 }

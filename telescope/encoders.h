@@ -13,7 +13,7 @@
 // Added to every MGIII reading when either is not 0, which is then folded
 // into one turn around 0.  0 at start; set_encoder_resolution sets them
 // from the park position.
-extern int EncoderZeroOffsets[2];
+extern int encoder_zero_offsets[2];
 
 // The MGIII box's answer: a sign and five digits, a tab or a blank, a sign
 // and five digits.

@@ -16,7 +16,7 @@
 #include "telescope/scope_protocols.h"
 #include "telescope/serial_exchange.h"
 
-SCOPE_MARKER_PLACE ScopeMarkerPlace = {NO_MARKER_X, 0};
+SCOPE_MARKER_PLACE scope_marker_place = {NO_MARKER_X, 0};
 
 double scope_margin() {
   const char* text = get_setting("SCOPE_MARGIN");
@@ -29,7 +29,7 @@ double scope_margin() {
 
 int update_scope_marker(CHART_INFO* chart, int on) {
   if (!on) {
-    ScopeMarkerPlace.x = NO_MARKER_X;
+    scope_marker_place.x = NO_MARKER_X;
     return 0;
   }
   double position[2] = {0, 0};
@@ -51,9 +51,9 @@ int update_scope_marker(CHART_INFO* chart, int on) {
   // XOR: drawing at the old place again erases the marker drawn there.
   set_xor_mode(chart->device, 1);
   draw_symbol(chart, symbol, x, y, 0, 0);
-  draw_symbol(chart, symbol, ScopeMarkerPlace.x, ScopeMarkerPlace.y, 0, 0);
+  draw_symbol(chart, symbol, scope_marker_place.x, scope_marker_place.y, 0, 0);
   set_xor_mode(chart->device, 0);
-  ScopeMarkerPlace = {x, y};
+  scope_marker_place = {x, y};
   const double margin = scope_margin();
   const int mx = static_cast<int>(chart->width * margin);
   const int my = static_cast<int>(chart->height * margin);
@@ -67,7 +67,7 @@ int update_scope_marker(CHART_INFO* chart, int on) {
 }
 
 void register_telescope() {
-  SCOPE_SERVICES = {
+  scope_services = {
       .write_slew_dat = write_slew_dat,
       .run_scope_program = run_scope_program,
       .add_alignment_star = add_alignment_star,

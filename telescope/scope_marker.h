@@ -19,7 +19,7 @@ struct SCOPE_MARKER_PLACE {
   int y;
 };
 constexpr int NO_MARKER_X = -1000;
-extern SCOPE_MARKER_PLACE ScopeMarkerPlace;
+extern SCOPE_MARKER_PLACE scope_marker_place;
 
 // The part of the chart's width and height next to each edge in which the
 // telescope recentres the chart: the setting SCOPE_MARGIN x 0.5, else

@@ -24,8 +24,8 @@
 
 // texts: 335, 360, 557, 562, 799
 
-int32_t& LongPositionFormat = scope_globals.second_protocol_value;
-int32_t& SkyCommBaud = scope_globals.second_baud;
+int32_t& long_position_format = scope_globals.second_protocol_value;
+int32_t& sky_comm_baud = scope_globals.second_baud;
 
 namespace {
 
@@ -243,7 +243,7 @@ int align_lx200_on(int port_number, const double target[2], bool send_target) {
 }
 
 int slew_skycomm(int port_number, int type, const double target[2]) {
-  COM_PORT port = open_com_port(port_number, SkyCommBaud, 'n');
+  COM_PORT port = open_com_port(port_number, sky_comm_baud, 'n');
   if (!port) return SCOPE_PORT_NOT_OPENED;
   const platform::Deadline deadline = scope_deadline();
   int result = -1;
@@ -311,7 +311,7 @@ int get_scope_loc(int port_number, int type, double position[2]) {
   } else {
     if (port_number == 0) return -1;
     const int baud = type == SCOPE_LX200_1200 ? LX200_1200_BAUD
-                     : type == SCOPE_SKYCOMM  ? SkyCommBaud
+                     : type == SCOPE_SKYCOMM  ? sky_comm_baud
                                               : scope_chart().scope_baud();
     COM_PORT port = open_com_port(port_number, baud, 'n');
     if (!port) return SCOPE_PORT_NOT_OPENED;
@@ -378,7 +378,7 @@ int align_lx200(int port_number, const double position[2], bool send_target) {
 
 int send_scope_string(int port_number, const char* text) { return send_at(port_number, lx200_baud(), text); }
 
-int send_skycomm_string(const char* text) { return send_at(scope_chart().scope_port(), SkyCommBaud, text); }
+int send_skycomm_string(const char* text) { return send_at(scope_chart().scope_port(), sky_comm_baud, text); }
 
 void format_lx200_goto(const double position[2], char* buffer) {
   // The dec in whole arcseconds and the RA in whole seconds of time (reduced
@@ -397,11 +397,11 @@ void format_lx200_goto(const double position[2], char* buffer) {
   const long r = static_cast<long>(nearest(ra_seconds)) % 86400;
   char* p = buffer;
   int n = std::snprintf(p, 24, "#:Sr %02ld:%02ld.%1ld#", r / 3600, (r / 60) % 60, (r / 6) % 10);
-  if (LongPositionFormat) n = 10 + std::snprintf(p + 10, 14, ":%02ld#", r % 60);
+  if (long_position_format) n = 10 + std::snprintf(p + 10, 14, ":%02ld#", r % 60);
   p += n + 1;
   const long ad = std::labs(d);
   n = std::snprintf(p, 24, "#:Sd %c%02ld%c%02ld#", d < 0 ? '-' : '+', ad / 3600, '\xDF', (ad / 60) % 60);
-  if (LongPositionFormat) n = 11 + std::snprintf(p + 11, 13, ":%02ld#", ad % 60);
+  if (long_position_format) n = 11 + std::snprintf(p + 11, 13, ":%02ld#", ad % 60);
   p += n + 1;
   std::memcpy(p, "#:MS#", 6);
 }
@@ -446,7 +446,7 @@ int parse_lx200_position(double position[2], const char* reply) {
 
   position[1] = degrees / angles::DEGREES_PER_RADIAN;
   position[0] = -(hours * angles::PI / 12.0 + ra_minutes * angles::PI / 720.0 + ra_seconds * angles::PI / 43200.0);
-  LongPositionFormat = long_form ? 1 : 0;
+  long_position_format = long_form ? 1 : 0;
   return 0;
 }
 

@@ -63,9 +63,9 @@ constexpr int32_t SCOPE_READS_SLEW_OUT = 0x80;
 
 // 1 while the last LX200 position reply carried seconds; go-to commands are
 // then written with seconds.  Kept in the start-up mark file.
-extern int32_t& LongPositionFormat;
+extern int32_t& long_position_format;
 // The SkyComm controller's baud rate.  Kept in the start-up mark file.
-extern int32_t& SkyCommBaud;
+extern int32_t& sky_comm_baud;
 
 // The epoch (Julian years) the telescope's coordinates are in: the setting
 // SCOPE_EPOCH, else the epoch of the chart's time; 2000 for anything

@@ -89,7 +89,7 @@ void apply_dialog_scheme(int scheme) {
   // scheme drops them, and the menu bar is built again with pictures made
   // anew (once the engine's call that changed the scheme has returned).
   if (scheme != toolbar_scheme) {
-    const bool rebuild = toolbar_scheme != -1 && ToolbarMode != 0;
+    const bool rebuild = toolbar_scheme != -1 && toolbar_mode != 0;
     toolbar_scheme = scheme;
     LoadToolbarBitmap(nullptr);
     if (rebuild && app->main_frame()) {
@@ -99,7 +99,7 @@ void apply_dialog_scheme(int scheme) {
   }
 }
 
-int draw_direct() { return DrawDirectFlag; }
+int draw_direct() { return draw_direct_flag; }
 
 // ---------------------------------------------------------------- the telescope's chart
 
@@ -287,9 +287,9 @@ CZorva7App::CZorva7App(int& argc, char** argv) : QApplication(argc, argv) {
   register_telescope();
   register_scope_chart(&scope_chart_of<window_chart>());
   // The levels of the user interface below this one reach the application
-  // through SHELL.
-  SHELL = kApplicationShell;
-  MENU_LABEL_SERVICES.draw_direct = draw_direct;
+  // through shell_services.
+  shell_services = kApplicationShell;
+  menu_label_services.draw_direct = draw_direct;
   setApplicationName(QStringLiteral("Zorva7"));
   command_line_ = command_line_of(arguments());
   // The abort check of a long drawing reads Space and Esc through it.
@@ -320,11 +320,11 @@ bool CZorva7App::InitInstance() {
   register_ask_string(ask_engine_string);
   register_open_document(open_with_desktop);
   register_start_skyfetch(start_skyfetch_for_engine);
-  CommandLineText = command_line_;
+  command_line_text = command_line_;
   take_working_folder();
   // Told to end while the box about the folder was open.
   if (ending()) return true;
-  MenuFileName = DEFAULT_MENU_FILE;
+  menu_file_name = DEFAULT_MENU_FILE;
   maximised_ = read_window_state(WINDOW_STATE_FILE);
   merge_pending_toolbar_additions();
   if (open_new_document()) {

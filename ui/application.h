@@ -1,6 +1,6 @@
 // The application: start-up (window state, pending toolbar additions, the
 // one document with its main frame and view, the caption) and the end of
-// the run.  Made, it fills SHELL (ui/window/shell_services.h), through which
+// the run.  Made, it fills shell_services (ui/window/shell_services.h), through which
 // the levels below ui/ reach its main frame, document, printer, dialog
 // colours and commands.
 #pragma once

@@ -120,9 +120,9 @@ bool CMainFrame::OnCommand(int id, const QString& text) {
   const auto word = static_cast<uint32_t>(id);
   if (word < ID_VIEW_COMMAND_LIMIT || (word >= ID_MARK_FIRST && word <= ID_MARK_LAST)) post_command(view(), id, text);
   route_command(id);
-  if (id == ID_HELP && HelpTopic) {
+  if (id == ID_HELP && help_topic) {
     int changed = 0;
-    ShowHelp(HelpTopic, FIRST_CHART_HANDLE, &changed);
+    ShowHelp(help_topic, FIRST_CHART_HANDLE, &changed);
   } else if (id == ID_HELP) {
     // F1 on the chart itself, with no dialog open: the help's contents.
     post_command(view(), CMD_HELP_CONTENTS);

@@ -740,7 +740,7 @@ uint8_t* load_var_type_table(int free_it) {
   auto* table = static_cast<uint8_t*>(MUST_FMALLOC(VAR_TYPE_COUNT));
   if (!table) return nullptr;
   std::memset(table, 0, VAR_TYPE_COUNT);
-  if (std::FILE* file = open_var_type_file(LANGUAGE_LETTER)) {
+  if (std::FILE* file = open_var_type_file(language_letter)) {
     char line[100];
     for (int i = 1; i < VAR_TYPE_COUNT && std::fgets(line, sizeof line, file); ++i) {
       const size_t n = std::strlen(line);

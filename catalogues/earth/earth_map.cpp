@@ -218,7 +218,7 @@ void use_place_line(CHART_INFO* chart, const PLACE_LINE& p, bool hidden, const P
 
 std::string geo_corrections_name() {
   std::string name = "geo\\zgeo_err.dat";
-  name[4] = static_cast<char>(LANGUAGE_LETTER);
+  name[4] = static_cast<char>(language_letter);
   return name;
 }
 

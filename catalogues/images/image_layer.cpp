@@ -854,7 +854,7 @@ int request_dss_image(CHART_INFO* chart, const double* position, const char* opt
   std::string folder;
   get_data_dir(folder, 0);
   std::string command = "get_dss -lz -g";
-  command[10] = char(LANGUAGE_LETTER);
+  command[10] = char(language_letter);
   // The folder is one word however many blanks it holds.
   std::string quoted = "\"";
   for (char c : folder) {

@@ -71,7 +71,7 @@ bool read_header(const char* p, SECTION_HEADER* h) {
 // The word of a lookup, empty when it fails.
 std::string word(const char* data, int section, int index) {
   char out[160];
-  calendar_text(data, LANGUAGE_LETTER, section, index, out, sizeof out);
+  calendar_text(data, language_letter, section, index, out, sizeof out);
   return out;
 }
 

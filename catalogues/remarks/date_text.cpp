@@ -109,7 +109,7 @@ void print_equation_of_time(double date, double s) {
   const double T = (date - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY +
                    dt / (epochs::SECONDS_PER_DAY * epochs::DAYS_PER_JULIAN_CENTURY);
   const double dpsi = ephix::nutation(T, nullptr);
-  const double l0 = INFO_TEXT_SERVICES.get_sun_mean_longitude(T);
+  const double l0 = info_text_services.get_sun_mean_longitude(T);
   if (!std::isfinite(l0)) return;
   const double e = angles::wrap_pi(l0 - 9.980316261679174e-05 + s + dpsi * 4.448049168896526e-06);
   const long v = static_cast<long>(std::floor(e * 137509.87083139757 + 0.5));
@@ -135,7 +135,7 @@ void print_field_rotation(CHART_INFO* chart) {
     double horizon[2], of_date[2];
     ephix::equatorial_to_horizon(centre, chart->site_longitude, chart->site_latitude, jd, horizon, of_date);
     if (horizon[1] > angles::HALF_PI - kZenithMargin) return;
-    q[k] = INFO_TEXT_SERVICES.hour_angle_at_altitude(horizon, chart->site_latitude, of_date[1]);
+    q[k] = info_text_services.hour_angle_at_altitude(horizon, chart->site_latitude, of_date[1]);
   }
   // The angle passes from +pi to -pi where the centre crosses the meridian
   // below the pole: the change is taken the short way round.
@@ -148,15 +148,15 @@ void print_field_rotation(CHART_INFO* chart) {
 bool earth_longitude(double td, double* lambda) {
   const double T = (td - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY;
   const double dpsi = ephix::nutation(T, nullptr);
-  const double r = ephix::vsop87_truncated(EPHIX_DATA_HANDLE, BODY_EARTH, 2, T, 0);
-  const double l = ephix::vsop87_truncated(EPHIX_DATA_HANDLE, BODY_EARTH, 0, T, 0);
+  const double r = ephix::vsop87_truncated(ephix_data_handle, BODY_EARTH, 2, T, 0);
+  const double l = ephix::vsop87_truncated(ephix_data_handle, BODY_EARTH, 0, T, 0);
   if (!(r > 0.0)) return false;
   *lambda = l + dpsi * kArcsecond - 9.933735363198169e-05 / r;
   return true;
 }
 
 void print_seasons(CHART_INFO* chart) {
-  if (load_vsop(1) != 0 || !EPHIX_DATA_HANDLE) return;
+  if (load_vsop(1) != 0 || !ephix_data_handle) return;
   const double date = drawn_date(chart);
   // The quarters are counted in the frame of the theory (equinox of date).
   double l0 = 0.0;
@@ -189,7 +189,7 @@ void print_seasons(CHART_INFO* chart) {
 
 // The path of the axis from the first grid time at which it meets the Earth.
 bool axis_hits(const BESSELIAN_ELEMENTS* e, double t, double* place) {
-  return INFO_TEXT_SERVICES.get_shadow_axis_point(e, t, place) == 0;
+  return info_text_services.get_shadow_axis_point(e, t, place) == 0;
 }
 
 }  // namespace
@@ -200,10 +200,10 @@ double body_line(CHART_INFO* chart, int b) {
   if (b == chart->home_body) return 0.0;
   const double date = drawn_date(chart);
   double pos[2] = {0.0, 0.0};
-  MOVING_BODIES.get_planet_loc(chart, b, date, pos);
+  moving_bodies.get_planet_loc(chart, b, date, pos);
   double p[2] = {pos[0], pos[1]};
   ephix::precess_ra_dec(p, 2000.0, chart_epoch(chart));
-  const double m = INFO_TEXT_SERVICES.get_planet_magnitude(chart, date, b);
+  const double m = info_text_services.get_planet_magnitude(chart, date, b);
   char c[4] = {0, 0, 0, 0};
   constellation_abbrev(pos, c);
   char r[64], d[64];
@@ -218,7 +218,7 @@ double body_line(CHART_INFO* chart, int b) {
   f.dec = pos[1];
   if (!chart->geocentric) {
     double times[3] = {0.0, 0.0, 0.0}, horizon[2], of_date[2];
-    const int result = INFO_TEXT_SERVICES.rise_transit_set(chart, times, horizon, of_date);
+    const int result = info_text_services.rise_transit_set(chart, times, horizon, of_date);
     // A body that rises and then stays up, or sets and then stays down,
     // shows its one event and "--:--" for the other.
     const bool has[2] = {result == RISES_AND_SETS || result == RISES_ONLY,
@@ -234,12 +234,12 @@ double body_line(CHART_INFO* chart, int b) {
 
   const int geocentric = chart->geocentric;
   if (!geocentric) chart->geocentric = 1;
-  MOVING_BODIES.get_planet_loc(chart, BODY_SUN, date, pos);
+  moving_bodies.get_planet_loc(chart, BODY_SUN, date, pos);
   double apparent[2] = {0.0, 0.0};
   apparent_place(chart, apparent, nullptr, pos, date);
   if (!geocentric) {
     chart->geocentric = 0;
-    MOVING_BODIES.get_planet_loc(chart, BODY_SUN, date, pos);
+    moving_bodies.get_planet_loc(chart, BODY_SUN, date, pos);
   }
   return apparent[0];
 }
@@ -280,7 +280,7 @@ int date_text(CHART_INFO* chart) {
     return 0;
   }
   const double date = drawn_date(chart);
-  MOVING_BODIES.compute_all_bodies(chart, date);
+  moving_bodies.compute_all_bodies(chart, date);
   // The body lines pass each body through the found object; the object the
   // user found is given back at the end (with type 0), so that a later
   // information text of it is its own and not that of the last body.
@@ -311,7 +311,7 @@ int date_text(CHART_INFO* chart) {
     for (int k = 4; k <= 9; ++k) {
       bool first = true;
       for (int b = 10; b < BODY_COUNT; ++b) {
-        if (INFO_TEXT_SERVICES.body_parent(b) != k || b == chart->home_body) continue;
+        if (info_text_services.body_parent(b) != k || b == chart->home_body) continue;
         // The empty line only parts printed lines.
         if (first && (chart->quick_info_values[0] & 1)) remarks_printf("\n");
         first = false;
@@ -326,11 +326,11 @@ int date_text(CHART_INFO* chart) {
     print_field_rotation(chart);
   }
   if (chart->quick_info_values[3] != 0) {
-    const double age = INFO_TEXT_SERVICES.list_moon_phases(chart, date, 2 * chart->quick_info_values[3]);
+    const double age = info_text_services.list_moon_phases(chart, date, 2 * chart->quick_info_values[3]);
     if (age >= 0.0) print_text(1042, format_text(1042, "%lf", age));
   }
   if (chart->home_body == BODY_EARTH) {
-    INFO_TEXT_SERVICES.list_moon_perigee_apogee(chart, date, 4);
+    info_text_services.list_moon_perigee_apogee(chart, date, 4);
     remarks_printf("\n");
   }
 
@@ -354,7 +354,7 @@ int date_text(CHART_INFO* chart) {
   // modern elements are left out.
   if (date > 2440000.0 && chart->quick_info_values[1] != 0) list_bodies_text(chart, chart->quick_info_values[1], 0);
   if (chart->quick_info_values[4] != 0)
-    INFO_TEXT_SERVICES.list_jupiter_moon_events(chart, date, static_cast<double>(chart->quick_info_values[4]));
+    info_text_services.list_jupiter_moon_events(chart, date, static_cast<double>(chart->quick_info_values[4]));
   if (chart->quick_info_values[0] & 4) {
     // The calendar day is the day of the display time, as the date line.
     show_calendars(static_cast<long>(std::floor(to_display(chart, chart->jd) + 0.5)));
@@ -417,9 +417,9 @@ void eclipse_table(CHART_INFO* chart) {
   double place[2];
   for (long row = 0; t < last + kEclipseReach && row < 100000 && axis_hits(e, t, place); ++row, t += step) {
     double record[ECLIPSE_CIRCUMSTANCE_COUNT] = {};
-    const int r = INFO_TEXT_SERVICES.get_eclipse_circumstances(e, place, record);
+    const int r = info_text_services.get_eclipse_circumstances(e, place, record);
     double sun[3];
-    INFO_TEXT_SERVICES.get_sun_direction(t, sun, 0);
+    info_text_services.get_sun_direction(t, sun, 0);
     const double h_angle = ephix::greenwich_mean_sidereal_time(t) - place[0];
     const double h = ephix::arc_sine(std::cos(place[1]) * (std::cos(h_angle) * sun[0] + std::sin(h_angle) * sun[1]) +
                                      std::sin(place[1]) * sun[2]);
@@ -492,7 +492,7 @@ void moon_rises_and_sets(CHART_INFO* chart, double from, double to, std::vector<
   for (double t = from - kMoonPassageReach; t < to + kMoonPassageReach; t += kMoonPassageStep) {
     chart->drawn_dates[0] = t;
     double times[3] = {0.0, 0.0, 0.0}, horizon[2], of_date[2];
-    const int result = INFO_TEXT_SERVICES.rise_transit_set(chart, times, horizon, of_date);
+    const int result = info_text_services.rise_transit_set(chart, times, horizon, of_date);
     if (result == RISES_AND_SETS || result == RISES_ONLY) add(events[1], times[0]);
     if (result == RISES_AND_SETS || result == SETS_ONLY) add(events[0], times[1]);
   }
@@ -507,8 +507,8 @@ void moon_table(CHART_INFO* chart, int days) {
   double day_start = local_midnight(chart, date);
   chart->drawn_dates[0] = day_start - 1.0;
   double pos[2];
-  MOVING_BODIES.get_planet_loc(chart, BODY_EARTH, day_start - 1.0, pos);
-  MOVING_BODIES.get_planet_loc(chart, BODY_MOON, day_start - 1.0, pos);
+  moving_bodies.get_planet_loc(chart, BODY_EARTH, day_start - 1.0, pos);
+  moving_bodies.get_planet_loc(chart, BODY_MOON, day_start - 1.0, pos);
   FOUND_OBJECT& f = chart->found;
   f.type = FOUND_BODY;
   f.number = BODY_MOON;
@@ -530,7 +530,7 @@ void moon_table(CHART_INFO* chart, int days) {
         remarks_printf("  %s", kNoEventTime);
       }
     }
-    MOVING_BODIES.get_planet_loc(chart, BODY_MOON, day_start, pos);
+    moving_bodies.get_planet_loc(chart, BODY_MOON, day_start, pos);
     const BODY_RECORD* moon = body_table ? &body_table[BODY_MOON] : nullptr;
     const BODY_RECORD* earth = body_table ? &body_table[BODY_EARTH] : nullptr;
     double a = 0.0, b = 0.0, colongitude = 0.0;
@@ -565,7 +565,7 @@ void red_spot_transits(CHART_INFO* chart, double days) {
   print_text(1114, get_text(1114));
   for (long round = 0; t < end && round < kRedSpotRounds; ++round) {
     double pos[2];
-    MOVING_BODIES.get_planet_loc(chart, 5, t, pos);
+    moving_bodies.get_planet_loc(chart, 5, t, pos);
     const BODY_RECORD* jupiter = body_table ? &body_table[5] : nullptr;
     double m[3][3];
     if (!jupiter || ephix::body_orientation(5, 2, t - jupiter->distance * kLightDaysPerAu, m) != 0) return;
@@ -601,7 +601,7 @@ int list_bodies_text(CHART_INFO* chart, int limit, int kind, bool say_none) {
     head();
     print_text(kNoneInTheField, get_text(kNoneInTheField));
   };
-  const int n = MOVING_BODIES.list_comets(chart, limit, kind);
+  const int n = moving_bodies.list_comets(chart, limit, kind);
   std::FILE* file = n > 0 ? std::fopen(COMET_LIST_FILE, "rb") : nullptr;
   if (!file) {
     none();
@@ -634,7 +634,7 @@ int list_bodies_text(CHART_INFO* chart, int limit, int kind, bool say_none) {
 int list_bodies_by_day(CHART_INFO* chart, int limit, int days) {
   int total = 0;
   for (int k = 0; k < days; ++k) {
-    const int n = MOVING_BODIES.list_comets(chart, limit, 0);
+    const int n = moving_bodies.list_comets(chart, limit, 0);
     int day = 0, month = 0;
     long year = 0;
     ephix::day_number_to_date(static_cast<long>(std::floor(drawn_date(chart) + 0.5)), ephix::CALENDAR_GREGORIAN,
@@ -676,13 +676,13 @@ void almanac_text(CHART_INFO* chart) {
       break;
     case 2:
       // One lunation a month asked for.
-      INFO_TEXT_SERVICES.list_moon_phases(chart, date, a0);
+      info_text_services.list_moon_phases(chart, date, a0);
       break;
     case 3:
-      INFO_TEXT_SERVICES.list_moon_perigee_apogee(chart, date, 2 * a0);
+      info_text_services.list_moon_perigee_apogee(chart, date, 2 * a0);
       break;
     case 4:
-      INFO_TEXT_SERVICES.list_moon_eclipses(chart, date, a0 * 0.05, chart->julian_flag);
+      info_text_services.list_moon_eclipses(chart, date, a0 * 0.05, chart->julian_flag);
       break;
     case 5:
       list_bodies_text(chart, a0, 1, true);
@@ -692,20 +692,20 @@ void almanac_text(CHART_INFO* chart) {
       else list_bodies_by_day(chart, a0, a1);
       break;
     case 7:
-      INFO_TEXT_SERVICES.list_jupiter_moon_events(chart, date, static_cast<double>(a0));
+      info_text_services.list_jupiter_moon_events(chart, date, static_cast<double>(a0));
       break;
     case 8:
       red_spot_transits(chart, static_cast<double>(a0));
       break;
     case 9:
-      INFO_TEXT_SERVICES.list_solar_eclipses(date, a0 * 0.05);
+      info_text_services.list_solar_eclipses(date, a0 * 0.05);
       break;
     default:
       break;
   }
   if (chart->drawn_dates != drawn) {
     chart->drawn_dates = drawn;
-    MOVING_BODIES.compute_all_bodies(chart, date);
+    moving_bodies.compute_all_bodies(chart, date);
   }
 }
 

@@ -10,7 +10,7 @@
 // transits.  All of it goes into the remarks file.
 //
 // The solar-system services these call are reached through
-// INFO_TEXT_SERVICES and MOVING_BODIES.
+// info_text_services and moving_bodies.
 #pragma once
 
 #include "ephix/ephix.h"

@@ -770,11 +770,11 @@ void show_marking_remarks(CHART_INFO* chart) {
   if (n < 0 || n > 11) return;
   char topic[24];
   std::snprintf(topic, sizeof topic, "marking_%ld", n);
-  if (extract_help_topic(topic) > 0 && REMARKS_FILE) {
+  if (extract_help_topic(topic) > 0 && remarks_file) {
     if (std::FILE* help = std::fopen("temphelp.txt", "rb")) {
       char block[40];
       size_t got;
-      while ((got = std::fread(block, 1, sizeof block, help)) > 0) std::fwrite(block, 1, got, REMARKS_FILE);
+      while ((got = std::fread(block, 1, sizeof block, help)) > 0) std::fwrite(block, 1, got, remarks_file);
       std::fclose(help);
     }
   }

@@ -404,7 +404,7 @@ void show_bsc_remarks(CHART_INFO* chart, long hr) {
 // ---------------------------------------------------------------- variable stars
 
 void print_var_type_text(const char* type, size_t length) {
-  std::FILE* f = open_var_type_file(LANGUAGE_LETTER);
+  std::FILE* f = open_var_type_file(language_letter);
   if (!f) return;
   const std::string text(type, strnlen(type, length));
   bool heading = false;
@@ -469,7 +469,7 @@ void show_nsv_remarks(CHART_INFO* chart, long listed) {
     }
   }
   show_nsv_cross_identifications(chart, n);
-  REMARKS_REFERENCE_JD = chart->jd;
+  remarks_reference_jd = chart->jd;
   show_notes_by_number("variable\\nsv", n);
 }
 
@@ -503,6 +503,6 @@ void show_gcvs_remarks(CHART_INFO* chart, int constellation, long number) {
   char designation[32];
   std::snprintf(designation, sizeof designation, "%s %.3s", letters,
                 constellation >= 1 && constellation <= 88 ? CONSTELLATION_ABBREVS + 3 * (constellation - 1) : "");
-  REMARKS_REFERENCE_JD = chart->jd;
+  remarks_reference_jd = chart->jd;
   show_notes("variable\\gcvs", designation);
 }

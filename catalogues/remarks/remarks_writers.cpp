@@ -125,8 +125,8 @@ void position_at_date_from_epochs(double out[2], CHART_INFO* chart, const double
     compute_parallax_vector(chart);
     double s = 0.0;
     for (int i = 0; i < 3; ++i) {
-      // TYCHO_PARALLAX_VECTOR is per milliarcsecond.
-      r[i] -= TYCHO_PARALLAX_VECTOR[i] * parallax * 1000.0;
+      // tycho_parallax_vector is per milliarcsecond.
+      r[i] -= tycho_parallax_vector[i] * parallax * 1000.0;
       s += r[i] * r[i];
     }
     s = std::sqrt(s);
@@ -274,7 +274,7 @@ void show_tycho_extension_remarks(CHART_INFO* chart) {
 int read_rngc_record(long number, char letter, char* out, size_t size) { return find_rngc(number, letter, out, size); }
 
 void register_catalogue_remarks() {
-  INFO_TEXT_SERVICE_TABLE& t = INFO_TEXT_SERVICES;
+  INFO_TEXT_SERVICE_TABLE& t = info_text_services;
   t.format_record_template = format_record_template;
   t.show_marking_remarks = show_marking_remarks;
   t.show_gsc_remarks = show_gsc_remarks;

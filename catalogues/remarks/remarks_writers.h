@@ -1,5 +1,5 @@
 // The catalogues' writers of information texts, reached by the engine's
-// dispatcher (engine/text/remarks.h) through INFO_TEXT_SERVICES.
+// dispatcher (engine/text/remarks.h) through info_text_services.
 #pragma once
 
 #include <cstddef>

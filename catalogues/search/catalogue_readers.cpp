@@ -389,7 +389,7 @@ namespace {
 
 // Which of the older PGC sources are present: 2 the compressed file, 1 the
 // fixed records, 0 only the 607-character compressed file.  Only lowered.
-int PGC_FILE_STATE = 2;
+int pgc_file_state = 2;
 
 bool data_file_exists(const char* path) {
   std::FILE* f = open_data_file(path, "rb");
@@ -427,7 +427,7 @@ int read_pgc_record(long n, char* out, double* position) {
   } else {
     if (n < 1 || n > 169652) return -1;
     bool done = false;
-    if (PGC_FILE_STATE == 2) {
+    if (pgc_file_state == 2) {
       if (load_pgc_text("pgc\\comp_pgc.dat", out, n - 1) >= 0) {
         if (out[0] == ' ') return -1;
         hours = decimal_field(out, 48);
@@ -436,17 +436,17 @@ int read_pgc_record(long n, char* out, double* position) {
       } else if (!data_file_exists("pgc\\comp_pgc.dat")) {
         // A number past the file's records leaves the state alone: only a
         // missing file does not come back.
-        PGC_FILE_STATE = 1;
+        pgc_file_state = 1;
       }
     }
     if (!done) {
       if (n > 73197) return -1;
       bool read = false;
-      if (PGC_FILE_STATE != 0) {
+      if (pgc_file_state != 0) {
         std::memset(out, 0, PGC_RECORD_BUFFER_BYTES);
         const int r = read_fixed_record("pgc\\tablep.dat", out, PGC_RECORD_BUFFER_BYTES, 607, n - 1, 0);
         read = r == 0;
-        if (r == -1) PGC_FILE_STATE = 0;
+        if (r == -1) pgc_file_state = 0;
       }
       if (!read && load_pgc_text("pgc\\pgc.dat", out, n - 1) >= 0) read = true;
       if (!read || out[0] == ' ') return -1;

@@ -138,9 +138,9 @@ int find_minor_body(SEARCH& s) {
   char key[64];
   if (i > 0 && i <= numbered_asteroid_count) std::snprintf(key, sizeof key, "(%ld)", i);
   else remove_blanks(key, sizeof key, s.text);
-  if (MOVING_BODIES.find_comet(chart, key, jd, s.out) == 0) return 0;
-  if (MOVING_BODIES.find_comet(chart, s.text, jd, s.out) == 0) return 0;
-  if (i > 0 && i <= asteroid_record_count && MOVING_BODIES.get_asteroid_loc(chart, i, jd, s.out) == 0) {
+  if (moving_bodies.find_comet(chart, key, jd, s.out) == 0) return 0;
+  if (moving_bodies.find_comet(chart, s.text, jd, s.out) == 0) return 0;
+  if (i > 0 && i <= asteroid_record_count && moving_bodies.get_asteroid_loc(chart, i, jd, s.out) == 0) {
     s.type = 10004;
     s.n = i;
     if (chart) {
@@ -152,7 +152,7 @@ int find_minor_body(SEARCH& s) {
       chart->found.text[0] = '\0';
       if (i <= numbered_asteroid_count) std::snprintf(chart->found.text, sizeof chart->found.text, "(%ld)", i);
       char line[64] = {};
-      MOVING_BODIES.get_asteroid_name(chart, i, line);
+      moving_bodies.get_asteroid_name(chart, i, line);
     }
     return 0;
   }
@@ -298,7 +298,7 @@ int find_solar_body(SEARCH& s) {
   if (s.n < 0 || s.n >= BODY_COUNT) return -1;
   CHART_INFO* chart = s.chart;
   const double jd = chart ? chart->jd : epochs::J2000_JD;
-  if (MOVING_BODIES.get_planet_loc(chart, static_cast<int>(s.n), jd, s.out) != 0) return -1;
+  if (moving_bodies.get_planet_loc(chart, static_cast<int>(s.n), jd, s.out) != 0) return -1;
   s.type = 10000;
   if (chart) {
     chart->found.type = 10000;
@@ -673,7 +673,7 @@ int find_object_by_name(CHART_INFO* chart, const char* text, double* out) {
   }
   if (!target) target = centre;
   const char* elements = chart && chart->tle_file_name ? chart->tle_file_name : "";
-  const int satellite = MOVING_BODIES.find_satellite_by_name(chart, elements, t, target);
+  const int satellite = moving_bodies.find_satellite_by_name(chart, elements, t, target);
   if (satellite == 0) return found_at(chart, out, target, target);
   // Named in the element file, but not to be placed now: said so, unless a
   // later rule finds something else of that name.

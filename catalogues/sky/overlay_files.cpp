@@ -466,7 +466,7 @@ int draw_overlay(CHART_INFO* chart, const char* name) {
     const int value = record_colour(chart, code);
     if (code == 2 && !colour_logged) {
       colour_logged = true;
-      debug_log("Color: %d (%06lx)\n", value & 15, static_cast<unsigned long>(DISPLAY_PALETTE[value & 15]));
+      debug_log("Color: %d (%06lx)\n", value & 15, static_cast<unsigned long>(display_palette[value & 15]));
     }
     set_colour(dev, value & 15);
     set_line_style(dev, value >> 4);

@@ -39,7 +39,7 @@
 #include "ephix/ephix.h"
 #include "platform/files/bytes.h"
 
-double TYCHO_PARALLAX_VECTOR[3] = {0.0, 0.0, 0.0};
+double tycho_parallax_vector[3] = {0.0, 0.0, 0.0};
 
 namespace {
 
@@ -325,7 +325,7 @@ void draw_motion_line(CHART_INFO* chart, const TYCHO_STAR& s, const double pos[2
 
 int compute_parallax_vector(CHART_INFO* chart) {
   double p[3] = {0.0, 0.0, 0.0};
-  MOVING_BODIES.get_observer_loc(chart, chart->jd, p);
+  moving_bodies.get_observer_loc(chart, chart->jd, p);
   if (body_table && chart->home_body >= 0 && chart->home_body < BODY_COUNT) {
     const BODY_RECORD& home = body_table[chart->home_body];
     for (int i = 0; i < 3; ++i) p[i] += home.position[i];
@@ -334,7 +334,7 @@ int compute_parallax_vector(CHART_INFO* chart) {
     const double k = chart->view_time_origin - 1.0;
     for (int i = 0; i < 3; ++i) p[i] += k * (p[i] - chart->view_offset[i]);
   }
-  for (int i = 0; i < 3; ++i) TYCHO_PARALLAX_VECTOR[i] = p[i] * TYCHO_MAS;
+  for (int i = 0; i < 3; ++i) tycho_parallax_vector[i] = p[i] * TYCHO_MAS;
   return 0;
 }
 
@@ -367,9 +367,9 @@ int tycho_star_position(const CHART_INFO* chart, const TYCHO_STAR& s, double out
     double y = sa * cos_dec + ca * shift[0] - sa * sd * shift[1];
     double z = sd + cos_dec * shift[1];
     if (s.parallax > kNearParallax) {
-      x -= TYCHO_PARALLAX_VECTOR[0] * s.parallax;
-      y += TYCHO_PARALLAX_VECTOR[1] * s.parallax;
-      z -= TYCHO_PARALLAX_VECTOR[2] * s.parallax;
+      x -= tycho_parallax_vector[0] * s.parallax;
+      y += tycho_parallax_vector[1] * s.parallax;
+      z -= tycho_parallax_vector[2] * s.parallax;
     }
     ra = std::atan2(y, x);
     const double r = std::sqrt(x * x + y * y + z * z);
@@ -503,7 +503,7 @@ DECODED_PIECE& decoded_piece(const CHART_INFO* chart, int level, int number, con
     const DECODED_PIECE& d = found->second;
     if (d.bytes.size() == bytes && std::equal(d.bytes.begin(), d.bytes.end(), piece) && d.edition == data_edition &&
         d.motion_factor == chart->tycho_motion_factor &&
-        std::equal(d.parallax, d.parallax + 3, TYCHO_PARALLAX_VECTOR))
+        std::equal(d.parallax, d.parallax + 3, tycho_parallax_vector))
       return found->second;
     decoded_stars_kept -= d.stars.size();
     decoded_pieces.erase(found);
@@ -512,7 +512,7 @@ DECODED_PIECE& decoded_piece(const CHART_INFO* chart, int level, int number, con
   made.bytes.assign(piece, piece + bytes);
   made.edition = data_edition;
   made.motion_factor = chart->tycho_motion_factor;
-  std::copy(TYCHO_PARALLAX_VECTOR, TYCHO_PARALLAX_VECTOR + 3, made.parallax);
+  std::copy(tycho_parallax_vector, tycho_parallax_vector + 3, made.parallax);
   for (uint32_t at = 0; at < bytes;) {
     DECODED_PIECE::STAR star{};
     const int length = decode_tycho_record_within(piece + at, bytes - at, &star.star, data_edition);

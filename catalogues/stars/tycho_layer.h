@@ -26,7 +26,7 @@ struct PROJECTION_INFO;
 // The observer's heliocentric position (equatorial J2000, AU) times one
 // milliarcsecond in radians: a parallax in mas times it is the star's
 // displacement in radians.  One chart is drawn at a time.
-extern double TYCHO_PARALLAX_VECTOR[3];
+extern double tycho_parallax_vector[3];
 
 // One milliarcsecond in radians.
 constexpr double TYCHO_MAS = angles::RADIANS_PER_ARCSECOND / 1000.0;
@@ -36,7 +36,7 @@ constexpr double TYCHO_J2000_JD = epochs::J2000_JD;
 // Radians per day per unit of stored proper motion (0.01 mas/yr).
 constexpr double TYCHO_MOTION_PER_DAY = TYCHO_MAS / 100.0 / epochs::DAYS_PER_JULIAN_YEAR;
 
-// Sets TYCHO_PARALLAX_VECTOR for the chart's observer and date.  0.
+// Sets tycho_parallax_vector for the chart's observer and date.  0.
 int compute_parallax_vector(CHART_INFO* chart);
 
 // Draws the stars of one level (0..4) in the box: 0 when every piece was
@@ -64,7 +64,7 @@ int draw_tycho_star(CHART_INFO* chart, const uint8_t* p, size_t size);
 void tycho_motion_offsets(double factor, const TYCHO_STAR& star, double out[2]);
 
 // The star's place for the chart (its tycho_motion_factor and
-// TYCHO_PARALLAX_VECTOR): out = (reversed RA, Dec) in radians.  Returns the
+// tycho_parallax_vector): out = (reversed RA, Dec) in radians.  Returns the
 // magnitude (hundredths) as seen from there.
 int tycho_star_position(const CHART_INFO* chart, const TYCHO_STAR& star, double out[2]);
 

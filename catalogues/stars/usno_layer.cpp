@@ -353,7 +353,7 @@ int draw_usno_catalogues(CHART_INFO* chart) {
 int usno_a_zone_list(USNO_ZONE_ENTRY* out, int32_t ra_centre, int32_t spd_centre, int32_t width, int32_t height) {
   const int64_t ra_low = int64_t(ra_centre) - width / 2, ra_high = int64_t(ra_centre) + width / 2;
   const int64_t spd_low = int64_t(spd_centre) - height / 2, spd_high = int64_t(spd_centre) + height / 2;
-  const int edition = USNO_A2_FLAG ? 1 : 0;
+  const int edition = usno_a2_flag ? 1 : 0;
   int n = 0;
   for (int z = 0; z < USNO_ZONE_COUNT; ++z) {
     const int64_t zone_low = int64_t(USNO_ZONE_SPD) * z, zone_high = zone_low + USNO_ZONE_SPD;
@@ -391,7 +391,7 @@ int usno_a_zone_list(USNO_ZONE_ENTRY* out, int32_t ra_centre, int32_t spd_centre
 
 int read_usno_a_index(int count, USNO_ZONE_ENTRY* entries, int bins) {
   const bool small = bins == USNO_SMALL_BINS;
-  const char* name = USNO_A2_FLAG ? (small ? "sa20.idx" : "a20.idx") : (small ? "sa10.idx" : "a10.idx");
+  const char* name = usno_a2_flag ? (small ? "sa20.idx" : "a20.idx") : (small ? "sa10.idx" : "a10.idx");
   std::FILE* file = platform::open_file(name, "rb");
   if (!file) return -2;
   const int64_t needed = int64_t(bins + 1) * USNO_ZONE_COUNT;
@@ -536,7 +536,7 @@ int extract_usno_a_with_disc_prompts(int drive, const char* list, double ra, dou
   if (list && *list) needed &= ~extract_usno_a_from_folders(list, ra, dec, width, height, out);
   const char folder[3] = {static_cast<char>(drive), ':', '\0'};
   char title[8];
-  std::snprintf(title, sizeof title, "A%d.0", USNO_A2_FLAG ? 2 : 1);
+  std::snprintf(title, sizeof title, "A%d.0", usno_a2_flag ? 2 : 1);
   // Drive 0: no disc drive, the folders were all there was.
   while (needed && drive > ' ') {
     // Only the discs still needed are read, so that a round never copies

@@ -102,7 +102,7 @@ void apply_keyword(TDF_DEFINITION* d, const std::string& line) {
   if (starts(key, "title ")) store_text(d, &d->title, &d->has_title, std::string(from(line, 6)).substr(0, TDF_TITLE_CHARS));
   if (starts(key, "file ")) {
     if (line.size() > 6 && line[6] == ' ') {
-      if (std::tolower(static_cast<unsigned char>(line[5])) == LANGUAGE_LETTER)
+      if (std::tolower(static_cast<unsigned char>(line[5])) == language_letter)
         store_text(d, &d->data_file, &d->has_data_file, from(line, 7));
     } else {
       store_text(d, &d->data_file, &d->has_data_file, from(line, 5));

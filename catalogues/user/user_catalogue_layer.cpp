@@ -71,8 +71,8 @@ std::string variant_name(const std::string& name, char letter) {
 // A definition file in the working folder, its language variant first: the
 // file opened and its name in *opened.
 std::FILE* open_definition_file(const std::string& name, bool t_to_e, std::string* opened) {
-  if (LANGUAGE_LETTER != 'e') {
-    char letter = static_cast<char>(LANGUAGE_LETTER);
+  if (language_letter != 'e') {
+    char letter = static_cast<char>(language_letter);
     if (t_to_e && letter == 't') letter = 'e';
     const std::string v = variant_name(name, letter);
     if (std::FILE* f = platform::open_file(v, "rb")) {
@@ -475,8 +475,8 @@ int rebuild_tdf_list(const char* list_file, const char* pattern, int all_flag) {
     const std::string name = found;
     std::string opened;
     std::FILE* file = nullptr;
-    if (LANGUAGE_LETTER != 'e') {
-      opened = variant_name(name, static_cast<char>(LANGUAGE_LETTER));
+    if (language_letter != 'e') {
+      opened = variant_name(name, static_cast<char>(language_letter));
       file = platform::open_file(opened, "rb");
     }
     if (!file) {

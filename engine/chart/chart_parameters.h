@@ -82,11 +82,11 @@ enum CHART_PARAM_ID : int {
   PARAM_TIME_ZONE = 58,
   PARAM_ZENITH_MODE = 59,
   PARAM_ZOOM_WIDTHS = 60,
-  PARAM_DATA_DIR_LIST = 61,    // DATA_DIR_LIST
+  PARAM_DATA_DIR_LIST = 61,    // data_dir_list
   PARAM_OUTPUT_DEVICE = 62,    // the device block itself
   PARAM_COLOUR_MODE = 63,      // device
   PARAM_FOUND_TYPE = 64,       // found object
-  PARAM_DISPLAY_PALETTE = 65,  // DISPLAY_PALETTE
+  PARAM_DISPLAY_PALETTE = 65,  // display_palette
   PARAM_ELEMENT_COLOURS = 66,
   PARAM_FOUND_TEXT = 67,
   PARAM_FOUND_KIND = 68,

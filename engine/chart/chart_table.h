@@ -8,4 +8,4 @@ constexpr int MAX_CHARTS = 20;
 constexpr int FIRST_CHART_HANDLE = 0;
 
 // The charts by handle; an empty slot is null.
-extern CHART_INFO* CHART_TABLE[MAX_CHARTS];
+extern CHART_INFO* chart_table[MAX_CHARTS];

@@ -132,7 +132,7 @@ struct CHART_LAYER_TABLE {
 // the USNO-A stars and the parallax vector, which report nothing else) and
 // the label flags are left as they are.
 extern const CHART_LAYER_TABLE EMPTY_CHART_LAYERS;
-extern CHART_LAYER_TABLE CHART_LAYERS;
+extern CHART_LAYER_TABLE chart_layers;
 
 // The user overlay that object tracks are appended to, and the colour bit
 // of append_overlay_polyline that makes a polyline a tick-marked track.
@@ -235,7 +235,7 @@ enum LAYER_DATA : int {
 // rebuilt (-1); no layer data is installed (0).
 extern const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES;
 // The table in use; it starts as EMPTY_CATALOGUE_SERVICES.
-extern CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES;
+extern CATALOGUE_SERVICE_TABLE catalogue_services;
 
 // overlay_selected: the four built-in overlays come first; a user overlay
 // is selected when it is this or above.

@@ -44,7 +44,7 @@ int no_postscript_page(CHART_INFO* /*chart*/, const char* /*path*/, int /*landsc
 }  // namespace
 
 const CHART_PASS_TABLE EMPTY_CHART_PASSES = {no_object_list, no_postscript_page};
-CHART_PASS_TABLE CHART_PASSES = EMPTY_CHART_PASSES;
+CHART_PASS_TABLE chart_passes = EMPTY_CHART_PASSES;
 
 namespace {
 
@@ -141,7 +141,7 @@ void report_unwritten_file(const char* name) {
 int centre_on_satellite(CHART_INFO* chart, const char* name) {
   if (is_empty(name)) return 0;
   double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
-  const int r = MOVING_BODIES.find_satellite_by_name(chart, chart->tle_file_name, name, centre);
+  const int r = moving_bodies.find_satellite_by_name(chart, chart->tle_file_name, name, centre);
   if (r == SATELLITE_CANNOT_BE_PLACED) return kSatelliteNotPlaced;
   if (r == SATELLITE_DECAYED) return TEXT_SATELLITE_DECAYED;
   if (r != 0) return kSatelliteNotFound;
@@ -166,7 +166,7 @@ int list_objects(CHART_INFO* chart, int id, const char* text) {
     if (id == CMD_OBJECTS_BY_MAGNITUDE) v = -1;
     if (id == CMD_OBJECTS_ON_CHART) v = -2;
   }
-  if (CHART_PASSES.list_chart_objects(chart, v, with_count) != 0) return kListNotWritten;
+  if (chart_passes.list_chart_objects(chart, v, with_count) != 0) return kListNotWritten;
   if (chart->list_pass_count == 0) {
     return id == CMD_OBJECTS_BY_MAGNITUDE || id == CMD_OBJECTS_ON_CHART ? kNothingToList : -1;
   }
@@ -421,9 +421,9 @@ void copy_survey_files() {
       "realsky\\hh2.dat",     "realsky\\environ.dat", "realsky\\copyrght",    "realsky\\get_dsse.dat",
   };
   for (const char* file : kFiles) copy_from_data_path(file);
-  if (LANGUAGE_LETTER != 'e') {
+  if (language_letter != 'e') {
     std::string own = "realsky\\get_dss";
-    own += static_cast<char>(LANGUAGE_LETTER);
+    own += static_cast<char>(language_letter);
     copy_from_data_path(own + ".dat");
   }
 }
@@ -469,7 +469,7 @@ int request_survey_image(CHART_INFO* chart, int id, char* text) {
   const char* blank = std::strchr(text, ' ');
   const double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
   // Without the extractor's files no request can be written.
-  if (CATALOGUE_SERVICES.request_dss_image(chart, centre, blank ? blank : "", width, height) != 0)
+  if (catalogue_services.request_dss_image(chart, centre, blank ? blank : "", width, height) != 0)
     return kExtractorNotInstalled;
   return 1;
 }
@@ -497,7 +497,7 @@ int extract_chart_field(CHART_INFO* chart, int id) {
   const double most = setting_or("MAX_Ax0_EXTRACT", 150.0);
   double w = 0.0, h = 0.0;
   get_field_size_arcmin(chart, &w, &h);
-  USNO_A2_FLAG = id == CMD_USNO_A2_FIELD_EXTRACTION ? 1 : 0;
+  usno_a2_flag = id == CMD_USNO_A2_FIELD_EXTRACTION ? 1 : 0;
   copy_usno_a_indexes();
   if (const int message = extract_usno_a_field(chart, std::min(w, most), std::min(h, most)); message != 0)
     return message;
@@ -510,7 +510,7 @@ int import_elements(const char* text) {
   std::FILE* file = platform::open_file(text, "rb");
   if (!file) return kFileDoesNotOpen;
   std::fclose(file);
-  const int merged = MOVING_BODIES.merge_orbital_elements(kCometElements, text);
+  const int merged = moving_bodies.merge_orbital_elements(kCometElements, text);
   if (merged == MERGE_NO_RECORD) {
     // Nothing to import: said, and the element file is as it was.
     const auto said = format_text(kNoElementRecord, "%s", text);
@@ -527,7 +527,7 @@ int import_elements(const char* text) {
 // 2146: the astrometry of an observation file for the found asteroid.
 int run_astrometry(CHART_INFO* chart, const char* text) {
   double offsets[2] = {0.0, 0.0};
-  const int used = MOVING_BODIES.run_last_minute_astrometry(chart, text, chart->found.number, offsets);
+  const int used = moving_bodies.run_last_minute_astrometry(chart, text, chart->found.number, offsets);
   if (used >= 1 && std::isfinite(offsets[0]) && std::isfinite(offsets[1])) {
     chart->astrometry_offsets = {offsets[0], offsets[1]};
   } else {
@@ -638,7 +638,7 @@ int print_through_interpreter(CHART_INFO* chart, const char* text) {
     command += " " + word;
   }
   command += " " + quote_command_word("-sOutputFile=" + output) + " " + kPostScriptPage;
-  if (CHART_PASSES.write_postscript_page(chart, kPostScriptPage, chart->printer_box[0]) != 0) return kListNotWritten;
+  if (chart_passes.write_postscript_page(chart, kPostScriptPage, chart->printer_box[0]) != 0) return kListNotWritten;
   spawn_program(chart, command.c_str(), 0);
   return 1;
 }
@@ -698,13 +698,13 @@ int run_other_catalogue_command(CHART_INFO* chart, int id, char* text) {
       }
       return edit_image_entry(chart, id, text);
     case CMD_SURVEY_REQUEST:
-      if (CATALOGUE_SERVICES.cycle_image_list(chart, "images.dat") >= 2) return 1;
-      return CATALOGUE_SERVICES.cycle_image_list(chart, "realsky.dat") >= 2 ? 1 : kNoImageToCycle;
-    case CMD_SURVEY_PLATE: CATALOGUE_SERVICES.purge_realsky_cache(); return 1;
+      if (catalogue_services.cycle_image_list(chart, "images.dat") >= 2) return 1;
+      return catalogue_services.cycle_image_list(chart, "realsky.dat") >= 2 ? 1 : kNoImageToCycle;
+    case CMD_SURVEY_PLATE: catalogue_services.purge_realsky_cache(); return 1;
     case CMD_SURVEY_IMAGE_FILE: {
       if (is_blank_text(text)) return kPlateNotAdded;
       double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
-      if (CATALOGUE_SERVICES.add_plate_to_realsky_index(text, 0, centre) != 0) return kPlateNotAdded;
+      if (catalogue_services.add_plate_to_realsky_index(text, 0, centre) != 0) return kPlateNotAdded;
       set_setting("DSS_PATH", text);
       chart->projection.centre_ra = angles::wrap_two_pi(-centre[0]);
       chart->projection.centre_dec = centre[1];
@@ -721,14 +721,14 @@ int run_other_catalogue_command(CHART_INFO* chart, int id, char* text) {
       platform::remove_file(kFetchedStarsFile);
       return 1;
     case CMD_USER_CATALOGUE_LIST:
-      if (!is_blank_text(text)) CATALOGUE_SERVICES.rebuild_tdf_list(text, "*.tdf", 1);
+      if (!is_blank_text(text)) catalogue_services.rebuild_tdf_list(text, "*.tdf", 1);
       return 0;
     case CMD_IMPORT_ELEMENTS: return import_elements(text);
     case CMD_ASTROMETRY: return run_astrometry(chart, text);
     case CMD_ASTEROID_PROGRAM: return start_asteroid_program(chart);
     case CMD_POSTSCRIPT_FILE:
       if (static_cast<unsigned char>(text[0]) <= ' ') return 0;
-      return CHART_PASSES.write_postscript_page(chart, text, 1) == 0 ? 0 : kListNotWritten;
+      return chart_passes.write_postscript_page(chart, text, 1) == 0 ? 0 : kListNotWritten;
     case CMD_PRINT_POSTSCRIPT: return print_through_interpreter(chart, text);
     case CMD_IMAGE_TO_COMPANION: return start_companion(chart, text);
     case CMD_FETCH_REGION:
@@ -743,16 +743,16 @@ int run_catalogue_command(CHART_INFO* chart, int id, char* text) {
   switch (id) {
     case CMD_FIND_SATELLITE: return centre_on_satellite(chart, text);
     // The searches move the chart's centre to what they find.
-    case CMD_FIND_BY_NAME: return CATALOGUE_SERVICES.find_object_by_name(chart, text, nullptr) == 0 ? 1 : 0;
+    case CMD_FIND_BY_NAME: return catalogue_services.find_object_by_name(chart, text, nullptr) == 0 ? 1 : 0;
     case CMD_FIND_VARIABLE_STAR: {
-      const int r = CATALOGUE_SERVICES.find_object(chart, FIND_VARIABLE_STAR, text, nullptr);
+      const int r = catalogue_services.find_object(chart, FIND_VARIABLE_STAR, text, nullptr);
       if (r == 0) return 1;
       if (r == -3) return kUnknownConstellation;
       if (r == -4) return kVariableNotListed;
       return kNotAVariableName;
     }
     case CMD_FIND_ASTEROID_OR_COMET:
-      return CATALOGUE_SERVICES.find_object(chart, FIND_MINOR_BODY, text, nullptr) == 0 ? 1 : kMinorBodyNotFound;
+      return catalogue_services.find_object(chart, FIND_MINOR_BODY, text, nullptr) == 0 ? 1 : kMinorBodyNotFound;
     default: return run_other_catalogue_command(chart, id, text);
   }
 }
@@ -813,14 +813,14 @@ void get_field_size_arcmin(const CHART_INFO* chart, double* width, double* heigh
 
 void copy_usno_a_indexes() {
   const char* const names[2][2] = {{"realsky\\a10.idx", "realsky\\sa10.idx"}, {"realsky\\a20.idx", "realsky\\sa20.idx"}};
-  for (const char* name : names[USNO_A2_FLAG ? 1 : 0]) copy_from_data_path(name);
+  for (const char* name : names[usno_a2_flag ? 1 : 0]) copy_from_data_path(name);
 }
 
 int extract_usno_a_field(CHART_INFO* chart, double width, double height) {
   // The stars come from the zone folders that the settings name, else from
   // the catalogue discs in the chart's drive; with neither there is nothing
   // to ask for.
-  const char* folders = get_setting(USNO_A2_FLAG ? "A2_PATH" : "A1_PATH");
+  const char* folders = get_setting(usno_a2_flag ? "A2_PATH" : "A1_PATH");
   if (!folders) folders = "";
   const bool drive = chart->data_drive > ' ' && platform::map_path(std::string(1, char(chart->data_drive)) + ":\\");
   if (!*folders && !drive) return kUsnoANotInstalled;
@@ -835,7 +835,7 @@ int extract_usno_a_field(CHART_INFO* chart, double width, double height) {
   // The box is never wider than the whole circle (at the pole it is that).
   double box_width = 360.0;
   if (cos_dec > 0.0) box_width = std::min(width / cos_dec / 60.0, 360.0);
-  CATALOGUE_SERVICES.extract_usno_a_with_disc_prompts(drive ? chart->data_drive : 0, folders, centre_ra_degrees(chart),
+  catalogue_services.extract_usno_a_with_disc_prompts(drive ? chart->data_drive : 0, folders, centre_ra_degrees(chart),
                                                       centre_dec_degrees(chart), box_width, height / 60.0, out,
                                                       prompt);
   if (std::fclose(out) != 0) report_unwritten_file(kUsnoAFile);

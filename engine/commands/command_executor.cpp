@@ -101,14 +101,14 @@ int pan_chart(CHART_INFO* chart, int k) {
 int centre_on_body(CHART_INFO* chart, int body) {
   char number[16];
   std::snprintf(number, sizeof number, "%d", body);
-  ACTION_HANDLERS.find(chart, FIND_SOLAR_SYSTEM_BODY, number, nullptr);
+  action_handlers.find(chart, FIND_SOLAR_SYSTEM_BODY, number, nullptr);
   return 1;
 }
 
 // 2017: the point of the sky opposite the Sun.
 int centre_opposite_sun(CHART_INFO* chart) {
   double sun[2] = {0.0, 0.0};
-  MOVING_BODIES.get_planet_loc(chart, BODY_SUN, chart->jd, sun);
+  moving_bodies.get_planet_loc(chart, BODY_SUN, chart->jd, sun);
   chart->projection.centre_ra = sun[0] + angles::PI;
   chart->projection.centre_dec = -sun[1];
   return 1;
@@ -219,7 +219,7 @@ int set_typed_step(CHART_INFO* chart, const char* text) {
 int run_view_command(CHART_INFO* chart, int id, char* text) {
   switch (id) {
     case CMD_ZOOM_LEVEL_WIDTH:
-      if (text[0] == 'm') return ACTION_HANDLERS.errata(chart, text);
+      if (text[0] == 'm') return action_handlers.errata(chart, text);
       return set_level_width(chart, text);
     case CMD_TIME_STEP: return set_typed_step(chart, text);
     case CMD_STEP_REVERSE: chart->time_step = -chart->time_step; return 0;
@@ -269,10 +269,10 @@ int run_view_command(CHART_INFO* chart, int id, char* text) {
 int hand_on(CHART_INFO* chart, ACTION_FAMILY family, int id, char* text) {
   switch (family) {
     case ACTION_VIEW: return run_view_command(chart, id, text);
-    case ACTION_OBSERVER: return ACTION_HANDLERS.observer(chart, id, text);
-    case ACTION_DISPLAY: return ACTION_HANDLERS.display(chart, id, text);
-    case ACTION_LANGUAGE: return ACTION_HANDLERS.language(chart, id, 0);
-    case ACTION_CATALOGUE: return ACTION_HANDLERS.catalogue(chart, id, text);
+    case ACTION_OBSERVER: return action_handlers.observer(chart, id, text);
+    case ACTION_DISPLAY: return action_handlers.display(chart, id, text);
+    case ACTION_LANGUAGE: return action_handlers.language(chart, id, 0);
+    case ACTION_CATALOGUE: return action_handlers.catalogue(chart, id, text);
     case ACTION_UNKNOWN: break;
   }
   return 0;
@@ -303,7 +303,7 @@ namespace {
 
 // The object search of the registered catalogue library.
 int search_catalogues(CHART_INFO* chart, int32_t code, const char* text, double* out) {
-  return CATALOGUE_SERVICES.find_object(chart, code, text, out);
+  return catalogue_services.find_object(chart, code, text, out);
 }
 
 }  // namespace
@@ -312,7 +312,7 @@ const ACTION_HANDLER_TABLE DEFAULT_ACTION_HANDLERS = {
     run_observer_command,  run_display_command, run_language_command,
     run_catalogue_command, write_errata_line,   search_catalogues,
 };
-ACTION_HANDLER_TABLE ACTION_HANDLERS = DEFAULT_ACTION_HANDLERS;
+ACTION_HANDLER_TABLE action_handlers = DEFAULT_ACTION_HANDLERS;
 
 // ---------------------------------------------------------------- time steps
 
@@ -351,7 +351,7 @@ int execute_action(CHART_INFO* chart, int id, char* text) {
 
   // The language letters j..z carry their letter in the id.
   if (id >= CMD_LANGUAGE_LETTER_FIRST && id <= CMD_LANGUAGE_LETTER_LAST) {
-    return ACTION_HANDLERS.language(chart, CMD_LANGUAGE_LETTER_FIRST, id - CMD_LANGUAGE_LETTER_FIRST + kFirstLetter);
+    return action_handlers.language(chart, CMD_LANGUAGE_LETTER_FIRST, id - CMD_LANGUAGE_LETTER_FIRST + kFirstLetter);
   }
 
   if (id >= CMD_ZOOM_BY_FIRST && id <= CMD_ZOOM_BY_LAST) return zoom_result(set_zoom(chart, id - CMD_ZOOM_BY_NONE, 1));

@@ -10,7 +10,7 @@
 // The executor handles the commands of the chart view (zoom, pan, centre,
 // projection and orientation, the moving viewpoint) and of the chart time
 // itself, and hands the other families on (engine/commands/command_families.h) through
-// ACTION_HANDLERS.
+// action_handlers.
 #pragma once
 
 #include <array>
@@ -63,7 +63,7 @@ struct ACTION_HANDLER_TABLE {
 };
 
 extern const ACTION_HANDLER_TABLE DEFAULT_ACTION_HANDLERS;
-extern ACTION_HANDLER_TABLE ACTION_HANDLERS;
+extern ACTION_HANDLER_TABLE action_handlers;
 
 // ---------------------------------------------------------------- time steps
 

@@ -176,7 +176,7 @@ int set_humidity(CHART_INFO* chart, const char* text) {
   return 0;
 }
 
-int set_observer_body(CHART_INFO* chart, int body) { return MOVING_BODIES.set_observer_body(chart, body); }
+int set_observer_body(CHART_INFO* chart, int body) { return moving_bodies.set_observer_body(chart, body); }
 
 // The kind letter and as much of the name as fits after it.
 void set_home_object_name(CHART_INFO* chart, char kind, const char* name) {
@@ -203,7 +203,7 @@ int observer_on_found_object(CHART_INFO* chart, int result) {
       set_home_object_name(chart, 'a', name);
       break;
     case FOUND_COMET:
-      body = MOVING_BODIES.current_orbit_body();
+      body = moving_bodies.current_orbit_body();
       set_home_object_name(chart, 'c', name);
       break;
     case FOUND_ARTIFICIAL_SATELLITE:
@@ -220,7 +220,7 @@ int observer_on_found_object(CHART_INFO* chart, int result) {
 // longitude positive to the west.  False when no place has that name.
 bool find_place(const CHART_INFO* chart, const char* text, double* lat, double* lon) {
   if (is_blank_text(text)) return false;
-  if (CATALOGUE_SERVICES.find_place_by_name(text, lat, lon, chart->home_body) <= 0) return false;
+  if (catalogue_services.find_place_by_name(text, lat, lon, chart->home_body) <= 0) return false;
   return std::isfinite(*lat) && std::isfinite(*lon) && std::fabs(*lat) <= 90.0;
 }
 
@@ -270,9 +270,9 @@ int set_eclipse_map_option(CHART_INFO* chart, int option) {
 // of the selected pair, centred on it; the chart standing at one goes on to
 // the one after.
 int next_close_approach(CHART_INFO* chart) {
-  if (!MENU_LABEL_SERVICES.check_approach_pair(chart)) return kSelectApproachPair;
+  if (!menu_label_services.check_approach_pair(chart)) return kSelectApproachPair;
   double r[APPROACH_RESULT_DOUBLES] = {};
-  if (MOVING_BODIES.find_close_approach_after(chart, chart->jd, r) != 0 || !std::isfinite(r[APPROACH_OUT_TIME]) ||
+  if (moving_bodies.find_close_approach_after(chart, chart->jd, r) != 0 || !std::isfinite(r[APPROACH_OUT_TIME]) ||
       !(r[APPROACH_OUT_TIME] > chart->jd)) {
     return kNoCloseApproach;
   }
@@ -390,12 +390,12 @@ int run_eclipse_command(CHART_INFO* chart, int id) {
         const int32_t flag = chart->eclipse_flag;
         const double from = chart->jd;
         chart->eclipse_flag &= ~kSeenAtCentre;
-        if (MOVING_BODIES.find_next_approach(chart, 0) == 0) {
+        if (moving_bodies.find_next_approach(chart, 0) == 0) {
           e = 1;
         } else {
           // An event in progress at the chart's own time.
           chart->jd = from;
-          if (MOVING_BODIES.compute_approach_elements(chart, from) == 0) e = 1;
+          if (moving_bodies.compute_approach_elements(chart, from) == 0) e = 1;
           else result = kNoEclipse;
         }
         chart->eclipse_flag = flag;
@@ -403,7 +403,7 @@ int run_eclipse_command(CHART_INFO* chart, int id) {
       break;
     case CMD_APPROACH_PREVIOUS:
     case CMD_APPROACH_NEXT:
-      if (MOVING_BODIES.find_next_approach(chart, id == CMD_APPROACH_PREVIOUS ? 1 : 0) == 0) e = 1;
+      if (moving_bodies.find_next_approach(chart, id == CMD_APPROACH_PREVIOUS ? 1 : 0) == 0) e = 1;
       else result = kNoEclipse;
       break;
     default: return 0;
@@ -441,7 +441,7 @@ int move_site_to_place(CHART_INFO* chart, const char* text) {
 
 std::string earth_map_save_file(const CHART_INFO* chart) {
   for (int h = 1; h < MAX_CHARTS; ++h) {
-    if (CHART_TABLE[h] == chart) return "geoback" + std::to_string(h) + ".tmk";
+    if (chart_table[h] == chart) return "geoback" + std::to_string(h) + ".tmk";
   }
   return "geoback.tmk";
 }
@@ -541,7 +541,7 @@ int use_element_file(CHART_INFO* chart, const char* name) {
   if (!file && !not_plain) return kFileDoesNotOpen;
   // A file without one element set (another kind of file, a folder) is not
   // taken: the chart keeps the file it draws from.
-  const int holds = file ? MOVING_BODIES.holds_satellite_set(file) : 0;
+  const int holds = file ? moving_bodies.holds_satellite_set(file) : 0;
   if (file) std::fclose(file);
   if (holds == 0) {
     const char* kept = chart->tle_file_name ? chart->tle_file_name : "";
@@ -602,7 +602,7 @@ int new_user_overlay(CHART_INFO* chart, const char* text) {
 // A layer just switched on: redrawn, or the message that its data is not
 // installed (nothing would show).
 int shown_unless_missing(int layer) {
-  return CATALOGUE_SERVICES.layer_data_installed(layer) ? 1 : kLayerHasNoData;
+  return catalogue_services.layer_data_installed(layer) ? 1 : kLayerHasNoData;
 }
 
 // 2117: saves the chart as the mark file that marks.nam lists under the
@@ -614,7 +614,7 @@ int save_mark_file(CHART_INFO* chart, const char* text) {
   if (write_mar_file(chart, kPending, text) != 0) return kMarkFileNotWritten;
   char name[32] = "mark0000.mar";
   std::string file;
-  if (CATALOGUE_SERVICES.add_list_entry(name, sizeof name, MARK_LIST_FILE, text) == 0) file = name;
+  if (catalogue_services.add_list_entry(name, sizeof name, MARK_LIST_FILE, text) == 0) file = name;
   const auto from = platform::map_path(kPending);
   const auto to = is_bare_file_name(file) ? platform::map_path(file) : std::nullopt;
   if (!from || !to || std::rename(from->c_str(), to->c_str()) != 0) {
@@ -629,10 +629,10 @@ int save_mark_file(CHART_INFO* chart, const char* text) {
 // message why there is none to see in *message.
 int planet_with_map(CHART_INFO* chart, int* message) {
   *message = 0;
-  const int i = MOVING_BODIES.find_planet_on_chart(chart);
+  const int i = moving_bodies.find_planet_on_chart(chart);
   if (i < 0 || i >= BODY_COUNT) return -1;
   // A disc drawn as a sign shows no map.
-  if (!MOVING_BODIES.planet_map_shown(i)) {
+  if (!moving_bodies.planet_map_shown(i)) {
     *message = kPlanetDiscTooSmall;
     return -1;
   }
@@ -644,7 +644,7 @@ int change_planet_map(CHART_INFO* chart, int id) {
   int message = 0;
   const int i = planet_with_map(chart, &message);
   if (i < 0) return message;
-  uint8_t& byte = PLANET_MAP_OPTIONS[i];
+  uint8_t& byte = planet_map_options[i];
   if (id == CMD_SURFACE_FEATURES) {
     byte ^= PLANET_MAP_FEATURE_SYMBOLS;
     return 1;
@@ -652,7 +652,7 @@ int change_planet_map(CHART_INFO* chart, int id) {
   // The next variant; the bits above the variant stay.
   const uint8_t before = byte;
   byte = static_cast<uint8_t>((byte & ~PLANET_MAP_VARIANT_MASK) | ((byte + 1) & PLANET_MAP_VARIANT_MASK));
-  if (std::FILE* map = MOVING_BODIES.open_planet_map(i)) std::fclose(map);
+  if (std::FILE* map = moving_bodies.open_planet_map(i)) std::fclose(map);
   else byte &= static_cast<uint8_t>(~PLANET_MAP_VARIANT_MASK);
   return byte == before ? kNoOtherPlanetMap : 1;
 }
@@ -664,7 +664,7 @@ int switch_mpcorb_data(CHART_INFO* chart) {
     setup_asteroid_numbering(chart);
     return 1;
   }
-  std::FILE* mpcorb = MENU_LABEL_SERVICES.open_mpcorb();
+  std::FILE* mpcorb = menu_label_services.open_mpcorb();
   if (!mpcorb) return 0;
   std::fclose(mpcorb);
   chart->asteroid_epoch = 1;
@@ -679,7 +679,7 @@ int run_overlay_and_file_command(CHART_INFO* chart, int id, char* text) {
     case CMD_OVERLAY_LARGEST_FIELD:
     case CMD_OVERLAY_SMALLEST_FIELD:
       if (is_blank_text(text)) return 0;
-      CATALOGUE_SERVICES.edit_overlay_list_field(
+      catalogue_services.edit_overlay_list_field(
           text, chart->overlay_selected,
           id == CMD_OVERLAY_LARGEST_FIELD ? OVERLAY_LARGEST_FIELD_COLUMN : OVERLAY_SMALLEST_FIELD_COLUMN);
       return 1;
@@ -697,7 +697,7 @@ int run_overlay_and_file_command(CHART_INFO* chart, int id, char* text) {
     case CMD_MPCORB_DATA: return switch_mpcorb_data(chart);
     case CMD_PLANET_MAP_VARIANT:
     case CMD_SURFACE_FEATURES: return change_planet_map(chart, id);
-    case CMD_TEXT_VARIANT: TEXT_VARIANT ^= 1; return 0;
+    case CMD_TEXT_VARIANT: menu_text_variant ^= 1; return 0;
     default: return 0;
   }
 }
@@ -804,7 +804,7 @@ int run_language_command(CHART_INFO* /*chart*/, int id, int letter) {
   }
   if (chosen < 'a' || chosen > 'z') return 0;
   // Choosing the language in force goes back to English.
-  LANGUAGE_LETTER = LANGUAGE_LETTER == chosen ? 'e' : chosen;
+  language_letter = language_letter == chosen ? 'e' : chosen;
   apply_language();
   return 1;
 }

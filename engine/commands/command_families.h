@@ -40,7 +40,7 @@ struct CHART_PASS_TABLE {
 // With nothing registered no list and no page can be written (-1).
 extern const CHART_PASS_TABLE EMPTY_CHART_PASSES;
 // The table in use; it starts as EMPTY_CHART_PASSES.
-extern CHART_PASS_TABLE CHART_PASSES;
+extern CHART_PASS_TABLE chart_passes;
 
 // Appends the found object's designation, position and the text to
 // "errata.dat".  1 when the found object is of a kind it writes, else 0.
@@ -66,7 +66,7 @@ std::string earth_map_save_file(const CHART_INFO* chart);
 int adjust_display_range(int32_t* low, int32_t* high, int id);
 // The chart's field in arcminutes; either pointer may be null.
 void get_field_size_arcmin(const CHART_INFO* chart, double* width, double* height);
-// Copies the USNO-A index files of the edition in use (USNO_A2_FLAG) from
+// Copies the USNO-A index files of the edition in use (usno_a2_flag) from
 // the data folders into the working folder.
 void copy_usno_a_indexes();
 // Appends the USNO-A stars of a box of width x height arcminutes around the

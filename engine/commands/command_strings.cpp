@@ -22,7 +22,7 @@
 #include "ephix/epochs.h"
 #include "platform/files/paths.h"
 
-COMMAND_STRING_EXECUTOR COMMAND_STRING_ACTION = execute_action;
+COMMAND_STRING_EXECUTOR command_string_action = execute_action;
 
 namespace {
 
@@ -40,7 +40,7 @@ constexpr size_t kActionTextOffset = 6;
 void run_action(CHART_INFO* chart, int id, const char* text) {
   char buffer[ACTION_TEXT_SIZE];
   std::snprintf(buffer, sizeof buffer, "%s", text);
-  COMMAND_STRING_ACTION(chart, id, buffer);
+  command_string_action(chart, id, buffer);
 }
 
 // A whole decimal number, finite, with nothing after it but blanks.

@@ -37,7 +37,7 @@ int run_command_string(CHART_INFO* chart, const char* text);
 // The command executor that the tokens call; execute_action unless a test
 // puts a recorder in its place.
 using COMMAND_STRING_EXECUTOR = int (*)(CHART_INFO* chart, int id, char* text);
-extern COMMAND_STRING_EXECUTOR COMMAND_STRING_ACTION;
+extern COMMAND_STRING_EXECUTOR command_string_action;
 
 // The local path of an "x" target that may be opened: a program file name
 // of an existing file or folder inside the working folder or one of the

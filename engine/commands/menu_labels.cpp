@@ -219,7 +219,7 @@ void copy_label(char* out, const std::string& label) {
 // file name is set from its record and its display name returned.
 std::string selected_overlay_name(CHART_INFO* chart) {
   char record[80] = {};
-  if (CATALOGUE_SERVICES.edit_overlay_list_field(record, chart->overlay_selected, 0) != 0) return std::string();
+  if (catalogue_services.edit_overlay_list_field(record, chart->overlay_selected, 0) != 0) return std::string();
   record[sizeof record - 1] = '\0';
   const std::string line(record);
   std::string file = line.substr(0, std::min<size_t>(12, line.size()));
@@ -236,7 +236,7 @@ std::string selected_overlay_name(CHART_INFO* chart) {
 const MENU_LABEL_SERVICE_TABLE EMPTY_MENU_LABEL_SERVICES = {
     no_ephemeris, no_approach_pair, no_approach_period, no_mpcorb, no_plate_list, not_direct,
 };
-MENU_LABEL_SERVICE_TABLE MENU_LABEL_SERVICES = EMPTY_MENU_LABEL_SERVICES;
+MENU_LABEL_SERVICE_TABLE menu_label_services = EMPTY_MENU_LABEL_SERVICES;
 
 bool language_file_installed(int letter) {
   std::FILE* file = open_data_file("text\\" + language_file_name(letter), "rb");
@@ -269,7 +269,7 @@ void tick_whole_zoom_levels(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = 
 void tick_colour_printing(CHART_INFO* chart, int, MENU_STATE& s) {
   s.ticked = chart->device && (chart->device->colour_mode & 1) != 0;
 }
-void tick_draw_direct(CHART_INFO*, int, MENU_STATE& s) { s.ticked = MENU_LABEL_SERVICES.draw_direct() != 0; }
+void tick_draw_direct(CHART_INFO*, int, MENU_STATE& s) { s.ticked = menu_label_services.draw_direct() != 0; }
 void tick_nebula_outlines(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = (chart->outline_value_1 & 1) != 0; }
 void tick_earth_map(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = chart->earth_map_mode != 0; }
 
@@ -316,7 +316,7 @@ void time_step_item(CHART_INFO* chart, int, MENU_STATE& s) {
 
 void grey_without_tracks(CHART_INFO*, int, MENU_STATE& s) { s.grey = !file_opens(TRACK_OVERLAY_FILE); }
 void grey_without_ephemeris(CHART_INFO* chart, int, MENU_STATE& s) {
-  s.grey = MENU_LABEL_SERVICES.make_ephemeris(chart, 0, 0) == -2;
+  s.grey = menu_label_services.make_ephemeris(chart, 0, 0) == -2;
 }
 void grey_without_survey_plates(CHART_INFO*, int, MENU_STATE& s) { s.grey = !file_opens(kSurveyPlateFile); }
 
@@ -351,7 +351,7 @@ static bool either_kind_is_satellite(const CHART_INFO* chart) {
 }
 
 void grey_without_approach_pair(CHART_INFO* chart, int, MENU_STATE& s) {
-  s.grey = MENU_LABEL_SERVICES.check_approach_pair(chart) == 0;
+  s.grey = menu_label_services.check_approach_pair(chart) == 0;
 }
 
 void close_approach_item(CHART_INFO*, int, MENU_STATE& s) { s.grey = false; }
@@ -366,13 +366,13 @@ void eclipse_item(CHART_INFO* chart, int, MENU_STATE& s) {
 }
 
 void approach_step_item(CHART_INFO* chart, int, MENU_STATE& s) {
-  const MENU_LABEL_SERVICE_TABLE& services = MENU_LABEL_SERVICES;
+  const MENU_LABEL_SERVICE_TABLE& services = menu_label_services;
   s.grey = services.check_approach_pair(chart) == 0 || services.get_approach_period(chart) == 0.0 ||
            either_kind_is_satellite(chart);
 }
 
 static void grey_without_eclipse(CHART_INFO* chart, MENU_STATE& s) {
-  s.grey = !chart->eclipse_elements || MENU_LABEL_SERVICES.get_approach_period(chart) == 0.0;
+  s.grey = !chart->eclipse_elements || menu_label_services.get_approach_period(chart) == 0.0;
 }
 void eclipse_penumbra_item(CHART_INFO* chart, int, MENU_STATE& s) {
   s.ticked = (chart->eclipse_flag & kEclipsePenumbra) != 0;
@@ -401,7 +401,7 @@ void scope_upload_item(CHART_INFO* chart, int, MENU_STATE& s) {
 
 void mpcorb_item(CHART_INFO* chart, int, MENU_STATE& s) {
   s.ticked = chart->asteroid_epoch != 0;
-  std::FILE* orbits = MENU_LABEL_SERVICES.open_mpcorb();
+  std::FILE* orbits = menu_label_services.open_mpcorb();
   s.grey = orbits == nullptr;
   if (orbits) std::fclose(orbits);
 }
@@ -447,7 +447,7 @@ void zoom_step_item(CHART_INFO* chart, int levels, MENU_STATE& s) {
 void tick_zenith_up(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = chart->zenith_mode == kZenithUp; }
 
 void language_item(CHART_INFO*, int letter, MENU_STATE& s) {
-  s.ticked = LANGUAGE_LETTER == letter;
+  s.ticked = language_letter == letter;
   // Choosing the language in force switches back to English.
   s.grey = (s.ticked && letter == kEnglish) || !language_file_installed(letter);
 }
@@ -466,7 +466,7 @@ void grey_unless_user_catalogue_object(CHART_INFO* chart, int, MENU_STATE& s) {
 
 void grey_unless_asteroid_found(CHART_INFO* chart, int, MENU_STATE& s) { s.grey = chart->found.type != FOUND_ASTEROID; }
 
-void grey_without_planet(CHART_INFO* chart, int, MENU_STATE& s) { s.grey = MOVING_BODIES.find_planet_on_chart(chart) < 0; }
+void grey_without_planet(CHART_INFO* chart, int, MENU_STATE& s) { s.grey = moving_bodies.find_planet_on_chart(chart) < 0; }
 
 void grey_without_display_range(CHART_INFO* chart, int, MENU_STATE& s) {
   if (chart->found.type == FOUND_IMAGE) return;
@@ -483,7 +483,7 @@ void tick_cursor_readout(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = cha
 void tick_colour_mode(CHART_INFO* chart, int bit, MENU_STATE& s) {
   s.ticked = chart->device && (chart->device->colour_mode & bit) != 0;
 }
-void tick_text_variant(CHART_INFO*, int, MENU_STATE& s) { s.ticked = TEXT_VARIANT != 0; }
+void tick_text_variant(CHART_INFO*, int, MENU_STATE& s) { s.ticked = menu_text_variant != 0; }
 
 void marking_circle_item(CHART_INFO* chart, int record, MENU_STATE& s) {
   const MARKING_INFO& m = chart->markings[static_cast<size_t>(record)];
@@ -559,7 +559,7 @@ void tick_planet_flag(CHART_INFO* chart, int flag, MENU_STATE& s) { s.ticked = (
 void survey_plate_disc_item(CHART_INFO* chart, int, MENU_STATE& s) {
   char record[81] = {};
   const double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
-  const int n = MENU_LABEL_SERVICES.find_realsky_plate(record, centre, nullptr);
+  const int n = menu_label_services.find_realsky_plate(record, centre, nullptr);
   if (n > 0) {
     s.value = format_text(kDiscText, "%d %c", n, static_cast<char>(chart->data_drive)).value_or(std::string());
   } else {
@@ -707,7 +707,7 @@ int menu_item_label(CHART_INFO* chart, char* out, int id) {
   trim_right(text);
   // The texts were decoded when the table loaded; only the variant is chosen
   // here.
-  choose_text_variant(text, TEXT_VARIANT);
+  choose_text_variant(text, menu_text_variant);
   copy_label(out, label.substr(0, marks) + text);
   return 0;
 }

@@ -156,7 +156,7 @@ struct MENU_LABEL_SERVICE_TABLE {
 // off-screen bitmap (0).
 extern const MENU_LABEL_SERVICE_TABLE EMPTY_MENU_LABEL_SERVICES;
 // The table in use; it starts as EMPTY_MENU_LABEL_SERVICES.
-extern MENU_LABEL_SERVICE_TABLE MENU_LABEL_SERVICES;
+extern MENU_LABEL_SERVICE_TABLE menu_label_services;
 
 // True when the language file of letter lies in the text folder of the
 // working folder or of a data folder.

@@ -80,7 +80,7 @@ bool block_matches(const OUTPUT_DEVICE* dev) {
 
 // The glyph of a code-page extra for the small font with the real font.
 int code_page_glyph(int ch) {
-  switch (LANGUAGE_LETTER) {
+  switch (language_letter) {
     case 'c':
       if (ch > 191) return ch + 88;
       if (ch == 168) return ch + 176;
@@ -164,7 +164,7 @@ int glyph_of_unicode(char32_t c) {
 }
 
 const CHART_LOGFONT& chart_font_of(const OUTPUT_DEVICE* dev) {
-  return CHART_LOGFONTS[dev->output_kind == OUTPUT_PRINTER ? CHART_FONT_PRINTER : CHART_FONT_SCREEN];
+  return chart_logfonts[dev->output_kind == OUTPUT_PRINTER ? CHART_FONT_PRINTER : CHART_FONT_SCREEN];
 }
 
 // The chart's real font for this device; false (and a message) when it
@@ -400,7 +400,7 @@ void draw_text(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t color
   const bool glyph_text = writes_glyphs(dev);
   const platform::FontSpec* real =
       (dev->output_kind == OUTPUT_CALLER_TEXT || resources.rotated) ? nullptr : &resources.real_font;
-  if (dev->real_font && !glyph_text && !OEM_TEXT_FLAG && !has_body_sign(text)) {
+  if (dev->real_font && !glyph_text && !oem_text_flag && !has_body_sign(text)) {
     write_run(dev, real, whole_text_utf8(text), &x, y, dev->measuring != 0);
   } else {
     const auto* p = reinterpret_cast<const unsigned char*>(text);
@@ -422,7 +422,7 @@ void draw_text(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t color
           continue;
         }
         ++p;
-        if (dev->real_font && c >= GLYPH_SUN_SIGN && c <= GLYPH_LAST_BODY_SIGN && (glyph_text || !OEM_TEXT_FLAG)) {
+        if (dev->real_font && c >= GLYPH_SUN_SIGN && c <= GLYPH_LAST_BODY_SIGN && (glyph_text || !oem_text_flag)) {
           // A body's sign is its sign in the real font too (where code
           // page 437 text would take the byte for a letter): among glyphs
           // the bitmap sign, in text the symbol of the Unicode block where
@@ -445,7 +445,7 @@ void draw_text(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t color
         // The Greek bytes stay Greek letters: code page 437 gives 0xE1 as
         // the sharp s, which is not beta.
         const bool greek = c >= GLYPH_GREEK_ALPHA && c < GLYPH_GREEK_ALPHA + kGreekLetters;
-        if (dev->real_font && OEM_TEXT_FLAG && !glyph_text && !greek) {
+        if (dev->real_font && oem_text_flag && !glyph_text && !greek) {
           const int mapped = map_ps_char(c);
           if (mapped != c && mapped != 0) {
             std::string one;
@@ -509,7 +509,7 @@ void draw_text_colour(OUTPUT_DEVICE* dev, const char* text, int x, int y, int co
   if (colour > 15) colour = 15;
   if (colour > dev->colour_count - 1) colour = dev->colour_count - 1;
   if (colour < 0) colour = 0;
-  draw_text(dev, text, x, y, int32_t(DISPLAY_PALETTE[colour]));
+  draw_text(dev, text, x, y, int32_t(display_palette[colour]));
 }
 
 void draw_rotated_text(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t colorref, int angle) {
@@ -545,7 +545,7 @@ void draw_rotated_text_colour(OUTPUT_DEVICE* dev, const char* text, int x, int y
     if (colour > 15) colour = 15;
     if (colour > dev->colour_count - 1) colour = dev->colour_count - 1;
     if (colour < 0) colour = 0;
-    draw_rotated_text(dev, text, x, y, int32_t(DISPLAY_PALETTE[colour]), angle);
+    draw_rotated_text(dev, text, x, y, int32_t(display_palette[colour]), angle);
     return;
   }
   draw_rotated_text(dev, text, x, y, colour, angle);

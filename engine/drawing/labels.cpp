@@ -351,7 +351,7 @@ int place_label(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t colo
 }
 
 int place_label_colour(OUTPUT_DEVICE* dev, const char* text, int x, int y, int colour, int dx, int dy) {
-  const int32_t colorref = colour < 0 ? colour : int32_t(DISPLAY_PALETTE[std::min(colour, PALETTE_SIZE - 1)]);
+  const int32_t colorref = colour < 0 ? colour : int32_t(display_palette[std::min(colour, PALETTE_SIZE - 1)]);
   return place_label(dev, text, x, y, colorref, dx, dy);
 }
 

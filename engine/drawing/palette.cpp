@@ -12,7 +12,7 @@
 #include "engine/services/window_colours.h"
 #include "platform/files/paths.h"
 
-uint32_t DISPLAY_PALETTE[PALETTE_SIZE] = {};
+uint32_t display_palette[PALETTE_SIZE] = {};
 
 uint32_t blend_colour(uint32_t c0, uint32_t c1, int t) {
   if (t < 0) t = 0;
@@ -27,7 +27,7 @@ uint32_t blend_colour(uint32_t c0, uint32_t c1, int t) {
   return result;
 }
 
-uint32_t palette_colour(int index) { return index >= 0 && index < PALETTE_SIZE ? DISPLAY_PALETTE[index] : 0; }
+uint32_t palette_colour(int index) { return index >= 0 && index < PALETTE_SIZE ? display_palette[index] : 0; }
 
 namespace {
 
@@ -147,20 +147,20 @@ int build_palette(int colour_count, int flags) {
   std::copy(kBaseColours, kBaseColours + 16, colours);
   if (colour_count == 2) colours[1] = kSixBitWhite;
 
-  for (int i = 0; i < PALETTE_SIZE - 1; ++i) DISPLAY_PALETTE[i] = colours[i] << 2;
+  for (int i = 0; i < PALETTE_SIZE - 1; ++i) display_palette[i] = colours[i] << 2;
 
   bool inverted = flags & PALETTE_INVERTED;
-  DISPLAY_PALETTE[inverted ? 0 : 15] = 0xFFFFFF;
-  DISPLAY_PALETTE[inverted ? 15 : 0] = 0x000000;
-  DISPLAY_PALETTE[inverted ? 13 : 14] = 0xAAAAAA;
-  DISPLAY_PALETTE[inverted ? 14 : 13] = 0x555555;
+  display_palette[inverted ? 0 : 15] = 0xFFFFFF;
+  display_palette[inverted ? 15 : 0] = 0x000000;
+  display_palette[inverted ? 13 : 14] = 0xAAAAAA;
+  display_palette[inverted ? 14 : 13] = 0x555555;
 
   if (flags & PALETTE_GREY_LEVELS)
-    for (uint32_t& entry : DISPLAY_PALETTE) entry = grey_colour(get_grey_level(entry));
+    for (uint32_t& entry : display_palette) entry = grey_colour(get_grey_level(entry));
 
   if (colour_count == 2) {
-    for (uint32_t& entry : DISPLAY_PALETTE) entry = 0;
-    DISPLAY_PALETTE[0] = 0xFFFFFF;
+    for (uint32_t& entry : display_palette) entry = 0;
+    display_palette[0] = 0xFFFFFF;
   }
   return 0;
 }

@@ -16,7 +16,7 @@ struct CHART_INFO;
 //   77-91  15 greys (or the colours of "palette.dat")
 //   92     not set by the builder: black unless a caller puts a colour there
 constexpr int PALETTE_SIZE = 93;
-extern uint32_t DISPLAY_PALETTE[PALETTE_SIZE];
+extern uint32_t display_palette[PALETTE_SIZE];
 
 // c0 + (c1 - c0) t / 256 in each of the three channels of two 0x00BBGGRR
 // colours (arithmetic shift, so a channel moving down rounds down as well);
@@ -45,7 +45,7 @@ constexpr const char* PALETTE_FILE = "palette.dat";
 // the device writes PostScript it then sets the application's night colours
 // and the dialogs' colour scheme by the mode.  0.
 int rebuild_palette(CHART_INFO* chart);
-// Fills DISPLAY_PALETTE for a device of colour_count colours (2: a
+// Fills display_palette for a device of colour_count colours (2: a
 // two-colour printer) and the mode flags above.  The star ramps are faded
 // toward white by the FADED_STARS setting (0..256).  0.
 int build_palette(int colour_count, int flags);

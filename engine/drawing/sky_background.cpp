@@ -184,7 +184,7 @@ void set_background_colour(CHART_INFO* chart) {
     background = (mode & kModeAlternate) ? kNightRed : 0;
   } else if (mode & kModeSky) {
     if (on_earth_surface(chart))
-      background = sky_background_colour(MOVING_BODIES.get_sun_altitude_sine(chart, chart->jd));
+      background = sky_background_colour(moving_bodies.get_sun_altitude_sine(chart, chart->jd));
   } else {
     background = chart->background_colours[(mode & kModeAlternate) ? 0 : 1];
   }

@@ -71,7 +71,7 @@ int clamp_pixel(int64_t v) { return int(std::clamp<int64_t>(v, -(int64_t(1) << 3
 // colour bits of a pen code.
 uint32_t current_colour(const OUTPUT_DEVICE* dev) {
   const int32_t c = dev->colour_index;
-  if (c >= 0) return c < PALETTE_SIZE ? DISPLAY_PALETTE[c] : 0;
+  if (c >= 0) return c < PALETTE_SIZE ? display_palette[c] : 0;
   if (c == PEN_DEFAULT || c == PEN_RESTORE) return 0;
   return uint32_t(c) & 0xFFFFFFu;
 }

@@ -639,13 +639,13 @@ char* load_whole_file(std::string_view name, uint32_t* size) {
 
 // ---------------------------------------------------------------- text data files
 
-int LANGUAGE_LETTER = 'e';
+int language_letter = 'e';
 
 std::FILE* open_text_file(std::string_view name) {
   std::string path = name.find('\\') != std::string_view::npos ? std::string(name) : "text\\" + std::string(name);
-  if (LANGUAGE_LETTER != 'e' && path.size() >= 4 && path.compare(path.size() - 4, 4, ".nam") == 0) {
+  if (language_letter != 'e' && path.size() >= 4 && path.compare(path.size() - 4, 4, ".nam") == 0) {
     std::string variant = path;
-    variant.back() = LANGUAGE_LETTER == 'm' ? 'e' : static_cast<char>(LANGUAGE_LETTER);
+    variant.back() = language_letter == 'm' ? 'e' : static_cast<char>(language_letter);
     if (std::FILE* file = open_local_copy(variant, "rb")) return file;
   }
   return open_local_copy(path, "rb");

@@ -1,7 +1,7 @@
 // Finding and opening the program's data files.
 //
 // The catalogues, indexes, theory and text files live in one or more data
-// folders named by DATA_DIR_LIST; the working folder (the current folder) is
+// folders named by data_dir_list; the working folder (the current folder) is
 // tried first.  Files read often are copied into the working folder (where
 // they stay) or into the cache folder "cache" (emptied at shutdown).  All
 // names are program file names ('\' between folders, matched without regard
@@ -222,7 +222,7 @@ char* load_whole_file(std::string_view name, uint32_t* size = nullptr);
 // The character code of the language letter ('e' is English): it picks the
 // language file of the texts (engine/text/language_texts.h) and the language
 // variants of the text data files.  'e' when none is set.
-extern int LANGUAGE_LETTER;
+extern int language_letter;
 
 // Opens a text data file "rb" through its working-folder copy: `name` itself
 // when it holds a '\', else "text\" + name; for a ".nam" file of a language

@@ -56,7 +56,7 @@ std::string working_folder() {
 }
 
 bool searched_here() {
-  return missing_file_search.made && missing_file_search.data_dirs == DATA_DIR_LIST &&
+  return missing_file_search.made && missing_file_search.data_dirs == data_dir_list &&
          missing_file_search.work_folder == working_folder();
 }
 
@@ -158,7 +158,7 @@ const char* get_setting(const char* key) {
     }
     settings_loading = false;
     if (!settings_text[0].block || !settings_text[1].block)
-      missing_file_search = {true, std::string(DATA_DIR_LIST), working_folder()};
+      missing_file_search = {true, std::string(data_dir_list), working_folder()};
     if (fresh) {
       const SETTINGS_TEXT* with_delta_t = settings_text[0].delta_t_at >= 0   ? &settings_text[0]
                                           : settings_text[1].delta_t_at >= 0 ? &settings_text[1]

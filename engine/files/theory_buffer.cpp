@@ -7,14 +7,14 @@
 #include "engine/runtime/trace.h"
 #include "ephix/vsop_files.h"
 
-uint8_t* EPHIX_DATA_HANDLE = nullptr;
+uint8_t* ephix_data_handle = nullptr;
 
 namespace {
 
 void free_theory_buffer() {
-  if (!EPHIX_DATA_HANDLE) return;
-  MEM_FREE(EPHIX_DATA_HANDLE);
-  EPHIX_DATA_HANDLE = nullptr;
+  if (!ephix_data_handle) return;
+  MEM_FREE(ephix_data_handle);
+  ephix_data_handle = nullptr;
 }
 
 }  // namespace
@@ -24,7 +24,7 @@ int load_vsop(int on) {
     free_theory_buffer();
     return 0;
   }
-  if (EPHIX_DATA_HANDLE) return 0;
+  if (ephix_data_handle) return 0;
   std::FILE* file = open_local_copy("vsop\\vsop.bin", "rb");
   if (!file) return -1;
   register_theory_buffer(free_theory_buffer);
@@ -42,6 +42,6 @@ int load_vsop(int on) {
     return -1;
   }
   buffer[ephix::VSOP_LOADED_MARK] = 0xFF;
-  EPHIX_DATA_HANDLE = buffer;
+  ephix_data_handle = buffer;
   return 0;
 }

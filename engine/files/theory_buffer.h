@@ -8,7 +8,7 @@
 // The VSOP_BUFFER_SIZE bytes of "vsop\vsop.bin" (ephix/vsop_files.h), or
 // null while they are not loaded.  The solar-system code hands it to the
 // library's truncated planetary series and Pluto series.
-extern uint8_t* EPHIX_DATA_HANDLE;
+extern uint8_t* ephix_data_handle;
 
 // on != 0: loads the buffer unless it is loaded; 0, or -1 when
 // "vsop\vsop.bin" is found nowhere, is shorter than the buffer, or memory

@@ -132,9 +132,9 @@ void label_latitude(CHART_INFO* chart, const MARKING_INFO* record, int64_t l, in
   char buf[GRID_LABEL_SIZE];
   format_grid_angle(buf, pos[1]);
   if (record->frame == MARKING_FRAME_EQUATORIAL && !chart->earth_map_mode && !(chart->format_flags_1 & 4)) {
-    // HEMISPHERE_LETTERS: north, east, west, south.
-    if (buf[1] == '+') buf[1] = HEMISPHERE_LETTERS[0];
-    else if (buf[1] == '-') buf[1] = HEMISPHERE_LETTERS[3];
+    // hemisphere_letters: north, east, west, south.
+    if (buf[1] == '+') buf[1] = hemisphere_letters[0];
+    else if (buf[1] == '-') buf[1] = hemisphere_letters[3];
   }
   const double along[2] = {pos[0] + kLabelDirection, pos[1]};
   write_label(chart, buf, pos, along, edge, record->colour);

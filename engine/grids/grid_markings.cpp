@@ -657,7 +657,7 @@ double horizon_dip(const CHART_INFO* chart) {
   const double h = chart->site_height;
   if (!(h > 0.0)) return 0.0;
   // The radius table holds whole metres; a body of unknown size has no dip.
-  const double radius = std::trunc(INFO_TEXT_SERVICES.body_radius_m(chart->home_body));
+  const double radius = std::trunc(info_text_services.body_radius_m(chart->home_body));
   if (!(radius > 0.0)) return 0.0;
   return std::atan(std::sqrt((h + 2.0 * radius) * h) / radius);
 }
@@ -667,6 +667,6 @@ double horizon_altitude(const CHART_INFO* chart) {
   const double dip = horizon_dip(chart);
   if (!(dip > 0.0)) return refraction;
   // From higher than the body's radius the horizon is seen without refraction.
-  const double radius = std::trunc(INFO_TEXT_SERVICES.body_radius_m(chart->home_body));
+  const double radius = std::trunc(info_text_services.body_radius_m(chart->home_body));
   return (radius >= chart->site_height ? refraction : 0.0) - dip;
 }

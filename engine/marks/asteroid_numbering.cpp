@@ -64,7 +64,7 @@ int setup_asteroid_numbering(CHART_INFO* chart) {
   int result = 0;
   if (chart->asteroid_epoch) {
     long records = 0, numbered = 0;
-    const double epoch = MOVING_BODIES.build_asteroid_files(&records, &numbered);
+    const double epoch = moving_bodies.build_asteroid_files(&records, &numbered);
     if (epoch > kMinElementEpoch) {
       chart->asteroid_epoch = static_cast<int32_t>(epoch);
       asteroid_record_count = records;

@@ -39,7 +39,7 @@
 
 using namespace mark_lines;
 
-int USNO_A2_FLAG = 0;
+int usno_a2_flag = 0;
 
 namespace {
 
@@ -560,7 +560,7 @@ ADJUST size_law_in_tenths(READING& r, std::span<VALUE> values) {
 }
 
 // The video mode of the first start-up file read stays.
-ADJUST video_mode_once(READING&, std::span<VALUE>) { return VIDEO_MODE == -1 ? ADJUST::STORE : ADJUST::DISCARD; }
+ADJUST video_mode_once(READING&, std::span<VALUE>) { return startup_video_mode == -1 ? ADJUST::STORE : ADJUST::DISCARD; }
 
 void zoom_again(READING& r) { r.reapply_zoom = true; }
 
@@ -1220,21 +1220,21 @@ std::FILE* open_mark_file(const std::string& path) {
 
 PROGRAM_WIDE_VALUES::PROGRAM_WIDE_VALUES()
     : scope(scope_globals),
-      usno_a2(USNO_A2_FLAG),
-      video_mode(VIDEO_MODE),
-      comet_checksum(COMET_CHECKSUM),
-      text_variant(TEXT_VARIANT) {
-  static_assert(sizeof planet_maps == sizeof PLANET_MAP_OPTIONS);
-  std::memcpy(planet_maps.data(), PLANET_MAP_OPTIONS, sizeof PLANET_MAP_OPTIONS);
+      usno_a2(usno_a2_flag),
+      video_mode(startup_video_mode),
+      comet_checksum(startup_comet_checksum),
+      text_variant(menu_text_variant) {
+  static_assert(sizeof planet_maps == sizeof planet_map_options);
+  std::memcpy(planet_maps.data(), planet_map_options, sizeof planet_map_options);
 }
 
 void PROGRAM_WIDE_VALUES::restore() const {
   scope_globals = scope;
-  USNO_A2_FLAG = usno_a2;
-  std::memcpy(PLANET_MAP_OPTIONS, planet_maps.data(), sizeof PLANET_MAP_OPTIONS);
-  VIDEO_MODE = video_mode;
-  COMET_CHECKSUM = comet_checksum;
-  TEXT_VARIANT = text_variant;
+  usno_a2_flag = usno_a2;
+  std::memcpy(planet_map_options, planet_maps.data(), sizeof planet_map_options);
+  startup_video_mode = video_mode;
+  startup_comet_checksum = comet_checksum;
+  menu_text_variant = text_variant;
 }
 
 std::string describe_mark_file_damage(const MARK_FILE_DAMAGE& d) {

@@ -35,7 +35,7 @@ constexpr int MARK_FILE_NAME_LIMIT = 95;
 
 // 1 when the USNO-A data in use is edition A2.0, 0 for A1.0.  Set by the
 // USNO-A extraction commands; carried by mark-file line 74.
-extern int USNO_A2_FLAG;
+extern int usno_a2_flag;
 
 // Writes the chart to a mark file, atomically: the file is either the old
 // one or the whole new one.  A name without '.' gets ".mar"; a name without

@@ -18,7 +18,7 @@
 #include "engine/text/language_texts.h"
 #include "platform/files/paths.h"
 
-int16_t VIDEO_MODE = -1;
+int16_t startup_video_mode = -1;
 
 namespace {
 
@@ -95,12 +95,12 @@ int read_startup_globals() {
   set_heap_error_handler(report_memory_problem);
   allocate_body_table();
 
-  if (!language_read || LANGUAGE_LETTER == 0) {
+  if (!language_read || language_letter == 0) {
     const int letter = mark_file_language_letter(file);
     // A table loaded in another language is dropped.
-    if (letter != LANGUAGE_LETTER) get_text_ptr(-1);
-    LANGUAGE_LETTER = letter;
-    OEM_TEXT_FLAG = oem_flag_of(letter);
+    if (letter != language_letter) get_text_ptr(-1);
+    language_letter = letter;
+    oem_text_flag = oem_flag_of(letter);
     language_read = true;
     std::rewind(file);
   }
@@ -108,8 +108,8 @@ int read_startup_globals() {
   read_program_wide_lines(file, STARTUP_FILE);
   std::fclose(file);
   load_ut1_table();
-  for (CHART_INFO* chart : CHART_TABLE) {
-    if (chart) chart->data_drive = static_cast<unsigned char>(DATA_DIR_LIST[0]);
+  for (CHART_INFO* chart : chart_table) {
+    if (chart) chart->data_drive = static_cast<unsigned char>(data_dir_list[0]);
   }
 
   int result = 0;
@@ -127,12 +127,12 @@ const std::string& startup_file_source() { return startup_source; }
 void forget_startup_file_source() { startup_source.clear(); }
 
 void reset_program_wide_values() {
-  LANGUAGE_LETTER = 'e';
-  TEXT_VARIANT = 0;
-  OEM_TEXT_FLAG = 1;
-  VIDEO_MODE = -1;
-  COMET_CHECKSUM = 0x0FFFFFFF;
-  USNO_A2_FLAG = 0;
-  std::memset(PLANET_MAP_OPTIONS, 0, sizeof PLANET_MAP_OPTIONS);
+  language_letter = 'e';
+  menu_text_variant = 0;
+  oem_text_flag = 1;
+  startup_video_mode = -1;
+  startup_comet_checksum = 0x0FFFFFFF;
+  usno_a2_flag = 0;
+  std::memset(planet_map_options, 0, sizeof planet_map_options);
   scope_globals = {0, DEFAULT_SECOND_BAUD};
 }

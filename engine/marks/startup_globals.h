@@ -13,10 +13,10 @@
 constexpr const char* STARTUP_FILE = "startup.mar";
 
 // The video mode of the start-up mark file; -1 until one is read.
-extern int16_t VIDEO_MODE;
+extern int16_t startup_video_mode;
 
 // Reads the program-wide lines of "startup.mar" before the first chart is
-// made: the language letter (only the first time, or while LANGUAGE_LETTER
+// made: the language letter (only the first time, or while language_letter
 // is 0), the language variant, the data-folder list (copied into the
 // data_drive of every chart in the table), the video mode and the comet
 // checksum.  A damaged "startup.mar" is set aside first

@@ -25,7 +25,7 @@ void count_list_line(CHART_INFO* chart) { ++chart->list_pass_count; }
 int init_chart_record(CHART_INFO* chart) {
   // The commands of every chart run the redraw's passes through their table.
   register_chart_passes();
-  if (!DATA_DIR_LIST[0] && read_startup_globals() != 0) return -1;
+  if (!data_dir_list[0] && read_startup_globals() != 0) return -1;
 
   auto* device = static_cast<OUTPUT_DEVICE*>(MUST_CALLOC(sizeof(OUTPUT_DEVICE)));
   std::memset(chart, 0, sizeof *chart);
@@ -40,7 +40,7 @@ int init_chart_record(CHART_INFO* chart) {
 
   chart->eclipse_cell_divisor = 50;
   setup_asteroid_numbering(chart);
-  chart->data_drive = static_cast<unsigned char>(DATA_DIR_LIST[0]);
+  chart->data_drive = static_cast<unsigned char>(data_dir_list[0]);
 
   chart->planet_values = {30.0, 30.0};
   chart->usno_a_values = {10.0, 10.0};
@@ -79,8 +79,8 @@ int init_chart_record(CHART_INFO* chart) {
 void free_chart_record(CHART_INFO* chart) {
   if (!chart) return;
   build_fastproj_grid(nullptr, nullptr, nullptr);
-  MOVING_BODIES.draw_asteroids(chart, chart->jd, -1);
-  MOVING_BODIES.draw_comets(chart, chart->jd, -1);
+  moving_bodies.draw_asteroids(chart, chart->jd, -1);
+  moving_bodies.draw_comets(chart, chart->jd, -1);
 
   MEM_FREE(chart->satellite_block);
   chart->satellite_block = nullptr;
@@ -112,7 +112,7 @@ void shutdown_engine(CHART_INFO* chart) {
   MEM_FREE(hotkey_table);
   hotkey_table = nullptr;
   clear_cache();
-  CATALOGUE_SERVICES.touch_image_cache(chart ? chart->image_cache_size : 0, nullptr);
+  catalogue_services.touch_image_cache(chart ? chart->image_cache_size : 0, nullptr);
   while (release_cache_memory() == 0) {}
   load_vsop(0);
   free_chart_record(chart);
@@ -121,7 +121,7 @@ void shutdown_engine(CHART_INFO* chart) {
   get_text_ptr(-1);
   MEM_FREE(body_table);
   body_table = nullptr;
-  MOVING_BODIES.get_observer_object_loc(nullptr, 0.0, nullptr);
+  moving_bodies.get_observer_object_loc(nullptr, 0.0, nullptr);
   get_setting(nullptr);
   forget_startup_file_source();
 }

@@ -40,7 +40,7 @@
 #include "platform/system/keyboard.h"
 #include "platform/system/startup.h"
 
-CHART_INFO* CHART_TABLE[MAX_CHARTS] = {};
+CHART_INFO* chart_table[MAX_CHARTS] = {};
 int abort_flag = 0;
 
 namespace {
@@ -55,7 +55,7 @@ void* movable_param(int h, int id, uint32_t bytes) {
   if (check_chart_handle(h)) return nullptr;
   const CHART_PARAM* param = find_chart_param(id);
   if (!param || chart_param_width(param) < bytes) return nullptr;
-  return chart_param_address(CHART_TABLE[h], param);
+  return chart_param_address(chart_table[h], param);
 }
 
 template <typename T>
@@ -93,7 +93,7 @@ int abort_check(CHART_INFO* chart) {
 }
 
 int check_chart_handle(int h) {
-  if (h >= 0 && h < MAX_CHARTS && CHART_TABLE[h]) return 0;
+  if (h >= 0 && h < MAX_CHARTS && chart_table[h]) return 0;
   if (trace_flag) debug_trace("%d is not a valid chart handle\n", h);
   return -1;
 }
@@ -102,7 +102,7 @@ int init_chart() {
   return run_entry(ENTRY_GUARDED, -1, [] {
     if (trace_flag) debug_trace("In init_chart\n");
     int slot = 0;
-    while (slot < MAX_CHARTS && CHART_TABLE[slot]) ++slot;
+    while (slot < MAX_CHARTS && chart_table[slot]) ++slot;
     if (slot == MAX_CHARTS) return -2;
 
     set_heap_error_handler(report_memory_problem);
@@ -121,7 +121,7 @@ int init_chart() {
     } release{chart};
     if (init_chart_record(chart) != 0) return -1;
 
-    CHART_TABLE[slot] = chart;
+    chart_table[slot] = chart;
     release.chart = nullptr;
     store_param<int32_t>(slot, PARAM_COLOURS, 16);
     if (!chart->earth_map_mode) chart->jd = get_current_jd();
@@ -134,12 +134,12 @@ int init_chart() {
 int free_chart(int h) {
   if (trace_flag) debug_trace("Freeing chart %d\n", h);
   if (check_chart_handle(h)) return -1;
-  CHART_INFO* chart = CHART_TABLE[h];
+  CHART_INFO* chart = chart_table[h];
   check_and_report_heap();
   free_chart_record(chart);
   check_and_report_heap();
   const uint32_t code = MEM_FREE(chart);
-  CHART_TABLE[h] = nullptr;
+  chart_table[h] = nullptr;
   return static_cast<int>(code);
 }
 
@@ -156,7 +156,7 @@ const char* report_held_memory() {
 int set_chart_pixel_size(int h, int width, int height) {
   if (trace_flag) debug_trace("Setting chart %d,  size: %d x %d\n", h, width, height);
   if (check_chart_handle(h)) return -1;
-  return set_chart_pixel_size(CHART_TABLE[h], width, height);
+  return set_chart_pixel_size(chart_table[h], width, height);
 }
 
 namespace {
@@ -181,7 +181,7 @@ const CHART_PARAM_ACCESS ENGINE_CHART_PARAMS = {
     .set_double = [](int h, int id, double value) { return store_param(h, id, value); },
     .toggle_bits = toggle_param_bits,
 };
-CHART_PARAM_ACCESS CHART_PARAMS = ENGINE_CHART_PARAMS;
+CHART_PARAM_ACCESS chart_params = ENGINE_CHART_PARAMS;
 
 // ---------------------------------------------------------------- drawing, geometry and files
 
@@ -203,7 +203,7 @@ constexpr size_t kOverlayNameField = 12;
 constexpr size_t kChartTextSize = 256;
 
 // The chart of a handle, or null (traced) for a bad one.
-CHART_INFO* chart_of(int h) { return check_chart_handle(h) == 0 ? CHART_TABLE[h] : nullptr; }
+CHART_INFO* chart_of(int h) { return check_chart_handle(h) == 0 ? chart_table[h] : nullptr; }
 
 // Copies at most size - 1 characters of text into out; returns the length.
 size_t copy_cut(char* out, size_t size, const char* text) {
@@ -618,7 +618,7 @@ int get_marking_state(int h, int item, int32_t** colour_field) {
 
 int find_planet_on_chart(int h) {
   CHART_INFO* chart = chart_of(h);
-  return chart ? MOVING_BODIES.find_planet_on_chart(chart) : -1;
+  return chart ? moving_bodies.find_planet_on_chart(chart) : -1;
 }
 
 int step_chart_time(int h) {
@@ -634,15 +634,15 @@ int step_chart_time(int h) {
     const double jd = chart->jd;
     double position[2];
     if (follow == kFollowSatellite) {
-      MOVING_BODIES.get_satellite_loc(chart, jd, position);
+      moving_bodies.get_satellite_loc(chart, jd, position);
       set_centre(chart, position);
     } else if (follow > 0) {
       // Follow values are body numbers + 1; one past the bodies follows nothing.
-      if (follow <= BODY_COUNT && MOVING_BODIES.get_planet_loc(chart, follow - 1, jd, position) == 0)
+      if (follow <= BODY_COUNT && moving_bodies.get_planet_loc(chart, follow - 1, jd, position) == 0)
         set_centre(chart, position);
     } else if (follow == kFollowMinorBody) {
-      MOVING_BODIES.compute_all_bodies(chart, jd);
-      if (MOVING_BODIES.get_asteroid_loc(chart, -1, jd, position) == 0) set_centre(chart, position);
+      moving_bodies.compute_all_bodies(chart, jd);
+      if (moving_bodies.get_asteroid_loc(chart, -1, jd, position) == 0) set_centre(chart, position);
     } else if (follow == kFollowHorizon) {
       if (convert_frame(chart, position, horizon, -FRAME_HORIZON) == 0) set_centre(chart, position);
     }
@@ -652,22 +652,22 @@ int step_chart_time(int h) {
 
 int update_scope_marker(int h, platform::DrawContext* dc, int on) {
   return run_entry(ENTRY_POLL, 0, [&] {
-    CHART_INFO* chart = h >= 0 && h < MAX_CHARTS ? CHART_TABLE[h] : nullptr;
+    CHART_INFO* chart = h >= 0 && h < MAX_CHARTS ? chart_table[h] : nullptr;
     if (!chart) return 0;
     OUTPUT_DEVICE* dev = chart->device;
     const LentContext lent(dev, dc);
     ColourFrame colours(dev);
-    return SCOPE_SERVICES.update_scope_marker(chart, on);
+    return scope_services.update_scope_marker(chart, on);
   });
 }
 
-int rebuild_palette(int h) { return rebuild_palette(h >= 0 && h < MAX_CHARTS ? CHART_TABLE[h] : nullptr); }
+int rebuild_palette(int h) { return rebuild_palette(h >= 0 && h < MAX_CHARTS ? chart_table[h] : nullptr); }
 
 // ---------------------------------------------------------------- time, texts and commands
 
 namespace {
 double site_longitude_of(int h) {
-  const CHART_INFO* chart = h >= 0 && h < MAX_CHARTS ? CHART_TABLE[h] : nullptr;
+  const CHART_INFO* chart = h >= 0 && h < MAX_CHARTS ? chart_table[h] : nullptr;
   return chart ? chart->site_longitude : 0.0;
 }
 }  // namespace
@@ -681,7 +681,7 @@ int set_home_body(int h, int body) {
     CHART_INFO* chart = chart_of(h);
     if (!chart) return -1;
     chart->home_object_name[0] = '\0';
-    return MOVING_BODIES.set_observer_body(chart, body);
+    return moving_bodies.set_observer_body(chart, body);
   });
 }
 
@@ -798,7 +798,7 @@ int add_chart_caption(int h, const char* text) {
 }
 
 int distance_text(int h, const double a[2], const double b[2], char* text, size_t size) {
-  return distance_text(CHART_TABLE[h], a, b, text, size);
+  return distance_text(chart_table[h], a, b, text, size);
 }
 
 int run_command_string(int h, const char* text) {
@@ -818,7 +818,7 @@ int add_drawn_overlay_element(int h, const int16_t points[4], const char* text, 
     // The file of the selected overlay: the first 12 characters of its
     // record in the overlay list.
     char name[80] = "";
-    CATALOGUE_SERVICES.edit_overlay_list_field(name, chart->overlay_selected, 0);
+    catalogue_services.edit_overlay_list_field(name, chart->overlay_selected, 0);
     name[kOverlayNameField] = '\0';
     copy_cut(chart->current_overlay_file, sizeof chart->current_overlay_file, name);
     OUTPUT_DEVICE* dev = chart->device;
@@ -828,7 +828,7 @@ int add_drawn_overlay_element(int h, const int16_t points[4], const char* text, 
     {
       ColourFrame colours(dev);
       std::string copy = text ? text : "";
-      CATALOGUE_SERVICES.add_drawn_overlay_element(chart, points, copy.c_str());
+      catalogue_services.add_drawn_overlay_element(chart, points, copy.c_str());
     }
     draw_text_colour(dev, nullptr, 0, 0, -1);
     return 0;
@@ -838,7 +838,7 @@ int add_drawn_overlay_element(int h, const int16_t points[4], const char* text, 
 int set_overlay_element_colour(int h, int code) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
-    return chart ? CATALOGUE_SERVICES.set_overlay_element_colour(chart, code) : -1;
+    return chart ? catalogue_services.set_overlay_element_colour(chart, code) : -1;
   });
 }
 
@@ -847,27 +847,27 @@ int set_overlay_element_colour(int h, int code) {
 int run_scope_program(int h, const double position[2], int a, int b, double out[2]) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
-    return chart ? SCOPE_SERVICES.run_scope_program(chart, position, a, b, out) : -1;
+    return chart ? scope_services.run_scope_program(chart, position, a, b, out) : -1;
   });
 }
 
 int add_alignment_star(int h, double encoder_1, double encoder_2) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
-    return chart ? SCOPE_SERVICES.add_alignment_star(chart, encoder_1, encoder_2) : -1;
+    return chart ? scope_services.add_alignment_star(chart, encoder_1, encoder_2) : -1;
   });
 }
 
 int encoders_to_sky(int h, double encoder_1, double encoder_2, double radec[2]) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
     CHART_INFO* chart = chart_of(h);
-    return chart ? SCOPE_SERVICES.encoders_to_sky(chart, encoder_1, encoder_2, radec) : -1;
+    return chart ? scope_services.encoders_to_sky(chart, encoder_1, encoder_2, radec) : -1;
   });
 }
 
 int write_slew_dat(int h, const double radec[2], int flag) {
   CHART_INFO* chart = chart_of(h);
-  return chart ? SCOPE_SERVICES.write_slew_dat(chart, radec, flag) : -1;
+  return chart ? scope_services.write_slew_dat(chart, radec, flag) : -1;
 }
 
 // ---------------------------------------------------------------- objects and lists
@@ -881,8 +881,8 @@ int get_object_position(int h, int code, const char* text, double position[2]) {
     std::string name = text ? text : "";
     double found[2] = {0.0, 0.0};
     // Code -1 searches by name.
-    const int result = code == -1 ? CATALOGUE_SERVICES.find_object_by_name(chart, name.data(), found)
-                                  : CATALOGUE_SERVICES.find_object(chart, code, name.data(), found);
+    const int result = code == -1 ? catalogue_services.find_object_by_name(chart, name.data(), found)
+                                  : catalogue_services.find_object(chart, code, name.data(), found);
     if (result == 0) {
       position[0] = found[0];
       position[1] = found[1];
@@ -899,16 +899,16 @@ int list_comets(int h) {
     // The comets of the field brighter than the comets' limit; when there
     // are none, every comet that the search by name would find, so that the
     // list never comes up empty while the element file holds comets.
-    const int count = MOVING_BODIES.list_comets(chart, 999, 1);
-    return count > 0 ? count : MOVING_BODIES.list_element_file_comets(chart);
+    const int count = moving_bodies.list_comets(chart, 999, 1);
+    return count > 0 ? count : moving_bodies.list_element_file_comets(chart);
   });
 }
 
 int make_position_sentence(int h, char* out, double seconds) {
   out[0] = '\0';
-  CHART_INFO* chart = h >= 0 && h < MAX_CHARTS ? CHART_TABLE[h] : nullptr;
+  CHART_INFO* chart = h >= 0 && h < MAX_CHARTS ? chart_table[h] : nullptr;
   if (!chart) return -1;
-  return MOVING_BODIES.make_position_sentence(chart, out, seconds);
+  return moving_bodies.make_position_sentence(chart, out, seconds);
 }
 
 char** guarded_load_name_list(const char* file, int column, int width, int* count, bool* indexed) {
@@ -921,8 +921,8 @@ char** guarded_load_name_list(const char* file, int column, int width, int* coun
 int make_ephemeris(int h, int as_text, int steps) {
   return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
     CHART_INFO* chart = chart_of(h);
-    if (!chart || !MENU_LABEL_SERVICES.make_ephemeris) return -1;
-    return MENU_LABEL_SERVICES.make_ephemeris(chart, as_text, steps);
+    if (!chart || !menu_label_services.make_ephemeris) return -1;
+    return menu_label_services.make_ephemeris(chart, as_text, steps);
   });
 }
 
@@ -930,8 +930,8 @@ int search_satellite_passes(int h, const char* pattern, double days, double min_
                             double max_magnitude, int sunlit_only) {
   return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
     CHART_INFO* chart = chart_of(h);
-    if (!chart || !pattern || !INFO_TEXT_SERVICES.search_satellite_passes) return -1;
-    return INFO_TEXT_SERVICES.search_satellite_passes(chart, pattern, days, min_altitude, max_sun_altitude,
+    if (!chart || !pattern || !info_text_services.search_satellite_passes) return -1;
+    return info_text_services.search_satellite_passes(chart, pattern, days, min_altitude, max_sun_altitude,
                                                       max_magnitude, sunlit_only);
   });
 }

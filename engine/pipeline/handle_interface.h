@@ -53,7 +53,7 @@ int set_chart_pixel_size(int h, int width, int height);
 // 32 bits, the double entries 64 bits, at the parameter's address; a
 // parameter narrower than the move is refused like an invalid id.
 //
-// The entries go through CHART_PARAMS, which starts as the engine's own
+// The entries go through chart_params, which starts as the engine's own
 // ENGINE_CHART_PARAMS; a test that drives the window without a chart puts
 // its recorder or its own store there (and puts the engine's back).
 struct CHART_PARAM_ACCESS {
@@ -65,21 +65,21 @@ struct CHART_PARAM_ACCESS {
   int32_t (*toggle_bits)(int h, int id, int32_t mask);
 };
 extern const CHART_PARAM_ACCESS ENGINE_CHART_PARAMS;
-extern CHART_PARAM_ACCESS CHART_PARAMS;
+extern CHART_PARAM_ACCESS chart_params;
 
 // The 32-bit value; -1 when invalid.
-inline int32_t chart_param_int(int h, int id) { return CHART_PARAMS.get_int(h, id); }
+inline int32_t chart_param_int(int h, int id) { return chart_params.get_int(h, id); }
 // The double; -1.0 when invalid.
-inline double chart_param_double(int h, int id) { return CHART_PARAMS.get_double(h, id); }
+inline double chart_param_double(int h, int id) { return chart_params.get_double(h, id); }
 // Address of the parameter (for the ids that hold a block: the block); null
 // for a bad handle, an id outside 1..150 or an id that names no parameter.
-inline void* chart_param_ptr(int h, int id) { return CHART_PARAMS.get_ptr(h, id); }
+inline void* chart_param_ptr(int h, int id) { return chart_params.get_ptr(h, id); }
 // Stores the value: the address; null when invalid (nothing stored).
-inline void* set_chart_param_int(int h, int id, int32_t value) { return CHART_PARAMS.set_int(h, id, value); }
+inline void* set_chart_param_int(int h, int id, int32_t value) { return chart_params.set_int(h, id, value); }
 // Stores the double: the address; null when invalid.
-inline void* set_chart_param_double(int h, int id, double value) { return CHART_PARAMS.set_double(h, id, value); }
+inline void* set_chart_param_double(int h, int id, double value) { return chart_params.set_double(h, id, value); }
 // Inverts the bits of mask: the new 32-bit value; -1 when invalid.
-inline int32_t toggle_chart_param_bits(int h, int id, int32_t mask) { return CHART_PARAMS.toggle_bits(h, id, mask); }
+inline int32_t toggle_chart_param_bits(int h, int id, int32_t mask) { return chart_params.toggle_bits(h, id, mask); }
 
 // ---------------------------------------------------------------- drawing, geometry and files
 //

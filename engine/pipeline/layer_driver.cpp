@@ -102,7 +102,7 @@ const CHART_LAYER_TABLE EMPTY_CHART_LAYERS = {
     .draw_overlay = no_named_layer,
 };
 
-CHART_LAYER_TABLE CHART_LAYERS = EMPTY_CHART_LAYERS;
+CHART_LAYER_TABLE chart_layers = EMPTY_CHART_LAYERS;
 
 const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES = {
     .find_object = no_object_search,
@@ -140,7 +140,7 @@ const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES = {
     .layer_data_installed = [](int) { return 0; },
 };
 
-CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES = EMPTY_CATALOGUE_SERVICES;
+CATALOGUE_SERVICE_TABLE catalogue_services = EMPTY_CATALOGUE_SERVICES;
 
 namespace {
 
@@ -188,30 +188,30 @@ void run_wrap_pass(CHART_INFO* chart, double shift) {
 // The star and deep-sky layers of the field.
 void draw_sky_layers(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi) {
   OUTPUT_DEVICE* dev = chart->device;
-  if (!poll_abort(chart)) CHART_LAYERS.compute_parallax_vector(chart);
+  if (!poll_abort(chart)) chart_layers.compute_parallax_vector(chart);
 
   bool stars_done = false;
   if (chart->star_mag_limit >= kFaintStarLimit && (chart->layer_flags & LAYER_GSC) && !poll_abort(chart))
-    stars_done = CHART_LAYERS.draw_gsc_stars(chart, lo, hi) == 0;
+    stars_done = chart_layers.draw_gsc_stars(chart, lo, hi) == 0;
 
   if (dev) dev->spectral_colours = chart->colour_by_spectrum && dev->colour_count > 2;
   if (!stars_done) {
     for (int level = first_tycho_level(chart->star_mag_limit); level <= kTychoLastLevel; ++level) {
       if (level == 1) continue;
       if (poll_abort(chart)) break;
-      if (CHART_LAYERS.draw_tycho_level(chart, lo, hi, level) == 0) break;
+      if (chart_layers.draw_tycho_level(chart, lo, hi, level) == 0) break;
     }
   }
   if ((chart->list_file || chart->star_mag_limit >= kFaintStarLimit) && !poll_abort(chart))
-    CHART_LAYERS.draw_usno_catalogues(chart);
+    chart_layers.draw_usno_catalogues(chart);
   if (dev) dev->spectral_colours = 0;
 
   if (!poll_abort(chart)) {
     const int large = chart->zoom_step > 5;
-    int result = CHART_LAYERS.draw_lmp_objects(chart, lo, hi, large);
-    if (result == -3 && large) result = CHART_LAYERS.draw_lmp_objects(chart, lo, hi, 0);
+    int result = chart_layers.draw_lmp_objects(chart, lo, hi, large);
+    if (result == -3 && large) result = chart_layers.draw_lmp_objects(chart, lo, hi, 0);
     if (result != 0 && (class_shown(chart, CLASS_MESSIER) || class_shown(chart, CLASS_NGC)) && !poll_abort(chart))
-      CHART_LAYERS.draw_rngc_objects(chart);
+      chart_layers.draw_rngc_objects(chart);
   }
   if (!chart->wrap_pass && !poll_abort(chart)) draw_listed_overlays(chart, OVERLAY_LIST_FILE);
 }
@@ -241,7 +241,7 @@ int draw_chart_layers(CHART_INFO* chart) {
 
   const bool drawing = chart->identify_pass == 0;
   if (drawing && !chart->wrap_pass && (chart->outline_value_1 & 1) && !chart->earth_map_mode)
-    CHART_LAYERS.draw_nebula_outlines(chart);
+    chart_layers.draw_nebula_outlines(chart);
 
   if (!chart->wrap_pass) {
     chart->best_distance = 10000.0;
@@ -252,13 +252,13 @@ int draw_chart_layers(CHART_INFO* chart) {
     const auto& image_range = chart->display_limits[1];
     if (!chart->earth_map_mode) {
       if (image_range[0] <= field && field <= image_range[1] && (chart->layer_flags & LAYER_IMAGES)) {
-        CHART_LAYERS.draw_image_tiles(chart, &lo, &hi);
-        CHART_LAYERS.draw_image_list(chart, "realsky.dat", 0);
-        CHART_LAYERS.draw_image_list(chart, "images.dat", 0);
+        chart_layers.draw_image_tiles(chart, &lo, &hi);
+        chart_layers.draw_image_list(chart, "realsky.dat", 0);
+        chart_layers.draw_image_list(chart, "images.dat", 0);
       }
     } else if (chart->eclipse_elements) {
       if (drawing) {
-        CHART_LAYERS.draw_eclipse_map(chart);
+        chart_layers.draw_eclipse_map(chart);
         chart->no_abort = 1;
       } else if (hit_test_point(chart, chart->found.click_x, chart->height - chart->found.click_y)) {
         chart->found.type = FOUND_ECLIPSE_MAP_POINT;
@@ -272,19 +272,19 @@ int draw_chart_layers(CHART_INFO* chart) {
   trace_text("Examining markings\n");
   if (!chart->wrap_pass) {
     trace_text("   Showing markings...");
-    CHART_LAYERS.draw_markings(chart, &lo, &hi);
+    chart_layers.draw_markings(chart, &lo, &hi);
     trace_text(" markings shown\n");
     chart->drawn_overlay_bits = 0;
-    CHART_LAYERS.set_star_label_flags(chart);
+    chart_layers.set_star_label_flags(chart);
     set_view_vectors(chart);
   }
 
-  CHART_LAYERS.draw_tdf_catalogues(chart, "*.tdf");
+  chart_layers.draw_tdf_catalogues(chart, "*.tdf");
   chart->no_abort = 0;
 
   if (chart->earth_map_mode) {
     const int bands = chart->zoom_level < 4.0 ? 5 : chart->zoom_level <= 5.0 ? 10 : 36;
-    CHART_LAYERS.draw_geo_map(chart, &lo, &hi, bands);
+    chart_layers.draw_geo_map(chart, &lo, &hi, bands);
   } else {
     draw_sky_layers(chart, &lo, &hi);
   }
@@ -325,7 +325,7 @@ int draw_listed_overlays(CHART_INFO* chart, const char* list_path) {
     const double smallest = field_at(line, 49);
     const double largest = field_at(line, 45);
     if (poll_abort(chart)) break;
-    if ((smallest <= field && field <= largest) || index == selected) CHART_LAYERS.draw_overlay(chart, name.c_str());
+    if ((smallest <= field && field <= largest) || index == selected) chart_layers.draw_overlay(chart, name.c_str());
   }
   std::fclose(list);
   return 0;

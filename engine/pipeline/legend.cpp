@@ -235,8 +235,8 @@ void draw_compass(LegendDrawing& drawing, const LEGEND_BOX& box) {
   line_to(dev, cx + nx, cy + ny);
   move_to(dev, cx, cy);
   line_to(dev, cx + ex, cy + ey);
-  const char north[2] = {HEMISPHERE_LETTERS[0] ? HEMISPHERE_LETTERS[0] : 'N', 0};
-  const char east[2] = {HEMISPHERE_LETTERS[0] && HEMISPHERE_LETTERS[1] ? HEMISPHERE_LETTERS[1] : 'E', 0};
+  const char north[2] = {hemisphere_letters[0] ? hemisphere_letters[0] : 'N', 0};
+  const char east[2] = {hemisphere_letters[0] && hemisphere_letters[1] ? hemisphere_letters[1] : 'E', 0};
   draw_legend_text(dev, north, cx + 2 * nx - m.cw / 2, cy + 2 * ny - m.ch / 2);
   draw_legend_text(dev, east, cx + 2 * ex - m.cw / 2, cy + 2 * ey - m.ch / 2);
   draw_frame(dev, box);
@@ -256,7 +256,7 @@ void draw_symbol_samples(LegendDrawing& drawing, const LEGEND_BOX& box) {
     const int text = symbol_sample_text(k);
     const int type = k == 6 ? -1 : k == 7 ? -3 : 2 * k - 76;
     const int line = symbol_row_height(chart, k, m.ch);
-    CATALOGUE_SERVICES.draw_deepsky_symbol(chart, type, box.left + m.cw + m.cw / 2, y + line / 2,
+    catalogue_services.draw_deepsky_symbol(chart, type, box.left + m.cw + m.cw / 2, y + line / 2,
                                            std::max(2, std::min(m.ch / 4, m.cw / 2 + 1)));
     draw_legend_text(dev, get_text_ptr(text), box.left + 3 * m.cw, y);
     y += line;
@@ -686,13 +686,13 @@ void format_surface_lines(CHART_INFO* chart, const double position[2], LegendTex
   double xy[2];
   if (project_point(&chart->projection, xy, position) != 0) return;
   double surface[2];
-  const int body = INFO_TEXT_SERVICES.get_planet_surface_loc(chart, xy[0], xy[1], surface);
+  const int body = info_text_services.get_planet_surface_loc(chart, xy[0], xy[1], surface);
   // Named as the body's longitude and latitude, so that the line is
   // not taken for a position on the sky.
   if (body >= 0) format_surface_place(texts[kRaText], LEGEND_TEXT_SIZE, surface);
   char moon_chart[LEGEND_TEXT_SIZE] = {};
   if (body == BODY_MOON &&
-      INFO_TEXT_SERVICES.moon_atlas_chart(surface[0], surface[1], moon_chart, sizeof moon_chart) == 0) {
+      info_text_services.moon_atlas_chart(surface[0], surface[1], moon_chart, sizeof moon_chart) == 0) {
     moon_chart[20] = 0;
     const std::string atlas =
         format_text(TEXT_MOON_ATLAS_CHART, "%s", moon_chart).value_or("atlas " + std::string(moon_chart));
@@ -721,7 +721,7 @@ void format_eclipse_line(CHART_INFO* chart, const double position[2], char* text
   earth_map_place(position, place);
   double record[ECLIPSE_CIRCUMSTANCE_COUNT] = {};
   const int kind =
-      chart->eclipse_elements ? INFO_TEXT_SERVICES.get_eclipse_circumstances(chart->eclipse_elements, place, record) : -1;
+      chart->eclipse_elements ? info_text_services.get_eclipse_circumstances(chart->eclipse_elements, place, record) : -1;
   if (kind != 2 && kind != 4) return;
   char when[ephix::DATE_TEXT_SIZE];
   ephix::format_date_time(when, sizeof when, record[ECLIPSE_GREATEST], chart->julian_flag | 0x40);
@@ -874,11 +874,11 @@ void draw_atlas_page(LegendDrawing& drawing, const LEGEND_BOX& box) {
   const double d = drawing.position[1] * angles::DEGREES_PER_RADIAN;
   line[0] = 0;
   if (item == LEGEND_ITEM_ATLAS_516) {
-    const int page = INFO_TEXT_SERVICES.atlas_page_516(h, d);
+    const int page = info_text_services.atlas_page_516(h, d);
     if (page > 0) std::snprintf(line, sizeof line, "%s %d", get_text_ptr(1446), page);
   } else {
     int pages[2] = {0, 0};
-    if (INFO_TEXT_SERVICES.atlas_pages_26_473(h, d, pages) == 0) {
+    if (info_text_services.atlas_pages_26_473(h, d, pages) == 0) {
       const auto text =
           item == LEGEND_ITEM_ATLAS_26 ? format_text(868, "%d", pages[0]) : format_text(869, "%d", pages[1]);
       copy_cut(line, sizeof line, text ? text->c_str() : "");

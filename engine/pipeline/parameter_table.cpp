@@ -232,8 +232,8 @@ void* chart_param_address(CHART_INFO* chart, const CHART_PARAM* param) {
       std::memcpy(&held, reinterpret_cast<char*>(chart) + param->offset, sizeof held);
       return held;
     }
-    case PARAM_DATA_DIRS: return DATA_DIR_LIST;
-    case PARAM_PALETTE: return DISPLAY_PALETTE;
+    case PARAM_DATA_DIRS: return data_dir_list;
+    case PARAM_PALETTE: return display_palette;
   }
   return nullptr;
 }

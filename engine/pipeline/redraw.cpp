@@ -169,18 +169,18 @@ void draw_moving_bodies(CHART_INFO* chart) {
   if (!is_printing(dev)) dev->drawing_phase = kPhaseMovingBodies;
 
   if (!poll_abort(chart) && class_shown(chart, CLASS_PLANETS)) {
-    MOVING_BODIES.draw_planets(chart, date, erasable ? 1 : 0);
+    moving_bodies.draw_planets(chart, date, erasable ? 1 : 0);
     trace_text("Planets drawn\n");
   }
   if (erasable) set_erasable_drawing(dev, 1);
   if (!poll_abort(chart) && class_shown(chart, CLASS_ASTEROIDS)) {
-    MOVING_BODIES.draw_asteroids(chart, date, 0);
+    moving_bodies.draw_asteroids(chart, date, 0);
   }
   if (!poll_abort(chart) && (class_shown(chart, CLASS_COMETS) || class_shown(chart, CLASS_ASTEROIDS))) {
-    MOVING_BODIES.draw_comets(chart, date, 0);
+    moving_bodies.draw_comets(chart, date, 0);
   }
   if (!poll_abort(chart) && class_shown(chart, CLASS_SATELLITES)) {
-    MOVING_BODIES.draw_satellites(chart, chart->tle_file_name, date, 0.0);
+    moving_bodies.draw_satellites(chart, chart->tle_file_name, date, 0.0);
   }
   if (erasable) set_erasable_drawing(dev, 0);
   dev->drawing_phase = 0;
@@ -205,7 +205,7 @@ int redraw_chart(CHART_INFO* chart) {
   proj.centre_ra = angles::wrap_near(proj.centre_ra, angles::PI);
   if (drawing) orient_projection(chart);
 
-  MOVING_BODIES.compute_all_bodies(chart, chart->drawn_dates[0]);
+  moving_bodies.compute_all_bodies(chart, chart->drawn_dates[0]);
   // A day or twilight sky, painted from the Sun and the Moon just computed,
   // hides the stars and the deep-sky objects it outshines.
   if (drawing) paint_day_sky(chart);
@@ -311,15 +311,15 @@ int animation_step(CHART_INFO* chart) {
   std::optional<SKY_LIMITED_STARS> sky_limited_stars(std::in_place, chart);
   if (!is_printing(dev)) dev->drawing_phase = kPhaseMovingBodies;
 
-  if (class_shown(chart, CLASS_PLANETS) && MOVING_BODIES.animate_planets(chart, new_date) != 0) chart->jd = old_date;
-  if (class_shown(chart, CLASS_ASTEROIDS)) MOVING_BODIES.draw_asteroids(chart, chart->jd, 1);
+  if (class_shown(chart, CLASS_PLANETS) && moving_bodies.animate_planets(chart, new_date) != 0) chart->jd = old_date;
+  if (class_shown(chart, CLASS_ASTEROIDS)) moving_bodies.draw_asteroids(chart, chart->jd, 1);
   if (class_shown(chart, CLASS_COMETS) || class_shown(chart, CLASS_ASTEROIDS)) {
-    MOVING_BODIES.draw_comets(chart, old_date, 1);
-    MOVING_BODIES.draw_comets(chart, chart->jd, 1);
+    moving_bodies.draw_comets(chart, old_date, 1);
+    moving_bodies.draw_comets(chart, chart->jd, 1);
   }
   if (class_shown(chart, CLASS_SATELLITES)) {
     set_erasable_drawing(dev, 1);
-    MOVING_BODIES.draw_satellites(chart, chart->tle_file_name, chart->jd, old_date);
+    moving_bodies.draw_satellites(chart, chart->tle_file_name, chart->jd, old_date);
   }
 
   place_label(dev, nullptr, 0, 0, -1, 0, 0);
@@ -404,6 +404,6 @@ int write_postscript_page(CHART_INFO* chart, const char* path, int landscape) {
 }
 
 void register_chart_passes() {
-  CHART_PASSES.list_chart_objects = list_chart_objects;
-  CHART_PASSES.write_postscript_page = write_postscript_page;
+  chart_passes.list_chart_objects = list_chart_objects;
+  chart_passes.write_postscript_page = write_postscript_page;
 }

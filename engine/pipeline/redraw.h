@@ -51,5 +51,5 @@ int list_chart_objects(CHART_INFO* chart, int mag_limit, int with_count);
 int write_postscript_page(CHART_INFO* chart, const char* path, int landscape);
 
 // Puts the list and PostScript passes into the catalogue commands' table
-// (CHART_PASSES of engine/commands/command_families.h).
+// (chart_passes of engine/commands/command_families.h).
 void register_chart_passes();

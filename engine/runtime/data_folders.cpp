@@ -7,7 +7,7 @@
 
 #include "platform/files/working_folder.h"
 
-char DATA_DIR_LIST[DATA_DIR_LIST_SIZE] = "";
+char data_dir_list[DATA_DIR_LIST_SIZE] = "";
 
 namespace {
 
@@ -17,13 +17,13 @@ bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 void set_data_dir_list(std::string_view list) {
   size_t n = std::min(list.size(), static_cast<size_t>(DATA_DIR_LIST_SIZE - 1));
-  std::memcpy(DATA_DIR_LIST, list.data(), n);
-  DATA_DIR_LIST[n] = '\0';
+  std::memcpy(data_dir_list, list.data(), n);
+  data_dir_list[n] = '\0';
 }
 
 int get_data_dir(std::string& out, int n) {
   if (n < 0) return -1;
-  std::string_view list(DATA_DIR_LIST);
+  std::string_view list(data_dir_list);
   if (list.empty()) {
     if (n != 0) return -1;
     out = platform::default_data_folder();

@@ -22,9 +22,9 @@ constexpr int DATA_DIR_LIST_SIZE = 140;
 // plate on its way to the decompressor.  Each role has a name of its own
 // for it; this is the one file name.
 inline constexpr char SCRATCH_FILE[] = "scratch.nam";
-extern char DATA_DIR_LIST[DATA_DIR_LIST_SIZE];
+extern char data_dir_list[DATA_DIR_LIST_SIZE];
 
-// Sets DATA_DIR_LIST, cut to 139 characters.
+// Sets data_dir_list, cut to 139 characters.
 void set_data_dir_list(std::string_view list);
 
 // 0 with entry n of the list in `out` ("" for "@", "\" for an empty entry,

@@ -5,8 +5,8 @@
 #include "engine/runtime/heap.h"
 
 BODY_RECORD* body_table = nullptr;
-uint8_t PLANET_MAP_OPTIONS[BODY_COUNT] = {};
-uint32_t COMET_CHECKSUM = 0x0FFFFFFF;
+uint8_t planet_map_options[BODY_COUNT] = {};
+uint32_t startup_comet_checksum = 0x0FFFFFFF;
 
 namespace {
 
@@ -109,9 +109,9 @@ const MOVING_BODY_TABLE EMPTY_MOVING_BODIES = {
     .planet_map_shown = [](int) { return 0; },
 };
 
-MOVING_BODY_TABLE MOVING_BODIES = EMPTY_MOVING_BODIES;
+MOVING_BODY_TABLE moving_bodies = EMPTY_MOVING_BODIES;
 
-int eclipse_map_layer(CHART_INFO* chart) { return MOVING_BODIES.draw_eclipse_map(chart); }
+int eclipse_map_layer(CHART_INFO* chart) { return moving_bodies.draw_eclipse_map(chart); }
 
 int allocate_body_table() {
   if (!body_table) body_table = static_cast<BODY_RECORD*>(MUST_CALLOC(BODY_COUNT * sizeof(BODY_RECORD)));

@@ -105,7 +105,7 @@ int allocate_body_table();
 // One byte per body (mark-file line 76): the low four bits the surface-map
 // variant shown (15: no map, the disc is drawn in outline), then the bits
 // below.
-extern uint8_t PLANET_MAP_OPTIONS[BODY_COUNT];
+extern uint8_t planet_map_options[BODY_COUNT];
 constexpr uint8_t PLANET_MAP_VARIANT_MASK = 0x0F;
 constexpr uint8_t PLANET_MAP_OUTLINE = 15;
 constexpr uint8_t PLANET_MAP_FEATURE_SYMBOLS = 0x10;
@@ -139,7 +139,7 @@ inline void earth_map_position(const double place[2], double position[2]) {
 }
 
 // The comet checksum carried by the start-up mark file.
-extern uint32_t COMET_CHECKSUM;
+extern uint32_t startup_comet_checksum;
 
 // The list file that list_comets writes, in the working folder.
 inline constexpr const char* COMET_LIST_FILE = SCRATCH_FILE;
@@ -243,7 +243,7 @@ constexpr int MERGE_NO_RECORD = -4;
 // record refers to the Sun (0).
 extern const MOVING_BODY_TABLE EMPTY_MOVING_BODIES;
 // The table in use; it starts as EMPTY_MOVING_BODIES.
-extern MOVING_BODY_TABLE MOVING_BODIES;
+extern MOVING_BODY_TABLE moving_bodies;
 
-// The eclipse-map layer of the chart layers: MOVING_BODIES.draw_eclipse_map.
+// The eclipse-map layer of the chart layers: moving_bodies.draw_eclipse_map.
 int eclipse_map_layer(CHART_INFO* chart);

@@ -39,4 +39,4 @@ struct SCOPE_SERVICE_TABLE {
 // update 0 (nothing drawn, the chart not moved).
 extern const SCOPE_SERVICE_TABLE EMPTY_SCOPE_SERVICES;
 // The table in use; it starts as EMPTY_SCOPE_SERVICES.
-extern SCOPE_SERVICE_TABLE SCOPE_SERVICES;
+extern SCOPE_SERVICE_TABLE scope_services;

@@ -4,7 +4,7 @@
 #include "engine/runtime/trace.h"
 
 int star_style_flags = 0;
-CHART_LOGFONT CHART_LOGFONTS[2] = {};
+CHART_LOGFONT chart_logfonts[2] = {};
 
 namespace {
 DIALOG_COLOUR_SCHEME_HOOK dialog_colour_hook = nullptr;

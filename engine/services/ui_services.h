@@ -57,7 +57,7 @@ constexpr int CHART_FONT_SCREEN = 0;
 constexpr int CHART_FONT_PRINTER = 1;
 // The screen and the printing font, kept by the user interface in its
 // window-state file.
-extern CHART_LOGFONT CHART_LOGFONTS[2];
+extern CHART_LOGFONT chart_logfonts[2];
 
 // ---------------------------------------------------------------- message boxes
 

@@ -146,8 +146,8 @@ int extract_help_topic(const char* topic) {
   compact_heap();
   if (std::strncmp(topic, kObjectTopic, std::strlen(kObjectTopic)) == 0) return copy_remarks(out.file);
 
-  if (LANGUAGE_LETTER == 0) LANGUAGE_LETTER = 'e';
-  const char letter = static_cast<char>(LANGUAGE_LETTER);
+  if (language_letter == 0) language_letter = 'e';
+  const char letter = static_cast<char>(language_letter);
   char index_name[] = "zhelp.idx";
   index_name[0] = letter;
 

@@ -16,9 +16,9 @@
 #include "platform/files/codepage.h"
 #include "platform/files/paths.h"
 
-int TEXT_VARIANT = 0;
-int OEM_TEXT_FLAG = 1;
-char HEMISPHERE_LETTERS[16] = "NEWS";
+int menu_text_variant = 0;
+int oem_text_flag = 1;
+char hemisphere_letters[16] = "NEWS";
 
 namespace {
 
@@ -209,7 +209,7 @@ bool load_text_table() {
   // table loads there are none.
   static bool loading = false;
   if (loading) return false;
-  const std::string name = "text\\" + language_file_name(LANGUAGE_LETTER);
+  const std::string name = "text\\" + language_file_name(language_letter);
   // A damaged working copy is replaced first; telling the user so needs a
   // text, which loads the table from the new copy.
   check_working_copy(name);
@@ -562,14 +562,14 @@ int marking_name(std::string& buf, int code) {
 int oem_flag_of(int letter) { return std::strchr("acjklm", letter) && letter != 0 ? 0 : 1; }
 
 std::string oem_fix_up(std::string_view bytes) {
-  return platform::decode_to_utf8(bytes, OEM_TEXT_FLAG ? platform::CodePage::Oem437 : platform::CodePage::Ansi1252);
+  return platform::decode_to_utf8(bytes, oem_text_flag ? platform::CodePage::Oem437 : platform::CodePage::Ansi1252);
 }
 
 void refresh_language_names() {
   if (auto hemispheres = get_text(TEXT_HEMISPHERES)) {
-    size_t length = character_boundary(*hemispheres, sizeof HEMISPHERE_LETTERS - 1);
-    std::memcpy(HEMISPHERE_LETTERS, hemispheres->data(), length);
-    HEMISPHERE_LETTERS[length] = '\0';
+    size_t length = character_boundary(*hemispheres, sizeof hemisphere_letters - 1);
+    std::memcpy(hemisphere_letters, hemispheres->data(), length);
+    hemisphere_letters[length] = '\0';
   }
   for (int month = 1; month <= 12; ++month) {
     auto name = get_text(TEXT_FIRST_MONTH - 1 + month);
@@ -578,22 +578,22 @@ void refresh_language_names() {
 }
 
 int apply_language() {
-  OEM_TEXT_FLAG = oem_flag_of(LANGUAGE_LETTER);
+  oem_text_flag = oem_flag_of(language_letter);
   get_text_ptr(-1);
-  if (LANGUAGE_LETTER != 'e' && !get_text_ptr(TEXT_PROBE)) {
-    LANGUAGE_LETTER = 'e';
-    OEM_TEXT_FLAG = oem_flag_of('e');  // the English file is decoded as code page 437
+  if (language_letter != 'e' && !get_text_ptr(TEXT_PROBE)) {
+    language_letter = 'e';
+    oem_text_flag = oem_flag_of('e');  // the English file is decoded as code page 437
     get_text_ptr(-1);
   }
   refresh_language_names();
-  if (LANGUAGE_LETTER != 'e') {
-    const char letter = static_cast<char>(LANGUAGE_LETTER);
+  if (language_letter != 'e') {
+    const char letter = static_cast<char>(language_letter);
     for (const char* suffix : {"", "2", "3", "4"}) {
       copy_from_data_path(std::string("text\\cd_data") + suffix + "." + letter + "df");
     }
     copy_from_data_path(std::string("text\\skyfetch.") + letter + "df");
   }
-  return translate_list_names(LANGUAGE_LETTER);
+  return translate_list_names(language_letter);
 }
 
 namespace {

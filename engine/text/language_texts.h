@@ -1,10 +1,10 @@
 // The language texts.  Every text the program shows is one numbered line of
 // a language file in the folder "text\": line n is text n, counted from 1.
-// The language is chosen by one letter, LANGUAGE_LETTER ('e' is English,
+// The language is chosen by one letter, language_letter ('e' is English,
 // "strings.dat"; engine/files/data_files.h).
 //
 // Encoding.  Language files are bytes of a code page: code page 437 for the
-// languages whose OEM_TEXT_FLAG is 1 (every letter but a, c, j, k, l, m), code
+// languages whose oem_text_flag is 1 (every letter but a, c, j, k, l, m), code
 // page 1252 for the others.  Each line is cleaned (clean_text_line) and then
 // decoded to Unicode once, when the table loads (oem_fix_up); every text
 // handed out is UTF-8.  So there is no later conversion of table texts:
@@ -47,12 +47,12 @@
 #include "engine/text/text_ids.h"
 
 // 0 or 1: the variant of two-variant texts that menu labels show.
-extern int TEXT_VARIANT;
+extern int menu_text_variant;
 // 1 when the language file is in code page 437, 0 when in code page 1252.
-extern int OEM_TEXT_FLAG;
+extern int oem_text_flag;
 // Text 877 (at most 15 bytes, UTF-8): its first four characters are the
 // letters for north, east, west and south.  "NEWS" until a language loads.
-extern char HEMISPHERE_LETTERS[16];
+extern char hemisphere_letters[16];
 
 // Texts with fixed roles (their names: engine/text/text_ids.txt).
 constexpr int TEXT_PROBE = TEXT_LANGUAGE_NAME;       // the language file is usable when it exists
@@ -149,20 +149,20 @@ std::string copy_without_marks(std::string_view src);
 int marking_name(std::string& buf, int code);
 
 // Decodes raw bytes of a language-coded file to UTF-8: code page 437 when
-// OEM_TEXT_FLAG is 1, else code page 1252.  The table applies it to every
+// oem_text_flag is 1, else code page 1252.  The table applies it to every
 // line at load; other loaders of language-coded text use it at their load.
 std::string oem_fix_up(std::string_view bytes);
 
-// OEM_TEXT_FLAG of a language letter: 0 for a, c, j, k, l and m, else 1.
+// oem_text_flag of a language letter: 0 for a, c, j, k, l and m, else 1.
 int oem_flag_of(int letter);
 
-// Copies text 877 into HEMISPHERE_LETTERS and hands the month names, texts
+// Copies text 877 into hemisphere_letters and hands the month names, texts
 // 144 to 155, to the library.
 void refresh_language_names();
 
-// Makes the current LANGUAGE_LETTER take effect: sets OEM_TEXT_FLAG, drops
+// Makes the current language_letter take effect: sets oem_text_flag, drops
 // the table, falls back to English when the language's text 1 cannot be
-// had, refreshes HEMISPHERE_LETTERS and the library's month names, makes the
+// had, refreshes hemisphere_letters and the library's month names, makes the
 // language's user-catalogue definitions available in the working folder and
 // translates the names of the two list files.  0, or -1 when
 // "text\swapname.dat" does not open (everything else is done).

@@ -172,7 +172,7 @@ void append_constellation_lines(std::string& out, const FOUND_OBJECT& f) {
 // The type lines of a GCVS star of type index `type`.
 void append_variable_type(std::string& out, int type) {
   if (type <= 0) return;
-  std::FILE* file = open_var_type_file(LANGUAGE_LETTER);
+  std::FILE* file = open_var_type_file(language_letter);
   if (!file) return;
   char line[160];
   char key[9] = "";
@@ -321,19 +321,19 @@ void append_satellite(std::string& out, CHART_INFO* chart, const FOUND_OBJECT& f
   append_text(out, format_text(1336, "%s %s", copy_without_marks(area_text(f, FOUND_SATELLITE_NUMBER_TEXT)).c_str(),
                                copy_without_marks(area_text(f, FOUND_SATELLITE_DESIGNATOR_TEXT)).c_str()));
   // A standard magnitude of 990 or more is not known.
-  const double standard = INFO_TEXT_SERVICES.satellite_standard_value();
+  const double standard = info_text_services.satellite_standard_value();
   append_text(out, standard < 990.0 ? format_text(1407, "%lf", standard) : get_text(3095));
   // Past the table of UT1 - UTC the Earth's rotation, and so the
   // satellite's direction from the site, is a guess.
   if (std::string extrapolated; ut1_extrapolated_text(chart->jd, &extrapolated)) append_text(out, extrapolated);
   // Decayed by the chart's time: no place, and no pass to come.
   double place[2];
-  if (MOVING_BODIES.get_satellite_loc(chart, chart->jd, place) == SATELLITE_LOC_DECAYED) {
+  if (moving_bodies.get_satellite_loc(chart, chart->jd, place) == SATELLITE_LOC_DECAYED) {
     append_text(out, get_text(TEXT_SATELLITE_DECAYED_INFO));
     return;
   }
   double times[3] = {0.0, 0.0, 0.0};
-  const int kind = INFO_TEXT_SERVICES.find_satellite_pass(chart, chart->jd, chart->jd + 1.0, times, f.aux[0] / 10.0);
+  const int kind = info_text_services.find_satellite_pass(chart, chart->jd, chart->jd + 1.0, times, f.aux[0] / 10.0);
   if (kind < 0) return;
   const int flags = chart->julian_flag | 0x42;
   append_time_line(out, chart, get_text_ptr(865), times[0], flags);
@@ -344,11 +344,11 @@ void append_satellite(std::string& out, CHART_INFO* chart, const FOUND_OBJECT& f
 void append_asteroid(std::string& out, CHART_INFO* chart, FOUND_OBJECT& f) {
   char line[64] = "";
   double magnitude = 0.0;
-  if (MOVING_BODIES.get_asteroid_name(chart, f.number, line) == 0) {
+  if (moving_bodies.get_asteroid_name(chart, f.number, line) == 0) {
     line[sizeof line - 1] = '\0';
     if (std::strlen(line) > 12) out += copy_without_marks(line + 12);
     out += '\n';
-    magnitude = INFO_TEXT_SERVICES.get_element_magnitude();
+    magnitude = info_text_services.get_element_magnitude();
   }
   if (f.number < numbered_asteroid_count) append(out, "%ld   ", static_cast<long>(f.number));
   append(out, "%s %.1lf\n", get_text(1310).value_or("").c_str(), magnitude);
@@ -365,7 +365,7 @@ void append_horizon_lines(std::string& out, CHART_INFO* chart) {
   // The Sun's computation fills the twilight table again; any other object
   // leaves it empty.
   chart->twilight.fill(0.0);
-  const int result = INFO_TEXT_SERVICES.rise_transit_set(chart, times, alt_az, of_date);
+  const int result = info_text_services.rise_transit_set(chart, times, alt_az, of_date);
   if (result == RISE_SET_NOT_APPLICABLE) return;
   double altitude = alt_az[1];
   if (const char* refraction = get_setting("INCLUDE_REFRACTION"); refraction && refraction[0]) {
@@ -423,7 +423,7 @@ int describe_picked_object(CHART_INFO* chart, char* text, size_t size) {
   const int32_t type = f.type;
   std::string out;
   if (type == FOUND_ECLIPSE_MAP_POINT) {
-    return INFO_TEXT_SERVICES.describe_eclipse_at_point(chart, text, size);
+    return info_text_services.describe_eclipse_at_point(chart, text, size);
   }
   if (type == FOUND_EARTH_MAP_FEATURE) {
     append(out, "Geographic feature\nTile %ld, loc %ld\nType %d\n", static_cast<long>(f.aux[0]),
@@ -453,7 +453,7 @@ int describe_picked_object(CHART_INFO* chart, char* text, size_t size) {
     return 0;
   }
   if (type == FOUND_BODY) {
-    const double m = INFO_TEXT_SERVICES.get_planet_magnitude(chart, chart->drawn_dates[1], f.number);
+    const double m = info_text_services.get_planet_magnitude(chart, chart->drawn_dates[1], f.number);
     f.magnitude = static_cast<int32_t>(m * 10.0);
   }
   const bool magnitude_line = type == FOUND_NGC2000_OBJECT || type == FOUND_GSC_STAR || type == FOUND_BODY ||
@@ -508,7 +508,7 @@ int describe_picked_object(CHART_INFO* chart, char* text, size_t size) {
     case FOUND_COMET: out += copy_without_marks(area_text(f, 0)) + "\n"; break;
     case FOUND_USER_CATALOGUE_OBJECT: {
       char lines[400] = "";
-      INFO_TEXT_SERVICES.show_tdf_remarks(chart, lines, sizeof lines);
+      info_text_services.show_tdf_remarks(chart, lines, sizeof lines);
       out += copy_without_marks(lines);
       break;
     }
@@ -548,12 +548,12 @@ int distance_text(CHART_INFO* chart, const double a[2], const double b[2], char*
   project_point(&chart->projection, xa, a);
   project_point(&chart->projection, xb, b);
   double sa[2], sb[2];
-  const int body_a = INFO_TEXT_SERVICES.get_planet_surface_loc(chart, xa[0], xa[1], sa);
-  const int body_b = body_a >= 0 ? INFO_TEXT_SERVICES.get_planet_surface_loc(chart, xb[0], xb[1], sb) : -1;
+  const int body_a = info_text_services.get_planet_surface_loc(chart, xa[0], xa[1], sa);
+  const int body_b = body_a >= 0 ? info_text_services.get_planet_surface_loc(chart, xb[0], xb[1], sb) : -1;
   if (body_a >= 0 && body_a == body_b) {
     double s = 0.0;
     angles::get_separation(sa, sb, &s, nullptr);
-    const double km = INFO_TEXT_SERVICES.body_radius_m(body_a) * s * 0.001;
+    const double km = info_text_services.body_radius_m(body_a) * s * 0.001;
     if (miles) append(out, "%.1lf mi", km * MILES_PER_KM);
     else append(out, "%.1lf km", km);
   }
@@ -614,7 +614,7 @@ std::FILE* open_var_type_file(int letter) {
 
 void constellation_abbrev(const double position[2], char out[3]) {
   const int index =
-      INFO_TEXT_SERVICES.constellation_of_position(angles::wrap_two_pi(angles::TWO_PI - position[0]), position[1]);
+      info_text_services.constellation_of_position(angles::wrap_two_pi(angles::TWO_PI - position[0]), position[1]);
   if (index >= 0 && index < CONSTELLATION_COUNT) std::memcpy(out, CONSTELLATION_ABBREVS + 3 * index, 3);
   else std::memcpy(out, "---", 3);
 }

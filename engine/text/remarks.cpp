@@ -18,9 +18,9 @@
 #include "ephix/angles.h"
 #include "ephix/ephix.h"
 
-std::FILE* REMARKS_FILE = nullptr;
-LAST_REMARKS LAST_REMARKS_OBJECT = {};
-double REMARKS_REFERENCE_JD = 0.0;
+std::FILE* remarks_file = nullptr;
+LAST_REMARKS last_remarks_object = {};
+double remarks_reference_jd = 0.0;
 
 namespace {
 
@@ -118,25 +118,25 @@ const INFO_TEXT_SERVICE_TABLE EMPTY_INFO_TEXT_SERVICES = {
     .body_parent = [](int) { return -1; },
 };
 
-INFO_TEXT_SERVICE_TABLE INFO_TEXT_SERVICES = EMPTY_INFO_TEXT_SERVICES;
+INFO_TEXT_SERVICE_TABLE info_text_services = EMPTY_INFO_TEXT_SERVICES;
 
 // ---------------------------------------------------------------- output
 
 int remarks_printf(const char* format, ...) {
-  if (!REMARKS_FILE) return 0;
+  if (!remarks_file) return 0;
   va_list args;
   va_start(args, format);
-  const int written = std::vfprintf(REMARKS_FILE, format, args);
+  const int written = std::vfprintf(remarks_file, format, args);
   va_end(args);
   return written < 0 ? 0 : written;
 }
 
 int remarks_print_outside(const char* text) {
-  if (!REMARKS_FILE || !text) return 0;
+  if (!remarks_file || !text) return 0;
   int written = 0;
   for (const char* p = text; *p; ++p) {
     if (*p == '^') continue;
-    if (std::fputc(static_cast<unsigned char>(*p), REMARKS_FILE) == EOF) break;
+    if (std::fputc(static_cast<unsigned char>(*p), remarks_file) == EOF) break;
     ++written;
   }
   return written;
@@ -166,7 +166,7 @@ int expand_jd_macros(const char* /*notes_name*/, char* line, size_t size) {
     double epoch = 0.0, period = 0.0, offset = 0.0;
     char date[ephix::DATE_TEXT_SIZE] = "";
     if (std::sscanf(numbers.c_str(), "%lf,%lf,%lf", &epoch, &period, &offset) == 3 && period > 0.0) {
-      const double jd = next_event_jd(REMARKS_REFERENCE_JD, epoch, period, offset);
+      const double jd = next_event_jd(remarks_reference_jd, epoch, period, offset);
       if (std::isfinite(jd)) ephix::format_date_time(date, sizeof date, jd, 0);
     }
     const size_t length = std::strlen(date);
@@ -220,8 +220,8 @@ int show_notes(const char* name, const char* id) {
   int printed = 0;
   for (int k = 0; k <= 9; ++k) {
     std::FILE* file = nullptr;
-    if (LANGUAGE_LETTER && LANGUAGE_LETTER != 'e')
-      file = open_data_file(notes_file_name(folder, base, k, LANGUAGE_LETTER), "rb");
+    if (language_letter && language_letter != 'e')
+      file = open_data_file(notes_file_name(folder, base, k, language_letter), "rb");
     if (!file) file = open_data_file(notes_file_name(folder, base, k, 0), "rb");
     if (!file) break;
     // Room for the date macros of a line to grow.
@@ -259,7 +259,7 @@ int show_notes_by_number(const char* name, long number) {
 
 int show_canned_text(const char* key, const char* record) {
   if (!key) return 0;
-  const int letter = LANGUAGE_LETTER ? LANGUAGE_LETTER : 'e';
+  const int letter = language_letter ? language_letter : 'e';
   struct Variant {
     int letter;
     const char* suffix;
@@ -280,7 +280,7 @@ int show_canned_text(const char* key, const char* record) {
         break;
       }
     }
-    if (found) INFO_TEXT_SERVICES.format_record_template(nullptr, 0, record ? record : "", file, nullptr, 1);
+    if (found) info_text_services.format_record_template(nullptr, 0, record ? record : "", file, nullptr, 1);
     std::fclose(file);
     if (found) break;
   }
@@ -328,11 +328,11 @@ void print_minor_body_heading(const FOUND_OBJECT& f) {
   std::memcpy(name, f.text, sizeof f.text);
   name[sizeof f.text] = '\0';
   remarks_print_outside(name);
-  remarks_printf("  mag %.1lf\n", INFO_TEXT_SERVICES.get_element_magnitude());
+  remarks_printf("  mag %.1lf\n", info_text_services.get_element_magnitude());
 }
 
 void show_deepsky_object(CHART_INFO* chart) {
-  const INFO_TEXT_SERVICE_TABLE& s = INFO_TEXT_SERVICES;
+  const INFO_TEXT_SERVICE_TABLE& s = info_text_services;
   FOUND_OBJECT& f = chart->found;
   const int c = f.aux[1];
   if (c >= 31 && c < 119) {
@@ -358,7 +358,7 @@ void show_deepsky_object(CHART_INFO* chart) {
 }
 
 void show_tycho_star(CHART_INFO* chart) {
-  const INFO_TEXT_SERVICE_TABLE& s = INFO_TEXT_SERVICES;
+  const INFO_TEXT_SERVICE_TABLE& s = info_text_services;
   const FOUND_OBJECT& f = chart->found;
   // The sections are written in a fixed order, so none may call another.
   chart->remarks_sections = SECTION_HD | SECTION_GSC | SECTION_BSC | SECTION_SAO | SECTION_PPM;
@@ -378,7 +378,7 @@ void show_tycho_star(CHART_INFO* chart) {
 }
 
 void dispatch(CHART_INFO* chart) {
-  const INFO_TEXT_SERVICE_TABLE& s = INFO_TEXT_SERVICES;
+  const INFO_TEXT_SERVICE_TABLE& s = info_text_services;
   FOUND_OBJECT& f = chart->found;
   const int32_t type = f.type;
   if (type == FOUND_MARKING) {
@@ -451,9 +451,9 @@ LAST_REMARKS remarks_state(const CHART_INFO* chart) {
   std::memset(&state, 0, sizeof state);
   std::memcpy(&state.found, &chart->found, sizeof state.found);
   state.jd = chart->jd;
-  state.language = LANGUAGE_LETTER;
+  state.language = language_letter;
   state.edition = data_edition;
-  std::memcpy(state.data_dirs, DATA_DIR_LIST, sizeof state.data_dirs);
+  std::memcpy(state.data_dirs, data_dir_list, sizeof state.data_dirs);
   return state;
 }
 
@@ -461,21 +461,21 @@ LAST_REMARKS remarks_state(const CHART_INFO* chart) {
 
 int show_remarks(CHART_INFO* chart) {
   const LAST_REMARKS now = remarks_state(chart);
-  if (chart->found.type != FOUND_DAILY_ALMANAC && std::memcmp(&now, &LAST_REMARKS_OBJECT, sizeof now) == 0) return 1;
+  if (chart->found.type != FOUND_DAILY_ALMANAC && std::memcmp(&now, &last_remarks_object, sizeof now) == 0) return 1;
 
-  REMARKS_FILE = std::fopen(REMARKS_FILE_NAME, "wb");
+  remarks_file = std::fopen(REMARKS_FILE_NAME, "wb");
   chart->remarks_sections = 0;
-  REMARKS_REFERENCE_JD = chart->jd;
+  remarks_reference_jd = chart->jd;
   dispatch(chart);
 
   // The found object as the writers left it, with the time the text was
   // written for.
   const LAST_REMARKS after = remarks_state(chart);
-  std::memcpy(&LAST_REMARKS_OBJECT, &after, sizeof after);
-  LAST_REMARKS_OBJECT.jd = now.jd;
-  if (LAST_REMARKS_OBJECT.found.type == FOUND_DATE) LAST_REMARKS_OBJECT.found.type = -1;
+  std::memcpy(&last_remarks_object, &after, sizeof after);
+  last_remarks_object.jd = now.jd;
+  if (last_remarks_object.found.type == FOUND_DATE) last_remarks_object.found.type = -1;
 
-  if (REMARKS_FILE) std::fclose(REMARKS_FILE);
-  REMARKS_FILE = nullptr;
+  if (remarks_file) std::fclose(remarks_file);
+  remarks_file = nullptr;
   return 1;
 }

@@ -12,7 +12,7 @@
 //
 // The writers for the catalogues and the solar-system bodies live in the
 // layers above the engine; the dispatcher reaches them through
-// INFO_TEXT_SERVICES, which those layers fill when they are registered.
+// info_text_services, which those layers fill when they are registered.
 #pragma once
 
 #include <cstddef>
@@ -31,7 +31,7 @@ struct CHART_INFO;
 inline constexpr char REMARKS_FILE_NAME[] = "remarks.txt";
 
 // The open remarks file while show_remarks runs, else null.
-extern std::FILE* REMARKS_FILE;
+extern std::FILE* remarks_file;
 
 // The found object as it was when the remarks file was last written, with
 // what the text also depends on: the chart's time, the language and the data
@@ -44,11 +44,11 @@ struct LAST_REMARKS {
   int edition;
   char data_dirs[DATA_DIR_LIST_SIZE];
 };
-extern LAST_REMARKS LAST_REMARKS_OBJECT;
+extern LAST_REMARKS last_remarks_object;
 
 // The reference date of the date macros in notes: the chart's time, set by
 // show_remarks for every object it writes.  0 until then.
-extern double REMARKS_REFERENCE_JD;
+extern double remarks_reference_jd;
 
 // Sections of the information text already written (the chart's
 // remarks_sections).
@@ -94,7 +94,7 @@ constexpr int NOTES_LINE_CHARS = 89;
 
 // Expands the date macros "$JDepoch,period,offset$" of the line in place,
 // each to the first 17 characters of the date text of the next event after
-// REMARKS_REFERENCE_JD.  The line is left as it stands when it holds a
+// remarks_reference_jd.  The line is left as it stands when it holds a
 // "$JD" without a closing '$' or when the expanded line would not fit into
 // `size` bytes; a macro whose numbers cannot be read stays as it is.  The
 // notes name has no effect.  0.
@@ -277,4 +277,4 @@ enum ECLIPSE_CIRCUMSTANCE_FIELDS {
 
 extern const INFO_TEXT_SERVICE_TABLE EMPTY_INFO_TEXT_SERVICES;
 // The table in use; it starts as EMPTY_INFO_TEXT_SERVICES.
-extern INFO_TEXT_SERVICE_TABLE INFO_TEXT_SERVICES;
+extern INFO_TEXT_SERVICE_TABLE info_text_services;

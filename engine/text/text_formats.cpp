@@ -18,7 +18,7 @@
 #include "ephix/epochs.h"
 #include "platform/files/paths.h"
 
-int THREE_DIGIT_DEGREES = 0;
+int three_digit_degrees = 0;
 
 const char CONSTELLATION_ABBREVS[3 * CONSTELLATION_COUNT + 1] =
     "AndAntApsAqrAqlAraAriAurBooCaeCamCncCVnCMaCMiCapCarCasCenCepCetChaCirColComCrACrBCrvCrtCruCyg"
@@ -87,7 +87,7 @@ size_t character_length(const char* text) {
 
 // Hemisphere letter i: 0 north, 1 east, 2 west, 3 south.
 std::string hemisphere_letter(int i) {
-  const char* p = HEMISPHERE_LETTERS;
+  const char* p = hemisphere_letters;
   for (int k = 0; k < i && *p; ++k) p += character_length(p);
   if (!*p) return std::string(1, "NEWS"[i]);
   return std::string(p, character_length(p));
@@ -161,7 +161,7 @@ int format_angle(char* buf, size_t size, double degrees, int flags, double preci
     sign = flags & ANGLE_SIGNED ? "+" : hemisphere_letter(0);
   }
   const int n = decimal_steps(precision * angles::DEGREES_PER_RADIAN);
-  const int width = THREE_DIGIT_DEGREES ? 3 : 2;
+  const int width = three_digit_degrees ? 3 : 2;
   const int style = flags & 3;
   const bool units = !(flags & ANGLE_NO_UNITS);
 
@@ -214,7 +214,7 @@ int format_lat_lon(char* buf, size_t size, double degrees, int flags, double pre
   } else if (mode == 2) {
     explicit_sign = true;
   }
-  if (!is_latitude) THREE_DIGIT_DEGREES = 1;
+  if (!is_latitude) three_digit_degrees = 1;
   char text[64];
   format_angle(text, sizeof text, degrees, style | (explicit_sign ? ANGLE_SIGNED : 0), precision);
   std::string result = text;
@@ -222,7 +222,7 @@ int format_lat_lon(char* buf, size_t size, double degrees, int flags, double pre
     const std::string letter = hemisphere_letter(degrees > 0.0 ? 1 : 2);
     result.replace(0, character_length(result.c_str()), letter);
   }
-  THREE_DIGIT_DEGREES = 0;
+  three_digit_degrees = 0;
   copy_out(buf, size, result);
   return 0;
 }
@@ -393,7 +393,7 @@ double parse_lat_lon(const char* text, int* status, int is_latitude) {
   } else {
     if (starts_with_letter(text, 1, &letter)) {
       sign = 1.0;
-    } else if (LANGUAGE_LETTER == 'd' && std::toupper(static_cast<unsigned char>(text[0])) == 'E') {
+    } else if (language_letter == 'd' && std::toupper(static_cast<unsigned char>(text[0])) == 'E') {
       sign = 1.0;
       letter = 1;
     } else if (starts_with_letter(text, 2, &letter)) {

@@ -6,7 +6,7 @@
 //
 // The formatters share one set of style flags, so that a parsed input can be
 // echoed in the style in which it was typed.  Hemisphere letters come from
-// HEMISPHERE_LETTERS (north, east, west, south).  Every formatter takes its
+// hemisphere_letters (north, east, west, south).  Every formatter takes its
 // precision as an angle in radians, the smallest step that matters, and
 // shows as many decimal steps n as it takes for that step, in the
 // formatter's unit, times 10^n to reach 5.
@@ -38,7 +38,7 @@ constexpr double METRES_PER_MILE = 1609.344;
 constexpr double METRES_PER_HEIGHT_AU = 149597870000.0;
 
 // 1 only while format_lat_lon formats a longitude: degrees are 3 wide.
-extern int THREE_DIGIT_DEGREES;
+extern int three_digit_degrees;
 
 // The 88 IAU constellation abbreviations, three letters each: index i is
 // characters 3i to 3i + 2.  The indices are the constellation codes of the

@@ -24,7 +24,7 @@
 #include "solar/positions/body_services.h"
 #include "solar/satellites/artificial_satellites.h"
 
-double LAST_REFINED_APPROACH_JD = 0.0;
+double last_refined_approach_jd = 0.0;
 
 namespace {
 
@@ -231,7 +231,7 @@ int get_approach_object_loc(CHART_INFO* chart, double jd, int type, long number,
       place[0] -= chart->astrometry_offsets[0] * angles::RADIANS_PER_ARCSECOND / std::cos(place[1]);
       position[0] = place[0];
       position[1] = place[1];
-      if (distance) *distance = CURRENT_MINOR_BODY.distance;
+      if (distance) *distance = current_minor_body.distance;
       return 0;
     }
     default:
@@ -313,7 +313,7 @@ int refine_close_approach(CHART_INFO* chart, double jd, double out[APPROACH_RESU
       break;
     }
   }
-  LAST_REFINED_APPROACH_JD = t;
+  last_refined_approach_jd = t;
   out[APPROACH_SEPARATION] = separation;
   out[APPROACH_TIME] = t;
   out[APPROACH_RA] = second[0];
@@ -413,7 +413,7 @@ int find_close_approach_after(CHART_INFO* chart, double jd, double out[APPROACH_
       const PAIR_SAMPLE& least = c.separation < d.separation ? c : d;
       if (least.t > jd + scan.margin) {
         approach_result_of(least, out);
-        LAST_REFINED_APPROACH_JD = least.t;
+        last_refined_approach_jd = least.t;
         return 0;
       }
     }
@@ -554,7 +554,7 @@ int find_next_approach(CHART_INFO* chart, int backwards) {
   while (t >= APPROACH_EARLIEST_JD && t <= APPROACH_LATEST_JD) {
     if (poll_abort(chart)) break;
     const int found = compute_approach_elements(chart, t + period);
-    double next = LAST_REFINED_APPROACH_JD;
+    double next = last_refined_approach_jd;
     if (found == 0) {
       const BESSELIAN_ELEMENTS* elements = chart->eclipse_elements;
       // The event the chart already stands at is not the next one.

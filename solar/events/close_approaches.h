@@ -39,7 +39,7 @@ constexpr double APPROACH_LATEST_JD = 2816787.5;
 
 // The date the last refinement reached (set by every refine_close_approach,
 // also by one that failed to converge); 0 before the first.
-extern double LAST_REFINED_APPROACH_JD;
+extern double last_refined_approach_jd;
 
 // 1, 0, 2 or -1 (the APPROACH_ classes) of a found-object type code.
 int get_approach_class(int type);

@@ -72,7 +72,7 @@ std::vector<std::string> working_folder_tables() {
 }  // namespace
 
 int list_event_tables() {
-  const int letter = LANGUAGE_LETTER ? LANGUAGE_LETTER : 'e';
+  const int letter = language_letter ? language_letter : 'e';
   const std::string ext = table_extension(letter);
   const std::string english = table_extension('e');
   // The user interface cuts a chosen line at its first blank: a path of 20
@@ -167,7 +167,7 @@ int copy_event_table(const char* path) {
     return -2;
   }
   // The remarks file no longer holds the text of the last object.
-  LAST_REMARKS_OBJECT.found.type = -1;
+  last_remarks_object.found.type = -1;
   std::FILE* table = path ? open_data_file(path, "rb") : nullptr;
   if (!table) {
     std::fclose(out);

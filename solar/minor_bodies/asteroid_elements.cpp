@@ -298,7 +298,7 @@ int get_asteroid_name(CHART_INFO* chart, long number, char* buf) {
 
 // ---------------------------------------------------------------- element files for a date
 
-int32_t ASTEROID_FINE_EPOCH_RANGE[2] = {2449000, 2452000};
+int32_t asteroid_fine_epoch_range[2] = {2449000, 2452000};
 
 namespace {
 
@@ -391,7 +391,7 @@ int32_t epoch_block(double jd, int floor) {
   if (!std::isfinite(jd) || std::fabs(jd) > 1e9) return 0;
   const int64_t j = static_cast<int64_t>(jd);
   int64_t step = 200;
-  if (j > ASTEROID_FINE_EPOCH_RANGE[0] && j < ASTEROID_FINE_EPOCH_RANGE[1]) step = 50;
+  if (j > asteroid_fine_epoch_range[0] && j < asteroid_fine_epoch_range[1]) step = 50;
   const int64_t k = floor ? j : j + step / 2;
   return static_cast<int32_t>(k - k % step);
 }
@@ -531,13 +531,13 @@ int get_asteroid_loc(CHART_INFO* chart, long number, double jd, double* out) {
   if (!body_table) home_position = kZero;
   double time = t;
   for (int pass = 0; pass < 2; ++pass) {
-    if (compute_minor_body_position(&current_orbit, time, &CURRENT_MINOR_BODY) != 0) return -1;
-    make_observer_relative(&CURRENT_MINOR_BODY, home_position, offset);
-    time = t - CURRENT_MINOR_BODY.distance * LIGHT_DAYS_PER_AU;
+    if (compute_minor_body_position(&current_orbit, time, &current_minor_body) != 0) return -1;
+    make_observer_relative(&current_minor_body, home_position, offset);
+    time = t - current_minor_body.distance * LIGHT_DAYS_PER_AU;
   }
-  CURRENT_MINOR_BODY.computed_jd = jd;
-  out[0] = CURRENT_MINOR_BODY.ra;
-  out[1] = CURRENT_MINOR_BODY.dec;
+  current_minor_body.computed_jd = jd;
+  out[0] = current_minor_body.ra;
+  out[1] = current_minor_body.dec;
   return 0;
 }
 

@@ -168,7 +168,7 @@ long mpcorb_line_number(const char* line);
 // ---------------------------------------------------------------- element files and positions
 
 // First and last day of the span with 50-day epoch blocks.
-extern int32_t ASTEROID_FINE_EPOCH_RANGE[2];
+extern int32_t asteroid_fine_epoch_range[2];
 
 // The epoch block of a date: floor 0 the nearest, 1 the one that holds it.
 int32_t epoch_block(double jd, int floor);

@@ -300,8 +300,8 @@ void draw_asteroid_mark(CHART_INFO* chart, long index, int x, int y) {
     current_orbit.slope = std::strlen(record) > 5 ? std::atof(record + 5) : 0.15;
     const double m = get_element_magnitude();
     if (std::trunc(0.5 + 10.0 * m) >= chart->list_mag_limit) return;
-    std::fprintf(chart->list_file, "%10.5lf %9.5lf%6.1lf %s\n", CURRENT_MINOR_BODY.ra * angles::DEGREES_PER_RADIAN,
-                 CURRENT_MINOR_BODY.dec * angles::DEGREES_PER_RADIAN, m + 0.05, text);
+    std::fprintf(chart->list_file, "%10.5lf %9.5lf%6.1lf %s\n", current_minor_body.ra * angles::DEGREES_PER_RADIAN,
+                 current_minor_body.dec * angles::DEGREES_PER_RADIAN, m + 0.05, text);
     ++chart->list_pass_count;
     return;
   }
@@ -624,7 +624,7 @@ void show_asteroid(ASTEROID_PASS& a, long i, long entry, const ORBIT_ELEMENTS& o
     chart->found.ra = place.ra;
     chart->found.dec = place.dec;
     current_orbit = o;
-    CURRENT_MINOR_BODY = place;
+    current_minor_body = place;
     set_current_asteroid(i + 1, a.epoch);
   }
   if (a.identify) return;

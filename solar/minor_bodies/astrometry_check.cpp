@@ -58,16 +58,16 @@ class ObserverKeeper {
 // while it is open, so that outside text goes through the '^' filter.
 class RemarksOutput {
  public:
-  RemarksOutput() : previous_(REMARKS_FILE) {
+  RemarksOutput() : previous_(remarks_file) {
     file_ = platform::open_file("remarks.txt", "wb");
-    if (file_) REMARKS_FILE = file_;
+    if (file_) remarks_file = file_;
   }
   ~RemarksOutput() {
     if (file_) {
-      REMARKS_FILE = previous_;
+      remarks_file = previous_;
       std::fclose(file_);
       // The file no longer holds the text of the last object.
-      LAST_REMARKS_OBJECT.found.type = -1;
+      last_remarks_object.found.type = -1;
     }
   }
   RemarksOutput(const RemarksOutput&) = delete;
@@ -158,7 +158,7 @@ int run_last_minute_astrometry(CHART_INFO* chart, const char* file, long number,
     if (std::strcmp(obs.station, station) != 0) {
       std::memcpy(station, obs.station, sizeof station);
       char entry[128];
-      station_known = CATALOGUE_SERVICES.find_observatory_line(station, entry, sizeof entry) == 0;
+      station_known = catalogue_services.find_observatory_line(station, entry, sizeof entry) == 0;
       if (station_known) {
         if (std::strcmp(station, "500") == 0) {
           chart->geocentric = 1;

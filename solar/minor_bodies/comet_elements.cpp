@@ -70,7 +70,7 @@ double get_minor_body_magnitude(const ORBIT_ELEMENTS* orbit, const BODY_RECORD* 
   return H + 5.0 * std::log10(r * delta) - 2.5 * std::log10(light);
 }
 
-double get_element_magnitude() { return get_minor_body_magnitude(&current_orbit, &CURRENT_MINOR_BODY); }
+double get_element_magnitude() { return get_minor_body_magnitude(&current_orbit, &current_minor_body); }
 
 // ---------------------------------------------------------------- element lines
 

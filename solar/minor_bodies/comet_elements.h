@@ -71,7 +71,7 @@ class ELEMENT_LINES {
 };
 
 // Deletes "now_comt.dat" when "comets.dat" (working folder) has changed
-// since the checksum was last stored in COMET_CHECKSUM.
+// since the checksum was last stored in startup_comet_checksum.
 void check_comet_file_checksum();
 // The checksum of a file from its current position to its end.
 uint32_t comet_file_checksum(std::FILE* file);

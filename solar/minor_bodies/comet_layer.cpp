@@ -319,13 +319,13 @@ namespace {
 bool sum_user_comets() {
   // An unchanged file is known by its stamp alone, without opening it.
   if (platform::stamp_settled(checked_comets_stamp) && platform::file_stamp(kUserComets) == checked_comets_stamp &&
-      checked_comets_sum == COMET_CHECKSUM)
+      checked_comets_sum == startup_comet_checksum)
     return true;
   std::FILE* f = platform::open_file(kUserComets, "rb");
   if (!f) return false;
   const platform::FILE_STAMP stamp = platform::file_stamp(f);
   if (platform::stamp_settled(checked_comets_stamp) && stamp == checked_comets_stamp &&
-      checked_comets_sum == COMET_CHECKSUM) {
+      checked_comets_sum == startup_comet_checksum) {
     std::fclose(f);
     return true;
   }
@@ -333,8 +333,8 @@ bool sum_user_comets() {
   std::fclose(f);
   checked_comets_stamp = stamp;
   checked_comets_sum = sum;
-  if (sum != COMET_CHECKSUM) {
-    COMET_CHECKSUM = sum;
+  if (sum != startup_comet_checksum) {
+    startup_comet_checksum = sum;
     platform::remove_file(kSelectionFile);
   }
   return true;
@@ -767,7 +767,7 @@ int draw_comets(CHART_INFO* chart, double jd, int mode) {
           f.magnitude = c.magnitude < 1e6 ? static_cast<int32_t>(std::lround(10.0 * c.magnitude)) : 9990;
           f.number = -1;
           current_orbit = c.orbit;
-          CURRENT_MINOR_BODY = c.position;
+          current_minor_body = c.position;
         }
       } else if (drawing && chart->device) {
         draw_object(chart, c, name, mode, observer);

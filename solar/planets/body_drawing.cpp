@@ -317,8 +317,8 @@ void draw_small_phase_disc(CHART_INFO* chart, BODY_RECORD* table, int body, int 
   // Lit: light on a screen; ink on paper (which PostScript gives for any
   // colour but black, and a printer for black).  The palette's colours as
   // they are: a pale sky leaves the Moon pale, its ring shows it.
-  const int32_t lit = paper && !dev->ps_file ? 0 : int32_t(DISPLAY_PALETTE[kMoonLit] & 0xFFFFFF);
-  const int32_t unlit = int32_t(DISPLAY_PALETTE[kMoonDark] & 0xFFFFFF);
+  const int32_t lit = paper && !dev->ps_file ? 0 : int32_t(display_palette[kMoonLit] & 0xFFFFFF);
+  const int32_t unlit = int32_t(display_palette[kMoonDark] & 0xFFFFFF);
   for (int pass = 0; pass < 2; ++pass) {
     const bool want_lit = pass == 1;
     if (!want_lit && paper) continue;
@@ -498,7 +498,7 @@ void draw_body(CHART_INFO* chart, BODY_RECORD* table, int body) {
         shadow_test(rec.position, &table[j], BODY_RADIUS_M[j] * AU_PER_METRE, 0.0) > 1)
       in_shadow = true;
   }
-  const int variant = PLANET_MAP_OPTIONS[body] & PLANET_MAP_VARIANT_MASK;
+  const int variant = planet_map_options[body] & PLANET_MAP_VARIANT_MASK;
 
   if (body == BODY_SUN) {
     set_colour(dev, planet_colour(chart));

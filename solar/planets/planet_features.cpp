@@ -190,7 +190,7 @@ void set_feature_colour(FEATURE_PASS& f, const char* rest) {
   } else {
     int n = -1;
     if (std::sscanf(rest, "%d", &n) != 1 || n < 0 || n >= PALETTE_SIZE) return;
-    value = DISPLAY_PALETTE[n] & 0xFFFFFFu;
+    value = display_palette[n] & 0xFFFFFFu;
   }
   f.current = value;
   f.current_dim = blend_colour(f.dev->background_colour, f.current, 255 * f.map_value / 100);
@@ -368,7 +368,7 @@ void draw_planet_features(CHART_INFO* chart, BODY_RECORD* table, int body) {
   const BODY_RECORD& rec = table[body];
   if (!(rec.disc_radius >= kFeatureMinRadius) || !(rec.distance > 0.0)) return;
   OUTPUT_DEVICE* dev = chart->device;
-  uint8_t& options = PLANET_MAP_OPTIONS[body];
+  uint8_t& options = planet_map_options[body];
 
   const double dkm = rec.distance * KM_PER_AU;
   const double R_m = BODY_RADIUS_M[body];

@@ -189,7 +189,7 @@ int animate_planets(CHART_INFO* chart, double jd) {
 
   const int o = chart->home_body >= 0 && chart->home_body < BODY_COUNT ? chart->home_body : BODY_EARTH;
   const int p = BODY_PARENT[o];
-  if (!EPHIX_DATA_HANDLE) load_vsop(1);
+  if (!ephix_data_handle) load_vsop(1);
 
   // The observer's parent and body, without light time.
   int a = poll_abort(chart);
@@ -285,6 +285,6 @@ int set_observer_body(CHART_INFO* chart, int body) {
   }
   // Forgets the cached record of the object the observer rode on, through
   // the moving-body table that the library's root fills.
-  MOVING_BODIES.get_observer_object_loc(nullptr, 0.0, nullptr);
+  moving_bodies.get_observer_object_loc(nullptr, 0.0, nullptr);
   return 0;
 }

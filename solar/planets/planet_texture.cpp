@@ -91,7 +91,7 @@ void planet_map_name(int body, int variant, char name[24]) {
 std::FILE* open_planet_map(int body) {
   if (body < 0 || body >= BODY_COUNT) return nullptr;
   char name[24];
-  planet_map_name(body, PLANET_MAP_OPTIONS[body] & PLANET_MAP_VARIANT_MASK, name);
+  planet_map_name(body, planet_map_options[body] & PLANET_MAP_VARIANT_MASK, name);
   // The bare name in the working folder first.
   if (std::FILE* file = platform::open_file(name + 5, "rb")) return file;
   return open_cached(name, "rb");
@@ -146,7 +146,7 @@ int load_planet_map(PLANET_MAP* map, int body, int wanted, int colour) {
     map->palette[i] = static_cast<uint8_t>(std::min(map->palette[i], uint8_t{63}) * 4);
   map->colour = colour;
   map->rows_per_block = std::max(PLANET_MAP_BLOCK_BYTES / map->width, 1);
-  const int variant = PLANET_MAP_OPTIONS[body] & PLANET_MAP_VARIANT_MASK;
+  const int variant = planet_map_options[body] & PLANET_MAP_VARIANT_MASK;
   map->swap_halves = body >= 12 && body <= 14 && variant == 0;
   map->level_offset = offset;
   map->file_size = size;
@@ -568,6 +568,6 @@ void draw_body_texture(CHART_INFO* chart, BODY_RECORD* table, int body, const in
   if (t.have_map) free_planet_map(&t.map);
   MEM_FREE(buffer);
   set_colour(dev, 15);
-  if (!EPHIX_DATA_HANDLE) load_vsop(1);
+  if (!ephix_data_handle) load_vsop(1);
   if (file) std::fclose(file);
 }

@@ -249,7 +249,7 @@ bool known_tabulated_folder(int number, std::string& folder, bool search_again) 
   char cwd[4096];
   std::string context = ::getcwd(cwd, sizeof(cwd)) ? cwd : "";
   context += '\n';
-  context += DATA_DIR_LIST;
+  context += data_dir_list;
   if (context != lookup_context) {
     folder_lookups.clear();
     lookup_context = context;
@@ -283,7 +283,7 @@ int tabulated_vector(int number, double t, double out[3]) {
 
 // The truncated planetary series: L, B, R of planet 1..8.
 void truncated_planet(int body, double T, double threshold, BODY_RECORD* record) {
-  const uint8_t* buffer = EPHIX_DATA_HANDLE;
+  const uint8_t* buffer = ephix_data_handle;
   record->ecliptic_lon = ephix::vsop87_truncated(buffer, body, 0, T, threshold);
   record->ecliptic_lat = ephix::vsop87_truncated(buffer, body, 1, T, threshold);
   record->r = ephix::vsop87_truncated(buffer, body, 2, T, threshold);
@@ -376,7 +376,7 @@ void major_planet(int body, double t, double T, double threshold, bool full, con
       bool ok = true;
       if (body == BODY_EARTH) {
         double moon[3];
-        ok = get_elp82_moon(T, moon) == 0;
+        ok = get_elp_mpp02_moon(T, moon) == 0;
         for (int k = 0; k < 3 && ok; ++k) p[k] -= moon[k] * EARTH_FROM_BARYCENTRE_PER_KM;
       }
       if (ok) {
@@ -399,7 +399,7 @@ void pluto_place(double t, double T, double threshold, bool full, const DATE_FRA
     return;
   }
   double lbr[3];
-  ephix::pluto_position(EPHIX_DATA_HANDLE, lbr, T, static_cast<int>(threshold));
+  ephix::pluto_position(ephix_data_handle, lbr, T, static_cast<int>(threshold));
   record->ecliptic_lon = lbr[0];
   record->ecliptic_lat = lbr[1];
   record->r = lbr[2];
@@ -410,7 +410,7 @@ void pluto_place(double t, double T, double threshold, bool full, const DATE_FRA
 // seen from the Earth less its annual aberration.
 void moon_place(CHART_INFO* chart, double t, double T, bool full, const DATE_FRAME& f, BODY_RECORD* record) {
   double p[3];
-  if (full && get_elp82_moon(T, p) == 0) {
+  if (full && get_elp_mpp02_moon(T, p) == 0) {
     convert_j2000_to_date(p, f.m, f.T0, record);
   } else {
     ephix::MOON_ARGUMENTS arguments;
@@ -628,11 +628,11 @@ int convert_j2000_to_date(const double v[3], const double (*m)[3], double T, BOD
   return 0;
 }
 
-int get_elp82_moon(double T, double out[3]) {
-  int status = ephix::elp82_moon("elp82.dat", T, 0, 0, out);
+int get_elp_mpp02_moon(double T, double out[3]) {
+  int status = ephix::elp_mpp02_moon("elp82.dat", T, 0, 0, out);
   if (status == -1) {
     copy_from_data_path("vsop\\elp82.dat");
-    status = ephix::elp82_moon("elp82.dat", T, 0, 0, out);
+    status = ephix::elp_mpp02_moon("elp82.dat", T, 0, 0, out);
   }
   if (status == 0) ephix::rotate_vector_about_x(out, OBLIQUITY_J2000);
   return status;
@@ -650,7 +650,7 @@ void observer_on_ellipsoid(CHART_INFO* chart, double jd, double radius_m, double
   out[0] = out[1] = out[2] = 0.0;
   // The object the observer rides on is placed at the library's root, which
   // puts that function into the moving-body table.
-  MOVING_BODIES.get_observer_object_loc(chart, jd, out);
+  moving_bodies.get_observer_object_loc(chart, jd, out);
   // The site's place of the last date asked for: a chart asks for every
   // body at one date, and the frame of the observer's body is the dearest
   // part of a body's position.
@@ -721,7 +721,7 @@ int get_planet_loc(CHART_INFO* chart, int body, double jd, double out[2]) {
   double offset[3];
   get_observer_loc(chart, jd, offset);
   if (trace_flag) debug_trace("get_planet_loc %d\n", body);
-  if (!EPHIX_DATA_HANDLE) load_vsop(1);
+  if (!ephix_data_handle) load_vsop(1);
 
   const int order[5] = {BODY_SUN, po, pb, o, body};
   for (int pass = BODY_PASS_ROUGH; pass <= BODY_PASS_PRECISE; ++pass) {

@@ -92,7 +92,7 @@ int convert_j2000_to_date(const double v[3], const double (*m)[3], double T, BOD
 // out = the geocentric Moon (km, equatorial J2000) from the lunar series for
 // T in Julian centuries of TD.  0, or nonzero when the series is not
 // available.
-int get_elp82_moon(double T, double out[3]);
+int get_elp_mpp02_moon(double T, double out[3]);
 
 // Forgets the Galilean satellites computed last, so that the next call
 // evaluates the theory again.

@@ -15,7 +15,7 @@ struct PROJECTION_INFO;
 
 // The current minor-body record: the comet or asteroid get_asteroid_loc
 // last computed.
-extern BODY_RECORD CURRENT_MINOR_BODY;
+extern BODY_RECORD current_minor_body;
 
 // ---------------------------------------------------------------- bodies and observer
 

@@ -37,7 +37,7 @@ int compute_all_bodies(CHART_INFO* chart, double jd) {
   if (!body_table) return 0;
   const int o = chart->home_body >= 0 && chart->home_body < BODY_COUNT ? chart->home_body : BODY_EARTH;
   const int p = BODY_PARENT[o];
-  if (!EPHIX_DATA_HANDLE) load_vsop(1);
+  if (!ephix_data_handle) load_vsop(1);
 
   // The observer's body and its parent, without light time.
   for (int b : {p, o}) {

@@ -148,8 +148,8 @@ bool compute_point(CHART_INFO* chart, OBJECT_KIND kind, long number, double t, E
     }
     case OBJECT_KIND::MINOR_BODY: {
       if (get_asteroid_loc(chart, number, t, p->place) != 0) return false;
-      p->r = CURRENT_MINOR_BODY.r;
-      p->delta = CURRENT_MINOR_BODY.distance;
+      p->r = current_minor_body.r;
+      p->delta = current_minor_body.distance;
       p->magnitude = get_element_magnitude();
       p->have_magnitude = std::isfinite(p->magnitude);
       p->observer_sun = body_table ? body_table[BODY_SUN].distance : 0.0;
@@ -396,7 +396,7 @@ int write_position_list(CHART_INFO* chart, int n, double step) {
     debug_log("%s cannot be written\n", kRemarksFile);
     return -1;
   }
-  LAST_REMARKS_OBJECT.found.type = -1;
+  last_remarks_object.found.type = -1;
   char line[POSITION_LINE_SIZE];
   for (int i = 0; i < n; ++i) {
     format_position_line(chart, line, sizeof line, chart->jd + i * step);
@@ -528,7 +528,7 @@ int make_ephemeris(CHART_INFO* chart, int as_text, int steps) {
   int result = 0;
   if (as_text) {
     std::fclose(text);
-    LAST_REMARKS_OBJECT.found.type = -1;
+    last_remarks_object.found.type = -1;
     if (trim_blank_columns(kRemarksFile, kScratchFile) != 0) {
       debug_log("%s cannot be written\n", kRemarksFile);
       result = -1;
@@ -536,7 +536,7 @@ int make_ephemeris(CHART_INFO* chart, int as_text, int steps) {
   } else if (done > 0) {
     const OVERLAY_TICKS ticks = {{chart->track_frequency[0], chart->track_frequency[1]}, start, step};
     const int colour = chart->element_colours[ELEMENT_TRACK] | TRACK_TICK_MARKS;
-    if (CATALOGUE_SERVICES.append_overlay_polyline(TRACK_OVERLAY_FILE, colour, done, points, &ticks) != 0) {
+    if (catalogue_services.append_overlay_polyline(TRACK_OVERLAY_FILE, colour, done, points, &ticks) != 0) {
       if (const auto message = format_text(2247, "%s", TRACK_OVERLAY_FILE)) ShowMessageBox(kMessageTitle, message->c_str());
       result = -1;
     }

@@ -60,7 +60,7 @@ std::string date_text(double jd, int flags) {
 
 std::string thousands(double value) {
   char text[48] = "";
-  CATALOGUE_SERVICES.format_thousands(text, sizeof text, value);
+  catalogue_services.format_thousands(text, sizeof text, value);
   return text;
 }
 
@@ -94,7 +94,7 @@ void print_distance_line(std::optional<std::string> text, int number, double d) 
 // The asteroid's place at jd and the observer distance after it.
 bool minor_body_place(CHART_INFO* chart, long n, double jd, double place[2], double* distance) {
   if (get_asteroid_loc(chart, n, jd, place) != 0) return false;
-  *distance = CURRENT_MINOR_BODY.distance;
+  *distance = current_minor_body.distance;
   return std::isfinite(*distance) && *distance > 0.0;
 }
 
@@ -234,10 +234,10 @@ void show_motion(CHART_INFO* chart, long n, double D) {
 
 void show_discovery(long n, char* buffer) {
   std::memset(buffer, 0, ASTEROID_WORK_BUFFER_BYTES);
-  int got = CATALOGUE_SERVICES.read_fixed_record("asteroid\\discover", buffer, ASTEROID_WORK_BUFFER_BYTES, 0, n - 1, 0);
+  int got = catalogue_services.read_fixed_record("asteroid\\discover", buffer, ASTEROID_WORK_BUFFER_BYTES, 0, n - 1, 0);
   if (got != 0) {
     std::memset(buffer, 0, ASTEROID_WORK_BUFFER_BYTES);
-    got = CATALOGUE_SERVICES.load_compressed_record("asteroid\\discover.cru", buffer, DISCOVERY_CRU_RECORD_BYTES,
+    got = catalogue_services.load_compressed_record("asteroid\\discover.cru", buffer, DISCOVERY_CRU_RECORD_BYTES,
                                                     static_cast<int>(n - 1)) >= 0
               ? 0
               : -1;
@@ -253,7 +253,7 @@ void show_discovery(long n, char* buffer) {
 bool show_diameter(long n, char* buffer, double distance) {
   if (n > DIAMETER_RECORD_LAST) return false;
   std::memset(buffer, 0, ASTEROID_WORK_BUFFER_BYTES);
-  if (CATALOGUE_SERVICES.read_fixed_record("asteroid\\diamalb.dat", buffer, ASTEROID_WORK_BUFFER_BYTES,
+  if (catalogue_services.read_fixed_record("asteroid\\diamalb.dat", buffer, ASTEROID_WORK_BUFFER_BYTES,
                                            DIAMETER_RECORD_BYTES, n - 1, 0) != 0)
     return false;
   strip_carets(buffer);
@@ -374,16 +374,16 @@ int show_astorb_record(CHART_INFO* chart, char* buffer, long n) {
   const int i = static_cast<int>(n - 1);
   long L = 0;
   std::memset(buffer, 0, ASTEROID_WORK_BUFFER_BYTES);
-  if (CATALOGUE_SERVICES.read_column_record("asteroid\\astorb.cru", buffer, ASTORB_CRU_RECORD_BYTES, i) == 0) {
+  if (catalogue_services.read_column_record("asteroid\\astorb.cru", buffer, ASTORB_CRU_RECORD_BYTES, i) == 0) {
     L = ASTORB_CRU_RECORD_BYTES;
   } else if (std::memset(buffer, 0, ASTEROID_WORK_BUFFER_BYTES),
-             CATALOGUE_SERVICES.load_compressed_record("asteroid\\astorb.cru", buffer, ASTORB_CRU_RECORD_BYTES, i) >= 0) {
+             catalogue_services.load_compressed_record("asteroid\\astorb.cru", buffer, ASTORB_CRU_RECORD_BYTES, i) >= 0) {
     L = ASTORB_CRU_RECORD_BYTES;
   } else if (std::FILE* file = open_plain_astorb()) {
     std::memset(buffer, 0, ASTEROID_WORK_BUFFER_BYTES);
     if (std::fgets(buffer, ASTEROID_WORK_BUFFER_BYTES, file)) L = static_cast<long>(std::strlen(buffer));
     std::memset(buffer, 0, ASTEROID_WORK_BUFFER_BYTES);
-    if (L > 0 && CATALOGUE_SERVICES.read_fixed_record_f(file, buffer, ASTEROID_WORK_BUFFER_BYTES, L, i, 0) != 0) L = 0;
+    if (L > 0 && catalogue_services.read_fixed_record_f(file, buffer, ASTEROID_WORK_BUFFER_BYTES, L, i, 0) != 0) L = 0;
     std::fclose(file);
   }
   if (L <= 0) return -2;
@@ -442,8 +442,8 @@ void show_asteroid_remarks(CHART_INFO* chart) {
   double place[2];
   get_asteroid_loc(chart, n >= 1 && chart->found.type != FOUND_COMET ? n : -1, D, place);
   if (chart->asteroid_epoch == 0 || n < 0) show_orbit_elements(chart, &current_orbit);
-  show_body_ephemeris(chart, &CURRENT_MINOR_BODY);
-  const double distance = CURRENT_MINOR_BODY.distance;
+  show_body_ephemeris(chart, &current_minor_body);
+  const double distance = current_minor_body.distance;
   show_motion(chart, n, D);
   // Objects without a record number have no asteroid files.
   if (n < 1) return;

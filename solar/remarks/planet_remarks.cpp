@@ -131,7 +131,7 @@ void show_carrington_rotation(CHART_INFO* chart, double D) {
     std::snprintf(refraction, sizeof refraction, "%.2f", horizon_refraction(chart) * angles::DEGREES_PER_RADIAN);
     remarks_print_text(TEXT_RISE_SET_HORIZON, format_text(TEXT_RISE_SET_HORIZON, "%s %s %s", height, dip, refraction));
   }
-  INFO_TEXT_SERVICES.twilight_and_seasons(chart, 3);
+  info_text_services.twilight_and_seasons(chart, 3);
 }
 
 }  // namespace

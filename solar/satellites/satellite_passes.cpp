@@ -866,6 +866,6 @@ int search_satellite_passes(CHART_INFO* chart, const char* pattern, double days,
   }
   std::fclose(out);
   // The remarks file no longer holds the text of the last object.
-  LAST_REMARKS_OBJECT.found.type = -1;
+  last_remarks_object.found.type = -1;
   return 0;
 }

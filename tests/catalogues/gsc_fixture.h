@@ -27,7 +27,7 @@ class GscChartTest : public layer_testing::LayerChartTest {
   void SetUp() override {
     LayerChartTest::SetUp();
     close_region_files();
-    CHART_LAYERS.draw_tycho_level = DEFAULT_CHART_LAYERS.draw_tycho_level;
+    chart_layers.draw_tycho_level = DEFAULT_CHART_LAYERS.draw_tycho_level;
   }
   void TearDown() override {
     close_region_files();

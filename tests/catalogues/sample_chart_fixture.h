@@ -32,7 +32,7 @@ class SampleOrionChartTest : public gsc_testing::GscChartTest {
     saved_edition_ = data_edition;
     // The edition a chart finds without asteroid data reads the sample.
     ASSERT_EQ(data_edition, sample_data::SAMPLE_DATA_EDITION);
-    for (int i = 0; i < PALETTE_SIZE; ++i) DISPLAY_PALETTE[i] = 0x010101u * uint32_t(i * 16 % 256);
+    for (int i = 0; i < PALETTE_SIZE; ++i) display_palette[i] = 0x010101u * uint32_t(i * 16 % 256);
     set_up_field(angles::TWO_PI - 84.0 * angles::RADIANS_PER_DEGREE, 0.0, 640, 480);
     chart_->projection.scale = 1400.0;
     chart_->star_mag_limit = 60;

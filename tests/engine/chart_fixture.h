@@ -31,7 +31,7 @@ class ChartTest : public ::testing::Test {
     register_solar_system();
     register_telescope();
     here_ = std::make_unique<testing_support::ScopedCurrentDir>(work_.path());
-    std::strcpy(DATA_DIR_LIST, "X:\\zorva\\");
+    std::strcpy(data_dir_list, "X:\\zorva\\");
     reset_shared_state();
     start_blocks_ = heap_block_count;
     start_bytes_ = heap_byte_count;
@@ -39,9 +39,9 @@ class ChartTest : public ::testing::Test {
   void TearDown() override {
     set_heap_fault_injector(nullptr);
     for (int h = 0; h < MAX_CHARTS; ++h) {
-      if (CHART_TABLE[h]) free_chart(h);
+      if (chart_table[h]) free_chart(h);
     }
-    DATA_DIR_LIST[0] = '\0';
+    data_dir_list[0] = '\0';
     reset_shared_state();
     EXPECT_EQ(heap_block_count, start_blocks_) << "blocks left behind";
     EXPECT_EQ(heap_byte_count, start_bytes_) << "bytes left behind";

@@ -34,9 +34,9 @@ class EngineFilesTest : public ::testing::Test {
     get_setting(nullptr);
     get_text_ptr(-1);
     set_format_text_table({});
-    LANGUAGE_LETTER = 'e';
-    OEM_TEXT_FLAG = 1;
-    std::strcpy(HEMISPHERE_LETTERS, "NEWS");
+    language_letter = 'e';
+    oem_text_flag = 1;
+    std::strcpy(hemisphere_letters, "NEWS");
   }
 
   std::string data_path(std::string_view relative = "") const { return root_.file("data/" + std::string(relative)); }

@@ -105,15 +105,15 @@ class LayerChartTest : public ChartTest {
     events.clear();
     boxes.clear();
     disc_r2 = 1;
-    CHART_LAYERS = DEFAULT_CHART_LAYERS;
-    CHART_LAYERS.draw_tycho_level = test_star_layer;
+    chart_layers = DEFAULT_CHART_LAYERS;
+    chart_layers.draw_tycho_level = test_star_layer;
     reset_pen_state();
     handle_ = new_chart();
-    chart_ = CHART_TABLE[handle_];
+    chart_ = chart_table[handle_];
     ASSERT_NE(chart_, nullptr);
   }
   void TearDown() override {
-    CHART_LAYERS = DEFAULT_CHART_LAYERS;
+    chart_layers = DEFAULT_CHART_LAYERS;
     reset_pen_state();
     ChartTest::TearDown();
   }

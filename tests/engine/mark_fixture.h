@@ -70,9 +70,9 @@ class MarkTest : public EngineFilesTest {
  protected:
   void SetUp() override {
     EngineFilesTest::SetUp();
-    std::copy(std::begin(DISPLAY_PALETTE), std::end(DISPLAY_PALETTE), saved_palette_.begin());
-    std::fill(std::begin(DISPLAY_PALETTE), std::end(DISPLAY_PALETTE), 0u);
-    std::copy(TEST_PALETTE.begin(), TEST_PALETTE.end(), DISPLAY_PALETTE);
+    std::copy(std::begin(display_palette), std::end(display_palette), saved_palette_.begin());
+    std::fill(std::begin(display_palette), std::end(display_palette), 0u);
+    std::copy(TEST_PALETTE.begin(), TEST_PALETTE.end(), display_palette);
     reset_pen_state();
     pens_at_start_ = platform::live_pen_count();
     chart_ = std::make_unique<CHART_INFO>();
@@ -93,7 +93,7 @@ class MarkTest : public EngineFilesTest {
     star_style_flags = 0;
     reset_pen_state();
     EXPECT_EQ(platform::live_pen_count(), pens_at_start_) << "pens left behind";
-    std::copy(saved_palette_.begin(), saved_palette_.end(), DISPLAY_PALETTE);
+    std::copy(saved_palette_.begin(), saved_palette_.end(), display_palette);
     EngineFilesTest::TearDown();
   }
 

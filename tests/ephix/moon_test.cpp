@@ -63,7 +63,7 @@ TEST(ShortMoonTheory, MeeusExample47a) {
 TEST(ElpMoon, MeeusExample47aWithinTheShortTheorysError) {
   double v[3];
   double T = centuries(kExampleJd);
-  ASSERT_EQ(ephix::elp82_moon(kElpFile.c_str(), T, 0, 0, v), 0);
+  ASSERT_EQ(ephix::elp_mpp02_moon(kElpFile.c_str(), T, 0, 0, v), 0);
   Spherical s = ecliptic_of_date(v, T);
   // The short theory is good to about 10" and a few km; here the two
   // differ by 1.2", 0.3" and 4.2 km.
@@ -85,7 +85,7 @@ TEST(ElpMoon, TestValuesOfTheSeriesAuthors) {
   };
   for (const auto& c : cases) {
     double v[3];
-    ASSERT_EQ(ephix::elp82_moon(kElpFile.c_str(), centuries(c.jd), 0, 0, v), 0);
+    ASSERT_EQ(ephix::elp_mpp02_moon(kElpFile.c_str(), centuries(c.jd), 0, 0, v), 0);
     EXPECT_NEAR(v[0], c.x, 0.25) << c.jd;
     EXPECT_NEAR(v[1], c.y, 0.25) << c.jd;
     EXPECT_NEAR(v[2], c.z, 0.25) << c.jd;
@@ -102,7 +102,7 @@ TEST(ElpMoon, AgreesWithTheShortTheoryOver1900To2100) {
     double jd = 2415020.5 + 37.3 * i;
     double T = centuries(jd);
     double v[3];
-    ASSERT_EQ(ephix::elp82_moon(kElpFile.c_str(), T, 0, 0, v), 0);
+    ASSERT_EQ(ephix::elp_mpp02_moon(kElpFile.c_str(), T, 0, 0, v), 0);
     Spherical e = ecliptic_of_date(v, T);
     Spherical s = short_theory(T);
     worst_lon = std::max(worst_lon, std::fabs(arcsec(e.lon_deg - s.lon_deg)));
@@ -117,7 +117,7 @@ TEST(ElpMoon, AgreesWithTheShortTheoryOver1900To2100) {
 TEST(ElpMoon, MissingOrDamagedFileFails) {
   testing_support::TempDir dir;
   double v[3] = {1, 1, 1};
-  EXPECT_NE(ephix::elp82_moon(dir.file("elp82.dat").c_str(), 0.0, 0, 0, v), 0);
+  EXPECT_NE(ephix::elp_mpp02_moon(dir.file("elp82.dat").c_str(), 0.0, 0, 0, v), 0);
   EXPECT_EQ(v[0], 0.0);
   EXPECT_EQ(v[2], 0.0);
 
@@ -150,10 +150,10 @@ TEST(ElpMoon, MissingOrDamagedFileFails) {
   for (const auto& d : damaged) {
     dir.write(d.name, d.bytes);
     v[0] = 1.0;
-    EXPECT_NE(ephix::elp82_moon(dir.file(d.name).c_str(), 0.0, 0, 0, v), 0) << d.name;
+    EXPECT_NE(ephix::elp_mpp02_moon(dir.file(d.name).c_str(), 0.0, 0, 0, v), 0) << d.name;
     EXPECT_EQ(v[0], 0.0) << d.name;
   }
-  EXPECT_NE(ephix::elp82_moon(kElpFile.c_str(), std::nan(""), 0, 0, v), 0);
+  EXPECT_NE(ephix::elp_mpp02_moon(kElpFile.c_str(), std::nan(""), 0, 0, v), 0);
 }
 
 TEST(ElpMoon, ReadsTheFileAgainWhenItChanges) {
@@ -162,15 +162,15 @@ TEST(ElpMoon, ReadsTheFileAgainWhenItChanges) {
   dir.write("vsop/elp82.dat", whole);
   testing_support::ScopedCurrentDir here(dir.path());
   double v[3], shipped[3];
-  ASSERT_EQ(ephix::elp82_moon(kElpFile.c_str(), 0.0, 0, 0, shipped), 0);
+  ASSERT_EQ(ephix::elp_mpp02_moon(kElpFile.c_str(), 0.0, 0, 0, shipped), 0);
   // Null names "vsop/elp82.dat" in the current folder.
-  ASSERT_EQ(ephix::elp82_moon(nullptr, 0.0, 0, 0, v), 0);
+  ASSERT_EQ(ephix::elp_mpp02_moon(nullptr, 0.0, 0, 0, v), 0);
   EXPECT_EQ(v[1], shipped[1]);
   // The same name, now damaged and of another size: no longer served.
   dir.write("vsop/elp82.dat", whole.substr(0, whole.size() / 2));
-  EXPECT_NE(ephix::elp82_moon(nullptr, 0.0, 0, 0, v), 0);
+  EXPECT_NE(ephix::elp_mpp02_moon(nullptr, 0.0, 0, 0, v), 0);
   dir.write("vsop/elp82.dat", whole);
-  EXPECT_EQ(ephix::elp82_moon(nullptr, 0.0, 0, 0, v), 0);
+  EXPECT_EQ(ephix::elp_mpp02_moon(nullptr, 0.0, 0, 0, v), 0);
 }
 
 }  // namespace

@@ -41,15 +41,15 @@ class PlanetDrawingTest : public ChartTest {
     ChartTest::SetUp();
     work_.write("data/vsop/vsop.bin",
                 testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/vsop/vsop.bin"));
-    std::memcpy(saved_palette_, DISPLAY_PALETTE, sizeof saved_palette_);
-    DISPLAY_PALETTE[0] = 0x000000;
-    DISPLAY_PALETTE[2] = 0x0000C0;
-    DISPLAY_PALETTE[13] = kDark;
-    DISPLAY_PALETTE[14] = kPlanet;
-    DISPLAY_PALETTE[15] = kLit;
-    std::memset(PLANET_MAP_OPTIONS, 15, sizeof PLANET_MAP_OPTIONS);
+    std::memcpy(saved_palette_, display_palette, sizeof saved_palette_);
+    display_palette[0] = 0x000000;
+    display_palette[2] = 0x0000C0;
+    display_palette[13] = kDark;
+    display_palette[14] = kPlanet;
+    display_palette[15] = kLit;
+    std::memset(planet_map_options, 15, sizeof planet_map_options);
     handle_ = new_chart();
-    chart_ = CHART_TABLE[handle_];
+    chart_ = chart_table[handle_];
     ASSERT_NE(chart_, nullptr);
     set_data_dir_list(work_.file("data"));
     load_vsop(0);
@@ -64,8 +64,8 @@ class PlanetDrawingTest : public ChartTest {
   }
   void TearDown() override {
     load_vsop(0);
-    std::memset(PLANET_MAP_OPTIONS, 0, sizeof PLANET_MAP_OPTIONS);
-    std::memcpy(DISPLAY_PALETTE, saved_palette_, sizeof saved_palette_);
+    std::memset(planet_map_options, 0, sizeof planet_map_options);
+    std::memcpy(display_palette, saved_palette_, sizeof saved_palette_);
     ChartTest::TearDown();
     MEM_FREE(body_table);
     body_table = nullptr;

@@ -56,7 +56,7 @@ class MountTest : public ScopeTest {
     for (int n = 1; n <= 2700; ++n) file += "text " + std::to_string(n) + "\n";
     work_.make_folder("text");
     work_.write("text/strings.dat", file);
-    std::strcpy(DATA_DIR_LIST, (work_.path() + "/").c_str());
+    std::strcpy(data_dir_list, (work_.path() + "/").c_str());
     get_text_ptr(-1);
   }
   // The list file, opened for the upload as the dialog opens it.
@@ -280,7 +280,7 @@ TEST_F(MountTest, ZeroOffsetsFoldTheReadingAndAZeroResolutionIsRefused) {
   box_device.set_encoders(1950, -10);
   set_chart_param_int(0, PARAM_ENCODER_RESOLUTION_1, 2000);
   set_chart_param_int(0, PARAM_ENCODER_RESOLUTION_2, 2000);
-  EncoderZeroOffsets[0] = 100;
+  encoder_zero_offsets[0] = 100;
   int encoders[2] = {0, 0};
   ASSERT_EQ(get_mgiii_loc(1, encoders), 0);
   EXPECT_EQ(encoders[0], 50);
@@ -336,12 +336,12 @@ TEST_F(MountTest, ResolutionCommandAndParkOffsets) {
     device.set_encoders(40, 50);
     device.set_resolution_reply(c.reply);
     messages().clear();
-    EncoderZeroOffsets[0] = EncoderZeroOffsets[1] = 9;
+    encoder_zero_offsets[0] = encoder_zero_offsets[1] = 9;
     EXPECT_EQ(set_encoder_resolution(1, 2000, 4000), c.result) << c.sent;
     const std::string park = c.offsets[0] ? "Q" : "";
     EXPECT_EQ(received_when(device, std::strlen(c.sent) + park.size()), c.sent + park);
-    EXPECT_EQ(EncoderZeroOffsets[0], c.offsets[0]);
-    EXPECT_EQ(EncoderZeroOffsets[1], c.offsets[1]);
+    EXPECT_EQ(encoder_zero_offsets[0], c.offsets[0]);
+    EXPECT_EQ(encoder_zero_offsets[1], c.offsets[1]);
     EXPECT_EQ(messages(), std::vector<std::string>{c.message ? c.message : box(1337)});
   }
   // A template that would format anything but the two numbers is not used:
@@ -625,8 +625,8 @@ int fake_sentence(CHART_INFO*, char* out, double seconds) {
 }
 
 TEST_F(MountTest, PositionStreamUntilEscape) {
-  const MOVING_BODY_TABLE saved = MOVING_BODIES;
-  MOVING_BODIES.make_position_sentence = fake_sentence;
+  const MOVING_BODY_TABLE saved = moving_bodies;
+  moving_bodies.make_position_sentence = fake_sentence;
   // Esc comes about 0.6 s after each start.
   static int64_t escape_at = 0;
   platform::set_key_state_reader([](int key) -> uint16_t {
@@ -661,7 +661,7 @@ TEST_F(MountTest, PositionStreamUntilEscape) {
     }
   }
   platform::set_key_state_reader(nullptr);
-  MOVING_BODIES = saved;
+  moving_bodies = saved;
 }
 
 TEST_F(MountTest, PositionStreamWithoutItsPort) {

@@ -55,7 +55,7 @@ class ScopeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     here_ = std::make_unique<ScopedCurrentDir>(work_.path());
-    std::strcpy(DATA_DIR_LIST, "X:\\zorva\\");
+    std::strcpy(data_dir_list, "X:\\zorva\\");
     get_setting(nullptr);
     register_message_box(record_message);
     messages().clear();
@@ -64,20 +64,20 @@ class ScopeTest : public ::testing::Test {
     set_chart_param_int(0, PARAM_SCOPE_TIMEOUT, 1);
     set_chart_param_int(0, PARAM_SCOPE_CMD_DELAY, 0);
     set_chart_param_int(0, PARAM_SCOPE_PORT, 1);
-    LongPositionFormat = 0;
-    SkyCommBaud = 2400;
-    EncoderZeroOffsets[0] = EncoderZeroOffsets[1] = 0;
+    long_position_format = 0;
+    sky_comm_baud = 2400;
+    encoder_zero_offsets[0] = encoder_zero_offsets[1] = 0;
   }
   void TearDown() override {
     for (int h = 0; h < MAX_CHARTS; ++h) {
-      if (CHART_TABLE[h]) free_chart(h);
+      if (chart_table[h]) free_chart(h);
     }
     get_setting(nullptr);
     register_message_box(nullptr);
-    DATA_DIR_LIST[0] = '\0';
-    LongPositionFormat = 0;
-    SkyCommBaud = 2400;
-    EncoderZeroOffsets[0] = EncoderZeroOffsets[1] = 0;
+    data_dir_list[0] = '\0';
+    long_position_format = 0;
+    sky_comm_baud = 2400;
+    encoder_zero_offsets[0] = encoder_zero_offsets[1] = 0;
   }
   // Port 1 is the mount's device; the telescope works in J2000 with a read
   // time-out of 100 ms unless the extra lines say otherwise.

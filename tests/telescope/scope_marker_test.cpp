@@ -73,11 +73,11 @@ TEST_F(ScopeMarkerTest, NearTheEdgeTheChartIsRecentredElseTheMarkerMoves) {
   point_at(0.30, 0.5);
   ASSERT_EQ(update_scope_marker(0, &dc, 1), 0);
   EXPECT_EQ(centre(), centre_before);
-  EXPECT_NEAR(ScopeMarkerPlace.x, 0.30 * kWidth, 1);
-  EXPECT_NEAR(ScopeMarkerPlace.y, 0.5 * kHeight, 1);
+  EXPECT_NEAR(scope_marker_place.x, 0.30 * kWidth, 1);
+  EXPECT_NEAR(scope_marker_place.y, 0.5 * kHeight, 1);
   const int first = marked(dc);
   EXPECT_GT(first, 0);
-  EXPECT_EQ(marked_near(dc, ScopeMarkerPlace.x, ScopeMarkerPlace.y, 60), first) << "all of it at the telescope";
+  EXPECT_EQ(marked_near(dc, scope_marker_place.x, scope_marker_place.y, 60), first) << "all of it at the telescope";
 
   // The telescope stays: the marker is erased and drawn again.
   ASSERT_EQ(update_scope_marker(0, &dc, 1), 0);
@@ -105,7 +105,7 @@ TEST_F(ScopeMarkerTest, AfterARedrawTheFirstTickErasesNothing) {
   // A full redraw would have wiped it; here it is still there and the new
   // marker at another place comes beside it.
   EXPECT_EQ(update_scope_marker(0, nullptr, 0), 0);
-  EXPECT_EQ(ScopeMarkerPlace.x, NO_MARKER_X);
+  EXPECT_EQ(scope_marker_place.x, NO_MARKER_X);
   point_at(0.6, 0.5);
   ASSERT_EQ(update_scope_marker(0, &dc, 1), 0);
   EXPECT_EQ(marked(dc), 2 * one);

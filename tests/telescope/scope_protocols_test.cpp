@@ -54,13 +54,13 @@ TEST_F(ScopeTest, Lx200PositionShortAndLong) {
     use(mount);
     mount.set_long_format(c.long_format);
     mount.set_position(c.ra_hours, c.dec_degrees);
-    LongPositionFormat = c.long_format ? 0 : 1;
+    long_position_format = c.long_format ? 0 : 1;
     double position[2] = {9, 9};
     ASSERT_EQ(get_scope_loc(1, SCOPE_LX200, position), 0);
     const std::vector<double> want = sky(c.ra_hours, c.dec_degrees);
     EXPECT_NEAR(angle_gap(position[0], want[0]), 0, 1e-9);
     EXPECT_NEAR(position[1], want[1], 1e-9);
-    EXPECT_EQ(LongPositionFormat, c.long_format ? 1 : 0);
+    EXPECT_EQ(long_position_format, c.long_format ? 1 : 0);
     EXPECT_EQ(mount.received(), "#:GD##:GR#");
     EXPECT_TRUE(messages().empty());
   }
@@ -182,7 +182,7 @@ TEST_F(ScopeTest, EveryFailureOfTheMarkersReadIsTold) {
   set_data_dir_list(std::string(ZORVA_SOURCE_DIR) + "/data/");
   get_text_ptr(-1);
   register_telescope();
-  ASSERT_EQ(set_chart_pixel_size(CHART_TABLE[0], 200, 100), 0);
+  ASSERT_EQ(set_chart_pixel_size(chart_table[0], 200, 100), 0);
   set_chart_param_int(0, PARAM_SCOPE_TYPE, SCOPE_LX200);
   set_chart_param_int(0, PARAM_SCOPE_TIMEOUT, 15);
   const double home[2] = {1.0, 0.3};
@@ -435,7 +435,7 @@ TEST(Lx200Goto, Commands) {
        "00#"},
   };
   for (const Case& c : cases) {
-    LongPositionFormat = c.long_format;
+    long_position_format = c.long_format;
     const double position[2] = {-c.ra_hours * angles::PI / 12 - 1e-12, c.dec_arcsec * kArcsec};
     char buffer[LX200_GOTO_BUFFER];
     std::memset(buffer, 'z', sizeof buffer);
@@ -446,7 +446,7 @@ TEST(Lx200Goto, Commands) {
     EXPECT_STREQ(dec, c.dec);
     EXPECT_STREQ(slew, "#:MS#");
   }
-  LongPositionFormat = 0;
+  long_position_format = 0;
 }
 
 TEST(Lx200Parse, RefusesWhatIsNoWholeReply) {
@@ -463,18 +463,18 @@ TEST(Lx200Parse, RefusesWhatIsNoWholeReply) {
       "+45*30#25:00.0#",
   };
   for (const char* reply : bad) {
-    LongPositionFormat = 1;
+    long_position_format = 1;
     double position[2] = {7, 8};
     EXPECT_EQ(parse_lx200_position(position, reply), -1) << reply;
     EXPECT_EQ(position[0], 7) << reply;
-    EXPECT_EQ(LongPositionFormat, 1) << reply;
+    EXPECT_EQ(long_position_format, 1) << reply;
   }
   double position[2] = {0, 0};
   EXPECT_EQ(parse_lx200_position(position, "-05*30#00:00.0#"), 0);
   EXPECT_NEAR(position[1], -5.5 * angles::RADIANS_PER_DEGREE, 1e-12);
   EXPECT_EQ(parse_lx200_position(position, " -05*30#00:00.0#"), 0) << "a sign at the second character";
   EXPECT_NEAR(position[1], -5.5 * angles::RADIANS_PER_DEGREE, 1e-12);
-  LongPositionFormat = 0;
+  long_position_format = 0;
 }
 
 TEST_F(ScopeTest, ReadTimeoutSetting) {
@@ -585,7 +585,7 @@ TEST_F(ScopeTest, ReadThenSlewToTheCentreStaysPut) {
     use(mount, c.epoch);
     mount.set_long_format(c.long_format);
     mount.set_position(c.ra_hours, c.dec_degrees);
-    LongPositionFormat = 0;
+    long_position_format = 0;
     double position[2] = {0, 0};
     ASSERT_EQ(get_scope_loc(1, SCOPE_LX200, position), 0);
     ASSERT_EQ(set_chart_centre(chart_, position, FRAME_EQUATORIAL), 0);
@@ -610,7 +610,7 @@ TEST_F(ScopeTest, ReadThenSlewMinutesLaterStaysPut) {
     use(mount, "SCOPE_EPOCH=2026.97\n");
     mount.set_long_format(long_format);
     mount.set_position(12.575, 45.5);
-    LongPositionFormat = 0;
+    long_position_format = 0;
     double position[2] = {0, 0};
     ASSERT_EQ(get_scope_loc(1, SCOPE_LX200, position), 0);
     // Ten minutes later.

@@ -21,17 +21,17 @@ class TelescopeChartTest : public ::testing::Test {
   void SetUp() override {
     register_telescope();
     here_ = std::make_unique<testing_support::ScopedCurrentDir>(work_.path());
-    std::strcpy(DATA_DIR_LIST, "X:\\zorva\\");
+    std::strcpy(data_dir_list, "X:\\zorva\\");
     write_settings("");
     ASSERT_EQ(init_chart(), 0);
-    chart_ = CHART_TABLE[0];
+    chart_ = chart_table[0];
   }
   void TearDown() override {
     for (int h = 0; h < MAX_CHARTS; ++h) {
-      if (CHART_TABLE[h]) free_chart(h);
+      if (chart_table[h]) free_chart(h);
     }
     get_setting(nullptr);
-    DATA_DIR_LIST[0] = '\0';
+    data_dir_list[0] = '\0';
   }
   // The settings file's lines, read at once.
   void write_settings(const std::string& lines) {

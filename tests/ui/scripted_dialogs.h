@@ -74,7 +74,7 @@ inline int chart_action_result = 0;
 inline void record_chart_actions() {
   chart_calls.clear();
   chart_action_result = 0;
-  DISPATCH.execute_action = [](int, int id, const char* text) {
+  dispatch_services.execute_action = [](int, int id, const char* text) {
     chart_calls.push_back({id, text ? text : ""});
     return chart_action_result;
   };
@@ -84,7 +84,7 @@ class ScriptedDialogTest : public shell_testing::ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    DISPATCH = ENGINE_DISPATCH_SERVICES;
+    dispatch_services = ENGINE_DISPATCH_SERVICES;
     std::filesystem::create_directories(ZORVA_PICTURE_DIR);
     set_dialog_script([this](const DIALOG_REQUEST& request) {
       asked_.push_back(request);
@@ -107,7 +107,7 @@ class ScriptedDialogTest : public shell_testing::ShellTest {
     set_dialog_script({});
     set_ok_cancel_hook({});
     on_ask_ = {};
-    DISPATCH = ENGINE_DISPATCH_SERVICES;
+    dispatch_services = ENGINE_DISPATCH_SERVICES;
     ShellTest::TearDown();
   }
 

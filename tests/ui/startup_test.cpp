@@ -192,10 +192,10 @@ TEST_F(ShellTest, ADamagedStartUpFileIsKeptAsideAndTheDefaultChartShown) {
   // What a first start shows.
   ASSERT_TRUE(start());
   const double first_level = chart_param_double(chart(), PARAM_ZOOM_LEVEL);
-  const std::string first_folders = DATA_DIR_LIST;
-  const int first_variant = TEXT_VARIANT;
-  const int16_t first_video_mode = VIDEO_MODE;
-  const uint32_t first_checksum = COMET_CHECKSUM;
+  const std::string first_folders = data_dir_list;
+  const int first_variant = menu_text_variant;
+  const int16_t first_video_mode = startup_video_mode;
+  const uint32_t first_checksum = startup_comet_checksum;
   app()->CloseDocument();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -213,10 +213,10 @@ TEST_F(ShellTest, ADamagedStartUpFileIsKeptAsideAndTheDefaultChartShown) {
     // The chart of a first start, with its data folders, so that the stars
     // are drawn.
     EXPECT_DOUBLE_EQ(chart_param_double(chart(), PARAM_ZOOM_LEVEL), first_level);
-    EXPECT_EQ(std::string(DATA_DIR_LIST), first_folders);
-    EXPECT_EQ(TEXT_VARIANT, first_variant);
-    EXPECT_EQ(VIDEO_MODE, first_video_mode);
-    EXPECT_EQ(COMET_CHECKSUM, first_checksum);
+    EXPECT_EQ(std::string(data_dir_list), first_folders);
+    EXPECT_EQ(menu_text_variant, first_variant);
+    EXPECT_EQ(startup_video_mode, first_video_mode);
+    EXPECT_EQ(startup_comet_checksum, first_checksum);
     ASSERT_TRUE(folder ? std::filesystem::is_directory(aside) : std::filesystem::file_size(aside) == size);
     app()->CloseDocument();
     EXPECT_EQ(read_work("startup.mar").substr(0, 12), "998 created ") << "a new start-up file";
@@ -576,14 +576,14 @@ class CommandLineRun : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     recorded_.clear();
-    saved_ = ACTION_HANDLERS;
-    ACTION_HANDLERS.catalogue = [](CHART_INFO*, int id, char* text) {
+    saved_ = action_handlers;
+    action_handlers.catalogue = [](CHART_INFO*, int id, char* text) {
       recorded_.emplace_back(id, text);
       return 1;
     };
   }
   void TearDown() override {
-    ACTION_HANDLERS = saved_;
+    action_handlers = saved_;
     ShellTest::TearDown();
   }
   static std::vector<std::pair<int, std::string>> recorded_;

@@ -60,7 +60,7 @@ double sun_longitude(double td) {
 double moon_longitude(double td) {
   const double T = centuries(td);
   double v[3];
-  if (ephix::elp82_moon(elp_file.c_str(), T, 0, 0, v) != 0) {
+  if (ephix::elp_mpp02_moon(elp_file.c_str(), T, 0, 0, v) != 0) {
     theory_failed = true;
     return 0.0;
   }

@@ -199,7 +199,7 @@ Vec moon_at(double td) {
   double t = td;
   Vec v;
   for (int pass = 0; pass < 2; ++pass) {
-    if (ephix::elp82_moon(elp_file.c_str(), (t - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY, 0, 0, e) != 0) {
+    if (ephix::elp_mpp02_moon(elp_file.c_str(), (t - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY, 0, 0, e) != 0) {
       std::fprintf(stderr, "make_event_files: the lunar series %s does not read\n", elp_file.c_str());
       std::exit(1);
     }

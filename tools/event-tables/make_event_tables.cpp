@@ -97,7 +97,7 @@ double moon_phase_angle(double td) {
   const double sun = lbr[0] + angles::PI - 0.09033 * angles::RADIANS_PER_ARCSECOND -
                      20.4898 / lbr[2] * angles::RADIANS_PER_ARCSECOND;
   double moon[3];
-  if (ephix::elp82_moon(elp_file.c_str(), T, 0, 0, moon) != 0) return NAN;
+  if (ephix::elp_mpp02_moon(elp_file.c_str(), T, 0, 0, moon) != 0) return NAN;
   const double lambda = std::atan2(moon[1], moon[0]) + precession_in_longitude(T);
   return angles::wrap_two_pi(lambda - sun);
 }

@@ -51,11 +51,11 @@
 #include "ui/window/trace_window.h"
 #include "ui/commands/view_commands.h"
 
-int32_t CommandArgument = 0;
-QWidget* TimeStepPanel = nullptr;
-QWidget* CcdFramePanel = nullptr;
-QWidget* ScopePadPanel = nullptr;
-QWidget* OverlayEditorPanel = nullptr;
+int32_t command_argument = 0;
+QWidget* time_step_panel = nullptr;
+QWidget* ccd_frame_panel = nullptr;
+QWidget* scope_pad_panel = nullptr;
+QWidget* overlay_editor_panel = nullptr;
 
 // texts: 98, 100-104, 106, 605-607, 593, 794, 946, 1139, 620-627, 640-644, 783, 1137, 1121
 const FIND_BY_NUMBER_ROW FIND_BY_NUMBER_TABLE[FIND_BY_NUMBER_ROWS + 1] = {
@@ -111,7 +111,7 @@ namespace {
 std::string approach_horizon_text(int h) {
   constexpr int kHorizonFrame = 2;
   double horizon[2] = {0.0, 0.0};
-  if (DISPATCH.get_chart_centre(h, horizon, kHorizonFrame) != 0 || !(horizon[1] < 0.0)) return {};
+  if (dispatch_services.get_chart_centre(h, horizon, kHorizonFrame) != 0 || !(horizon[1] < 0.0)) return {};
   const double below = -horizon[1] * angles::DEGREES_PER_RADIAN;
   return format_text(TEXT_APPROACH_BELOW_HORIZON, "%lf", below).value_or("The close approach is below the horizon.");
 }
@@ -229,7 +229,7 @@ const DISPATCH_SERVICES ENGINE_DISPATCH_SERVICES = {
     read_mar_file, draw_ccd_frames, screen_to_sky, read_scope_position, slew_scope, stream_scope_position, modem_on_port,
     send_scope_command,
 };
-DISPATCH_SERVICES DISPATCH = ENGINE_DISPATCH_SERVICES;
+DISPATCH_SERVICES dispatch_services = ENGINE_DISPATCH_SERVICES;
 
 COMMAND_FAMILY command_family(int n) {
   const COMMAND_ROW* row = command_row(n);
@@ -259,8 +259,8 @@ void CZorva7View::OnCommand(int id, const QString& text) {
   // A command posted by a panel or another program brings its argument with
   // it; one that arrives inside the dialog of a running command leaves that
   // command's argument and help topic as they were.
-  const char* saved_topic = HelpTopic;
-  int32_t argument = CommandArgument;
+  const char* saved_topic = help_topic;
+  int32_t argument = command_argument;
   // One character is that character (a drive letter), a longer text a
   // decimal number.
   if (text.size() == 1) {
@@ -270,9 +270,9 @@ void CZorva7View::OnCommand(int id, const QString& text) {
     const int value = text.toInt(&number);
     argument = number ? value : 0;
   }
-  if (id == CMD_DRIVE_LETTER) CommandArgument = argument;
+  if (id == CMD_DRIVE_LETTER) command_argument = argument;
   ExecuteCommand(id, argument);
-  HelpTopic = saved_topic;
+  help_topic = saved_topic;
   OnCmdMsg(id);
 }
 
@@ -281,7 +281,7 @@ void CZorva7View::list_pick(int k, COMMAND_RUN& run) {
   const int h = chart();
   run.n = 0;
   const std::string file = std::string(LIST_PICK_STEMS[k]) + ".nam";
-  if (k == 0 && DISPATCH.list_comets(h) <= 0) {
+  if (k == 0 && dispatch_services.list_comets(h) <= 0) {
     run.message = kNoComets;
     return;
   }
@@ -302,10 +302,10 @@ void CZorva7View::list_pick(int k, COMMAND_RUN& run) {
   }
   char topic[] = "@ListDlgA";
   topic[sizeof topic - 2] = static_cast<char>('A' + k);
-  HelpTopic = topic;
+  help_topic = topic;
   std::string line;
   int i = PickLineFromListFile(language_text(row.title), file, line, row.column, row.width);
-  HelpTopic = nullptr;
+  help_topic = nullptr;
   if (i < 0) return;
   if (k == 3 || k == 13) {
     i = constellation_at(line);
@@ -341,11 +341,11 @@ void CZorva7View::list_pick(int k, COMMAND_RUN& run) {
       std::vector<std::string> shown;
       for (int s = 0; s < count; ++s)
         shown.emplace_back(labels[s].label, strnlen(labels[s].label, sizeof labels[s].label));
-      HelpTopic = "@BayerFlDlg";
+      help_topic = "@BayerFlDlg";
       const DIALOG_ANSWER answer = RunListDialog(language_text(kBayerTitle), shown);
-      HelpTopic = nullptr;
+      help_topic = nullptr;
       if (answer.ok && answer.selection >= 0 && answer.selection < count) {
-        DISPATCH.set_chart_centre(h, labels[answer.selection].position, kEquatorial);
+        dispatch_services.set_chart_centre(h, labels[answer.selection].position, kEquatorial);
         run.redraw = 1;
       }
       MEM_FREE(labels);
@@ -360,8 +360,8 @@ void CZorva7View::list_pick(int k, COMMAND_RUN& run) {
   }
   if (i >= 0 && row.catalogue != -1) {
     double position[2] = {0.0, 0.0};
-    if (DISPATCH.get_object_position(h, row.catalogue, line.c_str(), position) == 0) {
-      DISPATCH.set_chart_centre(h, position, kEquatorial);
+    if (dispatch_services.get_object_position(h, row.catalogue, line.c_str(), position) == 0) {
+      dispatch_services.set_chart_centre(h, position, kEquatorial);
       run.redraw = 1;
     }
   }
@@ -434,7 +434,7 @@ void CZorva7View::toggle_flag(int row, COMMAND_RUN& run) {
         }
       }
     }
-    if (TimeStepPanel) post_command(TimeStepPanel, kTimeStepRefresh);
+    if (time_step_panel) post_command(time_step_panel, kTimeStepRefresh);
   }
   run.n = 0;
 }
@@ -447,12 +447,12 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
   bool cancelled = false;
   // The dialogs of the command are titled by its item (a command that runs
   // inside another's dialog gives the title back at its end).
-  const std::string outer_caption = DialogCaption;
-  DialogCaption = command_title(n).toStdString();
+  const std::string outer_caption = command_dialog_caption;
+  command_dialog_caption = command_title(n).toStdString();
 
   for (const FIND_BY_NUMBER_ROW* row = FIND_BY_NUMBER_TABLE; row->command >= 0; ++row) {
     if (!command_matches(row->command, run.n)) continue;
-    run.redraw = DISPATCH.find_object_by_number(this, row->catalogue, row->prompt);
+    run.redraw = dispatch_services.find_object_by_number(this, row->catalogue, row->prompt);
     run.n = 0;
   }
   for (int k = 0; LIST_PICK_TABLE[k].command != -1; ++k) {
@@ -493,7 +493,7 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
       case FAMILY_DISPATCH_TABLE:
       case FAMILY_FRAME: {
         const std::string text = run.text.substr(0, ENGINE_TEXT_LIMIT);
-        const int r = DISPATCH.execute_action(h, run.n, text.c_str());
+        const int r = dispatch_services.execute_action(h, run.n, text.c_str());
         if (r > 1) {
           run.message = r;
         } else if (r < 0) {
@@ -515,8 +515,8 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
     }
   }
 
-  HelpTopic = nullptr;
-  DialogCaption = outer_caption;
+  help_topic = nullptr;
+  command_dialog_caption = outer_caption;
   if (run.message > 1 && !kept_key.empty() && !cancelled) store_setting(kept_key.c_str(), kept_before.c_str());
   if (run.message == 1) {
     run.message = 0;

@@ -62,7 +62,7 @@ constexpr size_t ENGINE_TEXT_LIMIT = 79;
 // One run of a command: what the stages hand on to each other.
 struct COMMAND_RUN {
   int n = 0;             // the command; 0 once a stage took it
-  int32_t argument = 0;  // CommandArgument at entry
+  int32_t argument = 0;  // command_argument at entry
   std::string text;      // the text handed to the engine
   int redraw = 0;        // invalidate the view at the end
   int message = 0;       // a language text to show at the end

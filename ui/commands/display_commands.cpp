@@ -59,11 +59,11 @@ int user_catalogue_count(const char* list) {
 // The menu-file letters.
 constexpr char kNormalMenus = 'u', kEarthMapMenus = 'g', kSecondMenus = '2';
 
-char menu_letter() { return MenuFileName.size() > MENU_LETTER_INDEX ? MenuFileName[MENU_LETTER_INDEX] : kNormalMenus; }
+char menu_letter() { return menu_file_name.size() > MENU_LETTER_INDEX ? menu_file_name[MENU_LETTER_INDEX] : kNormalMenus; }
 
 void set_menu_letter(char letter) {
-  if (MenuFileName.size() <= MENU_LETTER_INDEX) MenuFileName = DEFAULT_MENU_FILE;
-  MenuFileName[MENU_LETTER_INDEX] = letter;
+  if (menu_file_name.size() <= MENU_LETTER_INDEX) menu_file_name = DEFAULT_MENU_FILE;
+  menu_file_name[MENU_LETTER_INDEX] = letter;
 }
 
 // The line of the catalogue that the found object belongs to, as the
@@ -109,7 +109,7 @@ void apply_settings_letter(int h, const std::string& line, COMMAND_RUN& run) {
     case 'C':
     case 'c': draw_test_flags ^= 0x4; break;
     case 'J':
-    case 'j': ListOemToAnsi = ListOemToAnsi ? 0 : 1; break;
+    case 'j': list_oem_to_ansi = list_oem_to_ansi ? 0 : 1; break;
     default: {
       const int bit = std::atoi(line.c_str());
       if (bit >= 0 && bit < 32) {
@@ -128,7 +128,7 @@ void apply_settings_letter(int h, const std::string& line, COMMAND_RUN& run) {
 struct DisplayCommandHandlers {
   // A language, a language letter or the text variant: the menus follow.
   static void change_language(CZorva7View& view, COMMAND_RUN& run) {
-    DISPATCH.execute_action(view.chart(), run.n, "");
+    dispatch_services.execute_action(view.chart(), run.n, "");
     view.RebuildMenuBar();
     run.redraw = 1;
   }
@@ -188,7 +188,7 @@ struct DisplayCommandHandlers {
   // the Earth-map mode brings its own menus.
   static void show_earth_view(CZorva7View& view, COMMAND_RUN& run) {
     const int h = view.chart();
-    const int r = DISPATCH.execute_action(h, run.n, run.text.c_str());
+    const int r = dispatch_services.execute_action(h, run.n, run.text.c_str());
     if (r > 1) {
       run.message = r;
     } else if (r == 1) {
@@ -212,13 +212,13 @@ struct DisplayCommandHandlers {
   }
 
   static void swap_toolbar_pictures(CZorva7View& view, COMMAND_RUN& run) {
-    if (ToolbarMode == 0) {
+    if (toolbar_mode == 0) {
       run.message = kNoToolbar;
-    } else if (ToolbarMode == 1 && !second_toolbar_set_installed()) {
+    } else if (toolbar_mode == 1 && !second_toolbar_set_installed()) {
       run.message = kNoSecondToolbarSet;
-    } else if (ToolbarMode == 1 || ToolbarMode == 2) {
+    } else if (toolbar_mode == 1 || toolbar_mode == 2) {
       LoadToolbarBitmap(nullptr);
-      ToolbarMode = static_cast<uint8_t>(3 - ToolbarMode);
+      toolbar_mode = static_cast<uint8_t>(3 - toolbar_mode);
       view.RebuildMenuBar();
     }
   }
@@ -229,7 +229,7 @@ struct DisplayCommandHandlers {
     if (line.empty()) return;
     if (const size_t equals = line.find('='); equals != std::string::npos) {
       const std::string key = line.substr(0, equals);
-      if (DISPATCH.set_setting(key.c_str(), line.substr(equals + 1).c_str()) != 0)
+      if (dispatch_services.set_setting(key.c_str(), line.substr(equals + 1).c_str()) != 0)
         run.shown = unsaved_setting_text(key.c_str());
       run.redraw = 1;
       return;
@@ -289,12 +289,12 @@ void CZorva7View::DisplayCommand(COMMAND_RUN& run) {
 void CZorva7View::user_catalogue_options(COMMAND_RUN& run) {
   const int h = chart();
   const bool from_list = run.n == CMD_USER_CATALOGUE_OPTIONS;
-  ListTopIndex = 0;
+  list_top_index = 0;
   for (bool done = false; !done;) {
     std::string line;
     bool picked = true;
     if (from_list) {
-      DISPATCH.execute_action(h, kListCatalogues, kCatalogueList);
+      dispatch_services.execute_action(h, kListCatalogues, kCatalogueList);
       if (user_catalogue_count(kCatalogueList) <= 0) {
         run.message = kNoUserCatalogues;
         break;
@@ -310,7 +310,7 @@ void CZorva7View::user_catalogue_options(COMMAND_RUN& run) {
     if (!picked) break;
     line.resize(kListLineEnd, ' ');
     TDF_DISPLAY_OPTIONS o{};
-    if (DISPATCH.get_user_catalogue_options(&line, &o) != 0) continue;
+    if (dispatch_services.get_user_catalogue_options(&line, &o) != 0) continue;
     const int32_t chart_limit = chart_param_int(h, PARAM_STAR_MAG_LIMIT);
     ObjectClassDialog dialog(this);
     dialog.enable_flags = ObjectClassDialog::ENABLE_SHOW_AT | (o.has_name ? ObjectClassDialog::ENABLE_LABELS : 0) |
@@ -330,9 +330,9 @@ void CZorva7View::user_catalogue_options(COMMAND_RUN& run) {
     o.smallest_field = static_cast<int32_t>(std::lround(dialog.show_low * 10.0));
     o.largest_field = static_cast<int32_t>(std::lround(dialog.show_high * 10.0));
     if (o.symbol_colour) o.symbol_colour = dialog.colour;
-    DISPATCH.set_user_catalogue_options(line, o);
+    dispatch_services.set_user_catalogue_options(line, o);
     run.redraw = 1;
   }
-  ListTopIndex = -1;
+  list_top_index = -1;
   std::remove(kCatalogueList);
 }

@@ -109,7 +109,7 @@ bool run_font_dialog(CHART_LOGFONT& font, bool printer, QWidget* parent) {
       {3, CONTROL_KIND::EDIT, std::to_string(font.weight), -1, {}, true},
       {4, CONTROL_KIND::CHECK, "", font.italic ? 1 : 0, {}, true},
   };
-  HelpTopic = topic;
+  help_topic = topic;
   const DIALOG_ANSWER answer = run_dialog(request, [parent, &font](const DIALOG_REQUEST&) {
     QFont start = QApplication::font();
     if (font.face_name[0]) start.setFamily(QString::fromLatin1(font.face_name));
@@ -130,7 +130,7 @@ bool run_font_dialog(CHART_LOGFONT& font, bool printer, QWidget* parent) {
     };
     return out;
   });
-  HelpTopic = nullptr;
+  help_topic = nullptr;
   if (!answer.ok) return false;
   for (const DIALOG_FIELD& field : answer.fields) {
     switch (field.id) {
@@ -209,7 +209,7 @@ struct FileCommandHandlers {
     AskFileName(false, "", "*.ps", name, nullptr);
     if (name.empty()) return;
     BeginWaitCursor();
-    if (DISPATCH.write_postscript_page(h, name.c_str(), kLandscape) != 0) {
+    if (dispatch_services.write_postscript_page(h, name.c_str(), kLandscape) != 0) {
       run.message = kPostScriptFailed;
     } else {
       run.note = format_text(3035, "%s", name.c_str()).value_or(name);
@@ -226,7 +226,7 @@ struct FileCommandHandlers {
     name = name.empty() ? name : engine_file_name(&view, name);
     if (name.empty()) return;
     BeginWaitCursor();
-    const int r = DISPATCH.execute_action(h, run.n, name.c_str());
+    const int r = dispatch_services.execute_action(h, run.n, name.c_str());
     SetArrowCursor();
     if (r > 1) run.message = r;
     else if (r == 1) run.note = format_text(TEXT_POSTSCRIPT_WRITING_TO, "%s", name.c_str()).value_or(name);
@@ -256,21 +256,21 @@ struct FileCommandHandlers {
     view.write_bitmap_file(buf.data());
   }
 
-  static void toggle_draw_direct(CZorva7View&, COMMAND_RUN&) { DrawDirectFlag = DrawDirectFlag ? 0 : 1; }
+  static void toggle_draw_direct(CZorva7View&, COMMAND_RUN&) { draw_direct_flag = draw_direct_flag ? 0 : 1; }
 
   static void choose_screen_font(CZorva7View& view, COMMAND_RUN& run) {
     view.fit_image_to_view();
     {
       platform::RasterContext dc(&view.image_);
-      FillFontInfo(&dc, CHART_LOGFONTS[CHART_FONT_SCREEN]);
+      FillFontInfo(&dc, chart_logfonts[CHART_FONT_SCREEN]);
     }
-    if (run_font_dialog(CHART_LOGFONTS[CHART_FONT_SCREEN], false, &view)) run.redraw = 1;
+    if (run_font_dialog(chart_logfonts[CHART_FONT_SCREEN], false, &view)) run.redraw = 1;
   }
 
   // The printer font keeps its height in points; the dialog shows it in the
   // screen's pixels.
   static void choose_printer_font(CZorva7View& view, COMMAND_RUN&) {
-    CHART_LOGFONT& font = CHART_LOGFONTS[CHART_FONT_PRINTER];
+    CHART_LOGFONT& font = chart_logfonts[CHART_FONT_PRINTER];
     const int32_t kept = font.height;
     const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
     if (!printer.isNull()) {
@@ -301,7 +301,7 @@ struct FileCommandHandlers {
     AskFileName(true, "", run.n == CMD_SATELLITE_ELEMENTS ? "*.tle" : "*.fit*", name, start.c_str());
     name = name.empty() ? name : engine_file_name(&view, name);
     if (name.empty()) return;
-    run.message = DISPATCH.execute_action(h, run.n, name.c_str());
+    run.message = dispatch_services.execute_action(h, run.n, name.c_str());
     if (run.n == CMD_SURVEY_IMAGE_FILE) report_added_plate(h, name, run);
   }
 
@@ -313,13 +313,13 @@ struct FileCommandHandlers {
     name = name.empty() ? name : engine_file_name(&view, name);
     if (name.empty()) return;
     store_setting("IMG_PATH", name.c_str());
-    DISPATCH.execute_action(h, run.n, name.c_str());
+    dispatch_services.execute_action(h, run.n, name.c_str());
   }
 
   // The image comes later from the extractor; what stops it from starting
   // is said now.
   static void request_panel_image(CZorva7View& view, COMMAND_RUN& run) {
-    const int r = DISPATCH.execute_action(view.chart(), kImagePanelRequest, "");
+    const int r = dispatch_services.execute_action(view.chart(), kImagePanelRequest, "");
     if (r > 1) run.message = r;
     else if (r == 1) run.note = language_text(TEXT_SURVEY_IMAGE_ASKED);
   }
@@ -327,7 +327,7 @@ struct FileCommandHandlers {
   static void show_survey_plate(CZorva7View& view, COMMAND_RUN& run) {
     const int h = view.chart();
     if (ask_ok_cancel(&view, MESSAGE_BOX_TITLE, QString::fromStdString(language_text(kPlateQuestion)))) {
-      DISPATCH.execute_action(h, run.n, run.text.substr(0, ENGINE_TEXT_LIMIT).c_str());
+      dispatch_services.execute_action(h, run.n, run.text.substr(0, ENGINE_TEXT_LIMIT).c_str());
       run.redraw = 1;
     }
   }
@@ -404,9 +404,9 @@ void CZorva7View::install_data_components() {
   // Each double-click shows the list again; the number of components
   // bounds the loop only through the user.
   for (;;) {
-    ListDoubleClicked = 0;
+    list_double_clicked = 0;
     i = PickLineFromListFile(language_text(kComponentsTitle), "z.nam", line, kComponentColumn, kComponentWidth);
-    if (!ListDoubleClicked || i < 0) break;
+    if (!list_double_clicked || i < 0) break;
     chosen ^= 1u << (install_item_number(line.c_str()) % 32);
     if (build_install_list(chosen, nullptr, groups) != 0) return;
   }
@@ -419,7 +419,7 @@ void CZorva7View::install_data_components() {
   } else {
     const int32_t drive = chart_param_int(h, PARAM_DATA_DRIVE);
     const std::string source = std::string(1, static_cast<char>(drive > ' ' && drive < 127 ? drive : 'A')) + ":\\";
-    const int r = DISPATCH.install_components(source.c_str(), letters.c_str());
+    const int r = dispatch_services.install_components(source.c_str(), letters.c_str());
     if (mode.starts_with('I')) {
       char buf[64];
       std::snprintf(buf, sizeof buf, "Rval = %d\n", r);

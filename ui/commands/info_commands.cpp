@@ -162,7 +162,7 @@ bool CZorva7View::information_window_ready(COMMAND_RUN& run) {
     found_text_due_ = false;
     busy_ = 1;
     BeginWaitCursor();
-    const bool written = DISPATCH.show_remarks(chart()) == 1;
+    const bool written = dispatch_services.show_remarks(chart()) == 1;
     SetArrowCursor();
     busy_ = 0;
     // The found object has no text of its own: the file tells of
@@ -199,7 +199,7 @@ void CZorva7View::AlmanacCommand(COMMAND_RUN& run) {
     almanac_arguments(run.n, run.text, arguments);
   }
   BeginWaitCursor();
-  const int written = DISPATCH.show_remarks(h);
+  const int written = dispatch_services.show_remarks(h);
   SetArrowCursor();
   if (written == 1) show_information(run);
   busy_ = 0;
@@ -212,13 +212,13 @@ void CZorva7View::show_distance_and_angle(COMMAND_RUN& run) {
   char text[OBJECT_INFO_SIZE] = "";
   // The distance runs from the object picked before to the last one.
   if (!last || !found || last[0] == 0.0 || last[1] == 0.0 ||
-      DISPATCH.distance_text(h, last, found, text, sizeof text) != 0) {
+      dispatch_services.distance_text(h, last, found, text, sizeof text) != 0) {
     run.message = kPickTwoObjects;
     return;
   }
-  HelpTopic = "@dist/PADlg";
+  help_topic = "@dist/PADlg";
   show_message_box(this, command_title(run.n), QString::fromUtf8(text));
-  HelpTopic = nullptr;
+  help_topic = nullptr;
 }
 
 // The event tables: the pick list, then the chosen table (its path is the
@@ -254,7 +254,7 @@ void CZorva7View::InfoCommand(COMMAND_RUN& run) {
     case CMD_OBJECTS_IN_FIELD:
     case CMD_OBJECTS_BY_MAGNITUDE: {
       // The engine writes the listing of the chart's objects.
-      const int r = DISPATCH.execute_action(h, run.n, run.text.substr(0, ENGINE_TEXT_LIMIT).c_str());
+      const int r = dispatch_services.execute_action(h, run.n, run.text.substr(0, ENGINE_TEXT_LIMIT).c_str());
       if (r > 1) {
         run.message = r;
       } else {
@@ -308,7 +308,7 @@ void CZorva7View::InfoCommand(COMMAND_RUN& run) {
     const int32_t type = chart_param_int(h, PARAM_FOUND_TYPE);
     if (run.n == CMD_DATE_INFORMATION) set_chart_param_int(h, PARAM_FOUND_TYPE, FOUND_DATE);
     BeginWaitCursor();
-    if (DISPATCH.show_remarks(h) == 1) topic = kRemarksTopic;
+    if (dispatch_services.show_remarks(h) == 1) topic = kRemarksTopic;
     SetArrowCursor();
     if (run.n == CMD_DATE_INFORMATION) set_chart_param_int(h, PARAM_FOUND_TYPE, type);
   }
@@ -325,7 +325,7 @@ int CZorva7View::FindObjectByNumber(int code, int prompt) {
   // takes up) sets the found object; the others leave it unset.
   const int32_t found_before = chart_param_int(h, PARAM_FOUND_TYPE);
   set_chart_param_int(h, PARAM_FOUND_TYPE, 0);
-  const int r = DISPATCH.get_object_position(h, code, text.c_str(), position);
+  const int r = dispatch_services.get_object_position(h, code, text.c_str(), position);
   const bool identified = chart_param_int(h, PARAM_FOUND_TYPE) != 0;
   if (!identified && found_before != 0) set_chart_param_int(h, PARAM_FOUND_TYPE, found_before);
   if (r != 0) {
@@ -351,12 +351,12 @@ int CZorva7View::FindObjectByNumber(int code, int prompt) {
     show_text(this, message);
     return 0;
   }
-  DISPATCH.set_chart_centre(h, position, 1);
+  dispatch_services.set_chart_centre(h, position, 1);
   // The field narrows to one in which the object can be told from its
   // neighbours, and the object gets the pick mark at each drawing until
   // another is picked.
-  if (chart_param_double(h, PARAM_ZOOM_LEVEL) < kFoundObjectZoom) DISPATCH.set_zoom(h, kFoundObjectZoom, 0);
-  found_mark_ = DISPATCH.get_chart_centre(h, found_place_, 0) == 0;
+  if (chart_param_double(h, PARAM_ZOOM_LEVEL) < kFoundObjectZoom) dispatch_services.set_zoom(h, kFoundObjectZoom, 0);
+  found_mark_ = dispatch_services.get_chart_centre(h, found_place_, 0) == 0;
   // Any other object is identified at the next drawing, once the chart is
   // drawn about it.
   identify_found_ = found_mark_ && !identified;

@@ -46,7 +46,7 @@ int CZorva7View::RebuildMenuBar() {
   auto* bar = new QMenuBar(frame);
   bar->setNativeMenuBar(false);
   BuildMenuBar(bar);
-  if (ToolbarMode != 0) AppendToolbarItems(bar);
+  if (toolbar_mode != 0) AppendToolbarItems(bar);
   install_menu_bar(frame, this, bar);
   scope_menu_bits_ = 0;
   UpdateScopeMenuItems();
@@ -75,7 +75,7 @@ int CZorva7View::UpdateScopeMenuItems() {
   }
   // The hand pad's item is there while the pad is open, to close it; the
   // Telescope menu opens it.
-  if (!ScopePadPanel) wanted &= ~4;
+  if (!scope_pad_panel) wanted &= ~4;
   // Every drawing asks: with the items as they are there is nothing to do.
   if (!earth_map && wanted == scope_menu_bits_) return 0;
   auto* frame = qobject_cast<QMainWindow*>(window());

@@ -211,7 +211,7 @@ int PickObjectMenu(int h, const char* description) {
     open = text.find('^', close + 1);
   }
 
-  HelpTopic = type == FOUND_USER_OVERLAY_ELEMENT ? "@OvlPickDlg" : "@ObjPickDlg";
+  help_topic = type == FOUND_USER_OVERLAY_ELEMENT ? "@OvlPickDlg" : "@ObjPickDlg";
   ObjectPickDialog dialog(description ? description : "", labels, h);
   return dialog.choose();
 }
@@ -378,7 +378,7 @@ void CZorva7View::OnRButtonUp(const QPoint& point) {
       screen_to_sky(h, down, from);
       char text[OBJECT_INFO_SIZE] = {};
       if (distance_text(h, down, sky, text, sizeof text) == 0) {
-        HelpTopic = "@dist/PADlg";
+        help_topic = "@dist/PADlg";
         show_message_box(this, MESSAGE_BOX_TITLE, QString::fromUtf8(text));
       }
     }
@@ -398,7 +398,7 @@ void CZorva7View::OnRButtonUp(const QPoint& point) {
       update();
     }
   }
-  HelpTopic = nullptr;
+  help_topic = nullptr;
   busy_ = 0;
 }
 

@@ -32,7 +32,7 @@
 #include "ui/forms/message_box.h"
 #include "ui/commands/view_commands.h"
 
-int CurrentMarkIndex = 1;
+int current_mark_index = 1;
 
 namespace {
 
@@ -100,7 +100,7 @@ void CZorva7View::OverlayListFollowUp(int k, int& index, std::string& line, COMM
         // so that the editor's Delete has no overlay to take.
         if (AskString(name, kNewOverlayPrompt, 0) != 0) return;
         set_chart_param_int(h, PARAM_OVERLAY_SELECTED, 0);
-        const int r = DISPATCH.execute_action(h, CMD_OVERLAY_NEW, name.substr(0, 79).c_str());
+        const int r = dispatch_services.execute_action(h, CMD_OVERLAY_NEW, name.substr(0, 79).c_str());
         if (r > 1) {
           run.message = r;
           return;
@@ -147,8 +147,8 @@ void CZorva7View::OverlayListFollowUp(int k, int& index, std::string& line, COMM
     case kMarkLoad: {
       const std::string file = trimmed(line.substr(0, kMarkFileWidth));
       // A mark that does not load leaves the chart as it was.
-      DISPATCH.read_mar_file(h, file.c_str());
-      CurrentMarkIndex = i;
+      dispatch_services.read_mar_file(h, file.c_str());
+      current_mark_index = i;
       run.redraw = 1;
       break;
     }
@@ -172,7 +172,7 @@ void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
     }
     case CMD_OVERLAY_EDITOR: {
       // The list opens again, where it was, until it is cancelled.
-      ListTopIndex = 0;
+      list_top_index = 0;
       for (;;) {
         std::string line;
         if (PickLineFromListFile(language_text(kOverlayListTitle), OVERLAY_LIST_FILE, line, kOverlayListColumn,
@@ -180,7 +180,7 @@ void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
           break;
         if (EditOverlayList(line) == 0) run.redraw = 1;
       }
-      ListTopIndex = -1;
+      list_top_index = -1;
       break;
     }
     case CMD_OVERLAY_COLOUR: {
@@ -198,7 +198,7 @@ void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
       break;
     }
     case CMD_OVERLAY_EDITOR_APPLY:
-      if (OverlayEditorPanel && run.argument >= 0 && run.argument <= 2)
+      if (overlay_editor_panel && run.argument >= 0 && run.argument <= 2)
         run.redraw = OverlayEditorCommand(h, run.argument, this);
       break;
     case CMD_OVERLAY_LIST: NextMark(run); break;
@@ -207,7 +207,7 @@ void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
       // Both save the chart as a mark listed under the typed description.
       if (run.text.empty()) break;
       const std::string description = run.text.substr(0, ENGINE_TEXT_LIMIT);
-      run.message = DISPATCH.execute_action(h, CMD_SAVE_MARK_FILE, description.c_str());
+      run.message = dispatch_services.execute_action(h, CMD_SAVE_MARK_FILE, description.c_str());
       if (run.message == 0) run.note = format_text(3029, "%s", description.c_str()).value_or(description);
       break;
     }
@@ -217,7 +217,7 @@ void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
       // A frame of no size (no camera or field chosen in the panel) would
       // be placed and drawn as nothing.
       const auto* frame = static_cast<const double*>(chart_param_ptr(h, PARAM_FRAME_VALUE_1));
-      if (!CcdFramePanel && (!frame || frame[2] == 0.0 || frame[3] == 0.0)) {
+      if (!ccd_frame_panel && (!frame || frame[2] == 0.0 || frame[3] == 0.0)) {
         run.message = kFrameHasNoSize;
         break;
       }
@@ -237,19 +237,19 @@ void CZorva7View::NextMark(COMMAND_RUN& run) {
   std::string line;
   while (read_line_capped(file, line, kMarkLineLimit)) lines.push_back(line);
   std::fclose(file);
-  ++CurrentMarkIndex;
-  std::string name = mark_file_of(lines, CurrentMarkIndex);
+  ++current_mark_index;
+  std::string name = mark_file_of(lines, current_mark_index);
   if (name.empty()) {
     // Past the last mark: once round to the first mark after the fixed ones.
-    CurrentMarkIndex = kFixedMarks;
-    name = mark_file_of(lines, CurrentMarkIndex);
+    current_mark_index = kFixedMarks;
+    name = mark_file_of(lines, current_mark_index);
   }
   if (name.empty()) {
     // Only the fixed marks: nothing has been saved to go on to.
     run.message = kNoSavedMarks;
     return;
   }
-  DISPATCH.read_mar_file(chart(), name.c_str());
+  dispatch_services.read_mar_file(chart(), name.c_str());
   run.redraw = 1;
 }
 
@@ -259,8 +259,8 @@ void CZorva7View::ApplyCcdFrame(bool at_mouse) {
   {
     platform::RasterContext dc(&image_);
     // The frames are drawn in XOR: drawn again, the shown ones vanish.
-    if (chart_param_int(h, PARAM_MARK2_FLAGS) & kFramesShownBit) DISPATCH.draw_ccd_frames(h, &dc);
-    auto* panel = dynamic_cast<CcdFrameDialog*>(CcdFramePanel);
+    if (chart_param_int(h, PARAM_MARK2_FLAGS) & kFramesShownBit) dispatch_services.draw_ccd_frames(h, &dc);
+    auto* panel = dynamic_cast<CcdFrameDialog*>(ccd_frame_panel);
     if (panel) panel->copy_to_chart(h);
     if (at_mouse) {
       set_chart_param_int(h, PARAM_CCD_FRAME_FLAGS, chart_param_int(h, PARAM_CCD_FRAME_FLAGS) & ~kFrameAtPointBit);
@@ -273,13 +273,13 @@ void CZorva7View::ApplyCcdFrame(bool at_mouse) {
       }
       const double screen[2] = {static_cast<double>(last_mouse_point_.x()), static_cast<double>(last_mouse_point_.y())};
       double sky[2] = {0.0, 0.0};
-      DISPATCH.screen_to_sky(h, sky, screen);
+      dispatch_services.screen_to_sky(h, sky, screen);
       if (auto* place = static_cast<double*>(chart_param_ptr(h, PARAM_FRAME_VALUE_1))) {
         place[0] = sky[0];
         place[1] = sky[1];
       }
     }
-    if (chart_param_int(h, PARAM_MARK2_FLAGS) & kFramesShownBit) DISPATCH.draw_ccd_frames(h, &dc);
+    if (chart_param_int(h, PARAM_MARK2_FLAGS) & kFramesShownBit) dispatch_services.draw_ccd_frames(h, &dc);
   }
   update();
 }

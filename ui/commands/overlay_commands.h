@@ -3,4 +3,4 @@
 
 // The marks.nam entry of the mark last loaded (from the mark list or as the
 // next mark).
-extern int CurrentMarkIndex;
+extern int current_mark_index;

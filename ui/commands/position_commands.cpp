@@ -97,8 +97,8 @@ struct PositionCommandHandlers {
   // The engine reads the typed step; the panel shows the new one.
   static void set_time_step(CZorva7View& view, COMMAND_RUN& run) {
     const int h = view.chart();
-    DISPATCH.execute_action(h, CMD_TIME_STEP, run.text.c_str());
-    if (auto* panel = dynamic_cast<TimeStepDialog*>(TimeStepPanel)) {
+    dispatch_services.execute_action(h, CMD_TIME_STEP, run.text.c_str());
+    if (auto* panel = dynamic_cast<TimeStepDialog*>(time_step_panel)) {
       panel->set_chart(h);
       post_command(panel, kTimeStepRefresh);
     }
@@ -107,14 +107,14 @@ struct PositionCommandHandlers {
   static void draw_cross_hair(CZorva7View& view, COMMAND_RUN&) {
     view.fit_image_to_view();
     platform::RasterContext dc(&view.image_);
-    DISPATCH.draw_cursor_symbols(view.chart(), &dc, 0);
+    dispatch_services.draw_cursor_symbols(view.chart(), &dc, 0);
     view.update();
   }
 
   // Turning following on with nothing that moves picked follows nothing.
   static void toggle_following(CZorva7View& view, COMMAND_RUN& run) {
     const int h = view.chart();
-    const int followed = chart_param_int(h, PARAM_FOLLOW_OBJECT) != 0 ? 0 : DISPATCH.picked_object_index(h);
+    const int followed = chart_param_int(h, PARAM_FOLLOW_OBJECT) != 0 ? 0 : dispatch_services.picked_object_index(h);
     if (followed == 0 && chart_param_int(h, PARAM_FOLLOW_OBJECT) == 0) {
       run.message = kNothingToFollow;
       return;
@@ -138,7 +138,7 @@ struct PositionCommandHandlers {
     if (line.size() > 3 && std::sscanf(line.c_str() + 3, "%lf %lf", &position[0], &position[1]) != 2) return;
     position[0] *= angles::RADIANS_PER_DEGREE;
     position[1] *= angles::RADIANS_PER_DEGREE;
-    DISPATCH.set_chart_centre(h, position, kEquatorial);
+    dispatch_services.set_chart_centre(h, position, kEquatorial);
     run.redraw = 1;
   }
 
@@ -147,7 +147,7 @@ struct PositionCommandHandlers {
   static void go_to_listed_object(CZorva7View& view, COMMAND_RUN& run) {
     const int h = view.chart();
     const bool map = run.n == CMD_OBJECTS_ON_MAP;
-    const int r = DISPATCH.execute_action(h, run.n, "");
+    const int r = dispatch_services.execute_action(h, run.n, "");
     if (!map && r != 0) {
       // The engine's message (1: only a redraw); a failure shows nothing.
       if (r > 0) run.message = r;
@@ -160,28 +160,28 @@ struct PositionCommandHandlers {
       return;
     double position[2];
     degrees_at(line, 0, map ? 9 : 11, position);
-    DISPATCH.set_chart_centre(h, position, kEquatorial);
+    dispatch_services.set_chart_centre(h, position, kEquatorial);
     run.redraw = 1;
   }
 
-  static void mark_current_user_object(CZorva7View&, COMMAND_RUN&) { mark_user_object(CurrentUserObject); }
+  static void mark_current_user_object(CZorva7View&, COMMAND_RUN&) { mark_user_object(current_user_object); }
 
   static void go_to_next_user_object(CZorva7View& view, COMMAND_RUN& run) {
     const int h = view.chart();
     std::vector<std::string> records;
     if (!read_user_objects(records) || records.empty()) return;
     const int count = static_cast<int>(records.size());
-    CurrentUserObject = CurrentUserObject < 0 ? 0 : (CurrentUserObject + 1) % count;
+    current_user_object = current_user_object < 0 ? 0 : (current_user_object + 1) % count;
     double position[2];
-    user_object_position(records[static_cast<size_t>(CurrentUserObject)], position[0], position[1]);
-    DISPATCH.set_chart_centre(h, position, kEquatorial);
+    user_object_position(records[static_cast<size_t>(current_user_object)], position[0], position[1]);
+    dispatch_services.set_chart_centre(h, position, kEquatorial);
     run.redraw = 1;
   }
 
   // A zone picked from the list, or typed when its line has no name.
   static void set_time_zone(CZorva7View& view, COMMAND_RUN&) {
     const int h = view.chart();
-    HelpTopic = "@TimeZoneDlg";
+    help_topic = "@TimeZoneDlg";
     std::string line;
     if (PickLineFromListFile(language_text(kTimeZoneTitle), kTimeZoneFile, line, 17, 80) < 0 || line.empty()) return;
     double zone = kNoZone;
@@ -207,18 +207,18 @@ struct PositionCommandHandlers {
   static void open_time_step_panel(CZorva7View& view, COMMAND_RUN&) { OpenTimeStepPanel(view.chart(), &view); }
 
   static void apply_time_step_panel(CZorva7View& view, COMMAND_RUN&) {
-    view.time_step_panel_action(CommandArgument);
+    view.time_step_panel_action(command_argument);
   }
 
   static void find_in_user_catalogue(CZorva7View& view, COMMAND_RUN& run) {
     const int h = view.chart();
-    DISPATCH.execute_action(h, kListCatalogues, kCatalogueList);
+    dispatch_services.execute_action(h, kListCatalogues, kCatalogueList);
     std::string line, name;
     if (PickLineFromListFile(language_text(kCatalogueListTitle), kCatalogueList, line, 90, 40) >= 0 && !line.empty() &&
         AskString(name, kObjectNamePrompt, kObjectNamePrompt) == 0) {
       double position[2] = {0.0, 0.0};
-      if (DISPATCH.find_in_user_catalogue(line, name.c_str(), position) == 0) {
-        DISPATCH.set_chart_centre(h, position, kEquatorial);
+      if (dispatch_services.find_in_user_catalogue(line, name.c_str(), position) == 0) {
+        dispatch_services.set_chart_centre(h, position, kEquatorial);
         run.redraw = 1;
       } else {
         run.message = kNotInCatalogue;
@@ -266,7 +266,7 @@ void CZorva7View::PositionCommand(COMMAND_RUN& run) {
 }
 
 void CZorva7View::time_step_panel_action(int32_t argument) {
-  if (!TimeStepPanel) return;
+  if (!time_step_panel) return;
   const int h = chart();
   const int32_t flags = chart_param_int(h, PARAM_ANIM_FLAGS);
   int run = flags & kAnimationRunning;
@@ -275,11 +275,11 @@ void CZorva7View::time_step_panel_action(int32_t argument) {
   switch (argument) {
     case TimeStepDialog::STEP_BUTTON:
     case TimeStepDialog::RUN_LABEL:
-      DISPATCH.execute_action(h, kTimeStepSmaller, "");
+      dispatch_services.execute_action(h, kTimeStepSmaller, "");
       step = 0.0;
       break;
     case TimeStepDialog::STEP_SIZE_LABEL:
-      DISPATCH.execute_action(h, kTimeStepLarger, "");
+      dispatch_services.execute_action(h, kTimeStepLarger, "");
       step = 0.0;
       break;
     case TimeStepDialog::RUN_BACK:
@@ -299,8 +299,8 @@ void CZorva7View::time_step_panel_action(int32_t argument) {
       break;
     case TimeStepDialog::CLOSING:
       // The panel asked to close: it goes, and the next 2503 makes a new one.
-      TimeStepPanel->deleteLater();
-      TimeStepPanel = nullptr;
+      time_step_panel->deleteLater();
+      time_step_panel = nullptr;
       break;
     default: break;
   }
@@ -310,7 +310,7 @@ void CZorva7View::time_step_panel_action(int32_t argument) {
   } else {
     step = chart_param_double(h, PARAM_TIME_STEP);
   }
-  if (TimeStepPanel && step != old_step) post_command(TimeStepPanel, kTimeStepRefresh);
+  if (time_step_panel && step != old_step) post_command(time_step_panel, kTimeStepRefresh);
   if ((argument == TimeStepDialog::STEP_BACK || argument == TimeStepDialog::STEP_FORWARD) && run == 0) {
     // One step back or forward while stopped.
     toggle_chart_param_bits(h, PARAM_ANIM_FLAGS, kAnimationRunning);
@@ -338,7 +338,7 @@ int CZorva7View::SetTime() {
     if (julian && jd >= kGregorianReformJd) tell(this, language_text(kJulianAfterReform));
     if (!julian && jd < kGregorianReformJd) tell(this, language_text(kGregorianBeforeReform));
   }
-  HelpTopic = nullptr;
+  help_topic = nullptr;
   return changed;
 }
 
@@ -363,12 +363,12 @@ int CZorva7View::GoToRaDec() {
   if (dialog.run() == IDOK) {
     double position[2] = {dialog.ra, dialog.dec};
     ephix::precess_ra_dec(position, dialog.epoch_year, 2000.0);
-    DISPATCH.set_chart_centre(h, position, 1);
+    dispatch_services.set_chart_centre(h, position, 1);
     set_chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND, dialog.epoch_kind);
     set_chart_param_double(h, PARAM_DEFAULT_EPOCH, dialog.epoch_year);
     set_chart_param_int(h, PARAM_FORMAT_FLAGS_1, dialog.input_style);
     result = 1;
   }
-  HelpTopic = nullptr;
+  help_topic = nullptr;
   return result;
 }

@@ -31,7 +31,7 @@
 #include "ui/dialogs/scope_dialogs.h"
 #include "ui/commands/view_commands.h"
 
-int LastFocusCommand = 0;
+int last_focus_command = 0;
 
 namespace {
 
@@ -107,14 +107,14 @@ void read_or_slew_scope(CZorva7View& view, COMMAND_RUN& run, const SCOPE_COMMAND
   int r = 0;
   if (run.n == CMD_SCOPE_READ) {
     // Whatever the type, its own way of giving the position.
-    r = DISPATCH.read_scope_position(h, position);
+    r = dispatch_services.read_scope_position(h, position);
     if (r == 0) {
-      DISPATCH.set_chart_centre(h, position, FRAME_EQUATORIAL);
+      dispatch_services.set_chart_centre(h, position, FRAME_EQUATORIAL);
       run.redraw = 1;
     }
   } else {
-    DISPATCH.get_chart_centre(h, position, FRAME_EQUATORIAL);
-    r = DISPATCH.slew_scope(port, type, position);
+    dispatch_services.get_chart_centre(h, position, FRAME_EQUATORIAL);
+    r = dispatch_services.slew_scope(port, type, position);
     if (r == 0 && port != 0) run.note = sent_to_scope_note(run.n, port);
   }
   SetArrowCursor();
@@ -143,7 +143,7 @@ void stream_scope_position(CZorva7View& view, COMMAND_RUN&, const SCOPE_COMMAND&
     tell_scope_failure(&view, scope.port, SCOPE_LX200, -1, scope.told);
     return;
   }
-  DISPATCH.stream_scope_position(scope.port);
+  dispatch_services.stream_scope_position(scope.port);
 }
 
 // The focuser's commands are LX200 commands on the port.
@@ -156,10 +156,10 @@ void move_focuser(CZorva7View& view, COMMAND_RUN& run, const SCOPE_COMMAND& scop
   int sent = run.n;
   if (run.n <= CMD_FOCUS_FIRST + 2) {
     // A second press of a motion stops it; a third starts it again.
-    sent = LastFocusCommand == run.n ? kFocusStop : run.n;
-    LastFocusCommand = sent;
+    sent = last_focus_command == run.n ? kFocusStop : run.n;
+    last_focus_command = sent;
   }
-  const int r = DISPATCH.send_scope_command(scope.h, focus_command_text(sent));
+  const int r = dispatch_services.send_scope_command(scope.h, focus_command_text(sent));
   if (r == 0) run.note = sent_to_scope_note(sent, port);
   tell_scope_failure(&view, port, SCOPE_LX200, r, scope.told);
 }
@@ -176,7 +176,7 @@ void set_scope_value(CZorva7View& view, COMMAND_RUN& run, const SCOPE_COMMAND& s
   }
   // The engine takes a value in range, else gives the text that says what
   // it takes.
-  const int r = DISPATCH.execute_action(scope.h, run.n, typed.c_str());
+  const int r = dispatch_services.execute_action(scope.h, run.n, typed.c_str());
   if (r > 1) run.message = r;
   if (!timeout) view.UpdateScopeMenuItems();
 }
@@ -184,28 +184,28 @@ void set_scope_value(CZorva7View& view, COMMAND_RUN& run, const SCOPE_COMMAND& s
 // What failed, naming the port's device and setting; nothing more when the
 // call has told the user itself.
 void set_up_modem_time(CZorva7View& view, COMMAND_RUN&, const SCOPE_COMMAND& scope) {
-  const int r = DISPATCH.setup_modem(scope.port);
+  const int r = dispatch_services.setup_modem(scope.port);
   const std::string text = modem_result_text(scope.port, r);
   if (!text.empty()) show_message_box(&view, MESSAGE_BOX_TITLE, QString::fromStdString(text));
 }
 
 // Asked with the rate in use, which the entry offers.
 void set_bus_speed(CZorva7View& view, COMMAND_RUN&, const SCOPE_COMMAND&) {
-  std::string typed = std::to_string(SkyCommBaud);
+  std::string typed = std::to_string(sky_comm_baud);
   const std::string prompt =
-      format_text(kBaudPrompt, "%d", SkyCommBaud).value_or("SkyComm baud rate (300 to 115200):");
+      format_text(kBaudPrompt, "%d", sky_comm_baud).value_or("SkyComm baud rate (300 to 115200):");
   if (AskStringWithPrompt(typed, prompt, nullptr) != 0) return;
   const std::optional<int> baud = read_baud_rate(typed);
   if (!baud) {
     // The rate in use stays; the user is told the rates there are.
     const std::string shown = typed.substr(0, kShownEntry);
     show_message_box(&view, MESSAGE_BOX_TITLE,
-                     QString::fromStdString(format_text(kBadBaudRate, "%s %d", shown.c_str(), SkyCommBaud)
+                     QString::fromStdString(format_text(kBadBaudRate, "%s %d", shown.c_str(), sky_comm_baud)
                                                 .value_or("That is no baud rate.")));
     return;
   }
-  SkyCommBaud = *baud;
-  show_message_box(&view, MESSAGE_BOX_TITLE, QString::asprintf("SkyComm baud rate reset to %d", SkyCommBaud));
+  sky_comm_baud = *baud;
+  show_message_box(&view, MESSAGE_BOX_TITLE, QString::asprintf("SkyComm baud rate reset to %d", sky_comm_baud));
 }
 
 using ScopeHandler = void (*)(CZorva7View& view, COMMAND_RUN& run, const SCOPE_COMMAND& scope);

@@ -5,7 +5,7 @@
 #include <string>
 
 // The last focuser motion sent (2369, 2370 or 2371), 0 before the first.
-extern int LastFocusCommand;
+extern int last_focus_command;
 
 // The focuser command text of command 2369..2373, null for another id.
 const char* focus_command_text(int n);

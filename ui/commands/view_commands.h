@@ -53,7 +53,7 @@ class CZorva7View final : public CChartView {
   // Runs one command: the find-by-number, list-pick, ask-first and
   // flag-toggle tables, the view's own cases, else the engine; then the
   // redraw or the message of its result.  argument: the command's argument
-  // (CommandArgument of the sender).  0.
+  // (command_argument of the sender).  0.
   int ExecuteCommand(int n, int32_t argument);
 
   // Key handlers: the hotkey table's commands for a typed character (the
@@ -109,7 +109,7 @@ class CZorva7View final : public CChartView {
   // The hint now shown (empty: none).
   const QString& hover_hint() const { return hint_; }
   // Builds the menu bar from the menu file, with the toolbar buttons when
-  // ToolbarMode is not 0.  0.
+  // toolbar_mode is not 0.  0.
   int RebuildMenuBar() override;
   // Adds or removes the telescope items of the menu bar.  0.
   int UpdateScopeMenuItems() override;
@@ -197,7 +197,7 @@ class CZorva7View final : public CChartView {
   // What follows the pick of line `index` (record text `line`) of list-pick
   // row k, 4 to 8: overlays and marks.
   void OverlayListFollowUp(int k, int& index, std::string& line, COMMAND_RUN& run);
-  // Command 2313: loads the mark after CurrentMarkIndex in marks.nam (past
+  // Command 2313: loads the mark after current_mark_index in marks.nam (past
   // the last one, the first after the fixed marks).
   void NextMark(COMMAND_RUN& run);
   // Commands 2013 and 2040: the CCD-frame panel's values into the chart

@@ -43,7 +43,7 @@ constexpr int kButtonWords = TEXT_LEFT_CENTRE_RIGHT;
 // line, or nothing when the file does not open or has no such line.
 std::optional<std::string> command_hint(int id, int limit) {
   std::string name = "text\\_toolbar.dat";
-  name[5] = LANGUAGE_LETTER;
+  name[5] = language_letter;
   std::FILE* file = open_data_file(name, "rb");
   if (!file) file = open_data_file(kDefaultHintFile, "rb");
   if (!file) return std::nullopt;

@@ -118,12 +118,12 @@ void ButtonGridDialog::choose(int id) {
 
 int ButtonGridDialog::run() {
   result = -1;
-  const char* saved_topic = HelpTopic;
-  HelpTopic = mode == 0 ? "@SelLevelDlg" : mode == 1 ? "@FindPlDlg" : "@HomeDlg";
+  const char* saved_topic = help_topic;
+  help_topic = mode == 0 ? "@SelLevelDlg" : mode == 1 ? "@FindPlDlg" : "@HomeDlg";
   CentreDialogOnParent(this, grid_place[0], grid_place[1]);
   if (auto* button = findChild<QPushButton*>(QString::number(kFirstGridButton + current))) button->setFocus();
   DIALOG_REQUEST request;
-  request.dialog = HelpTopic;
+  request.dialog = help_topic;
   request.prompt = windowTitle().toStdString();
   for (QPushButton* button : findChildren<QPushButton*>()) {
     DIALOG_FIELD f;
@@ -140,7 +140,7 @@ int ButtonGridDialog::run() {
   });
   // A script answers with the button it pressed.
   for (int id : answer.pressed) choose(id);
-  HelpTopic = saved_topic;
+  help_topic = saved_topic;
   return result;
 }
 
@@ -162,14 +162,14 @@ int OpenButtonGridDialog(int h, int command, QWidget* parent) {
   const int r = dialog.run();
   if (r < 0) return 0;
   if (mode == 0) {
-    DISPATCH.set_zoom(h, r + 1, 0);
+    dispatch_services.set_zoom(h, r + 1, 0);
   } else if (mode == 1) {
     double position[2] = {};
     const std::string number = std::to_string(r);
-    if (DISPATCH.get_object_position(h, kBodyCatalogue, number.c_str(), position) != 0) return 0;
-    DISPATCH.set_chart_centre(h, position, 1);
+    if (dispatch_services.get_object_position(h, kBodyCatalogue, number.c_str(), position) != 0) return 0;
+    dispatch_services.set_chart_centre(h, position, 1);
   } else {
-    DISPATCH.set_home_body(h, r);
+    dispatch_services.set_home_body(h, r);
   }
   return 1;
 }

@@ -103,7 +103,7 @@ MinorBodyOptionsDialog::MinorBodyOptionsDialog(bool is_asteroid, QWidget* parent
   on_change = [this](FormDialog&, int id) {
     PlaceDialog(this, kOptionsPlaceSlot, 0);
     if (id == kLineCheck) set_days_state();
-    if (id == kMpcorb && asteroid && opened_) DISPATCH.execute_action(document_chart(), kMpcorbCommand, "");
+    if (id == kMpcorb && asteroid && opened_) dispatch_services.execute_action(document_chart(), kMpcorbCommand, "");
   };
   on_button = [this](FormDialog&, int id) {
     PlaceDialog(this, kOptionsPlaceSlot, 0);

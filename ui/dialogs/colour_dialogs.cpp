@@ -59,7 +59,7 @@ void PaintColorSwatch(QWidget* control, uint32_t colour) {
 void PaintSwatchIndex(QWidget* control, uint32_t colour, int index) {
   if (!control) return;
   if (colour == SWATCH_FROM_PALETTE) {
-    colour = index >= 0 && index < PALETTE_SIZE ? DISPLAY_PALETTE[index] : 0u;
+    colour = index >= 0 && index < PALETTE_SIZE ? display_palette[index] : 0u;
   }
   PaintColorSwatch(control, colour);
 }
@@ -216,6 +216,6 @@ int OpenColourSchemeDialog(int h, QWidget* parent, std::string& command_text) {
   set_chart_param_int(h, kColourMode2, dialog.check_501 + 2 * dialog.check_502);
   for (int k = 0; k < 3; ++k) set_chart_param_int(h, params[k], static_cast<int32_t>(dialog.colours[k]));
   toggle_chart_param_bits(h, kColourMode, 2);
-  DISPATCH.execute_action(h, CMD_NIGHT_VISION, command_text.c_str());
+  dispatch_services.execute_action(h, CMD_NIGHT_VISION, command_text.c_str());
   return 1;
 }

@@ -78,13 +78,13 @@ int add_comet_place[2] = {-1, 0};
 // The help file: its language variant first.
 std::FILE* open_help_file() {
   std::string variant = "addcomet\\addcomet.dat";
-  variant[9] = static_cast<char>(LANGUAGE_LETTER == 'a' ? 'e' : LANGUAGE_LETTER);
+  variant[9] = static_cast<char>(language_letter == 'a' ? 'e' : language_letter);
   std::FILE* file = open_data_file(variant, "rb");
   return file ? file : open_data_file("addcomet\\addcomet.dat", "rb");
 }
 
 std::string decoded(const std::string& bytes) {
-  return platform::decode_to_utf8(bytes, ListOemToAnsi ? platform::CodePage::Oem437 : platform::CodePage::Ansi1252);
+  return platform::decode_to_utf8(bytes, list_oem_to_ansi ? platform::CodePage::Oem437 : platform::CodePage::Ansi1252);
 }
 
 // Calls on_focus with the id of an entry that gets the focus.
@@ -276,10 +276,10 @@ constexpr int kCometListWidth = 42;
 }  // namespace
 
 bool EditCometElements() {
-  HelpTopic = "@SelectAddCometDlg";
+  help_topic = "@SelectAddCometDlg";
   std::string line;
   const int index = PickLineFromListFile(language_text(kCometListTitle), kCometFile, line, 0, kCometListWidth);
-  HelpTopic = nullptr;
+  help_topic = nullptr;
   if (index < 0 || line.empty()) return false;
   CometElementsDialog dialog(main_window());
   if (!comet_entry_from_line(line, dialog.entry)) {

@@ -44,12 +44,12 @@ std::string menu_label_text(int h, int n) {
 void tell(QWidget* owner, const std::string& text) { show_message_box(owner, MESSAGE_BOX_TITLE, qt(text)); }
 
 int document_chart() {
-  CZorva7Doc* document = SHELL.document();
+  CZorva7Doc* document = shell_services.document();
   return document ? document->chart() : 0;
 }
 
 QWidget* main_window() {
-  return SHELL.main_frame();
+  return shell_services.main_frame();
 }
 
 // ---------------------------------------------------------------- shared pieces

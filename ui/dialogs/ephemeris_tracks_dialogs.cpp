@@ -163,15 +163,15 @@ MakeEphemerisDialog::MakeEphemerisDialog(int h, QWidget* parent) : FormDialog(MA
 }
 
 int OpenMakeEphemDialog(int h, QWidget* parent) {
-  if (DISPATCH.make_ephemeris(h, 0, 0) == -2) return kNoObject;
+  if (dispatch_services.make_ephemeris(h, 0, 0) == -2) return kNoObject;
   MakeEphemerisDialog dialog(h, parent);
   dialog.step = time_step_text(h);
   dialog.count = chart_param_int(h, PARAM_ANIM_COUNT_1);
   if (dialog.run() != IDOK) return 0;
   set_chart_param_int(h, PARAM_ANIM_COUNT_1, dialog.count);
-  DISPATCH.execute_action(h, kStepCommand, dialog.step.c_str());
+  dispatch_services.execute_action(h, kStepCommand, dialog.step.c_str());
   BeginWaitCursor();
-  const int r = DISPATCH.make_ephemeris(h, 1, dialog.count);
+  const int r = dispatch_services.make_ephemeris(h, 1, dialog.count);
   SetArrowCursor();
   if (r != 0) return kEphemerisFailed;
   show_object_text(h);
@@ -266,7 +266,7 @@ void TracksDialog::set_state() {
 }
 
 int OpenTracksDialog(int h, QWidget* parent) {
-  if (DISPATCH.make_ephemeris(h, 0, 0) == -2) return kNoObject;
+  if (dispatch_services.make_ephemeris(h, 0, 0) == -2) return kNoObject;
   auto* colours = static_cast<int32_t*>(chart_param_ptr(h, PARAM_ELEMENT_COLOURS));
   if (!colours) return 0;
   TracksDialog dialog(parent);
@@ -290,10 +290,10 @@ int OpenTracksDialog(int h, QWidget* parent) {
                       dialog.index_marks ? dialog.index_frequency : -dialog.index_frequency);
   set_chart_param_int(h, PARAM_TRACK_FREQUENCY_2, dialog.labels ? dialog.label_frequency : -dialog.label_frequency);
   set_chart_param_int(h, PARAM_ANIM_COUNT_2, dialog.steps);
-  DISPATCH.execute_action(h, kStepCommand, dialog.step.c_str());
+  dispatch_services.execute_action(h, kStepCommand, dialog.step.c_str());
   if (dialog.ended_with == kAddTrack) {
     BeginWaitCursor();
-    const int made = DISPATCH.make_ephemeris(h, 0, dialog.steps);
+    const int made = dispatch_services.make_ephemeris(h, 0, dialog.steps);
     SetArrowCursor();
     if (made != 0) return kEphemerisFailed;
   }

@@ -35,7 +35,7 @@ int ChooseMpcorbFile(int which) {
     return 0;
   }
   std::fclose(file);
-  const int r = DISPATCH.execute_action(0, which ? CMD_ASTROMETRY : CMD_IMPORT_ELEMENTS, path.c_str());
+  const int r = dispatch_services.execute_action(0, which ? CMD_ASTROMETRY : CMD_IMPORT_ELEMENTS, path.c_str());
   // The command's message (a file it could not read) is the caller's to show.
   return r == 0 || r == 1 ? 1 : r;
 }
@@ -106,7 +106,7 @@ int margins_place[2] = {-1, 0};
 
 // Margins are in inches in English, else in centimetres (hundredths of an
 // inch per unit).
-double margin_divisor() { return LANGUAGE_LETTER == 'e' ? 100.0 : 40.0; }
+double margin_divisor() { return language_letter == 'e' ? 100.0 : 40.0; }
 
 }  // namespace
 
@@ -120,7 +120,7 @@ PrintMarginsDialog::PrintMarginsDialog(QWidget* parent) : FormDialog(MARGINS_FOR
   };
   on_button = [this](FormDialog&, int id) {
     if (id != kDefaults) return;
-    const double value = LANGUAGE_LETTER == 'e' ? 0.5 : 1.25;
+    const double value = language_letter == 'e' ? 0.5 : 1.25;
     for (int k = 0; k < 4; ++k) set_text(kFirstMargin + k, double_text(value));
   };
   on_ok = [this](FormDialog&) {

@@ -26,7 +26,7 @@
 #include "ui/forms/message_box.h"
 #include "ui/window/shell_services.h"
 
-int UsnoCatalogueChoice = 0;
+int usno_catalogue_choice = 0;
 
 namespace {
 
@@ -37,7 +37,7 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 // Posts a command to the main window, which runs it at the view.
 void post_to_main(int id) {
-  if (QMainWindow* frame = SHELL.main_frame()) post_command(frame, id);
+  if (QMainWindow* frame = shell_services.main_frame()) post_command(frame, id);
 }
 
 // Calls back with the id of an entry that loses the focus.
@@ -299,9 +299,9 @@ void CcdFrameDialog::copy_to_chart(int chart) const {
 }
 
 int ToggleCcdFramePanel(int h, QWidget* parent) {
-  if (CcdFramePanel) {
-    CcdFramePanel->deleteLater();
-    CcdFramePanel = nullptr;
+  if (ccd_frame_panel) {
+    ccd_frame_panel->deleteLater();
+    ccd_frame_panel = nullptr;
     return 0;
   }
   auto* dialog = new CcdFrameDialog(h, parent);
@@ -313,7 +313,7 @@ int ToggleCcdFramePanel(int h, QWidget* parent) {
       static_cast<int>(std::lround(chart_param_double(h, PARAM_FRAME_VALUE_5) * angles::DEGREES_PER_RADIAN));
   dialog->rotation = ((dialog->rotation % 360) + 360) % 360;
   dialog->camera = chart_param_int(h, PARAM_CCD2_INT_3);
-  CcdFramePanel = dialog;
+  ccd_frame_panel = dialog;
   dialog->show_modeless();
   return 1;
 }
@@ -373,8 +373,8 @@ UsnoExtractionDialog::UsnoExtractionDialog(QWidget* parent) : FormDialog(USNO_FO
 }
 
 void UsnoExtractionDialog::show_discs() {
-  if (check(kA1)) UsnoCatalogueChoice = 0;
-  if (check(kA2)) UsnoCatalogueChoice = 1;
+  if (check(kA1)) usno_catalogue_choice = 0;
+  if (check(kA2)) usno_catalogue_choice = 1;
   const double size = number_of(text(kHeight)) / 60.0;
   const int discs = usno_a_discs_needed(declination, size);
   char line[256] = "";
@@ -393,7 +393,7 @@ int OpenUsnoExtractDialog(int h, QWidget* parent) {
   double centre[2] = {};
   get_chart_centre(h, centre, 1);
   dialog.declination = centre[1] * angles::DEGREES_PER_RADIAN;
-  dialog.edition = UsnoCatalogueChoice;
+  dialog.edition = usno_catalogue_choice;
   const int32_t letter = chart_param_int(h, PARAM_DATA_DRIVE);
   dialog.drive = letter > ' ' && letter < 127 ? std::string(1, static_cast<char>(letter)) : std::string();
   if (dialog.run() != IDOK) return 0;
@@ -407,7 +407,7 @@ int OpenUsnoExtractDialog(int h, QWidget* parent) {
   }
   const char drive_letter = dialog.drive.empty() ? '\0' : dialog.drive[0];
   if (w != 0.0 && drive_letter) set_chart_param_int(h, PARAM_DATA_DRIVE, static_cast<unsigned char>(drive_letter));
-  const int r = DISPATCH.execute_action(h, kExtractCommand, size.c_str());
+  const int r = dispatch_services.execute_action(h, kExtractCommand, size.c_str());
   if (r > 1) show_message_box(parent, MESSAGE_BOX_TITLE, qt(language_text(r)));
   const auto* list = static_cast<const char*>(chart_param_ptr(h, PARAM_DATA_DIR_LIST));
   if (w != 0.0 && drive_letter && list &&

@@ -14,7 +14,7 @@ class QWidget;
 
 // The USNO-A edition the extraction dialog chose for this run: 0 A1.0/SA1.0,
 // 1 A2.0/SA2.0.
-extern int UsnoCatalogueChoice;
+extern int usno_catalogue_choice;
 
 class ImageOptionsDialog final : public FormDialog {
  public:

@@ -201,9 +201,9 @@ MeasurementsDialog::MeasurementsDialog(QWidget* parent) : FormDialog(MEASUREMENT
   on_change = [show_state, showing](FormDialog&, int id) {
     const int k = id - kFirstMarkingCheck;
     if (*showing || k < 0 || k >= MARKINGS) return;
-    const char* topic = HelpTopic;
+    const char* topic = help_topic;
     EditMarking(document_chart(), k);
-    HelpTopic = topic;
+    help_topic = topic;
     show_state(k);
   };
 }
@@ -419,7 +419,7 @@ int edit_grid(int h, int k, int32_t record[8], double year) {
 }  // namespace
 
 int EditMarking(int h, int k) {
-  const char* topic = HelpTopic;
+  const char* topic = help_topic;
   int32_t record[8] = {};
   const double year = get_marking(h, k, record);
   int changed = 0;
@@ -479,7 +479,7 @@ int EditMarking(int h, int k) {
       changed = 1;
     }
   }
-  HelpTopic = topic;
+  help_topic = topic;
   return changed;
 }
 

@@ -34,7 +34,7 @@ class ObjectClassDialog final : public FormDialog {
   double show_high = 0.0;
   std::string magnitude;
 
-  // The dialog's place for the run is DialogPlaces slot 4.
+  // The dialog's place for the run is dialog_places slot 4.
   static constexpr int PLACE_SLOT = 4;
 
  private:

@@ -121,7 +121,7 @@ int ObjectPickDialog::choose() {
 
 DIALOG_REQUEST ObjectPickDialog::make_request() const {
   DIALOG_REQUEST request = FormDialog::make_request();
-  request.dialog = HelpTopic ? HelpTopic : "";
+  request.dialog = help_topic ? help_topic : "";
   request.prompt = windowTitle().toStdString();
   request.lines = lines_;
   for (size_t k = 0; k < labels_.size(); ++k) {
@@ -162,10 +162,10 @@ void ObjectPickDialog::paintEvent(QPaintEvent* event) {
     dc.select_font(spec);
     // Black on grey, in the chart's text drawing, whatever the chart's
     // colours are.
-    const uint32_t saved_background = DISPLAY_PALETTE[0];
-    const uint32_t saved_text = DISPLAY_PALETTE[kTextColour];
-    DISPLAY_PALETTE[0] = kPickBackground;
-    DISPLAY_PALETTE[kTextColour] = kPickText;
+    const uint32_t saved_background = display_palette[0];
+    const uint32_t saved_text = display_palette[kTextColour];
+    display_palette[0] = kPickBackground;
+    display_palette[kTextColour] = kPickText;
     const int h = fontMetrics().height();
     const int w = std::max(fontMetrics().averageCharWidth(), 1);
     for (size_t k = 0; k < lines_.size(); ++k) {
@@ -174,8 +174,8 @@ void ObjectPickDialog::paintEvent(QPaintEvent* event) {
       draw_chart_text(chart_, &dc, lines_[k].c_str(), w, static_cast<int>(k + 1) * h, kTextColour, 0);
       set_chart_param_int(chart_, kGlyphParam, glyphs);
     }
-    DISPLAY_PALETTE[0] = saved_background;
-    DISPLAY_PALETTE[kTextColour] = saved_text;
+    display_palette[0] = saved_background;
+    display_palette[kTextColour] = saved_text;
   }
   QPainter painter(this);
   painter.drawImage(0, 0, image);

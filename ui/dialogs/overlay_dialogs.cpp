@@ -29,7 +29,7 @@
 #include "ui/forms/message_box.h"
 #include "ui/window/shell_services.h"
 
-int CurrentUserObject = -1;
+int current_user_object = -1;
 
 namespace {
 
@@ -39,8 +39,8 @@ constexpr DIALOG_CONTROL END = {0, K::LABEL, 0, 0, 0, 0};
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 void post_to_main(int id, int32_t code) {
-  CommandArgument = code;
-  if (QMainWindow* frame = SHELL.main_frame()) post_command(frame, id);
+  command_argument = code;
+  if (QMainWindow* frame = shell_services.main_frame()) post_command(frame, id);
 }
 
 }  // namespace
@@ -103,14 +103,14 @@ OverlayEditorDialog::OverlayEditorDialog(int h, const std::string& overlay, QWid
 }
 
 void OpenOverlayEditor(int h, const std::string& name, QWidget* parent) {
-  if (OverlayEditorPanel) OverlayEditorPanel->deleteLater();
+  if (overlay_editor_panel) overlay_editor_panel->deleteLater();
   auto* editor = new OverlayEditorDialog(h, name, parent);
-  OverlayEditorPanel = editor;
+  overlay_editor_panel = editor;
   editor->show_modeless();
 }
 
 int OverlayEditorCommand(int h, int code, QWidget* parent) {
-  auto* editor = dynamic_cast<OverlayEditorDialog*>(OverlayEditorPanel);
+  auto* editor = dynamic_cast<OverlayEditorDialog*>(overlay_editor_panel);
   if (code == 1) {
     if (!editor) return 0;
     set_chart_param_int(h, PARAM_OVERLAY_MODE, editor->mode == 0 ? 0 : editor->mode + 6);
@@ -129,8 +129,8 @@ int OverlayEditorCommand(int h, int code, QWidget* parent) {
     remove_list_entry("overlays.nam", chart_param_int(h, PARAM_OVERLAY_SELECTED));
   }
   // Closing the editor.
-  if (OverlayEditorPanel) OverlayEditorPanel->deleteLater();
-  OverlayEditorPanel = nullptr;
+  if (overlay_editor_panel) overlay_editor_panel->deleteLater();
+  overlay_editor_panel = nullptr;
   set_chart_param_int(h, PARAM_OVERLAY_SELECTED, 0);
   set_chart_param_int(h, PARAM_OVERLAY_MODE, 0);
   return 1;
@@ -242,7 +242,7 @@ void UserObjectsDialog::button(int id) {
       std::vector<std::string> records;
       read_user_objects(records);
       if (s < 0 || s >= static_cast<int>(records.size())) return;
-      CurrentUserObject = s;
+      current_user_object = s;
       user_object_position(records[static_cast<size_t>(s)], ra, dec);
       code = 1;
       reject();
@@ -273,7 +273,7 @@ void UserObjectsDialog::button(int id) {
 int OpenUserObjectDialog(int h, QWidget* parent) {
   UserObjectsDialog dialog(parent);
   double centre[2] = {};
-  DISPATCH.get_chart_centre(h, centre, 1);
+  dispatch_services.get_chart_centre(h, centre, 1);
   dialog.ra = centre[0];
   dialog.dec = centre[1];
   dialog.port = chart_param_int(h, PARAM_SCOPE_PORT);
@@ -281,6 +281,6 @@ int OpenUserObjectDialog(int h, QWidget* parent) {
   dialog.run();
   if (dialog.code != 1) return 0;
   const double position[2] = {dialog.ra, dialog.dec};
-  DISPATCH.set_chart_centre(h, position, 1);
+  dispatch_services.set_chart_centre(h, position, 1);
   return 1;
 }

@@ -21,7 +21,7 @@ constexpr int BUILT_IN_OVERLAYS = 4;
 std::string text_with_name(int n, const std::string& name);
 
 // The user object last gone to (its list line), -1 none.
-extern int CurrentUserObject;
+extern int current_user_object;
 
 // ---------------------------------------------------------------- the overlay editor
 

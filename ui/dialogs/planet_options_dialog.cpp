@@ -183,7 +183,7 @@ constexpr int kFullContrast = 256;
 int EditPlanetOptions(int h) {
   const int body = find_planet_on_chart(h);
   if (body < 0 || body >= BODY_COUNT) return 0;
-  uint8_t& byte = PLANET_MAP_OPTIONS[body];
+  uint8_t& byte = planet_map_options[body];
   const uint8_t old_byte = byte;
   // The variants that exist: map files 0, 1, 2 ... up to the first that does
   // not open, and never beyond the 16 the four bits can name.

@@ -94,7 +94,7 @@ int OpenSatPassDialog(int h, QWidget* parent) {
   }
   if (dialog.run() != IDOK) return 0;
   BeginWaitCursor();
-  const int r = DISPATCH.search_satellite_passes(h, dialog.names.c_str(), dialog.days, dialog.altitude, dialog.sun_altitude,
+  const int r = dispatch_services.search_satellite_passes(h, dialog.names.c_str(), dialog.days, dialog.altitude, dialog.sun_altitude,
                                       dialog.magnitude, dialog.sunlit ? 1 : 0);
   SetArrowCursor();
   if (r != 0) return kNoPasses;

@@ -29,7 +29,7 @@
 #include "ui/forms/checked_number.h"
 #include "ui/window/shell_services.h"
 
-int ScopeXtrolDlgPlace[2] = {-1, -1};
+int scope_xtrol_dlg_place[2] = {-1, -1};
 
 std::optional<int> read_whole_number(const std::string& typed, int low, int high) {
   const size_t first = typed.find_first_not_of(' ');
@@ -90,7 +90,7 @@ void show_result(int result) {
 }
 
 void post_to_frame(int id) {
-  if (QMainWindow* frame = SHELL.main_frame()) post_command(frame, id);
+  if (QMainWindow* frame = shell_services.main_frame()) post_command(frame, id);
 }
 
 // ---------------------------------------------------------------- forms
@@ -155,7 +155,7 @@ const DIALOG_FORM SETUP_FORM = form_of(SETUP_CONTROLS, nullptr, "Scope Setup", 0
 // ---------------------------------------------------------------- port and type
 
 TelescopePortDialog::TelescopePortDialog(QWidget* parent) : FormDialog(XTROL_FORM, parent) {
-  use_own_place(ScopeXtrolDlgPlace, false);
+  use_own_place(scope_xtrol_dlg_place, false);
   on_init = [this](FormDialog&) {
     const std::string none = language_text(487);
     set_text(kNoPortRadio, none.size() > 2 ? none.substr(2) : std::string());
@@ -219,13 +219,13 @@ void TelescopePortDialog::UpdateTypeButtons() {
 
 int RunScopeXtrolCommand(int h, QWidget* parent) {
   TelescopePortDialog dialog(parent);
-  HelpTopic = "@ScopeXtrolDlg";
+  help_topic = "@ScopeXtrolDlg";
   dialog.type = chart_param_int(h, PARAM_SCOPE_TYPE);
   dialog.port = chart_param_int(h, PARAM_SCOPE_PORT);
   dialog.resolution_1 = chart_param_int(h, PARAM_ENCODER_RESOLUTION_1);
   dialog.resolution_2 = chart_param_int(h, PARAM_ENCODER_RESOLUTION_2);
   const int outcome = dialog.run();
-  HelpTopic = nullptr;
+  help_topic = nullptr;
   if (outcome != IDOK) return 0;
   if (dialog.type == -1) dialog.type = 0;
   set_chart_param_int(h, PARAM_SCOPE_TYPE, dialog.type);
@@ -447,19 +447,19 @@ void HandPadDialog::closeEvent(QCloseEvent* event) {
 }
 
 void ToggleScopePad(int h, QWidget* parent) {
-  if (ScopePadPanel) {
-    if (auto* pad = dynamic_cast<HandPadDialog*>(ScopePadPanel)) pad->StopIfMoving();
-    PlaceDialog(ScopePadPanel, kPadPlaceSlot, 0);
+  if (scope_pad_panel) {
+    if (auto* pad = dynamic_cast<HandPadDialog*>(scope_pad_panel)) pad->StopIfMoving();
+    PlaceDialog(scope_pad_panel, kPadPlaceSlot, 0);
     DeleteScopePad();
     return;
   }
   auto* pad = new HandPadDialog(h, parent);
-  ScopePadPanel = pad;
+  scope_pad_panel = pad;
   pad->show_modeless();
 }
 
 void DeleteScopePad() {
-  if (!ScopePadPanel) return;
-  ScopePadPanel->deleteLater();
-  ScopePadPanel = nullptr;
+  if (!scope_pad_panel) return;
+  scope_pad_panel->deleteLater();
+  scope_pad_panel = nullptr;
 }

@@ -24,7 +24,7 @@ class TelescopePortDialog final : public FormDialog {
 };
 
 // Where the port-and-type dialog opened first in this run (-1: not yet).
-extern int ScopeXtrolDlgPlace[2];
+extern int scope_xtrol_dlg_place[2];
 
 // The modeless hand pad.  Its chart, port and scope type are copies taken
 // when it opens.

@@ -224,11 +224,11 @@ void DateTimeDialog::on_press(int id) {
     month = id - kFirstMonth + 1;
     refresh_from_fields();
   } else if (id == kZone) {
-    const char* topic = HelpTopic;
-    HelpTopic = "@TimeZoneDlg";
+    const char* topic = help_topic;
+    help_topic = "@TimeZoneDlg";
     std::string line;
     const int picked = PickLineFromListFile(language_text(kZoneTitle), "timezone.nam", line, 17, 80);
-    HelpTopic = topic;
+    help_topic = topic;
     if (picked < 0) return;
     if (line.size() > kZoneNameColumn && line[kZoneNameColumn] != ' ') {
       zone = std::atof(line.c_str());
@@ -439,7 +439,7 @@ int OpenLocationDialog(int h, QWidget* parent) {
   dialog.pressure = observer_setting(h, OBSERVER_PRESSURE);
   if (dialog.run() != IDOK) return 0;
   set_chart_param_int(h, PARAM_GEOCENTRIC, dialog.geocentric ? 1 : 0);
-  DISPATCH.set_home_body(h, dialog.home_body);
+  dispatch_services.set_home_body(h, dialog.home_body);
   const std::pair<int, const std::string*> texts[] = {
       {CMD_SITE_LONGITUDE, &dialog.longitude},
       {CMD_SITE_LATITUDE, &dialog.latitude},
@@ -448,7 +448,7 @@ int OpenLocationDialog(int h, QWidget* parent) {
       {CMD_ATMOSPHERE_FIRST + 1, &dialog.temperature},
       {CMD_ATMOSPHERE_LAST, &dialog.pressure},
   };
-  for (const auto& [command, text] : texts) DISPATCH.execute_action(h, command, text->c_str());
+  for (const auto& [command, text] : texts) dispatch_services.execute_action(h, command, text->c_str());
   return 1;
 }
 
@@ -513,7 +513,7 @@ int OpenHorizonDialog(int h, QWidget* parent) {
     position[1] = kViewHeightShare * chart_param_int(h, PARAM_HEIGHT) / chart_param_double(h, PARAM_PROJECTION_SCALE);
   }
   position[0] += angles::RADIANS_PER_ARCSECOND;
-  DISPATCH.set_chart_centre(h, position, 2);
+  dispatch_services.set_chart_centre(h, position, 2);
   return 1;
 }
 
@@ -637,7 +637,7 @@ int OpenFramePositionDialog(int h, int command, QWidget* parent) {
   if (mode < 0) return 0;
   const int frame = kFrames[mode];
   double centre[2] = {0.0, 0.0};
-  if (DISPATCH.get_chart_centre(h, centre, frame) != 0) return 0;
+  if (dispatch_services.get_chart_centre(h, centre, frame) != 0) return 0;
   const bool turned = mode == 0 && chart_param_int(h, PARAM_AZIMUTH_CONVENTION) != 0;
   if (turned) {
     centre[0] -= angles::PI;
@@ -650,7 +650,7 @@ int OpenFramePositionDialog(int h, int command, QWidget* parent) {
   double position[2] = {dialog.longitude_like * angles::RADIANS_PER_DEGREE,
                         dialog.latitude_like * angles::RADIANS_PER_DEGREE};
   if (turned) position[0] -= angles::PI;
-  DISPATCH.set_chart_centre(h, position, frame);
+  dispatch_services.set_chart_centre(h, position, frame);
   return 1;
 }
 
@@ -762,8 +762,8 @@ void TimeStepDialog::show_follow() {
 }
 
 void TimeStepDialog::post_to_main(int id, int argument) {
-  CommandArgument = argument;
-  QObject* target = SHELL.main_frame();
+  command_argument = argument;
+  QObject* target = shell_services.main_frame();
   if (target) post_command(target, id);
 }
 
@@ -798,7 +798,7 @@ void TimeStepDialog::command(int id) {
   } else {
     post_to_main(STEP_COMMAND, id);
   }
-  if (QMainWindow* frame = SHELL.main_frame()) frame->activateWindow();
+  if (QMainWindow* frame = shell_services.main_frame()) frame->activateWindow();
 }
 
 void TimeStepDialog::accept() { reject(); }
@@ -817,11 +817,11 @@ bool TimeStepDialog::event(QEvent* e) {
 }
 
 void OpenTimeStepPanel(int h, QWidget* parent) {
-  if (!TimeStepPanel) {
+  if (!time_step_panel) {
     auto* panel = new TimeStepDialog(h, parent);
     panel->show_modeless();
-    TimeStepPanel = panel;
+    time_step_panel = panel;
   }
-  if (auto* panel = dynamic_cast<TimeStepDialog*>(TimeStepPanel)) panel->set_chart(h);
-  post_command(TimeStepPanel, kRefresh);
+  if (auto* panel = dynamic_cast<TimeStepDialog*>(time_step_panel)) panel->set_chart(h);
+  post_command(time_step_panel, kRefresh);
 }

@@ -81,7 +81,7 @@ void ToolbarDialog::load_list() {
   // there).
   std::FILE* file = open_local_copy("text\\toolbar.dat", "rb");
   if (file) std::fclose(file);
-  const std::string variant = std::string("text\\") + static_cast<char>(LANGUAGE_LETTER) + "toolbar.dat";
+  const std::string variant = std::string("text\\") + static_cast<char>(language_letter) + "toolbar.dat";
   bool merged = false;
   if (std::FILE* language = open_local_copy(variant, "rb")) {
     std::fclose(language);
@@ -142,14 +142,14 @@ bool ToolbarDialog::write_marks() {
 
 int OpenToolbarDialog(QWidget* parent, const std::function<void()>& rebuild_menu_bar) {
   ToolbarDialog dialog(parent);
-  dialog.show_buttons = ToolbarMode != 0;
-  dialog.second_set = ToolbarMode == 2;
-  dialog.title_length = MenuTitleLength == 0 ? kNoTitleCut : MenuTitleLength;
+  dialog.show_buttons = toolbar_mode != 0;
+  dialog.second_set = toolbar_mode == 2;
+  dialog.title_length = menu_title_length == 0 ? kNoTitleCut : menu_title_length;
   const int second_before = dialog.second_set;
   if (dialog.run() != IDOK) return 0;
   if (dialog.second_set != second_before) LoadToolbarBitmap(nullptr);
-  ToolbarMode = dialog.show_buttons ? (dialog.second_set ? 2 : 1) : 0;
-  MenuTitleLength = static_cast<uint8_t>(dialog.title_length);
+  toolbar_mode = dialog.show_buttons ? (dialog.second_set ? 2 : 1) : 0;
+  menu_title_length = static_cast<uint8_t>(dialog.title_length);
   if (rebuild_menu_bar) rebuild_menu_bar();
   return 1;
 }

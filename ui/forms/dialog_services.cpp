@@ -25,10 +25,10 @@
 #include "ui/window/shell_services.h"
 #include "ui/window/window_state.h"
 
-const char* HelpTopic = nullptr;
-std::string DialogCaption;
+const char* help_topic = nullptr;
+std::string command_dialog_caption;
 
-std::string dialog_caption() { return DialogCaption.empty() ? std::string(MESSAGE_BOX_TITLE) : DialogCaption; }
+std::string dialog_caption() { return command_dialog_caption.empty() ? std::string(MESSAGE_BOX_TITLE) : command_dialog_caption; }
 
 namespace {
 
@@ -44,13 +44,13 @@ constexpr int kCancelText = TEXT_CANCEL;
 // cancelled or too long.
 int ask(std::string& out, const std::string& topic, const std::string& prompt, const std::string& start,
         size_t max_length) {
-  const char* saved_topic = HelpTopic;
-  HelpTopic = topic.c_str();
+  const char* saved_topic = help_topic;
+  help_topic = topic.c_str();
   TextEntryDialog dialog;
   dialog.prompt = prompt;
   dialog.entered = start;
   const int result = dialog.run();
-  HelpTopic = saved_topic;
+  help_topic = saved_topic;
   if (result != IDOK) return -1;
   if (dialog.entered.size() > max_length) {
     // Cutting it would run the command on a text the user did not type.
@@ -65,7 +65,7 @@ int ask(std::string& out, const std::string& topic, const std::string& prompt, c
 // window; null when there is none.
 QWidget* centring_parent(QWidget* dialog) {
   if (QWidget* parent = dialog->parentWidget()) return parent->window();
-  QWidget* frame = SHELL.main_frame();
+  QWidget* frame = shell_services.main_frame();
   return frame != dialog ? frame : nullptr;
 }
 
@@ -149,7 +149,7 @@ void CentreDialogOnParent(QWidget* dialog, int& x, int& y) {
 
 void PlaceDialog(QWidget* dialog, int slot, int restore) {
   if (!dialog || slot < 0 || slot >= DIALOG_PLACE_COUNT) return;
-  DIALOG_PLACE& place = DialogPlaces[static_cast<size_t>(slot)];
+  DIALOG_PLACE& place = dialog_places[static_cast<size_t>(slot)];
   if (!restore) {
     place = {place_value(dialog->pos().x()), place_value(dialog->pos().y())};
     return;
@@ -162,7 +162,7 @@ void PlaceDialog(QWidget* dialog, int slot, int restore) {
 }
 
 void RequestHelp() {
-  if (QMainWindow* frame = SHELL.main_frame()) post_command(frame, ID_HELP);
+  if (QMainWindow* frame = shell_services.main_frame()) post_command(frame, ID_HELP);
 }
 
 int AskString(std::string& out, int prompt, int key, size_t max_length) {

@@ -13,12 +13,12 @@ class QDialogButtonBox;
 class QWidget;
 
 // The help topic (an '@' and a name) of the dialog now open, or null.
-extern const char* HelpTopic;
+extern const char* help_topic;
 // The caption of a dialog that a command opens without a caption of its
 // own (the string entry, the list picker, the file dialog): the label of the
 // command's menu item; empty: the program's message title.
-extern std::string DialogCaption;
-// DialogCaption, or the program's message title when it is empty.
+extern std::string command_dialog_caption;
+// command_dialog_caption, or the program's message title when it is empty.
 std::string dialog_caption();
 
 // The kinds of control a dialog is built from (see ui/forms/form_dialog.h).
@@ -145,7 +145,7 @@ void SetOkCancelTexts(QWidget* dialog, int mask);
 // there with its size kept.  Without a parent a dialog at x < 0 stays where
 // it is.
 void CentreDialogOnParent(QWidget* dialog, int& x, int& y);
-// restore != 0: moves the dialog to the remembered place of DialogPlaces
+// restore != 0: moves the dialog to the remembered place of dialog_places
 // slot 0..9, or centres it on its parent when the slot holds (0, 0) (no
 // place), and remembers where it went; restore 0: remembers the dialog's
 // top-left corner.  Another slot number does nothing.

@@ -374,8 +374,8 @@ void FormDialog::apply_answer(const DIALOG_ANSWER& answer) {
 }
 
 int FormDialog::run() {
-  const char* saved_topic = HelpTopic;
-  if (form_.topic) HelpTopic = form_.topic;
+  const char* saved_topic = help_topic;
+  if (form_.topic) help_topic = form_.topic;
   OnInitDialog();
   fit_title();
   bool shown = false;
@@ -408,7 +408,7 @@ int FormDialog::run() {
       break;
     }
   }
-  HelpTopic = saved_topic;
+  help_topic = saved_topic;
   return outcome;
 }
 
@@ -469,7 +469,7 @@ void TextEntryDialog::OnInitDialog() {
 
 DIALOG_REQUEST TextEntryDialog::make_request() const {
   DIALOG_REQUEST request = FormDialog::make_request();
-  request.dialog = HelpTopic ? HelpTopic : "";
+  request.dialog = help_topic ? help_topic : "";
   request.prompt = prompt;
   request.text = text(kEntryField);
   return request;

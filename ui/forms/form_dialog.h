@@ -36,7 +36,7 @@ struct DIALOG_FORM {
   const char* caption = nullptr;             // a fixed caption; a text-table entry for the caption replaces it
   const DIALOG_CONTROL* controls = nullptr;  // ended by id 0
   const DIALOG_TEXT* texts = nullptr;        // ended by control 0; may be none
-  int place_slot = -1;                       // the DialogPlaces slot of its place, -1: none
+  int place_slot = -1;                       // the dialog_places slot of its place, -1: none
   int ok_cancel_mask = 3;                    // SetOkCancelTexts mask
 };
 

@@ -20,10 +20,10 @@
 #include "platform/files/codepage.h"
 #include "ui/forms/dialog_services.h"
 
-int ListOemToAnsi = 1;
-int ListTopIndex = -1;
-int ListDoubleClicked = 0;
-int ListDlgPlace[2] = {-1, 0};
+int list_oem_to_ansi = 1;
+int list_top_index = -1;
+int list_double_clicked = 0;
+int list_dlg_place[2] = {-1, 0};
 
 namespace {
 
@@ -40,7 +40,7 @@ QString shown_line(const std::string& line) {
   const QString decoded = utf8(QByteArray::fromStdString(line));
   if (!utf8.hasError()) return decoded.left(LIST_SHOWN_LINE);
   const std::string part = line.substr(0, LIST_SHOWN_LINE);
-  const auto page = ListOemToAnsi ? platform::CodePage::Oem437 : platform::CodePage::Ansi1252;
+  const auto page = list_oem_to_ansi ? platform::CodePage::Oem437 : platform::CodePage::Ansi1252;
   return QString::fromStdString(platform::decode_to_utf8(part, page));
 }
 
@@ -52,7 +52,7 @@ DIALOG_ANSWER show_list(const DIALOG_REQUEST& request) {
   answer.ok = dialog.exec() == QDialog::Accepted;
   answer.selection = dialog.result;
   answer.double_clicked = dialog.double_clicked != 0;
-  answer.top_index = ListTopIndex;
+  answer.top_index = list_top_index;
   return answer;
 }
 
@@ -79,8 +79,8 @@ ListPickerDialog::ListPickerDialog(QWidget* parent)
 int ListPickerDialog::exec() {
   OnInitDialog();
   const int code = QDialog::exec();
-  ListDlgPlace[0] = pos().x();
-  ListDlgPlace[1] = pos().y();
+  list_dlg_place[0] = pos().x();
+  list_dlg_place[1] = pos().y();
   return code;
 }
 
@@ -92,17 +92,17 @@ void ListPickerDialog::OnInitDialog() {
   // line chosen, so that OK or Enter takes the line that looks chosen.
   list_->setFocus();
   if (!lines.empty()) {
-    const int first = ListTopIndex >= 0 && ListTopIndex < list_->count() ? ListTopIndex : 0;
+    const int first = list_top_index >= 0 && list_top_index < list_->count() ? list_top_index : 0;
     list_->setCurrentRow(first, QItemSelectionModel::ClearAndSelect);
   }
-  if (ListTopIndex >= 0 && ListTopIndex < list_->count()) {
-    list_->scrollToItem(list_->item(ListTopIndex), QAbstractItemView::PositionAtTop);
+  if (list_top_index >= 0 && list_top_index < list_->count()) {
+    list_->scrollToItem(list_->item(list_top_index), QAbstractItemView::PositionAtTop);
   }
   result = -1;
   title_label_->setText(QString::fromStdString(title));
   if (auto* buttons = findChild<QDialogButtonBox*>()) label_ok_cancel(buttons);
-  if (ListDlgPlace[0] >= 0) {
-    move(ListDlgPlace[0], ListDlgPlace[1]);
+  if (list_dlg_place[0] >= 0) {
+    move(list_dlg_place[0], list_dlg_place[1]);
   } else if (const QScreen* screen = this->screen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
@@ -112,24 +112,24 @@ void ListPickerDialog::OnOK() {
   accept();
   result = list_->currentRow();
   if (!list_->currentItem() || !list_->currentItem()->isSelected()) result = -1;
-  if (ListTopIndex >= 0) ListTopIndex = std::max(0, list_->indexAt(QPoint(1, 1)).row());
+  if (list_top_index >= 0) list_top_index = std::max(0, list_->indexAt(QPoint(1, 1)).row());
 }
 
 void ListPickerDialog::OnDblclkList() {
   result = list_->currentRow();
   double_clicked = 1;
-  if (ListTopIndex >= 0) ListTopIndex = std::max(0, list_->indexAt(QPoint(1, 1)).row());
+  if (list_top_index >= 0) list_top_index = std::max(0, list_->indexAt(QPoint(1, 1)).row());
   accept();
 }
 
 DIALOG_ANSWER RunListDialog(const std::string& title, const std::vector<std::string>& lines) {
   DIALOG_REQUEST request;
-  request.dialog = HelpTopic ? HelpTopic : "@ListDlg";
+  request.dialog = help_topic ? help_topic : "@ListDlg";
   request.prompt = title;
   request.lines = lines;
-  request.top_index = ListTopIndex;
+  request.top_index = list_top_index;
   DIALOG_ANSWER answer = run_dialog(request, show_list);
-  if (ListTopIndex >= 0 && answer.ok && answer.top_index >= 0) ListTopIndex = answer.top_index;
+  if (list_top_index >= 0 && answer.ok && answer.top_index >= 0) list_top_index = answer.top_index;
   return answer;
 }
 
@@ -145,7 +145,7 @@ int PickLineFromListFile(const std::string& title, const std::string& file, std:
   MEM_FREE(entries);
 
   const DIALOG_ANSWER answer = RunListDialog(title, lines);
-  ListDoubleClicked = answer.double_clicked ? 1 : 0;
+  list_double_clicked = answer.double_clicked ? 1 : 0;
   if (!answer.ok) return -2;
   if (answer.selection < 0 || answer.selection >= count) return -1;
   // A comet list ("scratch.nam" among them) is sorted and its lines carry

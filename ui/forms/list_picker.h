@@ -13,15 +13,15 @@ class QLabel;
 class QListWidget;
 
 // Lines are shown converted from the DOS code page (0: as Windows text).
-extern int ListOemToAnsi;
+extern int list_oem_to_ansi;
 // -1: every list opens at its first line; 0 or more: the list opens with
 // this line first visible, and the first visible line is kept when it ends
 // with OK or a double-click.
-extern int ListTopIndex;
+extern int list_top_index;
 // Whether the last list was ended by a double-click.
-extern int ListDoubleClicked;
+extern int list_double_clicked;
 // The list's remembered screen place; x -1: centre it on first use.
-extern int ListDlgPlace[2];
+extern int list_dlg_place[2];
 
 // The longest line a list shows, and the longest record line read back.
 constexpr size_t LIST_SHOWN_LINE = 79;

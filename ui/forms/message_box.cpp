@@ -28,7 +28,7 @@ bool program_ending = false;
 // The program's title on a box shown while a command runs becomes the
 // title of that command's item, so that the box says what it answers.
 QString own_title(const QString& title) {
-  if (title == QLatin1String(MESSAGE_BOX_TITLE) && !DialogCaption.empty()) return QString::fromStdString(DialogCaption);
+  if (title == QLatin1String(MESSAGE_BOX_TITLE) && !command_dialog_caption.empty()) return QString::fromStdString(command_dialog_caption);
   return title;
 }
 

@@ -9,7 +9,7 @@
 class QWidget;
 
 // The title of the program's message boxes; a box shown while a command
-// runs is titled by that command's item instead (DialogCaption, ui/forms/dialog_services.h).
+// runs is titled by that command's item instead (command_dialog_caption, ui/forms/dialog_services.h).
 constexpr const char* MESSAGE_BOX_TITLE = "ZORVA";
 
 using MESSAGE_BOX_HOOK = std::function<void(const QString& title, const QString& text)>;

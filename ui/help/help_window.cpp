@@ -122,7 +122,7 @@ void set_help_window_hook(std::function<void(HelpWindow&)> hook) { window_hook =
 int ShowHelp(const char* topic, int h, int* changed) {
   if (!topic) return -1;
   HelpWindow dialog(topic, h);
-  SHELL.set_dialog_colours(dialog.background_colour(), 0);
+  shell_services.set_dialog_colours(dialog.background_colour(), 0);
   dialog.OnInitDialog();
   int result = 0;
   if (window_hook) {
@@ -181,9 +181,9 @@ uint32_t HelpWindow::background_colour() const {
 int HelpWindow::client_height() const { return std::max(1, height() - menu_->sizeHint().height()); }
 
 void HelpWindow::OnInitDialog() {
-  if (HelpWindowRect.left != 0 && HelpWindowRect.right != 0) {
+  if (help_window_rect.left != 0 && help_window_rect.right != 0) {
     setGeometry(
-        QRect(QPoint(HelpWindowRect.left, HelpWindowRect.top), QPoint(HelpWindowRect.right, HelpWindowRect.bottom)));
+        QRect(QPoint(help_window_rect.left, help_window_rect.top), QPoint(help_window_rect.right, help_window_rect.bottom)));
   } else {
     resize(600, 500);
   }
@@ -219,10 +219,10 @@ void HelpWindow::done(int result) {
   if (!destroyed_) {
     // The window's place is kept for the next opening.
     const QRect place = geometry();
-    HelpWindowRect.left = place.left();
-    HelpWindowRect.top = place.top();
-    HelpWindowRect.right = place.right();
-    HelpWindowRect.bottom = place.bottom();
+    help_window_rect.left = place.left();
+    help_window_rect.top = place.top();
+    help_window_rect.right = place.right();
+    help_window_rect.bottom = place.bottom();
     destroyed_ = true;
   }
   setResult(result);
@@ -258,7 +258,7 @@ int HelpWindow::DrawHelpPage(int x, int y, std::string* link_out) {
   // The palette as the page uses it: dark text on a light page, or the
   // night colours.
   uint32_t palette[PALETTE_SIZE];
-  std::copy(DISPLAY_PALETTE, DISPLAY_PALETTE + PALETTE_SIZE, palette);
+  std::copy(display_palette, display_palette + PALETTE_SIZE, palette);
   if (colour_mode_ & kNightBit) {
     palette[0] = 0x000000;
     palette[kLinkColour] = 0x1900FF;
@@ -421,7 +421,7 @@ void HelpWindow::FollowLink(const std::string& link) {
       std::fclose(file);
     }
     std::remove(printed.c_str());
-    QPrinter* printer = SHELL.printer();
+    QPrinter* printer = shell_services.printer();
     if (!printer) return;
     QPrintDialog dialog(printer, this);
     if (dialog.exec() != QDialog::Accepted) return;

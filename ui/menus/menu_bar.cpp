@@ -81,7 +81,7 @@ QAction* add_command(QMenu* menu, int id, const std::string& label) {
   return action;
 }
 
-// Opens the picture file of a '!' bitmap for ToolbarMode m, trying the
+// Opens the picture file of a '!' bitmap for toolbar_mode m, trying the
 // places of the mode in turn; size receives the bitmap's size in a pack (0:
 // the whole file).
 std::FILE* open_set_bitmap(const std::string& rest, int mode, long* size) {
@@ -137,7 +137,7 @@ QPixmap* LoadToolbarBitmap(const char* name) {
   if (name[0] == '$') {
     file = open_data_file(std::string("text\\") + (name + 1), "rb");
   } else if (name[0] == '!') {
-    file = open_set_bitmap(name + 1, ToolbarMode, &size);
+    file = open_set_bitmap(name + 1, toolbar_mode, &size);
   }
   if (file) {
     auto bitmap = std::make_unique<QPixmap>();
@@ -154,22 +154,22 @@ QPixmap* LoadToolbarBitmap(const char* name) {
 }
 
 int BuildMenuBar(QMenuBar* menu) {
-  if (MenuFileName.size() > MENU_LETTER_INDEX) {
-    char& letter = MenuFileName[MENU_LETTER_INDEX];
+  if (menu_file_name.size() > MENU_LETTER_INDEX) {
+    char& letter = menu_file_name[MENU_LETTER_INDEX];
     if (letter == kNormalLetter || letter == kEarthMapLetter)
       letter = earth_map_mode() ? kEarthMapLetter : kNormalLetter;
   }
-  std::FILE* file = open_data_file("text\\" + MenuFileName, "rb");
+  std::FILE* file = open_data_file("text\\" + menu_file_name, "rb");
   if (!file) {
-    debug_log("the menu file %s cannot be opened\n", MenuFileName.c_str());
+    debug_log("the menu file %s cannot be opened\n", menu_file_name.c_str());
     return -3;
   }
-  MenuMnemonics = {};
+  menu_mnemonics = {};
   MENU_FILE_SOURCE source;
   source.text = [](int n) {
     const char* text = guarded_get_text_ptr(n);
     std::string label = text ? text : "";
-    choose_text_variant(label, TEXT_VARIANT);
+    choose_text_variant(label, menu_text_variant);
     return label;
   };
   source.language_present = [](int letter) {
@@ -192,7 +192,7 @@ int BuildMenuBar(QMenuBar* menu) {
         open.pop_back();
         std::string title = entry.label;
         if (open.empty()) {
-          title = shorten_menu_title(title, MenuTitleLength, MenuMnemonics.data());
+          title = shorten_menu_title(title, menu_title_length, menu_mnemonics.data());
           closed->setTitle(QString::fromStdString(title));
           menu->addMenu(closed);
           if (!first_pull_down) first_pull_down = closed;
@@ -314,7 +314,7 @@ MenuItemIndex& menu_item_index() {
 }  // namespace
 
 QString command_title(int id) {
-  QMainWindow* frame = SHELL.main_frame();
+  QMainWindow* frame = shell_services.main_frame();
   QMenuBar* bar = frame ? frame->menuBar() : nullptr;
   if (bar && id != 0) {
     if (const QList<QPointer<QAction>>* items = menu_item_index().items_of(bar, id)) {

@@ -1,11 +1,11 @@
 // The menu bar, the toolbar buttons on it and the states of its items, all
 // built from data files; the main frame's command entry.
 //
-// The menu file is "text\" + MenuFileName (ui/window/window_state.h), its labels are
+// The menu file is "text\" + menu_file_name (ui/window/window_state.h), its labels are
 // language texts; the toolbar buttons of "text\toolbar.dat" are appended to
-// the menu bar when ToolbarMode is not 0, with their pictures from the
-// bitmap packs "text\bitmaps.lmp" (ToolbarMode 1) and "text\bitmap2.lmp"
-// (ToolbarMode 2) or from files.  Each time a pull-down opens, its items
+// the menu bar when toolbar_mode is not 0, with their pictures from the
+// bitmap packs "text\bitmaps.lmp" (toolbar_mode 1) and "text\bitmap2.lmp"
+// (toolbar_mode 2) or from files.  Each time a pull-down opens, its items
 // get their current labels, grey and check marks from the chart engine.
 // The view (ui/commands) builds the bar with these when it rebuilds its menu
 // bar.
@@ -41,7 +41,7 @@ void OnInitMenuPopup(const CChartView* view, QMenu* menu);
 // The toolbar bitmap of that name (kept in a cache), or null; with no name
 // frees the whole cache and gives null.  A name starting with '$' is a .bmp
 // file in the text folder, one starting with '!' a bitmap of the set that
-// ToolbarMode chooses.  A picture that cannot be had is not tried again.
+// toolbar_mode chooses.  A picture that cannot be had is not tried again.
 QPixmap* LoadToolbarBitmap(const char* name);
 // Reads a BMP file (size 0: the whole file, else size bytes from the
 // current position) into bitmap.  In night vision (bit value 2 of chart

@@ -87,7 +87,7 @@ bool CZorva7Doc::OnNewDocument() {
     set_chart_param_double(chart_, PARAM_JD, get_current_jd());
     view.restore();
   }
-  run_command_line(chart_, CommandLineText);
+  run_command_line(chart_, command_line_text);
   rebuild_palette(chart_);
   if (!hotkey_table) hotkey_table = load_hotkey_table();
   return true;

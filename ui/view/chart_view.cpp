@@ -32,7 +32,7 @@
 #include "ui/view/chart_document.h"
 #include "ui/window/window_state.h"
 
-char* StartDirectory = nullptr;
+char* start_directory = nullptr;
 
 namespace {
 
@@ -63,7 +63,7 @@ QEvent::Type drawing_pass_event_type() {
 }
 
 void RestoreStartDirectory() {
-  if (StartDirectory && ::chdir(StartDirectory) != 0) {
+  if (start_directory && ::chdir(start_directory) != 0) {
     // The folder is gone: the engine goes on in the current one.
   }
 }
@@ -82,14 +82,14 @@ CChartView::CChartView(CZorva7Doc* document, QWidget* parent) : QWidget(parent),
   char folder[PATH_MAX];
   if (::getcwd(folder, sizeof folder)) {
     const size_t size = std::strlen(folder) + 1;
-    StartDirectory = static_cast<char*>(MEM_ALLOC(static_cast<uint32_t>(size)));
-    if (StartDirectory) std::memcpy(StartDirectory, folder, size);
+    start_directory = static_cast<char*>(MEM_ALLOC(static_cast<uint32_t>(size)));
+    if (start_directory) std::memcpy(start_directory, folder, size);
   }
 }
 
 CChartView::~CChartView() {
-  MEM_FREE(StartDirectory);
-  StartDirectory = nullptr;
+  MEM_FREE(start_directory);
+  start_directory = nullptr;
 }
 
 int CChartView::chart() const { return document_ ? document_->chart() : -1; }
@@ -154,7 +154,7 @@ int CChartView::DrawChart(platform::RasterContext* dc, int width, int height, co
   int result = 0;
   if (width > kSmallestDrawnSide && height > kSmallestDrawnSide) {
     BeginWaitCursor();
-    if (DrawDirectFlag && !file) {
+    if (draw_direct_flag && !file) {
       redraw_chart(h, dc);
     } else {
       QImage bitmap(width, height, dc->image()->format());
@@ -276,7 +276,7 @@ void CChartView::OnPrint(QPrinter* printer) {
 }
 
 void CChartView::OnFilePrint() {
-  QPrinter* printer = SHELL.printer();
+  QPrinter* printer = shell_services.printer();
   if (!printer) return;
   if (!OnPreparePrinting(printer)) return;
   OnBeginPrinting();
@@ -285,7 +285,7 @@ void CChartView::OnFilePrint() {
 }
 
 void CChartView::OnFilePrintPreview() {
-  QPrinter* printer = SHELL.printer();
+  QPrinter* printer = shell_services.printer();
   if (!printer) return;
   printer->setFromTo(1, 1);
   QPrintPreviewDialog preview(printer, this);
@@ -299,7 +299,7 @@ bool CChartView::OnCmdMsg(int id) {
     case ID_FILE_PRINT_PREVIEW: OnFilePrintPreview(); return true;
     default: break;
   }
-  return SHELL.application_command(id);
+  return shell_services.application_command(id);
 }
 
 void CChartView::ShowNote(const QString& text) {

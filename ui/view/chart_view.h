@@ -23,9 +23,9 @@ class RasterContext;
 
 // A checked-heap copy of the folder that was current when the view was
 // made; null when there is none.
-extern char* StartDirectory;
+extern char* start_directory;
 
-// Makes StartDirectory the current folder again (file dialogs may have
+// Makes start_directory the current folder again (file dialogs may have
 // changed it), so that the engine's relative file names mean the working
 // folder.
 void RestoreStartDirectory();

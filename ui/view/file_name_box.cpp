@@ -42,7 +42,7 @@ void AskFileName(bool open, const std::string& extension, const std::string& nam
   request.text = name;
   request.lines = {start, extension};
   const DIALOG_ANSWER answer = run_dialog(request, [&](const DIALOG_REQUEST&) {
-    QWidget* owner = SHELL.main_frame();
+    QWidget* owner = shell_services.main_frame();
     QFileDialog dialog(owner, QString::fromStdString(dialog_caption()), QString::fromStdString(start));
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

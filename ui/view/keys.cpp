@@ -18,7 +18,7 @@
 #include "ui/window/posted_commands.h"
 #include "ui/view/chart_view.h"
 
-std::array<bool, 26> MenuMnemonics = {};
+std::array<bool, 26> menu_mnemonics = {};
 
 namespace {
 
@@ -241,7 +241,7 @@ HOTKEY_PRESS hotkey_press_of(const QKeyEvent* event) {
 
 bool is_menu_mnemonic(int c) {
   if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
-  return c >= 'A' && c <= 'Z' && MenuMnemonics[static_cast<size_t>(c - 'A')];
+  return c >= 'A' && c <= 'Z' && menu_mnemonics[static_cast<size_t>(c - 'A')];
 }
 
 void install_key_state_reader() {

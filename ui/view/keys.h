@@ -39,7 +39,7 @@ HOTKEY_PRESS hotkey_press_of(const QKeyEvent* event);
 // bar's pull-down menus: Alt with such a letter opens its menu instead of
 // running a hotkey.  The menu builder clears the table at the start of each
 // build and sets the letters it records.
-extern std::array<bool, 26> MenuMnemonics;
+extern std::array<bool, 26> menu_mnemonics;
 // True when c (a character of any case) is a letter whose flag is set.
 bool is_menu_mnemonic(int c);
 

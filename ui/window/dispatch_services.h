@@ -18,13 +18,13 @@ class DrawContext;
 
 // The argument of the command being run (a drive letter for 2998, a value
 // the panels hand over with their commands).
-extern int32_t CommandArgument;
+extern int32_t command_argument;
 
 // The modeless panels that commands open and drive; null when closed.
-extern QWidget* TimeStepPanel;
-extern QWidget* CcdFramePanel;
-extern QWidget* ScopePadPanel;
-extern QWidget* OverlayEditorPanel;
+extern QWidget* time_step_panel;
+extern QWidget* ccd_frame_panel;
+extern QWidget* scope_pad_panel;
+extern QWidget* overlay_editor_panel;
 // The command posted to the time-step panel to show the chart's step again.
 constexpr int ID_TIME_STEP_REFRESH = 2001;
 
@@ -45,7 +45,7 @@ class CZorva7View;
 // The engine and view entries the dispatcher calls; tests put recorders in
 // their place.  They start as the real ones.  (The chart's values are read
 // and changed through the handle interface's chart_param family, whose
-// table CHART_PARAMS tests replace the same way.)
+// table chart_params tests replace the same way.)
 struct DISPATCH_SERVICES {
   int (*execute_action)(int h, int id, const char* text);
   int (*get_object_position)(int h, int code, const char* text, double position[2]);
@@ -83,4 +83,4 @@ struct DISPATCH_SERVICES {
   int (*send_scope_command)(int h, const char* text);
 };
 extern const DISPATCH_SERVICES ENGINE_DISPATCH_SERVICES;
-extern DISPATCH_SERVICES DISPATCH;
+extern DISPATCH_SERVICES dispatch_services;

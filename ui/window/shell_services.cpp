@@ -12,4 +12,4 @@ bool no_application_command(int) { return false; }
 
 const SHELL_SERVICES NO_SHELL_SERVICES = {no_main_frame, no_document, no_printer, no_dialog_colours,
                                           no_application_command};
-SHELL_SERVICES SHELL = NO_SHELL_SERVICES;
+SHELL_SERVICES shell_services = NO_SHELL_SERVICES;

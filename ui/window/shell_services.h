@@ -1,7 +1,7 @@
 // What the application and its main frame (ui/application.cpp,
 // ui/main_frame.cpp) lend the levels below them: the main window, the one
 // document, the printer of the print set-up, the colours of dialogs and the
-// application's own commands.  The application fills SHELL when it is made;
+// application's own commands.  The application fills shell_services when it is made;
 // until then, and in a process without the program's application object,
 // the entries answer as a run without a window does (null, nothing done).
 #pragma once
@@ -28,4 +28,4 @@ struct SHELL_SERVICES {
 
 // The entries as they answer without an application object.
 extern const SHELL_SERVICES NO_SHELL_SERVICES;
-extern SHELL_SERVICES SHELL;
+extern SHELL_SERVICES shell_services;

@@ -10,13 +10,13 @@
 #include "platform/files/bytes.h"
 #include "platform/files/paths.h"
 
-std::string CommandLineText;
-std::string MenuFileName = DEFAULT_MENU_FILE;
-int DrawDirectFlag = 1;
-uint8_t ToolbarMode = 1;
-uint8_t MenuTitleLength = 0;
-WINDOW_RECT HelpWindowRect = {};
-std::array<DIALOG_PLACE, DIALOG_PLACE_COUNT> DialogPlaces = {};
+std::string command_line_text;
+std::string menu_file_name = DEFAULT_MENU_FILE;
+int draw_direct_flag = 1;
+uint8_t toolbar_mode = 1;
+uint8_t menu_title_length = 0;
+WINDOW_RECT help_window_rect = {};
+std::array<DIALOG_PLACE, DIALOG_PLACE_COUNT> dialog_places = {};
 
 namespace {
 
@@ -87,39 +87,39 @@ static_assert(offsetof(CHART_LOGFONT, face_name) + sizeof(CHART_LOGFONT::face_na
 }  // namespace
 
 void reset_window_state() {
-  CommandLineText.clear();
-  MenuFileName = DEFAULT_MENU_FILE;
-  DrawDirectFlag = 1;
-  ToolbarMode = 1;
-  MenuTitleLength = 0;
-  HelpWindowRect = {};
-  DialogPlaces = {};
-  CHART_LOGFONTS[0] = {};
-  CHART_LOGFONTS[1] = {};
-  TEXT_VARIANT = 0;
+  command_line_text.clear();
+  menu_file_name = DEFAULT_MENU_FILE;
+  draw_direct_flag = 1;
+  toolbar_mode = 1;
+  menu_title_length = 0;
+  help_window_rect = {};
+  dialog_places = {};
+  chart_logfonts[0] = {};
+  chart_logfonts[1] = {};
+  menu_text_variant = 0;
 }
 
 bool decode_window_state(std::string_view bytes) {
   Reader in(bytes);
   uint8_t byte = 0;
   const bool maximised = in.byte(&byte) && byte == '1';
-  if (in.byte(&byte)) DrawDirectFlag = byte == '1' ? 1 : 0;
-  if (in.byte(&byte) && (byte == '2' || byte == 'g')) MenuFileName[MENU_LETTER_INDEX] = static_cast<char>(byte);
-  read_font(in, CHART_LOGFONTS[0]);
-  read_font(in, CHART_LOGFONTS[1]);
+  if (in.byte(&byte)) draw_direct_flag = byte == '1' ? 1 : 0;
+  if (in.byte(&byte) && (byte == '2' || byte == 'g')) menu_file_name[MENU_LETTER_INDEX] = static_cast<char>(byte);
+  read_font(in, chart_logfonts[0]);
+  read_font(in, chart_logfonts[1]);
 
   int32_t rect[4];
   if (in.left() >= sizeof rect) {
     for (int32_t& side : rect) in.int32(&side);
-    HelpWindowRect = {rect[0], rect[3], rect[1], rect[2]};  // stored left, right, bottom, top
+    help_window_rect = {rect[0], rect[3], rect[1], rect[2]};  // stored left, right, bottom, top
   } else {
     in.skip(sizeof rect);
   }
-  for (DIALOG_PLACE& place : DialogPlaces) in.int16(&place.x);
-  for (DIALOG_PLACE& place : DialogPlaces) in.int16(&place.y);
-  in.byte(&ToolbarMode);
-  in.byte(&MenuTitleLength);
-  if (in.byte(&byte)) TEXT_VARIANT = static_cast<int8_t>(byte);
+  for (DIALOG_PLACE& place : dialog_places) in.int16(&place.x);
+  for (DIALOG_PLACE& place : dialog_places) in.int16(&place.y);
+  in.byte(&toolbar_mode);
+  in.byte(&menu_title_length);
+  if (in.byte(&byte)) menu_text_variant = static_cast<int8_t>(byte);
   return maximised;
 }
 
@@ -127,17 +127,17 @@ std::string encode_window_state(bool maximised) {
   std::string out;
   out.reserve(WINDOW_STATE_SIZE);
   out.push_back(maximised ? '1' : '0');
-  out.push_back(static_cast<char>('0' + DrawDirectFlag));
-  out.push_back(MenuFileName.size() > MENU_LETTER_INDEX ? MenuFileName[MENU_LETTER_INDEX] : 'u');
-  write_font(out, CHART_LOGFONTS[0]);
-  write_font(out, CHART_LOGFONTS[1]);
-  for (int32_t side : {HelpWindowRect.left, HelpWindowRect.right, HelpWindowRect.bottom, HelpWindowRect.top})
+  out.push_back(static_cast<char>('0' + draw_direct_flag));
+  out.push_back(menu_file_name.size() > MENU_LETTER_INDEX ? menu_file_name[MENU_LETTER_INDEX] : 'u');
+  write_font(out, chart_logfonts[0]);
+  write_font(out, chart_logfonts[1]);
+  for (int32_t side : {help_window_rect.left, help_window_rect.right, help_window_rect.bottom, help_window_rect.top})
     append_u32le(out, side);
-  for (const DIALOG_PLACE& place : DialogPlaces) append_u16le(out, place.x);
-  for (const DIALOG_PLACE& place : DialogPlaces) append_u16le(out, place.y);
-  out.push_back(static_cast<char>(ToolbarMode));
-  out.push_back(static_cast<char>(MenuTitleLength));
-  out.push_back(static_cast<char>(TEXT_VARIANT & 0xFF));
+  for (const DIALOG_PLACE& place : dialog_places) append_u16le(out, place.x);
+  for (const DIALOG_PLACE& place : dialog_places) append_u16le(out, place.y);
+  out.push_back(static_cast<char>(toolbar_mode));
+  out.push_back(static_cast<char>(menu_title_length));
+  out.push_back(static_cast<char>(menu_text_variant & 0xFF));
   return out;
 }
 

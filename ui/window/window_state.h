@@ -4,21 +4,21 @@
 //
 //   offset size  content
 //   0      1     '1' when the main window was maximised, else '0'
-//   1      1     '0' + DrawDirectFlag
-//   2      1     the menu-file letter (eighth character of MenuFileName)
+//   1      1     '0' + draw_direct_flag
+//   2      1     the menu-file letter (eighth character of menu_file_name)
 //   3      50    chart font 0: height, width, escapement, orientation and
 //                weight as five int16, then italic, underline, strike-out,
 //                character set, output and clip precision, quality, pitch
 //                and family and the 32-byte face name as they stand
 //   53     50    chart font 1, the same
-//   103    16    HelpWindowRect as int32 left, right, bottom, top
-//   119    40    DialogPlaces: the ten x values, then the ten y values, int16
-//   159    1     ToolbarMode
-//   160    1     MenuTitleLength
+//   103    16    help_window_rect as int32 left, right, bottom, top
+//   119    40    dialog_places: the ten x values, then the ten y values, int16
+//   159    1     toolbar_mode
+//   160    1     menu_title_length
 //   161    1     the low byte of the text variant
 //
-// The chart fonts are the engine's CHART_LOGFONTS (engine/services/ui_services.h) and
-// the text variant its TEXT_VARIANT (engine/text/language_texts.h).
+// The chart fonts are the engine's chart_logfonts (engine/services/ui_services.h) and
+// the text variant its menu_text_variant (engine/text/language_texts.h).
 #pragma once
 
 #include <array>
@@ -30,19 +30,19 @@ constexpr const char* WINDOW_STATE_FILE = "maximum.dat";
 constexpr int WINDOW_STATE_SIZE = 162;
 
 // The program's command line: the text after the program name.
-extern std::string CommandLineText;
+extern std::string command_line_text;
 // Name of the menu file in the text folder; its eighth character is the
 // menu-file letter: 'u' normal, 'g' Earth-map mode, '2' the second menu set.
-extern std::string MenuFileName;
+extern std::string menu_file_name;
 constexpr const char* DEFAULT_MENU_FILE = "win_menu.dat";
 constexpr size_t MENU_LETTER_INDEX = 7;
 // 1: the view draws the chart straight into its window image; 0: through an
 // off-screen bitmap first.
-extern int DrawDirectFlag;
+extern int draw_direct_flag;
 // 0 no toolbar buttons on the menu bar; 1 or 2: buttons of that bitmap set.
-extern uint8_t ToolbarMode;
+extern uint8_t toolbar_mode;
 // Visible characters of the menu bar's titles; 0 = full titles.
-extern uint8_t MenuTitleLength;
+extern uint8_t menu_title_length;
 
 struct WINDOW_RECT {
   int32_t left;
@@ -51,7 +51,7 @@ struct WINDOW_RECT {
   int32_t bottom;
 };
 // Screen rectangle of the help window when it was last closed.
-extern WINDOW_RECT HelpWindowRect;
+extern WINDOW_RECT help_window_rect;
 
 constexpr int DIALOG_PLACE_COUNT = 10;
 struct DIALOG_PLACE {
@@ -59,7 +59,7 @@ struct DIALOG_PLACE {
   int16_t y;
 };
 // Remembered screen places of ten dialogs.
-extern std::array<DIALOG_PLACE, DIALOG_PLACE_COUNT> DialogPlaces;
+extern std::array<DIALOG_PLACE, DIALOG_PLACE_COUNT> dialog_places;
 
 // Puts every field above (with the chart fonts and the text variant) back
 // to its default.

@@ -42,7 +42,7 @@ class DeepSkyTest : public gsc_testing::GscChartTest {
   void SetUp() override {
     GscChartTest::SetUp();
     saved_edition_ = data_edition;
-    for (int i = 0; i < PALETTE_SIZE; ++i) DISPLAY_PALETTE[i] = 0x010101u * uint32_t(i * 16 % 256);
+    for (int i = 0; i < PALETTE_SIZE; ++i) display_palette[i] = 0x010101u * uint32_t(i * 16 % 256);
     set_up_field(angles::TWO_PI - kRa, kDec, 400, 300);
     chart_->projection.scale = 3000.0;
     chart_->zoom_step = 10;

@@ -60,7 +60,7 @@ class SampleDeepSkyTest : public gsc_testing::GscChartTest {
         << "the sample data set is missing: build the sample_data target";
     set_data_dir_list(data);
     ASSERT_EQ(data_edition, sample_data::SAMPLE_DATA_EDITION);
-    for (int i = 0; i < PALETTE_SIZE; ++i) DISPLAY_PALETTE[i] = 0x010101u * uint32_t(i * 16 % 256);
+    for (int i = 0; i < PALETTE_SIZE; ++i) display_palette[i] = 0x010101u * uint32_t(i * 16 % 256);
     // Orion's sword and belt on 640 x 480 pixels, about 9 degrees across.
     set_up_field(angles::TWO_PI - 84.5 * kDeg, -4.0 * kDeg, 640, 480);
     chart_->projection.scale = 4000.0;
@@ -184,11 +184,11 @@ TEST_F(SampleDeepSkyTest, M42AndIc434HaveTheirRemarks) {
 // galaxy catalogue in it): its NGC 2000 record says what it is. M 31's
 // text held its position alone.
 TEST_F(SampleDeepSkyTest, TheNgc2000RecordOfM31SaysWhatItIs) {
-  REMARKS_FILE = std::fopen("remarks.txt", "wb");
-  ASSERT_NE(REMARKS_FILE, nullptr);
+  remarks_file = std::fopen("remarks.txt", "wb");
+  ASSERT_NE(remarks_file, nullptr);
   show_ngc2000_notes(chart_, 224);
-  std::fclose(REMARKS_FILE);
-  REMARKS_FILE = nullptr;
+  std::fclose(remarks_file);
+  remarks_file = nullptr;
   const std::string text = testing_support::read_file("remarks.txt");
   EXPECT_TRUE(std::regex_search(text, std::regex("\nAndromeda Galaxy; galaxy, 1[0-9]{2}' x [0-9]{2}', mag [34]\\.[0-9]\r?\n")))
       << text;
@@ -298,7 +298,7 @@ TEST_F(SampleDeepSkyTest, TheStartUpSkyIsBlueAtDuskAndBlackAtNight) {
   for (const Moment& m :
        {Moment{2451545.0 + 4.75 / 24.0, "startup_dusk"}, Moment{2451545.0 + 10.0 / 24.0, "startup_night"}}) {
     chart_->jd = m.jd;
-    const double s = MOVING_BODIES.get_sun_altitude_sine(chart_, m.jd);
+    const double s = moving_bodies.get_sun_altitude_sine(chart_, m.jd);
     platform::RasterContext dc(chart_->width, chart_->height, 0x808080);
     chart_->device->dc = &dc;
     reset_pen_state();
@@ -419,7 +419,7 @@ TEST_F(DaySkyTest, TheNoonSkyIsBlueAndLighterTowardsTheSunAndTheHorizon) {
   save_as(dc, "day_sky_noon");
   const int cx = chart_->width / 2, cy = chart_->height / 2;
   double sun[2];
-  ASSERT_EQ(MOVING_BODIES.get_planet_loc(chart_, BODY_SUN, kNoon, sun), 0);
+  ASSERT_EQ(moving_bodies.get_planet_loc(chart_, BODY_SUN, kNoon, sun), 0);
   double sun_xy[2];
   init_projection(&chart_->projection);
   ASSERT_EQ(project_point(&chart_->projection, sun_xy, sun), 0);
@@ -436,7 +436,7 @@ TEST_F(DaySkyTest, TheNoonSkyIsBlueAndLighterTowardsTheSunAndTheHorizon) {
   // 20 pixels from the Sun's disc, and near the horizon opposite the Sun
   // (the horizon lies a zenith-distance of 90 degrees from the centre).
   const uint32_t by_sun = sky_near(dc, int(sx + 20 * ux), int(sy + 20 * uy));
-  const double horizon = d * 90.0 / (90.0 - std::asin(MOVING_BODIES.get_sun_altitude_sine(chart_, kNoon)) / kDeg);
+  const double horizon = d * 90.0 / (90.0 - std::asin(moving_bodies.get_sun_altitude_sine(chart_, kNoon)) / kDeg);
   const uint32_t low = sky_near(dc, cx + int(0.93 * horizon * ux), cy + int(0.93 * horizon * uy));
   EXPECT_GT(brightness(by_sun), brightness(zenith) + 150) << std::hex << by_sun << " " << zenith;
   EXPECT_GT(brightness(low), brightness(zenith) + 60) << std::hex << low << " " << zenith;
@@ -484,7 +484,7 @@ TEST_F(DaySkyTest, TheDayHidesTheFaintPlanetsAndTheSunIsTheLargest) {
     init_projection(&chart_->projection);
     auto pixel_of_body = [&](int body) {
       double place[2], xy[2];
-      EXPECT_EQ(MOVING_BODIES.get_planet_loc(chart_, body, afternoon, place), 0);
+      EXPECT_EQ(moving_bodies.get_planet_loc(chart_, body, afternoon, place), 0);
       EXPECT_EQ(project_point(&chart_->projection, xy, place), 0);
       return std::pair<int, int>(int(xy[0]), chart_->height - int(xy[1]));
     };
@@ -492,7 +492,7 @@ TEST_F(DaySkyTest, TheDayHidesTheFaintPlanetsAndTheSunIsTheLargest) {
     // sky round them only when it is black.
     for (const int body : {8, 9}) {
       double place[2], horizon[2];
-      ASSERT_EQ(MOVING_BODIES.get_planet_loc(chart_, body, afternoon, place), 0);
+      ASSERT_EQ(moving_bodies.get_planet_loc(chart_, body, afternoon, place), 0);
       ASSERT_EQ(convert_frame(chart_, horizon, place, FRAME_HORIZON), 0);
       ASSERT_GT(horizon[1], 0.2) << body;
       const auto [x, y] = pixel_of_body(body);

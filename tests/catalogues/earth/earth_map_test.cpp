@@ -41,7 +41,7 @@ class EarthMapTest : public layer_testing::LayerChartTest {
  protected:
   void SetUp() override {
     LayerChartTest::SetUp();
-    for (int i = 0; i < PALETTE_SIZE; ++i) DISPLAY_PALETTE[i] = 0x010101u * uint32_t(i * 16);
+    for (int i = 0; i < PALETTE_SIZE; ++i) display_palette[i] = 0x010101u * uint32_t(i * 16);
     root_ = work_.path();
   }
   void TearDown() override {
@@ -67,7 +67,7 @@ class EarthMapTest : public layer_testing::LayerChartTest {
   int colour_at(int x, int y) const {
     const uint32_t c = dc_.get_pixel(x, y);
     for (int i = 1; i < PALETTE_SIZE; ++i)
-      if (c == DISPLAY_PALETTE[i]) return i;
+      if (c == display_palette[i]) return i;
     return -1;
   }
   // The colour drawn within a pixel of the place's own projection.
@@ -232,7 +232,7 @@ TEST_F(EarthMapTest, TheFlatMapKeepsItsThreeToFiveShape) {
     chart_->device->dc = nullptr;
     int left = -1, right = -1;
     for (int x = 0; x < c.width; ++x) {
-      if (dc.get_pixel(x, c.row) == DISPLAY_PALETTE[1]) {
+      if (dc.get_pixel(x, c.row) == display_palette[1]) {
         if (left < 0) left = x;
         right = x;
       }

@@ -54,14 +54,14 @@ class ImageLayerTest : public layer_testing::LayerChartTest {
     chart_->image_cache_size = 3;
     chart_->image_invert = 0;
     chart_->device->colour_mode = 0;
-    outline_colour_ = DISPLAY_PALETTE[15];
+    outline_colour_ = display_palette[15];
     data_ = work_.file("data");
     fs::create_directories(data_);
     set_data_dir_list(data_);
   }
   void TearDown() override {
     touch_image_cache(0, nullptr);
-    DISPLAY_PALETTE[15] = outline_colour_;
+    display_palette[15] = outline_colour_;
     set_data_dir_list("");
     LayerChartTest::TearDown();
   }
@@ -438,7 +438,7 @@ TEST_F(ImageLayerTest, DamagedImageFilesLeaveOnlyTheOutline) {
   }
   register_message_box(nullptr);
   // A missing file: the outline in colour 15, and -2.
-  DISPLAY_PALETTE[15] = 0xFFFFFF;
+  display_palette[15] = 0xFFFFFF;
   platform::RasterContext dc(chart_->width, chart_->height, 0x000000);
   EXPECT_EQ(draw_line(dc, line(1000, 11000, w, h, 0, 1, "missing.fit")), -2);
   IMAGE_LIST_LINE img{};
@@ -532,7 +532,7 @@ TEST_F(ImageLayerTest, AbsurdSizesAndOffsetsLeaveTheOutlineAndSaySo) {
        format_text(2305, "%s %ld %ld %ld", "images.dat", 4000L, 0L, 544L)},
   };
   ASSERT_EQ(testing_support::read_file(work_.file("delta.img")).size(), 544u) << "16 plain rows of 2 + 32 bytes";
-  DISPLAY_PALETTE[15] = 0xFFFFFF;
+  display_palette[15] = 0xFFFFFF;
   register_message_box(record_message);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -53,16 +53,16 @@ std::string number(double x) {
 }
 
 void install_recording_services() {
-  MOVING_BODIES.compute_all_bodies = [](CHART_INFO*, double jd) {
+  moving_bodies.compute_all_bodies = [](CHART_INFO*, double jd) {
     rec.calls.push_back("compute " + number(jd));
     return 0;
   };
-  MOVING_BODIES.get_planet_loc = [](CHART_INFO*, int body, double, double out[2]) {
+  moving_bodies.get_planet_loc = [](CHART_INFO*, int body, double, double out[2]) {
     out[0] = 0.1 * body;
     out[1] = 0.01 * body;
     return 0;
   };
-  MOVING_BODIES.list_comets = [](CHART_INFO*, int limit, int kind) {
+  moving_bodies.list_comets = [](CHART_INFO*, int limit, int kind) {
     rec.calls.push_back("list_comets " + std::to_string(limit) + " " + std::to_string(kind));
     if (rec.list_count > 0) {
       std::FILE* f = std::fopen(COMET_LIST_FILE, "wb");
@@ -71,34 +71,34 @@ void install_recording_services() {
     }
     return rec.list_count;
   };
-  INFO_TEXT_SERVICES.rise_transit_set = [](CHART_INFO* chart, double times[3], double*, double*) {
+  info_text_services.rise_transit_set = [](CHART_INFO* chart, double times[3], double*, double*) {
     rec.calls.push_back("rise " + std::to_string(chart->found.number));
     for (int k = 0; k < 3; ++k) times[k] = rec.rise_times[k];
     return rec.rise_result;
   };
-  INFO_TEXT_SERVICES.get_planet_magnitude = [](CHART_INFO*, double, int) { return 1.25; };
-  INFO_TEXT_SERVICES.list_moon_phases = [](CHART_INFO*, double, int rounds) {
+  info_text_services.get_planet_magnitude = [](CHART_INFO*, double, int) { return 1.25; };
+  info_text_services.list_moon_phases = [](CHART_INFO*, double, int rounds) {
     rec.calls.push_back("phases " + std::to_string(rounds));
     return rec.moon_age;
   };
-  INFO_TEXT_SERVICES.list_moon_perigee_apogee = [](CHART_INFO*, double, int count) {
+  info_text_services.list_moon_perigee_apogee = [](CHART_INFO*, double, int count) {
     rec.calls.push_back("perigees " + std::to_string(count));
   };
-  INFO_TEXT_SERVICES.list_moon_eclipses = [](CHART_INFO*, double, double years, int) {
+  info_text_services.list_moon_eclipses = [](CHART_INFO*, double, double years, int) {
     rec.calls.push_back("moon eclipses " + number(years));
     return 0;
   };
-  INFO_TEXT_SERVICES.list_solar_eclipses = [](double, double years) {
+  info_text_services.list_solar_eclipses = [](double, double years) {
     rec.calls.push_back("solar eclipses " + number(years));
     return 0;
   };
-  INFO_TEXT_SERVICES.list_jupiter_moon_events = [](CHART_INFO*, double, double days) {
+  info_text_services.list_jupiter_moon_events = [](CHART_INFO*, double, double days) {
     rec.calls.push_back("jupiter " + number(days));
     return 0;
   };
-  INFO_TEXT_SERVICES.get_sun_mean_longitude = [](double) { return rec.sun_mean_longitude; };
-  INFO_TEXT_SERVICES.body_parent = [](int body) { return body == 11 || body == 12 ? 5 : -1; };
-  INFO_TEXT_SERVICES.get_shadow_axis_point = [](const BESSELIAN_ELEMENTS*, double jd, double* out) {
+  info_text_services.get_sun_mean_longitude = [](double) { return rec.sun_mean_longitude; };
+  info_text_services.body_parent = [](int body) { return body == 11 || body == 12 ? 5 : -1; };
+  info_text_services.get_shadow_axis_point = [](const BESSELIAN_ELEMENTS*, double jd, double* out) {
     if (jd < rec.axis_from || jd > rec.axis_to) return -1;
     if (out) {
       out[0] = 0.5;
@@ -106,14 +106,14 @@ void install_recording_services() {
     }
     return 0;
   };
-  INFO_TEXT_SERVICES.get_eclipse_circumstances = [](const BESSELIAN_ELEMENTS*, const double*, double* out) {
+  info_text_services.get_eclipse_circumstances = [](const BESSELIAN_ELEMENTS*, const double*, double* out) {
     out[ECLIPSE_ZETA] = 0.5;
     out[ECLIPSE_FIRST_CONTACT] = 0.0;
     out[ECLIPSE_SECOND_CONTACT] = 100.0 / 86400;
     out[ECLIPSE_THIRD_CONTACT] = 160.0 / 86400;
     return 4;
   };
-  INFO_TEXT_SERVICES.get_sun_direction = [](double, double out[3], int) {
+  info_text_services.get_sun_direction = [](double, double out[3], int) {
     out[0] = 1.0;
     out[1] = out[2] = 0.0;
   };
@@ -146,25 +146,25 @@ class DateTextTest : public ::testing::Test {
     chart_.format_flags_1 = 2 << 6 | 2;
     chart_.quick_info_values[0] = 1;
     chart_.time_zone = 0.104;  // UT
-    saved_services_ = INFO_TEXT_SERVICES;
-    saved_bodies_ = MOVING_BODIES;
+    saved_services_ = info_text_services;
+    saved_bodies_ = moving_bodies;
     register_catalogue_remarks();
     install_recording_services();
     rec = RECORDING();
     allocate_body_table();
   }
   void TearDown() override {
-    INFO_TEXT_SERVICES = saved_services_;
-    MOVING_BODIES = saved_bodies_;
-    DATA_DIR_LIST[0] = '\0';
+    info_text_services = saved_services_;
+    moving_bodies = saved_bodies_;
+    data_dir_list[0] = '\0';
     get_text_ptr(-1);
   }
   template <typename F>
   std::vector<std::string> remarks(F writer) {
-    REMARKS_FILE = std::fopen("remarks.txt", "wb");
+    remarks_file = std::fopen("remarks.txt", "wb");
     writer();
-    std::fclose(REMARKS_FILE);
-    REMARKS_FILE = nullptr;
+    std::fclose(remarks_file);
+    remarks_file = nullptr;
     return lines_of(testing_support::read_file("remarks.txt"));
   }
   std::string text(int n) {
@@ -407,7 +407,7 @@ TEST_F(DateTextTest, TheFoundObjectComesBackWithTypeZero) {
 }
 
 TEST_F(DateTextTest, FieldRotationAcrossTheLowerMeridianAndNearTheZenith) {
-  INFO_TEXT_SERVICES.hour_angle_at_altitude = parallactic_angle;
+  info_text_services.hour_angle_at_altitude = parallactic_angle;
   chart_.quick_info_values[0] = 0;
   chart_.site_latitude = 50.0 * angles::RADIANS_PER_DEGREE;
   auto rotation_line = [&](double altitude_degrees) {
@@ -739,8 +739,8 @@ TEST_F(DateTextTest, SteppingAlmanacsLeaveTheDrawnDate) {
 // (python3-ephem, as tools/rise-set-reference tabulates them), within two
 // minutes.
 TEST_F(DateTextTest, MoonTableWithTheProgramsOwnMoon) {
-  INFO_TEXT_SERVICES = saved_services_;
-  MOVING_BODIES = saved_bodies_;
+  info_text_services = saved_services_;
+  moving_bodies = saved_bodies_;
   register_solar_system();
   chart_.site_latitude = 50.0 * angles::RADIANS_PER_DEGREE;
   chart_.site_longitude = 8.0 * angles::RADIANS_PER_DEGREE;
@@ -785,8 +785,8 @@ TEST_F(DateTextTest, MoonTableWithTheProgramsOwnMoon) {
 // and then stays up (May 16) or sets after staying up for days (May 20).
 TEST_F(DateTextTest, MoonTableAtAHighLatitudeMatchesTheReference) {
   using namespace rise_set_reference;
-  INFO_TEXT_SERVICES = saved_services_;
-  MOVING_BODIES = saved_bodies_;
+  info_text_services = saved_services_;
+  moving_bodies = saved_bodies_;
   register_solar_system();
   constexpr int kFairbanks = 2, kDays = 30, kFirstDay = 125;  // 2026 May 6
   chart_.site_latitude = kYearEventSites[kFairbanks].lat * angles::RADIANS_PER_DEGREE;
@@ -836,8 +836,8 @@ TEST_F(DateTextTest, MoonTableAtAHighLatitudeMatchesTheReference) {
 // (System II) faces the observer, one rotation after the one before; the
 // first is the next one after the drawn date.
 TEST_F(DateTextTest, RedSpotTransitsFaceTheObserver) {
-  INFO_TEXT_SERVICES = saved_services_;
-  MOVING_BODIES = saved_bodies_;
+  info_text_services = saved_services_;
+  moving_bodies = saved_bodies_;
   register_solar_system();
   chart_.geocentric = 1;
   chart_.drawn_dates = {2460389.5, 2460389.5};
@@ -860,7 +860,7 @@ TEST_F(DateTextTest, RedSpotTransitsFaceTheObserver) {
       }
       EXPECT_LT(times[k], 2460391.5);
       double pos[2], m[3][3], u[3];
-      MOVING_BODIES.get_planet_loc(&chart_, 5, times[k], pos);
+      moving_bodies.get_planet_loc(&chart_, 5, times[k], pos);
       ASSERT_EQ(ephix::body_orientation(5, 2, times[k] - body_table[5].distance * 0.005780346820809248, m), 0);
       ephix::multiply_matrix_vector(m, body_table[5].relative, u);
       const double facing = std::atan2(-u[1], -u[0]);

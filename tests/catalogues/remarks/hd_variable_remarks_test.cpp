@@ -47,14 +47,14 @@ class StarRemarksTest : public ::testing::Test {
     chart_.default_epoch_kind = 'J';
     chart_.format_flags_1 = 2 << 6 | 2;
     saved_edition_ = data_edition;
-    saved_services_ = INFO_TEXT_SERVICES;
+    saved_services_ = info_text_services;
     register_catalogue_remarks();
   }
   void TearDown() override {
     data_edition = saved_edition_;
-    INFO_TEXT_SERVICES = saved_services_;
-    REMARKS_REFERENCE_JD = 0.0;
-    DATA_DIR_LIST[0] = '\0';
+    info_text_services = saved_services_;
+    remarks_reference_jd = 0.0;
+    data_dir_list[0] = '\0';
     get_text_ptr(-1);
   }
   void write(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -64,10 +64,10 @@ class StarRemarksTest : public ::testing::Test {
   template <typename F>
   std::vector<std::string> remarks(F writer) {
     chart_.remarks_sections = 0;
-    REMARKS_FILE = std::fopen("remarks.txt", "wb");
+    remarks_file = std::fopen("remarks.txt", "wb");
     writer();
-    std::fclose(REMARKS_FILE);
-    REMARKS_FILE = nullptr;
+    std::fclose(remarks_file);
+    remarks_file = nullptr;
     return lines_of(testing_support::read_file("remarks.txt"));
   }
   std::string joined(const std::vector<std::string>& lines) {

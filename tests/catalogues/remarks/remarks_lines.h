@@ -71,11 +71,11 @@ class RemarksChartTest : public gsc_testing::GscChartTest {
   // What the writer prints, as the remarks file holds it, with the
   // chart's sections already written set first.
   std::string remarks(const std::function<void()>& write, uint32_t sections = 0) {
-    REMARKS_FILE = std::fopen("remarks.txt", "wb");
+    remarks_file = std::fopen("remarks.txt", "wb");
     chart_->remarks_sections = sections;
     write();
-    std::fclose(REMARKS_FILE);
-    REMARKS_FILE = nullptr;
+    std::fclose(remarks_file);
+    remarks_file = nullptr;
     return testing_support::read_file("remarks.txt");
   }
 

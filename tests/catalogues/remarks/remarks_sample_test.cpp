@@ -59,7 +59,7 @@ class SampleRemarksTest : public sample_testing::SampleOrionChartTest {
     chart_->default_epoch = 2000.0;
     chart_->format_flags_1 = 2 << 6 | 2;
     init_projection(&chart_->projection);
-    std::memset(&LAST_REMARKS_OBJECT, 0, sizeof LAST_REMARKS_OBJECT);
+    std::memset(&last_remarks_object, 0, sizeof last_remarks_object);
   }
   // The screen point (y down) of Betelgeuse.
   void betelgeuse_point(double point[2]) {
@@ -90,7 +90,7 @@ class SampleRemarksTest : public sample_testing::SampleOrionChartTest {
   }
   int handle() const {
     for (int h = 0; h < MAX_CHARTS; ++h)
-      if (CHART_TABLE[h] == chart_) return h;
+      if (chart_table[h] == chart_) return h;
     return -1;
   }
 };
@@ -372,10 +372,10 @@ TEST_F(TemplateTest, CannedTemplatesPrintTheirFieldsWithoutOutsideMarks) {
         f);
     std::fclose(f);
   }
-  REMARKS_FILE = std::fopen("remarks.txt", "wb");
+  remarks_file = std::fopen("remarks.txt", "wb");
   show_canned_text("testkey", "AB^C X");
-  std::fclose(REMARKS_FILE);
-  REMARKS_FILE = nullptr;
+  std::fclose(remarks_file);
+  remarks_file = nullptr;
   EXPECT_EQ(testing_support::read_file("remarks.txt"), "^Label^ \nName: ABC\nFlagged\n");
 }
 
@@ -417,7 +417,7 @@ class SampleStarSectionsTest : public SampleRemarksTest {
  protected:
   // The lines of the information text of the star picked at a J2000 place.
   std::vector<std::string> remarks_of(double ra, double dec) {
-    std::memset(&LAST_REMARKS_OBJECT, 0, sizeof LAST_REMARKS_OBJECT);
+    std::memset(&last_remarks_object, 0, sizeof last_remarks_object);
     chart_->star_mag_limit = 90;
     pick_star_at(handle(), ra, dec);
     if (HasFatalFailure()) return {};
@@ -466,11 +466,11 @@ TEST_F(SampleStarSectionsTest, DoubleStarsHaveTheirWashingtonRecords) {
   // the same record: its own line of the table has no measure and it is not
   // the primary.
   chart_->remarks_sections = 0;
-  REMARKS_FILE = std::fopen(REMARKS_FILE_NAME, "wb");
-  ASSERT_NE(REMARKS_FILE, nullptr);
+  remarks_file = std::fopen(REMARKS_FILE_NAME, "wb");
+  ASSERT_NE(remarks_file, nullptr);
   show_sao_remarks(chart_, 87302);
-  std::fclose(REMARKS_FILE);
-  REMARKS_FILE = nullptr;
+  std::fclose(remarks_file);
+  remarks_file = nullptr;
   const std::vector<std::string> companion = lines_of(testing_support::read_file(REMARKS_FILE_NAME));
   for (const std::string line : {"^SAO^ 87302", "^WDS^ 19307+2758 (the designation by the J2000 place)",
                                  "Last observed 2017", "Position angle last 341 deg", "Magnitude of the primary 3.05",

@@ -68,7 +68,7 @@ class FindObjectTest : public ChartTest {
   void SetUp() override {
     ChartTest::SetUp();
     handle_ = new_chart();
-    chart_ = CHART_TABLE[handle_];
+    chart_ = chart_table[handle_];
     ASSERT_NE(chart_, nullptr);
     work_.make_folder("text");
   }
@@ -162,7 +162,7 @@ TEST_F(FindObjectTest, SolarSystemBodiesByNameCentreTheChart) {
   EXPECT_EQ(chart_->found.type, 10000);
   EXPECT_EQ(chart_->found.number, 4);
   double place[2];
-  MOVING_BODIES.get_planet_loc(chart_, 4, chart_->jd, place);
+  moving_bodies.get_planet_loc(chart_, 4, chart_->jd, place);
   EXPECT_NEAR(chart_->projection.centre_ra, place[0], 1e-9);
   EXPECT_NEAR(chart_->projection.centre_dec, place[1], 1e-9);
 }

@@ -112,7 +112,7 @@ TEST_F(SampleOverlayTest, OrionsFigureRunsThroughItsStars) {
   for (int dy = -1; dy <= 1; ++dy)
     for (int dx = -1; dx <= 1; ++dx)
       coloured += dc.get_pixel(int(std::lround((x + x2) / 2)) + dx, int(std::lround((y + y2) / 2)) + dy) ==
-                  (DISPLAY_PALETTE[9] & 0xFFFFFF);
+                  (display_palette[9] & 0xFFFFFF);
   EXPECT_GT(coloured, 0);
   // The belt is not joined through Alnilam in this figure, nor Betelgeuse
   // to Rigel.
@@ -317,7 +317,7 @@ TEST_F(SampleOverlayTest, TheConstellationNamesStandAtTheirPlaces) {
   ASSERT_TRUE(pixel(85.0, 3.0, &x, &y));
   int lit = 0;
   for (int dy = -12; dy <= 12; ++dy)
-    for (int dx = -60; dx <= 60; ++dx) lit += dc.get_pixel(int(x) + dx, int(y) + dy) == (DISPLAY_PALETTE[12] & 0xFFFFFF);
+    for (int dx = -60; dx <= 60; ++dx) lit += dc.get_pixel(int(x) + dx, int(y) + dy) == (display_palette[12] & 0xFFFFFF);
   EXPECT_GT(lit, 20) << "the name is written about its place";
 
   chart_->identify_pass = 1;
@@ -372,6 +372,6 @@ TEST_F(SampleOverlayTest, TheMilkyWayOutlineRunsThroughItsPoints) {
   EXPECT_GT(tested, 50);
   int coloured = 0;
   for (int y = 0; y < chart_->height; ++y)
-    for (int x = 0; x < chart_->width; ++x) coloured += dc.get_pixel(x, y) == (DISPLAY_PALETTE[12] & 0xFFFFFF);
+    for (int x = 0; x < chart_->width; ++x) coloured += dc.get_pixel(x, y) == (display_palette[12] & 0xFFFFFF);
   EXPECT_GT(coloured, 500);
 }

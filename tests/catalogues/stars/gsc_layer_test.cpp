@@ -189,7 +189,7 @@ class GscLayerTest : public GscChartTest {
  protected:
   void SetUp() override {
     GscChartTest::SetUp();
-    for (int i = 0; i < PALETTE_SIZE; ++i) DISPLAY_PALETTE[i] = 0x010101u * uint32_t(i * 16 % 256);
+    for (int i = 0; i < PALETTE_SIZE; ++i) display_palette[i] = 0x010101u * uint32_t(i * 16 % 256);
     region_ = region_at(18000000, 100000);
     gsc_region_bounds(box_, region_);
   }

@@ -115,7 +115,7 @@ TEST_F(SampleSkyTest, OrionIsLabelledOnScreenAndOnPaper) {
 
   // Text lies to the right of Betelgeuse and Rigel (their labels' first
   // positions), in the label colour, which no star disc has.
-  const uint32_t label_colour = DISPLAY_PALETTE[15];
+  const uint32_t label_colour = display_palette[15];
   for (const OrionStar& s : {kOrion[0], kOrion[1]}) {
     SCOPED_TRACE(s.name);
     const auto [x, y] = pixel_of(s);
@@ -179,7 +179,7 @@ TEST_F(SampleSkyTest, BayerLetterLabelsBetelgeuse) {
     draw_text(dev, "", 0, 0, TEXT_MEASURE_FONT);
     EXPECT_EQ(redraw_chart(chart_), 0);
     dev->dc = nullptr;
-    const uint32_t label_colour = DISPLAY_PALETTE[15];
+    const uint32_t label_colour = display_palette[15];
     const auto [x, y] = pixel_of(kOrion[1]);
     int text = 0;
     for (int dy = -20; dy <= 20; ++dy)

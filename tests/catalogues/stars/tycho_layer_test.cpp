@@ -68,12 +68,12 @@ class TychoLayerTest : public gsc_testing::GscChartTest {
       allocate_body_table();
       own_body_table_ = true;
     }
-    std::memset(TYCHO_PARALLAX_VECTOR, 0, sizeof TYCHO_PARALLAX_VECTOR);
+    std::memset(tycho_parallax_vector, 0, sizeof tycho_parallax_vector);
     chart_->home_body = BODY_EARTH;
   }
   void TearDown() override {
     data_edition = saved_edition_;
-    std::memset(TYCHO_PARALLAX_VECTOR, 0, sizeof TYCHO_PARALLAX_VECTOR);
+    std::memset(tycho_parallax_vector, 0, sizeof tycho_parallax_vector);
     if (own_body_table_) {
       MEM_FREE(body_table);
       body_table = nullptr;
@@ -209,7 +209,7 @@ TEST_F(TychoLayerTest, MagnitudeFollowsTheDistanceFromTheObserver) {
     int want;
   } cases[] = {{10000.0, 945}, {-10000.0, 955}, {0.0, 950}};
   for (const auto& c : cases) {
-    TYCHO_PARALLAX_VECTOR[0] = c.x * TYCHO_MAS;
+    tycho_parallax_vector[0] = c.x * TYCHO_MAS;
     double ra = 0, dec = 0;
     int magnitude = 0;
     place(s, &ra, &dec, &magnitude);
@@ -220,15 +220,15 @@ TEST_F(TychoLayerTest, MagnitudeFollowsTheDistanceFromTheObserver) {
 TEST_F(TychoLayerTest, ParallaxVectorFollowsAMovingViewpoint) {
   chart_->geocentric = 1;  // no surface offset
   set_observer(1.0, 2.0, 3.0, 0.0);
-  EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[1], 2.0 * TYCHO_MAS);
+  EXPECT_DOUBLE_EQ(tycho_parallax_vector[1], 2.0 * TYCHO_MAS);
   // The observer's place carries the viewpoint's offset, (1 1 1) + (1 2 3),
   // and is scaled away from that offset by view_time_origin - 1.
   chart_->view_time_origin = 3.0;
   chart_->view_offset = {1.0, 1.0, 1.0};
   compute_parallax_vector(chart_);
-  EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[0], 4.0 * TYCHO_MAS);
-  EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[1], 7.0 * TYCHO_MAS);
-  EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[2], 10.0 * TYCHO_MAS);
+  EXPECT_DOUBLE_EQ(tycho_parallax_vector[0], 4.0 * TYCHO_MAS);
+  EXPECT_DOUBLE_EQ(tycho_parallax_vector[1], 7.0 * TYCHO_MAS);
+  EXPECT_DOUBLE_EQ(tycho_parallax_vector[2], 10.0 * TYCHO_MAS);
 }
 
 int observer_off_the_body(CHART_INFO* /*chart*/, double jd, double out[3]) {
@@ -239,13 +239,13 @@ int observer_off_the_body(CHART_INFO* /*chart*/, double jd, double out[3]) {
 }
 
 TEST_F(TychoLayerTest, ParallaxVectorAddsTheObserversPlaceFromTheMovingBodies) {
-  const MOVING_BODY_TABLE saved = MOVING_BODIES;
-  MOVING_BODIES.get_observer_loc = observer_off_the_body;
+  const MOVING_BODY_TABLE saved = moving_bodies;
+  moving_bodies.get_observer_loc = observer_off_the_body;
   set_observer(1.0, 2.0, 3.0, 0.0);
-  MOVING_BODIES = saved;
-  EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[0], 1.5 * TYCHO_MAS);
-  EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[1], 1.0 * TYCHO_MAS);
-  EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[2], 3.25 * TYCHO_MAS);
+  moving_bodies = saved;
+  EXPECT_DOUBLE_EQ(tycho_parallax_vector[0], 1.5 * TYCHO_MAS);
+  EXPECT_DOUBLE_EQ(tycho_parallax_vector[1], 1.0 * TYCHO_MAS);
+  EXPECT_DOUBLE_EQ(tycho_parallax_vector[2], 3.25 * TYCHO_MAS);
 }
 
 // The name a walk over the list from its first line finds: the list is
@@ -482,7 +482,7 @@ TEST_F(TychoStarPassTest, AMotionLineLeadsTheWayTheStarMoves) {
       .u32(1000000)
       .u16(0)
       .u16(0);
-  DISPLAY_PALETTE[15] = 0xFFFFFF;
+  display_palette[15] = 0xFFFFFF;
   chart_->outline_value_5 = 1000;
   platform::RasterContext dc(200, 100, 0x000000);
   chart_->device->dc = &dc;
@@ -966,7 +966,7 @@ TEST_F(TychoFilesTest, GscStarsOfTheTychoStarsAreNotDrawnTwice) {
   chart_->jd = TYCHO_OLD_EPOCH_JD;
   chart_->device->star_size_count = 80;
   chart_->device->size_law = {10, 400};
-  for (int i = 0; i < PALETTE_SIZE; ++i) DISPLAY_PALETTE[i] = 0x010101u * uint32_t(i * 16 % 256);
+  for (int i = 0; i < PALETTE_SIZE; ++i) display_palette[i] = 0x010101u * uint32_t(i * 16 % 256);
 
   EXPECT_EQ(identify(pixel_of(tycho_place.first, tycho_place.second)), 5);
   EXPECT_EQ(identify(pixel_of(gsc_only.first, gsc_only.second)), -6);

@@ -76,7 +76,7 @@ TEST(UsnoRecord, BigEndianWordsDecodeAsWritten) {
 
 class UsnoEditionTest : public ::testing::Test {
  protected:
-  void TearDown() override { USNO_A2_FLAG = 0; }
+  void TearDown() override { usno_a2_flag = 0; }
 };
 
 TEST_F(UsnoEditionTest, ABoxAcrossRaZeroIsReadTwiceOnceShiftedByATurn) {
@@ -116,7 +116,7 @@ TEST_F(UsnoEditionTest, ABoxPassingBothEndsOfRaIsOneCopy) {
 TEST_F(UsnoEditionTest, TheDiscsAFieldNeedsFollowTheEdition) {
   // Dec -75 +- 1 crosses zones 1 and 2.
   EXPECT_EQ(usno_a_discs_needed(-75.0, 2.0), (1 << 1) | (1 << 6));
-  USNO_A2_FLAG = 1;
+  usno_a2_flag = 1;
   EXPECT_EQ(usno_a_discs_needed(-75.0, 2.0), (1 << 1) | (1 << 9));
   // The whole sky needs every disc of the edition.
   EXPECT_EQ(usno_a_discs_needed(0.0, 180.0), 0xFFE);
@@ -202,7 +202,7 @@ class UsnoLayerTest : public layer_testing::LayerChartTest {
  protected:
   void SetUp() override {
     LayerChartTest::SetUp();
-    for (int i = 0; i < PALETTE_SIZE; ++i) DISPLAY_PALETTE[i] = 0x010101u * uint32_t(i * 16 % 256);
+    for (int i = 0; i < PALETTE_SIZE; ++i) display_palette[i] = 0x010101u * uint32_t(i * 16 % 256);
   }
   void TearDown() override {
     for (const char* key : {"A1_PATH", "A2_PATH", "SA1_PATH", "SA2_PATH"}) set_setting(key, "");

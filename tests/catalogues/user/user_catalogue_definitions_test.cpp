@@ -115,16 +115,16 @@ TEST(TdfDefinition, DefaultsDamagedValuesAndMissingEnd) {
 }
 
 TEST(TdfDefinition, LanguageFileLinesAndBoundedTexts) {
-  const int saved = LANGUAGE_LETTER;
+  const int saved = language_letter;
   const std::string text = "file f french.dat\nfile plain.dat\nend\n";
   TDF_DEFINITION d;
-  LANGUAGE_LETTER = 'e';
+  language_letter = 'e';
   ASSERT_EQ(read_definition(text, &d), 0);
   EXPECT_EQ(d.data_file, "plain.dat");
-  LANGUAGE_LETTER = 'f';
+  language_letter = 'f';
   ASSERT_EQ(read_definition("file plain.dat\nfile f french.dat\nend\n", &d), 0);
   EXPECT_EQ(d.data_file, "french.dat");
-  LANGUAGE_LETTER = saved;
+  language_letter = saved;
 
   // Titles are cut to 39 characters; all texts together stay in the area.
   const std::string long_text(190, 'x');

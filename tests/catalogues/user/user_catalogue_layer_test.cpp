@@ -37,7 +37,7 @@ class TdfLayerTest : public layer_testing::LayerChartTest {
  protected:
   void SetUp() override {
     LayerChartTest::SetUp();
-    for (int i = 0; i < PALETTE_SIZE; ++i) DISPLAY_PALETTE[i] = 0x010101u * uint32_t(i * 16 % 256);
+    for (int i = 0; i < PALETTE_SIZE; ++i) display_palette[i] = 0x010101u * uint32_t(i * 16 % 256);
     tdf_list_rebuild = true;
   }
   void TearDown() override {
@@ -337,10 +337,10 @@ TEST_F(TdfLayerTest, IdentifyFindsTheObjectAndItsRemarksReadTheSameRecord) {
     char text[400] = "old";
     ASSERT_EQ(show_tdf_remarks(chart_, text, sizeof text), 0);
     EXPECT_STREQ(text, "Name Second\nMagnitude 6.5\nQueer\nAt 10h18m00s +21 00'\n");
-    REMARKS_FILE = std::fopen("remarks.txt", "wb");
+    remarks_file = std::fopen("remarks.txt", "wb");
     ASSERT_EQ(show_tdf_remarks(chart_, nullptr, 0), 0);
-    std::fclose(REMARKS_FILE);
-    REMARKS_FILE = nullptr;
+    std::fclose(remarks_file);
+    remarks_file = nullptr;
     const std::string remarks = work_.read("remarks.txt");
     EXPECT_NE(remarks.find("Name Second\n"), std::string::npos) << remarks;
     EXPECT_NE(remarks.find("Size 12.50'\n"), std::string::npos) << remarks;

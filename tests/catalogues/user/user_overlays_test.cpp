@@ -32,7 +32,7 @@ class UserOverlayTest : public layer_testing::LayerChartTest {
  protected:
   void SetUp() override {
     LayerChartTest::SetUp();
-    for (int i = 0; i < PALETTE_SIZE; ++i) DISPLAY_PALETTE[i] = 0x010101u * uint32_t(i * 16 % 256);
+    for (int i = 0; i < PALETTE_SIZE; ++i) display_palette[i] = 0x010101u * uint32_t(i * 16 % 256);
     set_up_field(kRa, kDec, 400, 300);
     chart_->star_mag_limit = 60;
     init_projection(&chart_->projection);
@@ -296,7 +296,7 @@ TEST_F(UserOverlayTest, TheWritersAppendElementsThatReadBack) {
                                q + "s 0350\n" + p + "t 0  9 ab\n" + p + "e 0  7\n" + p + datagen::uov_angle(radius));
   // The services' track writer takes its ticks from the track values.
   const OVERLAY_TICKS ticks = {{4, 2}, 2451600.5, 0.25};
-  ASSERT_EQ(CATALOGUE_SERVICES.append_overlay_polyline("v.uov", 0x100 | 3, 2, points, &ticks), 0);
+  ASSERT_EQ(catalogue_services.append_overlay_polyline("v.uov", 0x100 | 3, 2, points, &ticks), 0);
   EXPECT_EQ(read("v.uov"), "x 0  3 2 4 2451600.5000000 0.250000000 2\n" + p + q);
   // No file outside the working folder.
   EXPECT_EQ(append_overlay_polyline("../w.uov", 7, 2, points, 0, 0.0, 0.0, 0), -1);

@@ -95,13 +95,13 @@ class ActionTest : public LayerChartTest {
     LayerChartTest::SetUp();
     handed_on.clear();
     hand_on_result = 0;
-    ACTION_HANDLERS = {record_observer, record_display, record_language, record_catalogue, record_errata, record_find};
+    action_handlers = {record_observer, record_display, record_language, record_catalogue, record_errata, record_find};
     set_up_field(1.0, 0.3);
     set_zoom(chart_, 10.0, 0);
     init_projection(&chart_->projection);
   }
   void TearDown() override {
-    ACTION_HANDLERS = DEFAULT_ACTION_HANDLERS;
+    action_handlers = DEFAULT_ACTION_HANDLERS;
     LayerChartTest::TearDown();
   }
 
@@ -613,9 +613,9 @@ TEST_F(DisplayCommandTest, FlagsAndValues) {
       {CMD_SCOPE_TIMEOUT, "7", 0, [](const CHART_INFO* c) { return c->scope_timeout; }, 0, 7},
   };
   // The planet-map items act on the one planet whose map is shown.
-  const MOVING_BODY_TABLE bodies = MOVING_BODIES;
-  MOVING_BODIES.find_planet_on_chart = [](CHART_INFO*) { return 5; };
-  MOVING_BODIES.planet_map_shown = [](int) { return 1; };
+  const MOVING_BODY_TABLE bodies = moving_bodies;
+  moving_bodies.find_planet_on_chart = [](CHART_INFO*) { return 5; };
+  moving_bodies.planet_map_shown = [](int) { return 1; };
   for (const CASE& c : cases) {
     // Put the field's starting value in place through the same setter the
     // case reads back.
@@ -634,7 +634,7 @@ TEST_F(DisplayCommandTest, FlagsAndValues) {
     EXPECT_EQ(run(c.id, c.text), c.result) << c.id << " " << c.text;
     EXPECT_NEAR(c.field(chart_), c.after, 1e-12) << c.id << " " << c.text;
   }
-  MOVING_BODIES = bodies;
+  moving_bodies = bodies;
 }
 
 TEST_F(DisplayCommandTest, TheThreeStateCycleAndTheGridMarkings) {
@@ -693,8 +693,8 @@ TEST_F(DisplayCommandTest, ALayerWithoutItsDataSaysSo) {
   };
   static int installed = 0;
   static int asked = -1;
-  const CATALOGUE_SERVICE_TABLE saved = CATALOGUE_SERVICES;
-  CATALOGUE_SERVICES.layer_data_installed = [](int layer) {
+  const CATALOGUE_SERVICE_TABLE saved = catalogue_services;
+  catalogue_services.layer_data_installed = [](int layer) {
     asked = layer;
     return installed;
   };
@@ -709,7 +709,7 @@ TEST_F(DisplayCommandTest, ALayerWithoutItsDataSaysSo) {
       EXPECT_EQ(asked, c.id == CMD_NEBULA_OUTLINES ? LAYER_DATA_NEBULA_OUTLINES : LAYER_DATA_GSC) << c.id;
     }
   }
-  CATALOGUE_SERVICES = saved;
+  catalogue_services = saved;
 }
 
 // A mark is listed by its description: without one nothing is written.

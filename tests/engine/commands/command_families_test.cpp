@@ -97,7 +97,7 @@ int planet_on_chart = 5;
 bool map_exists = true;
 int map_shown = 1;
 std::FILE* planet_map(int body) {
-  calls.push_back({"open_planet_map", double(body), double(PLANET_MAP_OPTIONS[body] & 15)});
+  calls.push_back({"open_planet_map", double(body), double(planet_map_options[body] & 15)});
   return map_exists ? std::tmpfile() : nullptr;
 }
 int merge_result = 0;
@@ -202,9 +202,9 @@ class FamilyTest : public layer_testing::LayerChartTest {
  protected:
   void SetUp() override {
     LayerChartTest::SetUp();
-    saved_bodies_ = MOVING_BODIES;
-    saved_catalogues_ = CATALOGUE_SERVICES;
-    saved_labels_ = MENU_LABEL_SERVICES;
+    saved_bodies_ = moving_bodies;
+    saved_catalogues_ = catalogue_services;
+    saved_labels_ = menu_label_services;
     calls.clear();
     messages.clear();
     fetcher_arguments.clear();
@@ -219,30 +219,30 @@ class FamilyTest : public layer_testing::LayerChartTest {
     place_result = 1;
     astrometry_used = 3;
     images_in_view[0] = images_in_view[1] = 0;
-    MOVING_BODIES.set_observer_body = observer_body_set;
-    MOVING_BODIES.find_close_approach_after = refine;
-    MOVING_BODIES.find_next_approach = next_approach;
-    MOVING_BODIES.compute_approach_elements = approach_elements;
-    MOVING_BODIES.find_planet_on_chart = [](CHART_INFO*) { return planet_on_chart; };
-    MOVING_BODIES.planet_map_shown = [](int) { return map_shown; };
-    MOVING_BODIES.open_planet_map = planet_map;
-    MOVING_BODIES.merge_orbital_elements = merge;
-    MOVING_BODIES.run_last_minute_astrometry = astrometry;
-    MOVING_BODIES.current_orbit_body = [] { return 5; };
-    MENU_LABEL_SERVICES.check_approach_pair = [](CHART_INFO*) { return pair_usable; };
-    MENU_LABEL_SERVICES.get_approach_period = [](CHART_INFO*) { return approach_period; };
-    CATALOGUE_SERVICES.find_place_by_name = find_place;
-    CATALOGUE_SERVICES.edit_overlay_list_field = overlay_field;
-    CATALOGUE_SERVICES.add_list_entry = list_entry;
-    CATALOGUE_SERVICES.rebuild_tdf_list = tdf_list;
-    CATALOGUE_SERVICES.cycle_image_list = cycle_images;
-    CATALOGUE_SERVICES.request_dss_image = dss_request;
-    CATALOGUE_SERVICES.purge_realsky_cache = purge;
-    CATALOGUE_SERVICES.add_plate_to_realsky_index = add_plate;
-    CATALOGUE_SERVICES.extract_usno_a_with_disc_prompts = usno_extract;
-    CATALOGUE_SERVICES.find_object = find_by_code;
-    CATALOGUE_SERVICES.find_object_by_name = find_by_name;
-    MOVING_BODIES.find_satellite_by_name = find_satellite;
+    moving_bodies.set_observer_body = observer_body_set;
+    moving_bodies.find_close_approach_after = refine;
+    moving_bodies.find_next_approach = next_approach;
+    moving_bodies.compute_approach_elements = approach_elements;
+    moving_bodies.find_planet_on_chart = [](CHART_INFO*) { return planet_on_chart; };
+    moving_bodies.planet_map_shown = [](int) { return map_shown; };
+    moving_bodies.open_planet_map = planet_map;
+    moving_bodies.merge_orbital_elements = merge;
+    moving_bodies.run_last_minute_astrometry = astrometry;
+    moving_bodies.current_orbit_body = [] { return 5; };
+    menu_label_services.check_approach_pair = [](CHART_INFO*) { return pair_usable; };
+    menu_label_services.get_approach_period = [](CHART_INFO*) { return approach_period; };
+    catalogue_services.find_place_by_name = find_place;
+    catalogue_services.edit_overlay_list_field = overlay_field;
+    catalogue_services.add_list_entry = list_entry;
+    catalogue_services.rebuild_tdf_list = tdf_list;
+    catalogue_services.cycle_image_list = cycle_images;
+    catalogue_services.request_dss_image = dss_request;
+    catalogue_services.purge_realsky_cache = purge;
+    catalogue_services.add_plate_to_realsky_index = add_plate;
+    catalogue_services.extract_usno_a_with_disc_prompts = usno_extract;
+    catalogue_services.find_object = find_by_code;
+    catalogue_services.find_object_by_name = find_by_name;
+    moving_bodies.find_satellite_by_name = find_satellite;
     find_result = -1;
     register_message_box(record_message);
     register_start_skyfetch(record_fetcher);
@@ -252,9 +252,9 @@ class FamilyTest : public layer_testing::LayerChartTest {
   void TearDown() override {
     register_message_box(nullptr);
     register_start_skyfetch(nullptr);
-    MOVING_BODIES = saved_bodies_;
-    CATALOGUE_SERVICES = saved_catalogues_;
-    MENU_LABEL_SERVICES = saved_labels_;
+    moving_bodies = saved_bodies_;
+    catalogue_services = saved_catalogues_;
+    menu_label_services = saved_labels_;
     get_setting(nullptr);
     LayerChartTest::TearDown();
   }
@@ -464,7 +464,7 @@ TEST_F(FamilyTest, APlaceByName) {
   place_result = -1;
   EXPECT_EQ(run(CMD_PLACE_NAME, "Atlantis"), 1392);
   EXPECT_EQ(chart_->site_latitude, 0.0);
-  CATALOGUE_SERVICES.find_place_by_name = EMPTY_CATALOGUE_SERVICES.find_place_by_name;
+  catalogue_services.find_place_by_name = EMPTY_CATALOGUE_SERVICES.find_place_by_name;
   EXPECT_EQ(run(CMD_PLACE_NAME, "Greenwich"), 1392);
 }
 
@@ -587,11 +587,11 @@ TEST_F(FamilyTest, ASaveThatFailsDoesNotEnterTheMap) {
 TEST_F(FamilyTest, EachChartHasItsOwnSaveFile) {
   const int second = new_chart();
   ASSERT_GT(second, 0);
-  EXPECT_EQ(earth_map_save_file(CHART_TABLE[handle_]), handle_ == 0 ? "geoback.tmk" : "geoback" + std::to_string(handle_) + ".tmk");
-  EXPECT_EQ(earth_map_save_file(CHART_TABLE[second]), "geoback" + std::to_string(second) + ".tmk");
-  EXPECT_EQ(execute_action(CHART_TABLE[second], CMD_EARTH_MAP, text_), 1);
+  EXPECT_EQ(earth_map_save_file(chart_table[handle_]), handle_ == 0 ? "geoback.tmk" : "geoback" + std::to_string(handle_) + ".tmk");
+  EXPECT_EQ(earth_map_save_file(chart_table[second]), "geoback" + std::to_string(second) + ".tmk");
+  EXPECT_EQ(execute_action(chart_table[second], CMD_EARTH_MAP, text_), 1);
   EXPECT_TRUE(exists("geoback" + std::to_string(second) + ".tmk"));
-  EXPECT_EQ(execute_action(CHART_TABLE[second], CMD_EARTH_MAP, text_), 1);
+  EXPECT_EQ(execute_action(chart_table[second], CMD_EARTH_MAP, text_), 1);
 }
 
 TEST_F(FamilyTest, TheEclipseCommands) {
@@ -705,7 +705,7 @@ TEST_F(FamilyTest, AMarkFileIsListedOnlyOnceItIsWritten) {
   EXPECT_EQ(last_call("add_list_entry")->text, "marks.nam My sky");
   ASSERT_TRUE(exists("mysky___.mar"));
   EXPECT_FALSE(exists("savemark.tmp"));
-  CHART_INFO* other = CHART_TABLE[new_chart()];
+  CHART_INFO* other = chart_table[new_chart()];
   ASSERT_EQ(read_mar_file(other, "mysky___.mar"), 0);
   EXPECT_EQ(other->star_mag_limit, 61);
 
@@ -739,15 +739,15 @@ TEST_F(FamilyTest, PlanetMapVariantsAndFeatures) {
       {0, false, 0, 3115},
   };
   for (const CASE& c : cases) {
-    PLANET_MAP_OPTIONS[5] = c.before;
+    planet_map_options[5] = c.before;
     map_exists = c.map;
     EXPECT_EQ(run(CMD_PLANET_MAP_VARIANT), c.result) << int(c.before);
-    EXPECT_EQ(PLANET_MAP_OPTIONS[5], c.after) << int(c.before);
+    EXPECT_EQ(planet_map_options[5], c.after) << int(c.before);
     EXPECT_EQ(last_call("open_planet_map")->b, (c.before + 1) & 15) << "the map looked for is the new variant's";
   }
-  PLANET_MAP_OPTIONS[5] = 3;
+  planet_map_options[5] = 3;
   EXPECT_EQ(run(CMD_SURFACE_FEATURES), 1);
-  EXPECT_EQ(PLANET_MAP_OPTIONS[5], 3 | PLANET_MAP_FEATURE_SYMBOLS);
+  EXPECT_EQ(planet_map_options[5], 3 | PLANET_MAP_FEATURE_SYMBOLS);
   // A disc drawn as its sign shows no map: the items say so and change
   // nothing, the surface-feature names too.
   map_shown = 0;
@@ -755,23 +755,23 @@ TEST_F(FamilyTest, PlanetMapVariantsAndFeatures) {
   for (int id : {CMD_PLANET_MAP_VARIANT, CMD_SURFACE_FEATURES, CMD_PLANET_MAP_CONTRAST_LOW}) {
     EXPECT_EQ(run(id), 3114) << id;
   }
-  EXPECT_EQ(PLANET_MAP_OPTIONS[5], 3 | PLANET_MAP_FEATURE_SYMBOLS);
+  EXPECT_EQ(planet_map_options[5], 3 | PLANET_MAP_FEATURE_SYMBOLS);
   EXPECT_EQ(chart_->planet_contrast_value, density);
   map_shown = 1;
   planet_on_chart = -1;
   EXPECT_EQ(run(CMD_PLANET_MAP_VARIANT), 0);
   EXPECT_EQ(run(CMD_SURFACE_FEATURES), 0);
-  EXPECT_EQ(PLANET_MAP_OPTIONS[5], 3 | PLANET_MAP_FEATURE_SYMBOLS);
-  PLANET_MAP_OPTIONS[5] = 0;
+  EXPECT_EQ(planet_map_options[5], 3 | PLANET_MAP_FEATURE_SYMBOLS);
+  planet_map_options[5] = 0;
 }
 
 TEST_F(FamilyTest, MpcorbDataOnAndOff) {
-  MENU_LABEL_SERVICES.open_mpcorb = [] { return static_cast<std::FILE*>(nullptr); };
+  menu_label_services.open_mpcorb = [] { return static_cast<std::FILE*>(nullptr); };
   chart_->asteroid_epoch = 0;
   EXPECT_EQ(run(CMD_MPCORB_DATA), 0) << "no MPCORB file";
   EXPECT_EQ(chart_->asteroid_epoch, 0);
-  MENU_LABEL_SERVICES.open_mpcorb = [] { return std::tmpfile(); };
-  MOVING_BODIES.build_asteroid_files = [](long* records, long* numbered) {
+  menu_label_services.open_mpcorb = [] { return std::tmpfile(); };
+  moving_bodies.build_asteroid_files = [](long* records, long* numbered) {
     *records = 100;
     *numbered = 90;
     return 2460600.5;
@@ -782,7 +782,7 @@ TEST_F(FamilyTest, MpcorbDataOnAndOff) {
   EXPECT_EQ(run(CMD_MPCORB_DATA), 1);
   EXPECT_EQ(chart_->asteroid_epoch, 0);
   // Elements that cannot be built leave the fixed data.
-  MOVING_BODIES.build_asteroid_files = [](long*, long*) { return 0.0; };
+  moving_bodies.build_asteroid_files = [](long*, long*) { return 0.0; };
   EXPECT_EQ(run(CMD_MPCORB_DATA), 0);
   EXPECT_EQ(chart_->asteroid_epoch, 0);
 }
@@ -790,29 +790,29 @@ TEST_F(FamilyTest, MpcorbDataOnAndOff) {
 // ---------------------------------------------------------------- language
 
 TEST_F(FamilyTest, ChoosingTheLanguageInForceGoesBackToEnglish) {
-  const int saved_letter = LANGUAGE_LETTER;
-  const int saved_variant = TEXT_VARIANT;
+  const int saved_letter = language_letter;
+  const int saved_variant = menu_text_variant;
   // Language files of their own for two letters.
   work_.write("strings.esp", "Hola\n");
   work_.write("strings.daj", "Hej\n");
-  LANGUAGE_LETTER = 'e';
+  language_letter = 'e';
   EXPECT_EQ(run(CMD_LANGUAGE_4), 1);
-  EXPECT_EQ(LANGUAGE_LETTER, 's');
+  EXPECT_EQ(language_letter, 's');
   EXPECT_EQ(run(CMD_LANGUAGE_4), 1);
-  EXPECT_EQ(LANGUAGE_LETTER, 'e');
+  EXPECT_EQ(language_letter, 'e');
   EXPECT_EQ(run(CMD_LANGUAGE_5), 1);
-  EXPECT_EQ(LANGUAGE_LETTER, 'e') << "English stays English";
+  EXPECT_EQ(language_letter, 'e') << "English stays English";
   EXPECT_EQ(run(CMD_LANGUAGE_LETTER_FIRST), 1);  // 2162: 'j'
-  EXPECT_EQ(LANGUAGE_LETTER, 'j');
+  EXPECT_EQ(language_letter, 'j');
   // A letter without its language file ends in English.
   EXPECT_EQ(run(CMD_LANGUAGE_LETTER_LAST), 1);  // 'z'
-  EXPECT_EQ(LANGUAGE_LETTER, 'e');
+  EXPECT_EQ(language_letter, 'e');
 
-  TEXT_VARIANT = 0;
+  menu_text_variant = 0;
   EXPECT_EQ(run(CMD_TEXT_VARIANT), 0);
-  EXPECT_EQ(TEXT_VARIANT, 1);
-  LANGUAGE_LETTER = saved_letter;
-  TEXT_VARIANT = saved_variant;
+  EXPECT_EQ(menu_text_variant, 1);
+  language_letter = saved_letter;
+  menu_text_variant = saved_variant;
   apply_language();
 }
 
@@ -1094,7 +1094,7 @@ TEST_F(FamilyTest, ImageListsPlatesAndTheCache) {
   EXPECT_EQ(run(CMD_SURVEY_IMAGE_FILE, "bad.fit"), 1197);
   EXPECT_EQ(chart_->projection.centre_ra, 2.0);
   // Until the image lists are built the commands find nothing to do.
-  CATALOGUE_SERVICES = EMPTY_CATALOGUE_SERVICES;
+  catalogue_services = EMPTY_CATALOGUE_SERVICES;
   EXPECT_EQ(run(CMD_SURVEY_REQUEST), 3022);
   EXPECT_EQ(run(CMD_SURVEY_IMAGE_FILE, "plate.fit"), 1197);
 }
@@ -1107,7 +1107,7 @@ TEST_F(FamilyTest, UsnoAFields) {
   settings("DRIVE_F=" + work_.file("disc") + "\r\n");
   chart_->projection.centre_dec = 60.0 * kDeg;
   chart_->data_drive = 'F';
-  USNO_A2_FLAG = 1;
+  usno_a2_flag = 1;
   EXPECT_EQ(run(CMD_CATALOGUE_EXTRACTION, "30"), 1);
   const CALL* extraction = last_call("extract_usno_a");
   ASSERT_NE(extraction, nullptr);
@@ -1130,11 +1130,11 @@ TEST_F(FamilyTest, UsnoAFields) {
   chart_->projection.centre_dec = 0.0;
   chart_->projection.scale = 3000.0;  // 229' x 115'
   EXPECT_EQ(run(CMD_USNO_A2_EXTRACTION), 1);
-  EXPECT_EQ(USNO_A2_FLAG, 0);
+  EXPECT_EQ(usno_a2_flag, 0);
   EXPECT_NEAR(last_call("extract_usno_a")->a, 2.5, 1e-12);
   EXPECT_NEAR(last_call("extract_usno_a")->b, 100 * 3437.746770784939 / 3000.0 / 60.0, 1e-9);
   EXPECT_EQ(run(CMD_USNO_A2_FIELD_EXTRACTION), 1);
-  EXPECT_EQ(USNO_A2_FLAG, 1);
+  EXPECT_EQ(usno_a2_flag, 1);
   work_.write("eso_a2.dat", "x");
   work_.write("a10.dat", "x");
   EXPECT_EQ(run(CMD_SHOW_FETCHED_STARS), 1);
@@ -1153,11 +1153,11 @@ TEST_F(FamilyTest, UsnoAFields) {
   EXPECT_FALSE(exists("a10.dat"));
   // Zone folders alone: the stars come from them, and no disc is asked for.
   settings("A1_PATH=" + work_.file("disc") + "\r\n");
-  USNO_A2_FLAG = 0;
+  usno_a2_flag = 0;
   EXPECT_EQ(run(CMD_CATALOGUE_EXTRACTION, "30"), 1);
   ASSERT_NE(last_call("extract_usno_a"), nullptr);
   EXPECT_EQ(last_call("extract_usno_a")->text.substr(0, 2), "0 ") << "no drive";
-  USNO_A2_FLAG = 0;
+  usno_a2_flag = 0;
 }
 
 TEST_F(FamilyTest, CatalogueListsElementsAndAstrometry) {

@@ -46,13 +46,13 @@ class CommandStringTest : public ::testing::Test {
   void SetUp() override {
     actions.clear();
     opened.clear();
-    COMMAND_STRING_ACTION = record_action;
+    command_string_action = record_action;
     register_open_document(record_open);
     here_ = std::make_unique<testing_support::ScopedCurrentDir>(work_.path());
     chart_.jd = 2451000.5;
   }
   void TearDown() override {
-    COMMAND_STRING_ACTION = execute_action;
+    command_string_action = execute_action;
     register_open_document(nullptr);
     set_data_dir_list("");
     here_.reset();

@@ -79,15 +79,15 @@ class MenuLabelTest : public ChartTest {
     work_.write("text/strings.dat", file);
     get_text_ptr(-1);
     h_ = new_chart();
-    chart_ = CHART_TABLE[h_];
-    std::strcpy(DATA_DIR_LIST, (work_.path() + "/").c_str());
+    chart_ = chart_table[h_];
+    std::strcpy(data_dir_list, (work_.path() + "/").c_str());
     get_text_ptr(-1);
-    saved_ = MENU_LABEL_SERVICES;
-    saved_catalogue_ = CATALOGUE_SERVICES;
+    saved_ = menu_label_services;
+    saved_catalogue_ = catalogue_services;
   }
   void TearDown() override {
-    MENU_LABEL_SERVICES = saved_;
-    CATALOGUE_SERVICES = saved_catalogue_;
+    menu_label_services = saved_;
+    catalogue_services = saved_catalogue_;
     get_text_ptr(-1);
     ChartTest::TearDown();
   }
@@ -166,7 +166,7 @@ TEST_F(MenuLabelTest, ChoicesInForceAndZoomStepsAtTheirEndsAreGrey) {
 // ticked (English grey as well: choosing it again changes nothing, while
 // choosing another language in force goes back to English).
 TEST_F(MenuLabelTest, ALanguageWithoutItsFileIsGrey) {
-  LANGUAGE_LETTER = 'e';
+  language_letter = 'e';
   EXPECT_EQ(label(1840), "@$English");
   EXPECT_EQ(label(1836), "@German");
   work_.write("text/deutsch.dat", "Deutsch\n");
@@ -280,16 +280,16 @@ TEST_F(MenuLabelTest, GreyComesBeforeTheTick) {
   chart_->selected_kinds = {0, 0};
   EXPECT_EQ(label(1265), "$Eclipse");
   chart_->eclipse_elements = nullptr;
-  MENU_LABEL_SERVICES.check_approach_pair = [](CHART_INFO*) { return 1; };
+  menu_label_services.check_approach_pair = [](CHART_INFO*) { return 1; };
   EXPECT_EQ(label(1265), "Eclipse");
 }
 
 TEST_F(MenuLabelTest, ServicesAboveTheEngineGreyTheirItems) {
-  MENU_LABEL_SERVICES.make_ephemeris = [](CHART_INFO*, int, int) { return -2; };
+  menu_label_services.make_ephemeris = [](CHART_INFO*, int, int) { return -2; };
   EXPECT_EQ(label(210), "@Tracks");
-  MENU_LABEL_SERVICES.make_ephemeris = [](CHART_INFO*, int, int) { return 0; };
+  menu_label_services.make_ephemeris = [](CHART_INFO*, int, int) { return 0; };
   EXPECT_EQ(label(210), "Tracks");
-  MENU_LABEL_SERVICES.open_mpcorb = []() -> std::FILE* { return nullptr; };
+  menu_label_services.open_mpcorb = []() -> std::FILE* { return nullptr; };
   chart_->asteroid_epoch = 1;
   EXPECT_EQ(label(1327), "@$MPCORB");
 }
@@ -334,7 +334,7 @@ TEST_F(MenuLabelTest, TimeStepReplacesTheLastCharacter) {
 TEST_F(MenuLabelTest, SelectedUserOverlayNamesTheItem) {
   EXPECT_EQ(label(809), "Select overlay");
   chart_->overlay_selected = 5;
-  CATALOGUE_SERVICES.edit_overlay_list_field = [](char* text, int index, int column) {
+  catalogue_services.edit_overlay_list_field = [](char* text, int index, int column) {
     if (index != 5 || column != 0) return -1;
     std::strcpy(text, "myovl.ove      My own overlay                   180 0.0\r\n");
     return 0;

@@ -76,7 +76,7 @@ class CcdTest : public MarkTest {
     chart_->frame_values = {0.0, 0.0, 2.0, 1.0};  // width 2, height 1 degree
     chart_->ccd_frame_flags = 2;                  // the frame follows the chart centre
     chart_->element_colours[14] = 3;
-    DISPLAY_PALETTE[3] = 0xCCCCCC;
+    display_palette[3] = 0xCCCCCC;
     dev_.background_colour = 0xFFFFFF;
     attach(&rec_);
   }

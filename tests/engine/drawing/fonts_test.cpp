@@ -42,10 +42,10 @@ class FontsTest : public ::testing::Test {
   void SetUp() override {
     here_ = std::make_unique<testing_support::ScopedCurrentDir>(work_.path());
     set_data_dir_list(std::string(ZORVA_SOURCE_DIR) + "/data/");
-    saved_oem_ = OEM_TEXT_FLAG;
-    saved_letter_ = LANGUAGE_LETTER;
-    std::copy(std::begin(DISPLAY_PALETTE), std::end(DISPLAY_PALETTE), saved_palette_);
-    for (int i = 0; i < PALETTE_SIZE; ++i) DISPLAY_PALETTE[i] = 0x010101u * uint32_t(i);
+    saved_oem_ = oem_text_flag;
+    saved_letter_ = language_letter;
+    std::copy(std::begin(display_palette), std::end(display_palette), saved_palette_);
+    for (int i = 0; i < PALETTE_SIZE; ++i) display_palette[i] = 0x010101u * uint32_t(i);
     messages.clear();
     register_message_box(record_message);
     dev_ = OUTPUT_DEVICE{};
@@ -67,9 +67,9 @@ class FontsTest : public ::testing::Test {
     dev_.dc = nullptr;
     EXPECT_EQ(heap_block_count, blocks_);
     register_message_box(nullptr);
-    OEM_TEXT_FLAG = saved_oem_;
-    LANGUAGE_LETTER = saved_letter_;
-    std::copy(std::begin(saved_palette_), std::end(saved_palette_), DISPLAY_PALETTE);
+    oem_text_flag = saved_oem_;
+    language_letter = saved_letter_;
+    std::copy(std::begin(saved_palette_), std::end(saved_palette_), display_palette);
     set_data_dir_list("");
     here_.reset();
   }
@@ -141,9 +141,9 @@ TEST_F(FontsTest, MeasuringTheRealFontStoresItsWidthAndHeight) {
   dc.char_width = 7;
   dc.char_height = 15;
   dev_.dc = &dc;
-  std::snprintf(CHART_LOGFONTS[CHART_FONT_SCREEN].face_name, 32, "%s", "Chart Sans");
+  std::snprintf(chart_logfonts[CHART_FONT_SCREEN].face_name, 32, "%s", "Chart Sans");
   draw_text(&dev_, "", 0, 0, TEXT_MEASURE_FONT);
-  CHART_LOGFONTS[CHART_FONT_SCREEN] = {};
+  chart_logfonts[CHART_FONT_SCREEN] = {};
   EXPECT_EQ(dev_.char_avg_width, 7);
   EXPECT_EQ(dev_.char_text_height, 15);
   // The font was selected for the measure and the old one put back.
@@ -156,7 +156,7 @@ TEST_F(FontsTest, MeasuringTheRealFontStoresItsWidthAndHeight) {
 TEST_F(FontsTest, DefaultSettingsWriteTheWholeTextInOneCall) {
   RecordingContext dc;
   dev_.dc = &dc;
-  OEM_TEXT_FLAG = 0;
+  oem_text_flag = 0;
   draw_text(&dev_, "M\xE0 x\xFC", 10, 20, 0x0000FF);
   std::vector<std::string> texts;
   for (const std::string& call : dc.calls())
@@ -169,7 +169,7 @@ TEST_F(FontsTest, SpecialCharactersGoGlyphByGlyphBetweenPrintableRuns) {
   RecordingContext dc;
   dev_.dc = &dc;
   load_small_font();
-  OEM_TEXT_FLAG = 1;
+  oem_text_flag = 1;
   // Code page 437's e acute (130) is written in the real font; alpha is a
   // glyph; the UTF-8 degree sign of a language text stays one character.
   draw_text(&dev_,
@@ -198,7 +198,7 @@ TEST_F(FontsTest, GreekLetterAndPlanetSignArePixelsOfTheBitfont) {
   RasterContext dc(dev_.width, dev_.height, kBlack);
   dev_.dc = &dc;
   load_small_font();
-  OEM_TEXT_FLAG = 1;
+  oem_text_flag = 1;
   dc.set_background_colour(kBlack);
   draw_text(&dev_, "\xE0", 4, 4, kWhite);  // alpha, through the real font's special run
   const std::vector<std::string> alpha = {
@@ -249,7 +249,7 @@ TEST_F(FontsTest, BodySignsInTheRealFontAreTheirSymbols) {
   dev_.dc = &dc;
   load_small_font();
   dev_.real_font = 1;
-  OEM_TEXT_FLAG = 0;
+  oem_text_flag = 0;
   struct CASE {
     const char* text;
     const char* symbol;
@@ -281,7 +281,7 @@ TEST_F(FontsTest, ABodysSignIsItsSignInEveryLanguage) {
   dev_.dc = &dc;
   load_small_font();
   dev_.real_font = 1;
-  OEM_TEXT_FLAG = 1;
+  oem_text_flag = 1;
   draw_body_sign_colour(&dev_, 0x85, 4, 6, 15);
   std::vector<std::string> texts;
   for (const std::string& call : dc.calls())
@@ -313,7 +313,7 @@ TEST_F(FontsTest, CodePageExtrasFollowTheLanguage) {
   load_small_font();
   dev_.drawing_phase = 1;
   auto image_of = [&](int letter, int ch) {
-    LANGUAGE_LETTER = letter;
+    language_letter = letter;
     dc.clear();
     draw_glyph(&dev_, ch, 0, 0);
     return dc.calls().empty() ? std::string() : dc.calls().back();

@@ -452,7 +452,7 @@ TEST_F(LabelsTest, EntriesAreSizedFromTheirTextsAndLongTextsAreCut) {
 }
 
 TEST_F(LabelsTest, PaletteColourAndNoContext) {
-  for (int i = 0; i < 16; ++i) DISPLAY_PALETTE[i] = 0x111111u * uint32_t(i);
+  for (int i = 0; i < 16; ++i) display_palette[i] = 0x111111u * uint32_t(i);
   EXPECT_EQ(place_label_colour(&dev_, "Sirius", 100, 50, 3, 4, 4), 1);
   EXPECT_EQ(dc_.count("text_colour 0x333333"), 1);
   const std::vector<Drawn> drawn = flush();

@@ -32,46 +32,46 @@ class PaletteTest : public EngineFilesTest {
 
 TEST_F(PaletteTest, SixteenColourScheme) {
   ASSERT_EQ(build_palette(16, 0), 0);
-  EXPECT_EQ(DISPLAY_PALETTE[15], 0xFFFFFFu);
-  EXPECT_EQ(DISPLAY_PALETTE[0], 0x000000u);
-  EXPECT_EQ(DISPLAY_PALETTE[14], 0xAAAAAAu);
-  EXPECT_EQ(DISPLAY_PALETTE[13], 0x555555u);
-  EXPECT_EQ(DISPLAY_PALETTE[16], 0xFC0000u);  // ramp 1 starts at blue 252
-  EXPECT_EQ(DISPLAY_PALETTE[2], 0x007CFCu);   // base colour (0, 31, 63) as blue, green, red
-  EXPECT_EQ(DISPLAY_PALETTE[8], 0xFC0000u);
+  EXPECT_EQ(display_palette[15], 0xFFFFFFu);
+  EXPECT_EQ(display_palette[0], 0x000000u);
+  EXPECT_EQ(display_palette[14], 0xAAAAAAu);
+  EXPECT_EQ(display_palette[13], 0x555555u);
+  EXPECT_EQ(display_palette[16], 0xFC0000u);  // ramp 1 starts at blue 252
+  EXPECT_EQ(display_palette[2], 0x007CFCu);   // base colour (0, 31, 63) as blue, green, red
+  EXPECT_EQ(display_palette[8], 0xFC0000u);
   // Ramp entry 19: k = 63 x 19 / 20 = 59 (236 after the shift).
-  EXPECT_EQ(DISPLAY_PALETTE[35], 0xFCECECu);  // blue 63, green and red k
-  EXPECT_EQ(DISPLAY_PALETTE[36], 0xFCFCFCu);  // ramp 2 starts white
-  EXPECT_EQ(DISPLAY_PALETTE[55], 0x10FCFCu);  // blue 63 - 59 = 4
-  EXPECT_EQ(DISPLAY_PALETTE[56], 0x00FCFCu);  // ramp 3 starts yellow
-  EXPECT_EQ(DISPLAY_PALETTE[75], 0x0010FCu);  // red 63, green 4
-  EXPECT_EQ(DISPLAY_PALETTE[76], 0x00FC00u);
-  EXPECT_EQ(DISPLAY_PALETTE[77], 0x101010u);  // grey level 4
-  EXPECT_EQ(DISPLAY_PALETTE[91], 0xF0F0F0u);  // grey level 60
+  EXPECT_EQ(display_palette[35], 0xFCECECu);  // blue 63, green and red k
+  EXPECT_EQ(display_palette[36], 0xFCFCFCu);  // ramp 2 starts white
+  EXPECT_EQ(display_palette[55], 0x10FCFCu);  // blue 63 - 59 = 4
+  EXPECT_EQ(display_palette[56], 0x00FCFCu);  // ramp 3 starts yellow
+  EXPECT_EQ(display_palette[75], 0x0010FCu);  // red 63, green 4
+  EXPECT_EQ(display_palette[76], 0x00FC00u);
+  EXPECT_EQ(display_palette[77], 0x101010u);  // grey level 4
+  EXPECT_EQ(display_palette[91], 0xF0F0F0u);  // grey level 60
 }
 
 TEST_F(PaletteTest, InvertedScheme) {
   build_palette(16, PALETTE_INVERTED);
-  EXPECT_EQ(DISPLAY_PALETTE[0], 0xFFFFFFu);
-  EXPECT_EQ(DISPLAY_PALETTE[15], 0x000000u);
-  EXPECT_EQ(DISPLAY_PALETTE[13], 0xAAAAAAu);
-  EXPECT_EQ(DISPLAY_PALETTE[14], 0x555555u);
-  EXPECT_EQ(DISPLAY_PALETTE[16], 0xFC0000u);
+  EXPECT_EQ(display_palette[0], 0xFFFFFFu);
+  EXPECT_EQ(display_palette[15], 0x000000u);
+  EXPECT_EQ(display_palette[13], 0xAAAAAAu);
+  EXPECT_EQ(display_palette[14], 0x555555u);
+  EXPECT_EQ(display_palette[16], 0xFC0000u);
 }
 
 TEST_F(PaletteTest, TwoColourDeviceIsWhiteAtZeroAndBlackElsewhere) {
   for (int flags : {0, PALETTE_INVERTED, PALETTE_GREY_LEVELS}) {
     build_palette(2, flags);
-    EXPECT_EQ(DISPLAY_PALETTE[0], 0xFFFFFFu) << flags;
-    for (int i = 1; i < PALETTE_SIZE; ++i) EXPECT_EQ(DISPLAY_PALETTE[i], 0u) << "index " << i;
+    EXPECT_EQ(display_palette[0], 0xFFFFFFu) << flags;
+    for (int i = 1; i < PALETTE_SIZE; ++i) EXPECT_EQ(display_palette[i], 0u) << "index " << i;
   }
 }
 
 TEST_F(PaletteTest, GreyLevelSchemeTurnsEveryEntryGrey) {
   build_palette(16, PALETTE_GREY_LEVELS);
-  EXPECT_EQ(DISPLAY_PALETTE[8], 0x7E7E7Eu);  // blue 252: (3 x 252) / 6 = 126
-  EXPECT_EQ(DISPLAY_PALETTE[15], 0xFFFFFFu);
-  for (uint32_t c : DISPLAY_PALETTE) {
+  EXPECT_EQ(display_palette[8], 0x7E7E7Eu);  // blue 252: (3 x 252) / 6 = 126
+  EXPECT_EQ(display_palette[15], 0xFFFFFFu);
+  for (uint32_t c : display_palette) {
     EXPECT_EQ(c & 0xFF, (c >> 8) & 0xFF);
     EXPECT_EQ(c & 0xFF, (c >> 16) & 0xFF);
   }
@@ -81,21 +81,21 @@ TEST_F(PaletteTest, FadedStarsMoveTheRampsHalfwayToWhite) {
   write_data("text/zorva.dat", "FADED_STARS=128\r\n");
   build_palette(16, 0);
   // Each 6-bit channel c becomes c + ((63 - c) x 128 >> 8) before the shift.
-  EXPECT_EQ(DISPLAY_PALETTE[16], 0xFC7C7Cu);  // 0 -> 31
-  EXPECT_EQ(DISPLAY_PALETTE[56], 0x7CFCFCu);
-  EXPECT_EQ(DISPLAY_PALETTE[75], 0x7C84FCu);  // green 4 -> 4 + 29 = 33
+  EXPECT_EQ(display_palette[16], 0xFC7C7Cu);  // 0 -> 31
+  EXPECT_EQ(display_palette[56], 0x7CFCFCu);
+  EXPECT_EQ(display_palette[75], 0x7C84FCu);  // green 4 -> 4 + 29 = 33
   for (int i = 16; i < 76; ++i)
-    for (int shift = 0; shift < 24; shift += 8) EXPECT_GE((DISPLAY_PALETTE[i] >> shift) & 0xFF, 124u) << i;
+    for (int shift = 0; shift < 24; shift += 8) EXPECT_GE((display_palette[i] >> shift) & 0xFF, 124u) << i;
   // Neither the base colours nor the greys fade.
-  EXPECT_EQ(DISPLAY_PALETTE[8], 0xFC0000u);
-  EXPECT_EQ(DISPLAY_PALETTE[77], 0x101010u);
+  EXPECT_EQ(display_palette[8], 0xFC0000u);
+  EXPECT_EQ(display_palette[77], 0x101010u);
 }
 
 TEST_F(PaletteTest, FadeBeyondWhiteIsHeldAtWhite) {
   write_data("text/zorva.dat", "FADED_STARS=1000\r\n");
   build_palette(16, 0);
-  for (int i = 16; i < 76; ++i) EXPECT_EQ(DISPLAY_PALETTE[i], 0xFCFCFCu) << i;
-  EXPECT_EQ(DISPLAY_PALETTE[76], 0x00FC00u);
+  for (int i = 16; i < 76; ++i) EXPECT_EQ(display_palette[i], 0xFCFCFCu) << i;
+  EXPECT_EQ(display_palette[76], 0x00FC00u);
 }
 
 TEST_F(PaletteTest, PaletteFileReplacesTheGreys) {
@@ -103,11 +103,11 @@ TEST_F(PaletteTest, PaletteFileReplacesTheGreys) {
   for (int i = 0; i < 15; ++i) lines += std::to_string(i) + " " + std::to_string(2 * i) + " 63\r\n";
   write_work("palette.dat", lines);
   build_palette(16, PALETTE_FILE_GREYS);
-  EXPECT_EQ(DISPLAY_PALETTE[77], 0xFC0000u);  // red 0, green 0, blue 63
-  EXPECT_EQ(DISPLAY_PALETTE[91], 0xFC7038u);  // red 14, green 28, blue 63
+  EXPECT_EQ(display_palette[77], 0xFC0000u);  // red 0, green 0, blue 63
+  EXPECT_EQ(display_palette[91], 0xFC7038u);  // red 14, green 28, blue 63
   // Without the flag the file is not read.
   build_palette(16, 0);
-  EXPECT_EQ(DISPLAY_PALETTE[77], 0x101010u);
+  EXPECT_EQ(display_palette[77], 0x101010u);
 }
 
 TEST_F(PaletteTest, DamagedPaletteFileKeepsTheGreys) {
@@ -123,13 +123,13 @@ TEST_F(PaletteTest, DamagedPaletteFileKeepsTheGreys) {
   for (const std::string& text : damaged) {
     write_work("palette.dat", text);
     build_palette(16, PALETTE_FILE_GREYS);
-    EXPECT_EQ(DISPLAY_PALETTE[77], 0x101010u) << text;
-    EXPECT_EQ(DISPLAY_PALETTE[91], 0xF0F0F0u) << text;
+    EXPECT_EQ(display_palette[77], 0x101010u) << text;
+    EXPECT_EQ(display_palette[91], 0xF0F0F0u) << text;
   }
   write_work("palette.dat", good_lines + "3, 2, 1\n");  // commas between the numbers are fine
   build_palette(16, PALETTE_FILE_GREYS);
-  EXPECT_EQ(DISPLAY_PALETTE[77], 0x0C0804u);
-  EXPECT_EQ(DISPLAY_PALETTE[91], 0x04080Cu);
+  EXPECT_EQ(display_palette[77], 0x0C0804u);
+  EXPECT_EQ(display_palette[91], 0x04080Cu);
 }
 
 // Every redraw builds the palette; the file is read again only when its
@@ -153,29 +153,29 @@ TEST_F(PaletteTest, PaletteFileIsReadAgainOnlyWhenItChanges) {
   write_work("palette.dat", lines(11));
   set_time(now);
   build_palette(16, PALETTE_FILE_GREYS);
-  EXPECT_EQ(DISPLAY_PALETTE[77], 0x2C5028u);  // blue 11, green 20, red 10
+  EXPECT_EQ(display_palette[77], 0x2C5028u);  // blue 11, green 20, red 10
   write_work("palette.dat", lines(12));
   set_time(now);
   build_palette(16, PALETTE_FILE_GREYS);
-  EXPECT_EQ(DISPLAY_PALETTE[77], 0x305028u);
+  EXPECT_EQ(display_palette[77], 0x305028u);
 
   // A file of a minute ago is read once; the same stamp again is not read
   // (the bytes behind it are not looked at), a new time is.
   set_time(now - 60);
   build_palette(16, PALETTE_FILE_GREYS);
-  EXPECT_EQ(DISPLAY_PALETTE[77], 0x305028u);
+  EXPECT_EQ(display_palette[77], 0x305028u);
   write_work("palette.dat", lines(13));
   set_time(now - 60);
   build_palette(16, PALETTE_FILE_GREYS);
-  EXPECT_EQ(DISPLAY_PALETTE[77], 0x305028u) << "read again at every build";
+  EXPECT_EQ(display_palette[77], 0x305028u) << "read again at every build";
   set_time(now - 59);
   build_palette(16, PALETTE_FILE_GREYS);
-  EXPECT_EQ(DISPLAY_PALETTE[77], 0x345028u);
+  EXPECT_EQ(display_palette[77], 0x345028u);
 
   // A removed file gives the greys back.
   ASSERT_EQ(std::remove(path.c_str()), 0);
   build_palette(16, PALETTE_FILE_GREYS);
-  EXPECT_EQ(DISPLAY_PALETTE[77], 0x101010u);
+  EXPECT_EQ(display_palette[77], 0x101010u);
 }
 
 TEST(GreyLevel, WeightsTheChannelsBySize) {
@@ -262,7 +262,7 @@ TEST_F(NightColoursTest, RebuildPaletteSetsColoursAndDialogsExceptOnPostScript) 
   EXPECT_EQ(night_colours_on(), 1);
   ASSERT_EQ(dialog_schemes.size(), 1u);
   EXPECT_EQ(dialog_schemes[0], 2);
-  EXPECT_EQ(DISPLAY_PALETTE[8], 0x7E7E7Eu);  // mode bit value 2: grey levels
+  EXPECT_EQ(display_palette[8], 0x7E7E7Eu);  // mode bit value 2: grey levels
 
   std::FILE* ps = std::tmpfile();
   ASSERT_NE(ps, nullptr);
@@ -271,7 +271,7 @@ TEST_F(NightColoursTest, RebuildPaletteSetsColoursAndDialogsExceptOnPostScript) 
   EXPECT_EQ(rebuild_palette(&chart), 0);
   EXPECT_EQ(night_colours_on(), 1);  // left as it was
   EXPECT_EQ(dialog_schemes.size(), 1u);
-  EXPECT_EQ(DISPLAY_PALETTE[0], 0xFFFFFFu);  // but the palette is built
+  EXPECT_EQ(display_palette[0], 0xFFFFFFu);  // but the palette is built
   std::fclose(ps);
 }
 

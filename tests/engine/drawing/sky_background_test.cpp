@@ -23,13 +23,13 @@ class BackgroundTest : public MarkTest {
  protected:
   void SetUp() override {
     MarkTest::SetUp();
-    saved_ = MOVING_BODIES;
-    MOVING_BODIES.get_sun_altitude_sine = fake_sun_altitude_sine;
+    saved_ = moving_bodies;
+    moving_bodies.get_sun_altitude_sine = fake_sun_altitude_sine;
     chart_->home_body = BODY_EARTH;
     chart_->background_colours = {0xC0C0C0, 0x000040, 0};
   }
   void TearDown() override {
-    MOVING_BODIES = saved_;
+    moving_bodies = saved_;
     MarkTest::TearDown();
   }
   MOVING_BODY_TABLE saved_;
@@ -235,7 +235,7 @@ TEST(ReadableColours, EveryPaletteColourReadsOnEverySkyOfTheTwilightTable) {
     if (dev.background_colour == 0) continue;  // the night sky is black
     ++skies;
     for (int c = 1; c < 16; ++c) {
-      const uint32_t shown = colour_on_sky(&dev, DISPLAY_PALETTE[c]);
+      const uint32_t shown = colour_on_sky(&dev, display_palette[c]);
       EXPECT_GE(contrast_ratio(shown, dev.background_colour), READABLE_CONTRAST)
           << "colour " << c << " on sky " << std::hex << dev.background_colour;
     }

@@ -220,9 +220,9 @@ TEST_F(StarTest, FixedColoursAndSizeClasses) {
   EXPECT_EQ(dc.get_pixel(43, 20), TEST_PALETTE[3]);
   // Spectral colours: palette code + 16.
   dev_.spectral_colours = 1;
-  DISPLAY_PALETTE[21] = 0x123456;
+  display_palette[21] = 0x123456;
   EXPECT_EQ(draw_star(&dev_, 60, 20, 0, 5), 0);
-  EXPECT_EQ(dc.get_pixel(60, 20), DISPLAY_PALETTE[21]);
+  EXPECT_EQ(dc.get_pixel(60, 20), display_palette[21]);
   dev_.spectral_colours = 0;
   // A size class above the table's count draws the largest disc, a
   // negative one the smallest.
@@ -301,11 +301,11 @@ TEST_F(StarTest, BlendingGoesBothWaysAndClearsTheNeighboursInOutlineMode) {
   RasterContext dc(50, 50, 0x808080);
   attach(&dc);
   dev_.background_colour = 0xFFFFFF;
-  DISPLAY_PALETTE[20] = 0x000000;
+  display_palette[20] = 0x000000;
   blend_star_pixel(&dev_, 10, 10, 128, 20);
   EXPECT_EQ(dc.get_pixel(10, 10), 0x7F7F7Fu);  // 255 + (-255 * 128 >> 8)
   dev_.outline_mode = 1;
-  DISPLAY_PALETTE[20] = 0x0000FF;
+  display_palette[20] = 0x0000FF;
   blend_star_pixel(&dev_, 20, 20, 256, 20);
   EXPECT_EQ(dc.get_pixel(20, 20), 0x0000FFu);
   for (auto [x, y] : {Offset{20, 19}, {20, 21}, {19, 20}, {21, 20}}) EXPECT_EQ(dc.get_pixel(x, y), 0xFFFFFFu);
@@ -349,7 +349,7 @@ TEST_F(StarTest, OutlineModeRingsTheDisc) {
   dev_.colour_mode = 1;
   draw_star(&dev_, 25, 25, 0, 0xF2);  // palette 2, green: 255 is not above 384
   EXPECT_EQ(dc.get_pixel(29, 25), TEST_PALETTE[0]);
-  DISPLAY_PALETTE[2] = 0xC0C0C0;
+  display_palette[2] = 0xC0C0C0;
   draw_star(&dev_, 25, 25, 0, 0xF2);
   EXPECT_EQ(dc.get_pixel(29, 25), TEST_PALETTE[15]);
 }

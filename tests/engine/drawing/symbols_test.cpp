@@ -187,7 +187,7 @@ TEST_F(SymbolTest, TheCrossHairStandsAtTheCentreOrAtTheGivenPoint) {
 TEST_F(SymbolTest, TheMarksShowAtTheirSizeWithoutALineWidthAndInBlack) {
   use_projection(1.0, 0.3, 2000.0);
   chart_->line_width_unit = 0;
-  DISPLAY_PALETTE[9] = 0x000000;
+  display_palette[9] = 0x000000;
   chart_->element_colours[16] = 9;
   dev_.foreground_index = 15;
   RasterContext dc(160, 160, BLACK);

@@ -56,7 +56,7 @@ TEST_F(DataFileTest, DataFolderEntries) {
   EXPECT_EQ(get_data_dir(out, 1), -1);
   // The list holds at most 139 characters.
   set_data_dir_list(std::string(200, 'x'));
-  EXPECT_EQ(std::strlen(DATA_DIR_LIST), 139u);
+  EXPECT_EQ(std::strlen(data_dir_list), 139u);
 }
 
 TEST_F(DataFileTest, SearchOrderOfDataFiles) {

@@ -38,46 +38,46 @@ class TheoryBufferTest : public EngineFilesTest {
 TEST_F(TheoryBufferTest, LoadsTheFileAndMarksIt) {
   write_data("vsop/vsop.bin", file_);
   ASSERT_EQ(load_vsop(1), 0);
-  ASSERT_NE(EPHIX_DATA_HANDLE, nullptr);
-  EXPECT_EQ(EPHIX_DATA_HANDLE[60468], 0xFF);
-  EXPECT_EQ(std::memcmp(EPHIX_DATA_HANDLE, file_.data(), 60468), 0);
-  EXPECT_EQ(std::memcmp(EPHIX_DATA_HANDLE + 60469, file_.data() + 60469, file_.size() - 60469), 0);
+  ASSERT_NE(ephix_data_handle, nullptr);
+  EXPECT_EQ(ephix_data_handle[60468], 0xFF);
+  EXPECT_EQ(std::memcmp(ephix_data_handle, file_.data(), 60468), 0);
+  EXPECT_EQ(std::memcmp(ephix_data_handle + 60469, file_.data() + 60469, file_.size() - 60469), 0);
   EXPECT_EQ(read_work("vsop.bin"), file_);  // through the working-folder copy
-  uint8_t* first = EPHIX_DATA_HANDLE;
+  uint8_t* first = ephix_data_handle;
   EXPECT_EQ(load_vsop(1), 0);  // already there
-  EXPECT_EQ(EPHIX_DATA_HANDLE, first);
+  EXPECT_EQ(ephix_data_handle, first);
   EXPECT_EQ(load_vsop(0), 0);
-  EXPECT_EQ(EPHIX_DATA_HANDLE, nullptr);
+  EXPECT_EQ(ephix_data_handle, nullptr);
 }
 
 TEST_F(TheoryBufferTest, ReloadsAfterTheCascadeDropsIt) {
   write_data("vsop/vsop.bin", file_);
   ASSERT_EQ(load_vsop(1), 0);
   // A large block that cannot be had while the buffer is held.
-  set_heap_fault_injector([](uint32_t size) { return size == 777777 && EPHIX_DATA_HANDLE != nullptr; });
+  set_heap_fault_injector([](uint32_t size) { return size == 777777 && ephix_data_handle != nullptr; });
   void* block = MUST_FMALLOC(777777);
   ASSERT_NE(block, nullptr);
-  EXPECT_EQ(EPHIX_DATA_HANDLE, nullptr);
+  EXPECT_EQ(ephix_data_handle, nullptr);
   MEM_FREE(block);
   set_heap_fault_injector(nullptr);
   ASSERT_EQ(load_vsop(1), 0);
-  ASSERT_NE(EPHIX_DATA_HANDLE, nullptr);
-  EXPECT_EQ(EPHIX_DATA_HANDLE[60468], 0xFF);
+  ASSERT_NE(ephix_data_handle, nullptr);
+  EXPECT_EQ(ephix_data_handle[60468], 0xFF);
 }
 
 TEST_F(TheoryBufferTest, MissingShortOrUnallocatableFileLeavesNoBuffer) {
   EXPECT_EQ(load_vsop(1), -1);
-  EXPECT_EQ(EPHIX_DATA_HANDLE, nullptr);
+  EXPECT_EQ(ephix_data_handle, nullptr);
 
   write_data("vsop/vsop.bin", file_.substr(0, 60000));
   EXPECT_EQ(load_vsop(1), -1);
-  EXPECT_EQ(EPHIX_DATA_HANDLE, nullptr);
+  EXPECT_EQ(ephix_data_handle, nullptr);
 
   std::remove(work_path("vsop.bin").c_str());
   write_data("vsop/vsop.bin", file_);
   set_heap_fault_injector([](uint32_t size) { return size == ephix::VSOP_BUFFER_SIZE; });
   EXPECT_EQ(load_vsop(1), -1);
-  EXPECT_EQ(EPHIX_DATA_HANDLE, nullptr);
+  EXPECT_EQ(ephix_data_handle, nullptr);
   set_heap_fault_injector(nullptr);
   EXPECT_EQ(load_vsop(1), 0);
 }

@@ -70,7 +70,7 @@ class MarkingsTest : public ChartTest {
     ChartTest::SetUp();
     forget_horizon_files();
     handle_ = new_chart();
-    chart_ = CHART_TABLE[handle_];
+    chart_ = chart_table[handle_];
     ASSERT_NE(chart_, nullptr);
     set_chart_pixel_size(handle_, kSize, kSize);
     chart_->abort_callback = nullptr;
@@ -477,8 +477,8 @@ TEST_F(MarkingsTest, AMarkFileStepBelowOneUnitIsRefused) {
 // ---------------------------------------------------------------- horizon altitude
 
 TEST_F(MarkingsTest, TheApparentHorizonHasRefractionAndDip) {
-  const double earth = INFO_TEXT_SERVICES.body_radius_m(3);
-  const double mars = INFO_TEXT_SERVICES.body_radius_m(4);
+  const double earth = info_text_services.body_radius_m(3);
+  const double mars = info_text_services.body_radius_m(4);
   ASSERT_GT(earth, 6e6);
   ASSERT_GT(mars, 3e6);
   struct CASE {
@@ -826,8 +826,8 @@ TEST_F(HorizonTest, TheLandscapeIsDrawnAboveTheGround) {
   EXPECT_EQ(colour_at(dc, 190.0, 4.0), 0x0080FCu) << "the house: 63 32 0 is red 252, green 128, blue 0";
   EXPECT_EQ(colour_at(dc, 160.0, 1.5), 0x28A028u) << "the hill";
   EXPECT_EQ(colour_at(dc, 172.0, 1.5), kSky);
-  EXPECT_EQ(colour_at(dc, 200.0, 3.0), DISPLAY_PALETTE[4]) << "the tree";
-  EXPECT_EQ(colour_at(dc, 175.0, 6.0), DISPLAY_PALETTE[4]) << "the tree twice as large";
+  EXPECT_EQ(colour_at(dc, 200.0, 3.0), display_palette[4]) << "the tree";
+  EXPECT_EQ(colour_at(dc, 175.0, 6.0), display_palette[4]) << "the tree twice as large";
   EXPECT_EQ(colour_at(dc, 200.0, -3.0), kGround);
   EXPECT_EQ(colour_at(dc, 180.0, 15.0), kSky) << "nothing after the e";
 }
@@ -989,7 +989,7 @@ TEST_F(HorizonTest, ShapesAndInsertionsWithoutFiniteNumbersAreLeftOut) {
   chart_->jd += 1.0 / 86400.0;
   platform::RasterContext dc(kSize, kSize, kSky);
   draw(dc);
-  EXPECT_EQ(colour_at(dc, 180.0, 2.0), DISPLAY_PALETTE[4]);
+  EXPECT_EQ(colour_at(dc, 180.0, 2.0), display_palette[4]);
   EXPECT_EQ(is_behind_landscape(chart_, direction), 1);
 }
 
@@ -1111,8 +1111,8 @@ TEST_F(BorderTest, LabelsOnTheScreenStandInsideAlongTheirLines) {
     ASSERT_EQ(std::sscanf(t.c_str(), "text %d %d", &x, &y), 2) << t;
     EXPECT_TRUE(x >= -1 && y >= -1 && x <= kSize + 1 && y <= kSize + 1) << t;
     if (t.find("h ") != std::string::npos) ++hours;
-    if (t.find(std::string(1, HEMISPHERE_LETTERS[0])) != std::string::npos ||
-        t.find(std::string(1, HEMISPHERE_LETTERS[3])) != std::string::npos)
+    if (t.find(std::string(1, hemisphere_letters[0])) != std::string::npos ||
+        t.find(std::string(1, hemisphere_letters[3])) != std::string::npos)
       ++degrees;
   }
   EXPECT_GE(hours, 2);
@@ -1174,7 +1174,7 @@ TEST_F(BorderTest, APrintedPageWithTheMarginFlagPutsLabelsOutsideOnTheCheckedSid
     int x = 0, y = 0;
     std::sscanf(call.c_str(), "text %d %d", &x, &y);
     EXPECT_GE(y, kSize - 1) << "below the bottom edge: " << call;
-    EXPECT_EQ(call.find(HEMISPHERE_LETTERS[0]), std::string::npos) << "no latitude labels: " << call;
+    EXPECT_EQ(call.find(hemisphere_letters[0]), std::string::npos) << "no latitude labels: " << call;
   }
   EXPECT_GE(labels, 2);
   EXPECT_TRUE(widened);

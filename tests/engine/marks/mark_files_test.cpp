@@ -59,18 +59,18 @@ class MarkFileTest : public ChartTest {
     body_table = nullptr;
   }
   static void reset_globals() {
-    LANGUAGE_LETTER = 'e';
-    TEXT_VARIANT = 0;
-    OEM_TEXT_FLAG = 1;
-    std::strcpy(HEMISPHERE_LETTERS, "NEWS");
-    VIDEO_MODE = -1;
-    COMET_CHECKSUM = 0x0FFFFFFF;
-    USNO_A2_FLAG = 0;
-    std::memset(PLANET_MAP_OPTIONS, 0, sizeof PLANET_MAP_OPTIONS);
+    language_letter = 'e';
+    menu_text_variant = 0;
+    oem_text_flag = 1;
+    std::strcpy(hemisphere_letters, "NEWS");
+    startup_video_mode = -1;
+    startup_comet_checksum = 0x0FFFFFFF;
+    usno_a2_flag = 0;
+    std::memset(planet_map_options, 0, sizeof planet_map_options);
     scope_globals = {0, DEFAULT_SECOND_BAUD};
   }
 
-  CHART_INFO* chart(int h) { return CHART_TABLE[h]; }
+  CHART_INFO* chart(int h) { return chart_table[h]; }
   std::string work_file(const std::string& name) { return read_file(work_.file(name)); }
 
   // A file that does not read whole is refused with what was wrong, and
@@ -263,9 +263,9 @@ void change_every_field(CHART_INFO* c) {
 
 // The program-wide values of the file of change_every_field.
 void change_every_global() {
-  for (int i = 0; i < BODY_COUNT; ++i) PLANET_MAP_OPTIONS[i] = static_cast<uint8_t>(i * 7 + 0x10);
+  for (int i = 0; i < BODY_COUNT; ++i) planet_map_options[i] = static_cast<uint8_t>(i * 7 + 0x10);
   scope_globals = {3, 4800};
-  USNO_A2_FLAG = 1;
+  usno_a2_flag = 1;
 }
 
 // The text with the writing time of line 998 left out.
@@ -335,11 +335,11 @@ TEST_F(MarkFileTest, EveryFieldSurvivesAWriteAndARead) {
 
 TEST_F(MarkFileTest, ProgramWideLinesAreLeftToTheStartUpReader) {
   const int h = new_chart();
-  LANGUAGE_LETTER = 'f';
-  TEXT_VARIANT = 1;
-  VIDEO_MODE = 12;
-  COMET_CHECKSUM = 0x1234567;
-  const std::string folders = DATA_DIR_LIST;
+  language_letter = 'f';
+  menu_text_variant = 1;
+  startup_video_mode = 12;
+  startup_comet_checksum = 0x1234567;
+  const std::string folders = data_dir_list;
   set_data_dir_list("Y:\\data\\");
   ASSERT_EQ(write_mar_file(chart(h), "globals", nullptr), 0);
   const std::string text = work_file("globals.mar");
@@ -350,11 +350,11 @@ TEST_F(MarkFileTest, ProgramWideLinesAreLeftToTheStartUpReader) {
   reset_globals();
   set_data_dir_list(folders);
   ASSERT_EQ(read_mar_file(chart(h), "globals"), 0);
-  EXPECT_EQ(LANGUAGE_LETTER, 'e');
-  EXPECT_EQ(TEXT_VARIANT, 0);
-  EXPECT_EQ(VIDEO_MODE, -1);
-  EXPECT_EQ(COMET_CHECKSUM, 0x0FFFFFFFu);
-  EXPECT_EQ(std::string(DATA_DIR_LIST), folders);
+  EXPECT_EQ(language_letter, 'e');
+  EXPECT_EQ(menu_text_variant, 0);
+  EXPECT_EQ(startup_video_mode, -1);
+  EXPECT_EQ(startup_comet_checksum, 0x0FFFFFFFu);
+  EXPECT_EQ(std::string(data_dir_list), folders);
 }
 
 // A file in the line formats of the writers, as older versions wrote it:
@@ -421,8 +421,8 @@ TEST_F(MarkFileTest, OlderVersionsAreReadWithTheirRules) {
     EXPECT_EQ(c->temperature, version < 604 ? 20.0 : 5.0);
     EXPECT_EQ(c->humidity, version < 604 ? 20.0 : 30.0);
     EXPECT_EQ(c->pressure, version < 604 ? 1.0 : 0.9);
-    EXPECT_EQ(PLANET_MAP_OPTIONS[0], 0x90);
-    EXPECT_EQ(PLANET_MAP_OPTIONS[1], 0x10);
+    EXPECT_EQ(planet_map_options[0], 0x90);
+    EXPECT_EQ(planet_map_options[1], 0x10);
     // What the file does not hold gets the defaults of a read.
     EXPECT_EQ(c->scope_timeout, 15);
     EXPECT_EQ(c->gsc_ppm_value, 150);
@@ -475,21 +475,21 @@ TEST_F(MarkFileTest, AUsersOldFileReadsAsItsLinesSay) {
   EXPECT_EQ(c->projection.type, PROJECTION_ORTHOGRAPHIC);
   EXPECT_STREQ(c->tle_file_name, "visual.tle");
   // Reading a chart leaves the lines of the whole program alone.
-  EXPECT_EQ(VIDEO_MODE, -1);
-  EXPECT_EQ(COMET_CHECKSUM, 0x0FFFFFFFu);
+  EXPECT_EQ(startup_video_mode, -1);
+  EXPECT_EQ(startup_comet_checksum, 0x0FFFFFFFu);
 
   // The start-up reader takes those lines.
-  const std::string folders = DATA_DIR_LIST;
+  const std::string folders = data_dir_list;
   std::FILE* file = std::fopen(LEGACY_CHART.c_str(), "rb");
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(mark_file_language_letter(file), 'g');
   std::rewind(file);
   read_program_wide_lines(file, "legacy_chart.mar");
   std::fclose(file);
-  EXPECT_EQ(TEXT_VARIANT, 2);
-  EXPECT_EQ(std::string(DATA_DIR_LIST), "D:\\zorva\\data\\");
-  EXPECT_EQ(VIDEO_MODE, 5);
-  EXPECT_EQ(COMET_CHECKSUM, 0x2a5f3c1u);
+  EXPECT_EQ(menu_text_variant, 2);
+  EXPECT_EQ(std::string(data_dir_list), "D:\\zorva\\data\\");
+  EXPECT_EQ(startup_video_mode, 5);
+  EXPECT_EQ(startup_comet_checksum, 0x2a5f3c1u);
   set_data_dir_list(folders);
 
   // Saved again, the chart writes the values it was given as the file had
@@ -1038,7 +1038,7 @@ void change_to_edge_values(CHART_INFO* c) {
   for (MARKING_INFO& m : c->markings) m.epoch_kind = 0;
   c->data_drive = 0;
   c->background_colours = {0xFFFFFF, 0, 0xABCDEF};
-  for (uint8_t& choice : PLANET_MAP_OPTIONS) choice = 0xFF;
+  for (uint8_t& choice : planet_map_options) choice = 0xFF;
   scope_globals = {-1, 115200};
 }
 
@@ -1273,7 +1273,7 @@ class StartupGlobalsTest : public MarkFileTest {
     data_.make_folder("vsop");
     data_.write("vsop/vsop.bin", "theory");
     set_data_dir_list(data_.path());
-    LANGUAGE_LETTER = 0;  // not set yet: the start-up file gives it
+    language_letter = 0;  // not set yet: the start-up file gives it
   }
   void write_startup(const std::string& lines) { work_.write("startup.mar", lines); }
   std::string data_line() const { return "18 drive    " + data_.path() + "\r\n"; }
@@ -1285,31 +1285,31 @@ TEST_F(StartupGlobalsTest, ReadsTheProgramWideLines) {
   write_startup("51 language f 1\r\n" + data_line() + "57 video    3\r\n65 cometcrc  1234abc\r\n");
   const int h = new_chart();
   ASSERT_EQ(read_startup_globals(), 0);
-  EXPECT_EQ(LANGUAGE_LETTER, 'f');
-  EXPECT_EQ(OEM_TEXT_FLAG, 1);
-  EXPECT_EQ(TEXT_VARIANT, 1);
-  EXPECT_EQ(std::string(DATA_DIR_LIST), data_.path() + "\\");
+  EXPECT_EQ(language_letter, 'f');
+  EXPECT_EQ(oem_text_flag, 1);
+  EXPECT_EQ(menu_text_variant, 1);
+  EXPECT_EQ(std::string(data_dir_list), data_.path() + "\\");
   EXPECT_EQ(chart(h)->data_drive, '/');
-  EXPECT_EQ(VIDEO_MODE, 3);
-  EXPECT_EQ(COMET_CHECKSUM, 0x1234abcu);
+  EXPECT_EQ(startup_video_mode, 3);
+  EXPECT_EQ(startup_comet_checksum, 0x1234abcu);
   EXPECT_NE(body_table, nullptr);
 
   // The language is taken once, the video mode only while it is unset.
   write_startup("51 language a 0\r\n" + data_line() + "57 video    5\r\n");
   ASSERT_EQ(read_startup_globals(), 0);
-  EXPECT_EQ(LANGUAGE_LETTER, 'f');
-  EXPECT_EQ(TEXT_VARIANT, 0);
-  EXPECT_EQ(VIDEO_MODE, 3);
-  LANGUAGE_LETTER = 0;
+  EXPECT_EQ(language_letter, 'f');
+  EXPECT_EQ(menu_text_variant, 0);
+  EXPECT_EQ(startup_video_mode, 3);
+  language_letter = 0;
   ASSERT_EQ(read_startup_globals(), 0);
-  EXPECT_EQ(LANGUAGE_LETTER, 'a');
-  EXPECT_EQ(OEM_TEXT_FLAG, 0);
+  EXPECT_EQ(language_letter, 'a');
+  EXPECT_EQ(oem_text_flag, 0);
 }
 
 TEST_F(StartupGlobalsTest, WithoutALanguageLineTheLetterIsE) {
   write_startup(data_line());
   ASSERT_EQ(read_startup_globals(), 0);
-  EXPECT_EQ(LANGUAGE_LETTER, 'e');
+  EXPECT_EQ(language_letter, 'e');
 }
 
 TEST_F(StartupGlobalsTest, DataFolderLists) {
@@ -1327,14 +1327,14 @@ TEST_F(StartupGlobalsTest, DataFolderLists) {
     set_data_dir_list(data_.path());
     write_startup(std::string(c.line) + "\r\n");
     read_startup_globals();
-    EXPECT_EQ(std::string(DATA_DIR_LIST), c.list) << c.line;
+    EXPECT_EQ(std::string(data_dir_list), c.list) << c.line;
   }
 }
 
 TEST_F(StartupGlobalsTest, FirstStartTakesTheFileOfTheDataFolders) {
   data_.write("startup.mar", data_line() + "57 video    7\r\n");
   ASSERT_EQ(read_startup_globals(), 0);
-  EXPECT_EQ(VIDEO_MODE, 7);
+  EXPECT_EQ(startup_video_mode, 7);
   EXPECT_EQ(work_file("startup.mar"), data_line() + "57 video    7\r\n");
 }
 
@@ -1344,7 +1344,7 @@ TEST_F(StartupGlobalsTest, AWorkingFolderThatTakesNoCopyReadsTheDataFoldersFile)
   // can make a file in it.
   std::filesystem::remove_all(work_.path());
   ASSERT_EQ(read_startup_globals(), 0);
-  EXPECT_EQ(VIDEO_MODE, 7);
+  EXPECT_EQ(startup_video_mode, 7);
   EXPECT_FALSE(startup_file_source().empty());
   const int h = new_chart();
   ASSERT_EQ(read_mar_file(chart(h), "startup"), 0) << "the chart reads the data folders' file too";
@@ -1371,19 +1371,19 @@ TEST_F(StartupGlobalsTest, RefreshesTheLanguagesLetters) {
   data_.write("text/strings.dat", texts);
   write_startup(data_line());
   ASSERT_EQ(read_startup_globals(), 0);
-  EXPECT_STREQ(HEMISPHERE_LETTERS, "NOWS");
+  EXPECT_STREQ(hemisphere_letters, "NOWS");
 }
 
 TEST_F(StartupGlobalsTest, TheFirstChartReadsTheStartUpFile) {
   write_startup("18 drive    " + work_.path() + "\r\n");
-  DATA_DIR_LIST[0] = '\0';
+  data_dir_list[0] = '\0';
   EXPECT_EQ(init_chart(), -1) << "no planetary theory file";
 
   write_startup(data_line());
-  DATA_DIR_LIST[0] = '\0';
+  data_dir_list[0] = '\0';
   const int h = init_chart();
   ASSERT_GE(h, 0);
-  EXPECT_EQ(std::string(DATA_DIR_LIST), data_.path() + "\\");
+  EXPECT_EQ(std::string(data_dir_list), data_.path() + "\\");
   EXPECT_EQ(chart(h)->data_drive, '/');
 }
 
@@ -1392,7 +1392,7 @@ TEST_F(StartupGlobalsTest, TheFirstChartReadsTheStartUpFile) {
 TEST_F(MarkFileTest, TheShippedStartUpFileIsWhatTheCodeWrites) {
   const std::string shipped = read_file(std::string(ZORVA_SOURCE_DIR) + "/data/startup.mar");
   ASSERT_FALSE(shipped.empty());
-  const std::string folders = DATA_DIR_LIST;
+  const std::string folders = data_dir_list;
   const auto written = default_startup_mark_file();
   set_data_dir_list(folders);
   ASSERT_TRUE(written);

@@ -19,7 +19,7 @@ namespace {
 
 TEST_F(ChartTest, NewRecordHasTheDefaults) {
   const int h = new_chart();
-  const CHART_INFO& c = *CHART_TABLE[h];
+  const CHART_INFO& c = *chart_table[h];
   struct Case {
     const char* field;
     double actual;
@@ -91,12 +91,12 @@ TEST_F(ChartTest, ZoomWidthsHalveFromTheWholeCircle) {
   const int32_t expected[21] = {1296000000, 648000000, 324000000, 162000000, 81000000, 40500000, 20250000,
                                 10125000,   5062500,   2531250,   1265625,   632812,   316406,   158203,
                                 79101,      39550,     19775,     9887,      4943,     2471,     1235};
-  for (int i = 0; i < 21; ++i) EXPECT_EQ(CHART_TABLE[h]->zoom_widths[i], expected[i]) << "level " << i;
+  for (int i = 0; i < 21; ++i) EXPECT_EQ(chart_table[h]->zoom_widths[i], expected[i]) << "level " << i;
 }
 
 TEST_F(ChartTest, PixelSizeSetsTheProjectionRectangle) {
   const int h = new_chart();
-  CHART_INFO* c = CHART_TABLE[h];
+  CHART_INFO* c = chart_table[h];
   c->projection.offset_x = 17;
   c->projection.offset_y = -4;
   EXPECT_EQ(set_chart_pixel_size(c, 640, 480), 0);
@@ -116,14 +116,14 @@ TEST_F(ChartTest, PixelSizeSetsTheProjectionRectangle) {
 
 TEST_F(ChartTest, CountListLineCountsOnePerCall) {
   const int h = new_chart();
-  count_list_line(CHART_TABLE[h]);
-  count_list_line(CHART_TABLE[h]);
-  EXPECT_EQ(CHART_TABLE[h]->list_pass_count, 2);
+  count_list_line(chart_table[h]);
+  count_list_line(chart_table[h]);
+  EXPECT_EQ(chart_table[h]->list_pass_count, 2);
 }
 
 TEST_F(ChartTest, FreeChartRecordReleasesEveryOwnedBlock) {
   const int h = new_chart();
-  CHART_INFO* c = CHART_TABLE[h];
+  CHART_INFO* c = chart_table[h];
   const uint32_t blocks = heap_block_count;
   c->satellite_block = MEM_ALLOC(100);
   c->tycho_block = MEM_ALLOC(200);
@@ -148,7 +148,7 @@ TEST_F(ChartTest, ShutdownFreesTheEngineTables) {
   var_type_table = static_cast<uint8_t*>(MEM_CALLOC(220));
   body_table = static_cast<BODY_RECORD*>(MEM_CALLOC(96 * 8));
   const int h = new_chart();
-  CHART_INFO* c = CHART_TABLE[h];
+  CHART_INFO* c = chart_table[h];
   shutdown_engine(c);
   EXPECT_EQ(hotkey_table, nullptr);
   EXPECT_EQ(var_type_table, nullptr);

@@ -25,11 +25,11 @@ class ChartActionTest : public ChartTest {
   void SetUp() override {
     ChartTest::SetUp();
     recorded_texts.clear();
-    saved_ = ACTION_HANDLERS;
-    ACTION_HANDLERS.catalogue = record_catalogue_command;
+    saved_ = action_handlers;
+    action_handlers.catalogue = record_catalogue_command;
   }
   void TearDown() override {
-    ACTION_HANDLERS = saved_;
+    action_handlers = saved_;
     ChartTest::TearDown();
   }
   ACTION_HANDLER_TABLE saved_{};
@@ -67,11 +67,11 @@ TEST_F(ChartTest, RebuildPaletteFollowsTheDevice) {
   const int h = new_chart();
   set_chart_param_int(h, PARAM_COLOURS, 2);
   EXPECT_EQ(rebuild_palette(h), 0);
-  EXPECT_EQ(DISPLAY_PALETTE[0], 0xFFFFFFu);
-  EXPECT_EQ(DISPLAY_PALETTE[15], 0u) << "a two-colour device draws everything in black";
+  EXPECT_EQ(display_palette[0], 0xFFFFFFu);
+  EXPECT_EQ(display_palette[15], 0u) << "a two-colour device draws everything in black";
   set_chart_param_int(h, PARAM_COLOURS, 16);
   rebuild_palette(h);
-  EXPECT_EQ(DISPLAY_PALETTE[15], 0xFFFFFFu);
+  EXPECT_EQ(display_palette[15], 0xFFFFFFu);
   EXPECT_EQ(rebuild_palette(-1), 0);
   EXPECT_EQ(update_scope_marker(h, nullptr, 0), 0);
   EXPECT_EQ(update_scope_marker(-1, nullptr, 1), 0);
@@ -79,14 +79,14 @@ TEST_F(ChartTest, RebuildPaletteFollowsTheDevice) {
 
 TEST_F(ChartTest, FindBodyInViewAsksTheSolarSystem) {
   const int h = new_chart();
-  const MOVING_BODY_TABLE saved = MOVING_BODIES;
-  MOVING_BODIES = EMPTY_MOVING_BODIES;
+  const MOVING_BODY_TABLE saved = moving_bodies;
+  moving_bodies = EMPTY_MOVING_BODIES;
   EXPECT_EQ(find_planet_on_chart(h), -1) << "nothing registered";
-  MOVING_BODIES.find_planet_on_chart = [](CHART_INFO*) { return 5; };
+  moving_bodies.find_planet_on_chart = [](CHART_INFO*) { return 5; };
   EXPECT_EQ(find_planet_on_chart(h), 5);
   EXPECT_EQ(find_planet_on_chart(-1), -1);
   EXPECT_EQ(find_planet_on_chart(h + 1), -1);
-  MOVING_BODIES = saved;
+  moving_bodies = saved;
 }
 
 }  // namespace

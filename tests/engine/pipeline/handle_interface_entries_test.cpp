@@ -44,7 +44,7 @@ bool file_exists(const std::string& path) {
 TEST_F(ChartTest, EveryEntryRefusesABadHandleAndTouchesNothing) {
   const int live = new_chart();  // a valid chart that must stay as it is
   CHART_INFO before;
-  std::memcpy(&before, CHART_TABLE[live], sizeof before);
+  std::memcpy(&before, chart_table[live], sizeof before);
   platform::RasterContext dc(20, 10);
 
   double pair[2] = {7.0, 8.0};
@@ -89,14 +89,14 @@ TEST_F(ChartTest, EveryEntryRefusesABadHandleAndTouchesNothing) {
   for (int32_t w : words) EXPECT_EQ(w, 9);
   EXPECT_FALSE(file_exists("bad.mar"));
   EXPECT_FALSE(file_exists("bad.ps"));
-  EXPECT_EQ(std::memcmp(&before, CHART_TABLE[live], sizeof before), 0);
+  EXPECT_EQ(std::memcmp(&before, chart_table[live], sizeof before), 0);
 }
 
 // ---------------------------------------------------------------- mark files
 
 TEST_F(ChartTest, MarkFilesWrittenAndReadThroughTheHandle) {
   const int h = new_chart();
-  CHART_INFO* chart = CHART_TABLE[h];
+  CHART_INFO* chart = chart_table[h];
   chart->jd = 2451545.25;
   chart->site_latitude = 0.75;
   EXPECT_EQ(write_mar_file(h, "mine", "My chart"), 0);
@@ -214,7 +214,7 @@ TEST_F(GeometryTest, TheCentreMovesInEveryFrameAndComesBackInIt) {
 
 TEST_F(ChartTest, MarkingsAreNumberedWithoutRecordFour) {
   const int h = new_chart();
-  CHART_INFO* chart = CHART_TABLE[h];
+  CHART_INFO* chart = chart_table[h];
   for (int r = 0; r < MARKING_COUNT; ++r) {
     MARKING_INFO& m = chart->markings[r];
     m.epoch = 1900.0 + r;
@@ -336,7 +336,7 @@ TEST_F(GeometryTest, StepChartTimeFollowsWhatTheChartFollows) {
 
 TEST_F(ChartTest, LoadChartFontPicksTheSizeByTheCharacterWidth) {
   const int h = new_chart();
-  OUTPUT_DEVICE* dev = CHART_TABLE[h]->device;
+  OUTPUT_DEVICE* dev = chart_table[h]->device;
   struct {
     int size;
     int char_width;
@@ -371,8 +371,8 @@ TEST_F(GeometryTest, RedrawChartDrawsIntoTheLentContext) {
   objects = {{1, 1.0, 0.3, "centre"}};
   platform::RasterContext dc(200, 100, 0x123456);
   EXPECT_EQ(redraw_chart(handle_, &dc), 0);
-  EXPECT_EQ(dc.get_pixel(100, 50), DISPLAY_PALETTE[15]);
-  EXPECT_NE(dc.get_pixel(10, 10), DISPLAY_PALETTE[15]);
+  EXPECT_EQ(dc.get_pixel(100, 50), display_palette[15]);
+  EXPECT_NE(dc.get_pixel(10, 10), display_palette[15]);
 }
 
 TEST_F(GeometryTest, WritePostScriptDrawsNoScreenAndWritesThePage) {
@@ -394,14 +394,14 @@ TEST_F(GeometryTest, CcdFramesDrawnTwiceLeaveTheChartAsItWas) {
   chart_->frame_values = {0.0, 0.0, 0.5, 0.25};
   chart_->ccd_frame_flags = 2;  // the frame follows the chart centre
   chart_->element_colours[14] = 3;
-  const auto palette = DISPLAY_PALETTE[3];
-  DISPLAY_PALETTE[3] = 0xCCCCCC;
+  const auto palette = display_palette[3];
+  display_palette[3] = 0xCCCCCC;
   const QImage before = dc.image()->copy();
   EXPECT_EQ(draw_ccd_frames(handle_, &dc), 0);
   EXPECT_NE(*dc.image(), before) << "the frame is drawn";
   EXPECT_EQ(draw_ccd_frames(handle_, &dc), 0);
   EXPECT_EQ(*dc.image(), before) << "drawn again in XOR it is gone";
-  DISPLAY_PALETTE[3] = palette;
+  display_palette[3] = palette;
   EXPECT_EQ(chart_->device->dc, nullptr) << "the context is the caller's again";
 }
 

@@ -27,15 +27,15 @@ namespace {
 TEST_F(ChartTest, TableHoldsTwentyChartsAndReusesFreedSlots) {
   for (int i = 0; i < MAX_CHARTS; ++i) EXPECT_EQ(init_chart(), i);
   CHART_INFO* before[MAX_CHARTS];
-  std::memcpy(before, CHART_TABLE, sizeof before);
+  std::memcpy(before, chart_table, sizeof before);
   const uint32_t blocks = heap_block_count;
 
   EXPECT_EQ(init_chart(), -2);
-  EXPECT_EQ(std::memcmp(before, CHART_TABLE, sizeof before), 0);
+  EXPECT_EQ(std::memcmp(before, chart_table, sizeof before), 0);
   EXPECT_EQ(heap_block_count, blocks);
 
   EXPECT_EQ(free_chart(5), 0);
-  EXPECT_EQ(CHART_TABLE[5], nullptr);
+  EXPECT_EQ(chart_table[5], nullptr);
   EXPECT_EQ(check_chart_handle(5), -1);
   EXPECT_EQ(init_chart(), 5);
   EXPECT_EQ(check_chart_handle(5), 0);
@@ -45,9 +45,9 @@ TEST_F(ChartTest, MissingStartUpDataFailsTheChart) {
   // Without data folders the start-up mark file must be read; the data
   // folder it names has no planetary theory file.
   work_.write("startup.mar", "18 drive    " + work_.path() + "\r\n");
-  DATA_DIR_LIST[0] = '\0';
+  data_dir_list[0] = '\0';
   EXPECT_EQ(init_chart(), -1);
-  for (CHART_INFO* slot : CHART_TABLE) EXPECT_EQ(slot, nullptr);
+  for (CHART_INFO* slot : chart_table) EXPECT_EQ(slot, nullptr);
   // The start-up read made the body records.
   MEM_FREE(body_table);
   body_table = nullptr;
@@ -72,7 +72,7 @@ TEST_F(ChartTest, AllocationFailureAnywhereInInitChartLeaksNothing) {
       EXPECT_EQ(h, -1) << "refusing allocation " << n;
       EXPECT_EQ(heap_block_count, blocks) << "refusing allocation " << n;
       EXPECT_EQ(heap_byte_count, bytes) << "refusing allocation " << n;
-      for (CHART_INFO* slot : CHART_TABLE) EXPECT_EQ(slot, nullptr);
+      for (CHART_INFO* slot : chart_table) EXPECT_EQ(slot, nullptr);
     } else {
       EXPECT_EQ(h, 0);
       EXPECT_EQ(free_chart(h), 0);
@@ -89,13 +89,13 @@ TEST_F(ChartTest, RefusedRecordGivesMinusOne) {
 
 TEST_F(ChartTest, FreeChartReportsADamagedRecord) {
   const int h = new_chart();
-  CHART_INFO* c = CHART_TABLE[h];
+  CHART_INFO* c = chart_table[h];
   set_heap_error_handler(nullptr);
   char* end = reinterpret_cast<char*>(c) + sizeof(CHART_INFO);
   const char saved = *end;
   *end = static_cast<char>(~saved);  // the block's trailer
   EXPECT_EQ(free_chart(h), static_cast<int>(HEAP_END_OVERWRITTEN));
-  EXPECT_EQ(CHART_TABLE[h], nullptr);
+  EXPECT_EQ(chart_table[h], nullptr);
   // The damaged block was left alone; mend and free it.
   *end = saved;
   EXPECT_EQ(MEM_FREE(c), 0u);
@@ -107,12 +107,12 @@ TEST_F(ChartTest, SetChartSizeResizesTheChart) {
   EXPECT_EQ(set_chart_pixel_size(h, 800, 600), 0);
   EXPECT_EQ(chart_param_int(h, PARAM_WIDTH), 800);
   EXPECT_EQ(chart_param_int(h, PARAM_HEIGHT), 600);
-  EXPECT_EQ(CHART_TABLE[h]->projection.centre_x, 400.0);
+  EXPECT_EQ(chart_table[h]->projection.centre_x, 400.0);
 }
 
 TEST_F(ChartTest, BadHandlesGiveEachEntrysFailureValue) {
   const int h = new_chart();
-  const CHART_INFO before = *CHART_TABLE[h];
+  const CHART_INFO before = *chart_table[h];
   for (int bad : {-1, 1, MAX_CHARTS, 19, INT_MIN, INT_MAX}) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(check_chart_handle(bad), -1);
@@ -125,7 +125,7 @@ TEST_F(ChartTest, BadHandlesGiveEachEntrysFailureValue) {
     EXPECT_EQ(set_chart_param_double(bad, PARAM_JD, 1.0), nullptr);
     EXPECT_EQ(chart_param_double(bad, PARAM_JD), -1.0);
   }
-  EXPECT_EQ(std::memcmp(&before, CHART_TABLE[h], sizeof before), 0) << "a bad handle changed a chart";
+  EXPECT_EQ(std::memcmp(&before, chart_table[h], sizeof before), 0) << "a bad handle changed a chart";
 }
 
 int held_block_reports = 0;
@@ -168,7 +168,7 @@ class AbortTest : public ChartTest {
 // also a drawing that takes no key (in a child, as the note stays).
 TEST_F(AbortTest, AnEndingSignalStopsEveryDrawing) {
   const int h = new_chart();
-  CHART_INFO* c = CHART_TABLE[h];
+  CHART_INFO* c = chart_table[h];
   c->no_abort = 1;
   ASSERT_EQ(abort_check(c), 0);
   EXPECT_EXIT(
@@ -183,7 +183,7 @@ TEST_F(AbortTest, AnEndingSignalStopsEveryDrawing) {
 
 TEST_F(AbortTest, SpaceOrEscStopsUntilTheNextEntryClearsIt) {
   const int h = new_chart();
-  CHART_INFO* c = CHART_TABLE[h];
+  CHART_INFO* c = chart_table[h];
   EXPECT_EQ(c->abort_callback(c), 0);
   EXPECT_EQ(reads_[platform::KEY_SPACE], 1);
   EXPECT_EQ(reads_[platform::KEY_ESCAPE], 1);
@@ -211,7 +211,7 @@ TEST_F(AbortTest, SpaceOrEscStopsUntilTheNextEntryClearsIt) {
 
 TEST_F(AbortTest, NoAbortChartNeverStops) {
   const int h = new_chart();
-  CHART_INFO* c = CHART_TABLE[h];
+  CHART_INFO* c = chart_table[h];
   c->no_abort = 1;
   states_[platform::KEY_SPACE] = platform::KEY_DOWN | platform::KEY_PRESSED_SINCE_LAST;
   EXPECT_EQ(abort_check(c), 0);
@@ -290,7 +290,7 @@ TEST(ChartParamTable, FieldsLieInsideTheirRecordAndNeverOverlap) {
 
 TEST_F(ChartTest, ParametersNameTheirFields) {
   const int h = new_chart();
-  CHART_INFO* c = CHART_TABLE[h];
+  CHART_INFO* c = chart_table[h];
   OUTPUT_DEVICE* d = c->device;
   // Each name stands for its fixed number, and that id hands out its field.
   struct Case {
@@ -315,10 +315,10 @@ TEST_F(ChartTest, ParametersNameTheirFields) {
       {PARAM_CLASS_MAG_LIMITS, 52, &c->class_display.mag_limits[0]},
       {PARAM_ZENITH_MODE, 59, &c->zenith_mode},
       {PARAM_ZOOM_WIDTHS, 60, &c->zoom_widths[0]},
-      {PARAM_DATA_DIR_LIST, 61, DATA_DIR_LIST},
+      {PARAM_DATA_DIR_LIST, 61, data_dir_list},
       {PARAM_OUTPUT_DEVICE, 62, d},
       {PARAM_COLOUR_MODE, 63, &d->colour_mode},
-      {PARAM_DISPLAY_PALETTE, 65, DISPLAY_PALETTE},
+      {PARAM_DISPLAY_PALETTE, 65, display_palette},
       {PARAM_ELEMENT_COLOURS, 66, &c->element_colours[0]},
       {PARAM_FOUND_TEXT, 67, c->found.text},
       {PARAM_FRAME_VALUE_3, 69, &c->frame_values[2]},
@@ -363,12 +363,12 @@ TEST_F(ChartTest, ParametersNameTheirFields) {
 
 TEST_F(ChartTest, EveryParameterReadsBackWhatWasSet) {
   const int h = new_chart();
-  CHART_INFO* c = CHART_TABLE[h];
+  CHART_INFO* c = chart_table[h];
   c->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MEM_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
   int32_t held[4] = {};
   c->held_block = held;
   char saved_dirs[DATA_DIR_LIST_SIZE];
-  std::memcpy(saved_dirs, DATA_DIR_LIST, sizeof saved_dirs);
+  std::memcpy(saved_dirs, data_dir_list, sizeof saved_dirs);
   // The device's pointers must survive the writes into the device block.
   const OUTPUT_DEVICE saved_device = *c->device;
 
@@ -420,14 +420,14 @@ TEST_F(ChartTest, EveryParameterReadsBackWhatWasSet) {
       *c->device = saved_device;
     }
   }
-  std::memcpy(DATA_DIR_LIST, saved_dirs, sizeof saved_dirs);
+  std::memcpy(data_dir_list, saved_dirs, sizeof saved_dirs);
   c->held_block = nullptr;
   EXPECT_STREQ(c->tle_file_name, "bright.tle") << "a name held by pointer is never written by the value entries";
 }
 
 TEST_F(ChartTest, SpecifiedParameterCases) {
   const int h = new_chart();
-  CHART_INFO* c = CHART_TABLE[h];
+  CHART_INFO* c = chart_table[h];
   EXPECT_EQ(chart_param_int(h, 13), -1);
   EXPECT_EQ(chart_param_ptr(h, 151), nullptr);
   EXPECT_EQ(chart_param_double(h, PARAM_JD), c->jd);

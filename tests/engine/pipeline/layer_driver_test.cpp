@@ -99,7 +99,7 @@ class LayerOrderTest : public LayerChartTest {
  protected:
   void SetUp() override {
     LayerChartTest::SetUp();
-    CHART_LAYERS = RECORDING_LAYERS;
+    chart_layers = RECORDING_LAYERS;
     calls.clear();
     gsc_result = -1;
     tycho_result = -1;
@@ -299,7 +299,7 @@ TEST_F(LayerOrderTest, TheFieldBoxHoldsThePackedBounds) {
   static PACKED_RA_DEC* hi_seen;
   lo_seen = &lo;
   hi_seen = &hi;
-  CHART_LAYERS.draw_markings = [](CHART_INFO*, const PACKED_RA_DEC* l, const PACKED_RA_DEC* h) {
+  chart_layers.draw_markings = [](CHART_INFO*, const PACKED_RA_DEC* l, const PACKED_RA_DEC* h) {
     *lo_seen = *l;
     *hi_seen = *h;
     return 0;
@@ -453,7 +453,7 @@ TEST_F(Ra0Test, TheSecondPassKeepsItsCountsAndTheBlocksItsLayersReplace) {
   static void* replaced;
   replaced = nullptr;
   chart_->identify_pass = 0;
-  CHART_LAYERS.draw_usno_catalogues = [](CHART_INFO* chart) {
+  chart_layers.draw_usno_catalogues = [](CHART_INFO* chart) {
     if (chart->wrap_pass) {
       MEM_FREE(chart->tycho_block);
       chart->tycho_block = replaced = MEM_ALLOC(32);
@@ -536,7 +536,7 @@ TEST_F(OverlayListTest, AListThatTheWorkingFolderCannotHoldIsReadFromTheDataFold
   chart_->zoom_level = 10.0;
   testing_support::TempDir data;
   fs::rename(work_.file("overlays.nam"), data.file("overlays.nam"));
-  const std::string before = DATA_DIR_LIST;
+  const std::string before = data_dir_list;
   set_data_dir_list(data.path());
   for (const bool folder : {false, true}) {
     SCOPED_TRACE(folder ? "a folder in its place" : "none");

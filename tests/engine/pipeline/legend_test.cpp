@@ -461,8 +461,8 @@ int record_atlas_page(double hours, double /*dec*/) {
 }
 
 TEST_F(LegendTest, AtlasPageOfRaZeroIsInsideTheDay) {
-  const INFO_TEXT_SERVICE_TABLE saved = INFO_TEXT_SERVICES;
-  INFO_TEXT_SERVICES.atlas_page_516 = record_atlas_page;
+  const INFO_TEXT_SERVICE_TABLE saved = info_text_services;
+  info_text_services.atlas_page_516 = record_atlas_page;
   chart_->legend_flags = LEGEND_ATLAS_516 | LEGEND_NO_MAG_SCALE | LEGEND_NO_COMPASS;
   platform::RecordingContext rec;
   attach(&rec);
@@ -472,7 +472,7 @@ TEST_F(LegendTest, AtlasPageOfRaZeroIsInsideTheDay) {
   const double six_hours[2] = {angles::TWO_PI * 0.75, 0.2};
   draw_chart_legend(chart_.get(), six_hours, -1.0);
   EXPECT_NEAR(atlas_hours, 6.0, 1e-9);
-  INFO_TEXT_SERVICES = saved;
+  info_text_services = saved;
 }
 
 // The legend drawn again for a position (each animation step) clears the
@@ -594,12 +594,12 @@ class LegendServicesTest : public LegendTest {
  protected:
   void SetUp() override {
     LegendTest::SetUp();
-    saved_texts_ = INFO_TEXT_SERVICES;
-    saved_catalogues_ = CATALOGUE_SERVICES;
+    saved_texts_ = info_text_services;
+    saved_catalogues_ = catalogue_services;
   }
   void TearDown() override {
-    INFO_TEXT_SERVICES = saved_texts_;
-    CATALOGUE_SERVICES = saved_catalogues_;
+    info_text_services = saved_texts_;
+    catalogue_services = saved_catalogues_;
     LegendTest::TearDown();
   }
   INFO_TEXT_SERVICE_TABLE saved_texts_;
@@ -607,8 +607,8 @@ class LegendServicesTest : public LegendTest {
 };
 
 TEST_F(LegendServicesTest, APositionOnTheMoonShowsItsPlaceAndAtlasChart) {
-  INFO_TEXT_SERVICES.get_planet_surface_loc = moon_surface;
-  INFO_TEXT_SERVICES.moon_atlas_chart = moon_chart;
+  info_text_services.get_planet_surface_loc = moon_surface;
+  info_text_services.moon_atlas_chart = moon_chart;
   chart_->projection.centre_ra = 1.0;
   chart_->projection.centre_dec = 0.2;
   init_projection(&chart_->projection);
@@ -622,7 +622,7 @@ TEST_F(LegendServicesTest, APositionOnTheMoonShowsItsPlaceAndAtlasChart) {
 
 TEST_F(LegendServicesTest, TheEclipseAtAPlaceOfTheEarthMap) {
   static BESSELIAN_ELEMENTS elements{};
-  INFO_TEXT_SERVICES.get_eclipse_circumstances = fake_circumstances;
+  info_text_services.get_eclipse_circumstances = fake_circumstances;
   chart_->earth_map_mode = 1;
   chart_->eclipse_elements = &elements;
   const double position[2] = {0.3, 0.4};
@@ -649,7 +649,7 @@ TEST_F(LegendServicesTest, TheEclipseAtAPlaceOfTheEarthMap) {
 }
 
 TEST_F(LegendServicesTest, SymbolSamplesOfTheDrawnKinds) {
-  CATALOGUE_SERVICES.draw_deepsky_symbol = record_symbol;
+  catalogue_services.draw_deepsky_symbol = record_symbol;
   symbol_types.clear();
   chart_->legend_flags = LEGEND_NO_MAG_SCALE | LEGEND_NO_COMPASS;
   chart_->drawn_overlay_bits = 0x1 | 0x8 | 0x40 | 0x80;
@@ -668,7 +668,7 @@ class LegendEntryTest : public ChartTest {};
 TEST_F(LegendEntryTest, HandleEntriesOfTheLegendAndTheZoomBox) {
   const int h = new_chart();
   ASSERT_GE(h, 0);
-  CHART_INFO* chart = CHART_TABLE[h];
+  CHART_INFO* chart = chart_table[h];
   set_chart_pixel_size(h, 400, 300);
   chart->display_flags = MARKING_LEGEND;
   chart->legend_flags = LEGEND_DATE;

@@ -87,7 +87,7 @@ class RedrawTest : public LayerChartTest {
   void SetUp() override {
     LayerChartTest::SetUp();
     pass_state = {};
-    CHART_LAYERS.draw_markings = note_pass_state;
+    chart_layers.draw_markings = note_pass_state;
     set_up_field(1.0, 0.0);
     // The centre and four objects 0.04 rad from it: 600 x 2 tan(0.02) =
     // 24.003 pixels north, south, east and west of pixel (100, 50).
@@ -110,7 +110,7 @@ TEST_F(RedrawTest, ARasterShowsTheLayersPointsOnTheBackground) {
   chart_->device->dc = nullptr;
 
   const uint32_t background = chart_->device->background_colour;
-  const uint32_t star = DISPLAY_PALETTE[15];
+  const uint32_t star = display_palette[15];
   ASSERT_NE(background, star);
   // 24.003 pixels off the centre; screen rows count downward and pixels
   // truncate toward zero.
@@ -442,9 +442,9 @@ TEST_F(RedrawTest, AnAnimationLeavesNoStrayBodiesOnTheGround) {
   chart_->class_display.mode_words[CLASS_PLANETS] |= 1;
   chart_->anim_flags = ANIMATION_ON;
   chart_->time_step = 0.01;
-  const MOVING_BODY_TABLE saved = MOVING_BODIES;
-  MOVING_BODIES.draw_planets = draw_xor_planet;
-  MOVING_BODIES.animate_planets = animate_xor_planet;
+  const MOVING_BODY_TABLE saved = moving_bodies;
+  moving_bodies.draw_planets = draw_xor_planet;
+  moving_bodies.animate_planets = animate_xor_planet;
   // 3 degrees below the horizon, then a degree to the west.
   constexpr double kDeg = angles::RADIANS_PER_DEGREE;
   xor_body = XOR_BODY{{{angles::PI, -3.0 * kDeg}, {angles::PI + kDeg, -3.0 * kDeg}}};
@@ -459,7 +459,7 @@ TEST_F(RedrawTest, AnAnimationLeavesNoStrayBodiesOnTheGround) {
   animation_step(chart_);
   animation_step(chart_);
   chart_->device->dc = nullptr;
-  MOVING_BODIES = saved;
+  moving_bodies = saved;
   EXPECT_EQ(dc.get_pixel(x0, y0) & 0xFFFFFF, kGround) << "the planet's first place is ground again";
   EXPECT_NE(dc.get_pixel(xor_body.x[1], xor_body.y[1]) & 0xFFFFFF, kGround) << "it stands at its new place";
 }
@@ -489,7 +489,7 @@ TEST_F(RedrawTest, LabelsStandWholeOverTheGroundAndNoneNamesWhatItHidesOrStandsO
   constexpr uint32_t kGround = 0x205030;
   constexpr double kDeg = angles::RADIANS_PER_DEGREE;
   look_south_over_the_ground(kGround);
-  CHART_LAYERS.draw_tycho_level = label_stars_at_the_horizon;
+  chart_layers.draw_tycho_level = label_stars_at_the_horizon;
   // A degree is about ten pixels here; the horizon lies half a degree below
   // the true one.
   const double h = horizon_altitude(chart_);
@@ -541,7 +541,7 @@ TEST_F(RedrawTest, ThePlateCarreeHasItsGroundAndHidesTheStarsBelowTheHorizon) {
   set_chart_pixel_size(handle_, 400, 300);
   chart_->projection.scale = 200.0;  // some 115 degrees across
   chart_->projection.type = PROJECTION_PLATE_CARREE;
-  CHART_LAYERS.draw_tycho_level = draw_horizon_stars;
+  chart_layers.draw_tycho_level = draw_horizon_stars;
   horizon_stars = {{150.0, 8.0}, {180.0, 15.0}, {210.0, 8.0}, {150.0, -8.0}, {180.0, -15.0}, {210.0, -8.0}};
   platform::RasterContext dc(400, 300, 0x000000);
   chart_->device->dc = &dc;
@@ -569,7 +569,7 @@ TEST_F(RedrawTest, TheGroundAndTheLandscapeAreDrawnOnceARedraw) {
   // A polygon of red 4, green 8, blue 12 and a disc across the south point.
   work_.write("horizon.dat", "f4  1 2 3\r\n170 -1\r\n190 -1\r\n190 4\r\n170 4\r\nc5\r\n185 6 2\r\ne\r\n");
   look_south_over_the_ground(kGround);
-  CHART_LAYERS.draw_markings = draw_markings;  // the fixture's stands in for it
+  chart_layers.draw_markings = draw_markings;  // the fixture's stands in for it
   struct CASE {
     int32_t flags;
     int houses;
@@ -658,7 +658,7 @@ class RedrawMemoryTest : public RedrawTest {
   void SetUp() override {
     RedrawTest::SetUp();
     scratch = {};
-    CHART_LAYERS.draw_markings = take_scratch;
+    chart_layers.draw_markings = take_scratch;
 #if defined(__SANITIZE_ADDRESS__)
     // The address checker's allocator holds freed blocks in a quarantine of
     // its own, not in the C library's heap, whose pages these tests count.

@@ -40,11 +40,11 @@ class LayeringTest : public ::testing::Test {
  protected:
   void SetUp() override {
     here_ = std::make_unique<testing_support::ScopedCurrentDir>(work_.path());
-    std::strcpy(DATA_DIR_LIST, "X:\\zorva\\");
+    std::strcpy(data_dir_list, "X:\\zorva\\");
     calls.clear();
     handle_ = init_chart();
     ASSERT_GE(handle_, 0);
-    chart_ = CHART_TABLE[handle_];
+    chart_ = chart_table[handle_];
     set_chart_pixel_size(handle_, 200, 100);
     chart_->zoom_level = 10.0;
     chart_->projection.centre_ra = 1.0;
@@ -55,13 +55,13 @@ class LayeringTest : public ::testing::Test {
     chart_->time_step = 0.125;
   }
   void TearDown() override {
-    MOVING_BODIES = EMPTY_MOVING_BODIES;
-    SCOPE_SERVICES = EMPTY_SCOPE_SERVICES;
-    CATALOGUE_SERVICES = EMPTY_CATALOGUE_SERVICES;
-    CHART_LAYERS = EMPTY_CHART_LAYERS;
+    moving_bodies = EMPTY_MOVING_BODIES;
+    scope_services = EMPTY_SCOPE_SERVICES;
+    catalogue_services = EMPTY_CATALOGUE_SERVICES;
+    chart_layers = EMPTY_CHART_LAYERS;
     for (int h = 0; h < MAX_CHARTS; ++h)
-      if (CHART_TABLE[h]) free_chart(h);
-    DATA_DIR_LIST[0] = '\0';
+      if (chart_table[h]) free_chart(h);
+    data_dir_list[0] = '\0';
   }
 
   // Every moving-body class shown, and the catalogue layers on.
@@ -82,10 +82,10 @@ class LayeringTest : public ::testing::Test {
 
 TEST_F(LayeringTest, TheTablesStartEmpty) {
   // Nothing in this program registers a table.
-  EXPECT_EQ(std::memcmp(&MOVING_BODIES, &EMPTY_MOVING_BODIES, sizeof MOVING_BODIES), 0);
-  EXPECT_EQ(std::memcmp(&SCOPE_SERVICES, &EMPTY_SCOPE_SERVICES, sizeof SCOPE_SERVICES), 0);
-  EXPECT_EQ(std::memcmp(&CATALOGUE_SERVICES, &EMPTY_CATALOGUE_SERVICES, sizeof CATALOGUE_SERVICES), 0);
-  EXPECT_EQ(std::memcmp(&CHART_LAYERS, &EMPTY_CHART_LAYERS, sizeof CHART_LAYERS), 0);
+  EXPECT_EQ(std::memcmp(&moving_bodies, &EMPTY_MOVING_BODIES, sizeof moving_bodies), 0);
+  EXPECT_EQ(std::memcmp(&scope_services, &EMPTY_SCOPE_SERVICES, sizeof scope_services), 0);
+  EXPECT_EQ(std::memcmp(&catalogue_services, &EMPTY_CATALOGUE_SERVICES, sizeof catalogue_services), 0);
+  EXPECT_EQ(std::memcmp(&chart_layers, &EMPTY_CHART_LAYERS, sizeof chart_layers), 0);
   // The engine's own layers stay in the empty layer table.
   EXPECT_EQ(EMPTY_CHART_LAYERS.draw_markings, &draw_markings);
   EXPECT_EQ(EMPTY_CHART_LAYERS.draw_eclipse_map, &eclipse_map_layer);
@@ -107,23 +107,23 @@ TEST_F(LayeringTest, WithoutATelescopeEveryTelescopeEntryFails) {
 
 TEST_F(LayeringTest, WithoutTheSolarSystemABodyHasNoPlace) {
   double out[3] = {7.0, 7.0, 7.0};
-  EXPECT_EQ(MOVING_BODIES.get_observer_loc(chart_, chart_->jd, out), 0);
+  EXPECT_EQ(moving_bodies.get_observer_loc(chart_, chart_->jd, out), 0);
   EXPECT_EQ(out[0], 0.0);
   EXPECT_EQ(out[1], 0.0);
   EXPECT_EQ(out[2], 0.0);
   double minor[2] = {7.0, 7.0};
-  EXPECT_EQ(MOVING_BODIES.get_asteroid_loc(chart_, -1, chart_->jd, minor), -1);
+  EXPECT_EQ(moving_bodies.get_asteroid_loc(chart_, -1, chart_->jd, minor), -1);
   EXPECT_EQ(minor[0], 7.0);
   long records = 5, numbered = 6;
-  EXPECT_EQ(MOVING_BODIES.build_asteroid_files(&records, &numbered), 0.0);
+  EXPECT_EQ(moving_bodies.build_asteroid_files(&records, &numbered), 0.0);
   EXPECT_EQ(records, 5);
-  EXPECT_EQ(MOVING_BODIES.animate_planets(chart_, chart_->jd), -1);
+  EXPECT_EQ(moving_bodies.animate_planets(chart_, chart_->jd), -1);
   for (int mode : {0, 1, 2, -1}) {
-    EXPECT_EQ(MOVING_BODIES.draw_asteroids(chart_, chart_->jd, mode), -1) << mode;
-    EXPECT_EQ(MOVING_BODIES.draw_comets(chart_, chart_->jd, mode), -1) << mode;
+    EXPECT_EQ(moving_bodies.draw_asteroids(chart_, chart_->jd, mode), -1) << mode;
+    EXPECT_EQ(moving_bodies.draw_comets(chart_, chart_->jd, mode), -1) << mode;
   }
-  EXPECT_EQ(MOVING_BODIES.draw_satellites(chart_, "bright.tle", chart_->jd, 0.0), -1);
-  EXPECT_EQ(MOVING_BODIES.draw_eclipse_map(chart_), -1);
+  EXPECT_EQ(moving_bodies.draw_satellites(chart_, "bright.tle", chart_->jd, 0.0), -1);
+  EXPECT_EQ(moving_bodies.draw_eclipse_map(chart_), -1);
 
   // Following a body or a satellite centres the chart on (0, 0); the minor
   // body, which has no place, leaves the centre where it is.
@@ -160,7 +160,7 @@ TEST_F(LayeringTest, WithNothingRegisteredAWholeChartIsDrawnAndFreed) {
   EXPECT_EQ(execute_action(handle_, 2205, ""), 1);
   EXPECT_EQ(chart_->projection.centre_ra, 1.0);
   EXPECT_EQ(free_chart(handle_), 0);
-  EXPECT_EQ(CHART_TABLE[handle_], nullptr);
+  EXPECT_EQ(chart_table[handle_], nullptr);
 }
 
 // ---------------------------------------------------------------- registered tables
@@ -197,11 +197,11 @@ int record_eclipse_map(CHART_INFO* chart) {
 }
 
 TEST_F(LayeringTest, ARegisteredMovingBodyTableDrawsTheBodies) {
-  MOVING_BODIES.compute_all_bodies = record_bodies;
-  MOVING_BODIES.draw_planets = record_planets;
-  MOVING_BODIES.draw_asteroids = record_asteroids;
-  MOVING_BODIES.draw_comets = record_comets;
-  MOVING_BODIES.draw_satellites = record_satellites;
+  moving_bodies.compute_all_bodies = record_bodies;
+  moving_bodies.draw_planets = record_planets;
+  moving_bodies.draw_asteroids = record_asteroids;
+  moving_bodies.draw_comets = record_comets;
+  moving_bodies.draw_satellites = record_satellites;
   show_everything();
   chart_->jd = 2451545.25;
   EXPECT_EQ(redraw_chart(chart_), 0);
@@ -221,8 +221,8 @@ TEST_F(LayeringTest, ARegisteredMovingBodyTableDrawsTheBodies) {
 }
 
 TEST_F(LayeringTest, ARegisteredTableGivesTheBodyPlacesAndTheEclipseMap) {
-  MOVING_BODIES.get_planet_loc = record_planet_loc;
-  MOVING_BODIES.draw_eclipse_map = record_eclipse_map;
+  moving_bodies.get_planet_loc = record_planet_loc;
+  moving_bodies.draw_eclipse_map = record_eclipse_map;
   chart_->follow_object = 5;  // body 4
   EXPECT_EQ(step_chart_time(handle_), 1);
   EXPECT_EQ(chart_->projection.centre_ra, 1.0);
@@ -250,8 +250,8 @@ int record_slew(CHART_INFO*, const double* position, int a, int b, double* out) 
 int record_marker(CHART_INFO*, int on) { return on ? -1 : 0; }
 
 TEST_F(LayeringTest, ARegisteredTelescopeTableTakesTheTelescopeEntries) {
-  SCOPE_SERVICES.run_scope_program = record_slew;
-  SCOPE_SERVICES.update_scope_marker = record_marker;
+  scope_services.run_scope_program = record_slew;
+  scope_services.update_scope_marker = record_marker;
   const double position[2] = {1.5, -0.5};
   double answer[2] = {0.0, 0.0};
   EXPECT_EQ(run_scope_program(handle_, position, 1, 2, answer), 4);
@@ -279,7 +279,7 @@ int record_find(CHART_INFO* chart, int32_t code, const char* text, double* out) 
 }
 
 TEST_F(LayeringTest, ARegisteredObjectSearchCentresOnABody) {
-  CATALOGUE_SERVICES.find_object = record_find;
+  catalogue_services.find_object = record_find;
   EXPECT_EQ(execute_action(handle_, 2205, ""), 1);
   EXPECT_EQ(found_code, FIND_SOLAR_SYSTEM_BODY);
   EXPECT_EQ(found_text, "5");

@@ -170,46 +170,46 @@ std::vector<size_t> empty_slots(const Table& used, const Table& empty) {
 }
 
 TEST_F(RegisteredEngineTest, NoSlotOfARegisteredTableIsLeftEmpty) {
-  EXPECT_EQ(empty_slots(MOVING_BODIES, EMPTY_MOVING_BODIES), std::vector<size_t>{});
-  EXPECT_EQ(empty_slots(SCOPE_SERVICES, EMPTY_SCOPE_SERVICES), std::vector<size_t>{});
-  EXPECT_EQ(empty_slots(CATALOGUE_SERVICES, EMPTY_CATALOGUE_SERVICES), std::vector<size_t>{});
+  EXPECT_EQ(empty_slots(moving_bodies, EMPTY_MOVING_BODIES), std::vector<size_t>{});
+  EXPECT_EQ(empty_slots(scope_services, EMPTY_SCOPE_SERVICES), std::vector<size_t>{});
+  EXPECT_EQ(empty_slots(catalogue_services, EMPTY_CATALOGUE_SERVICES), std::vector<size_t>{});
   // The pipeline fills the commands' table of its passes when it makes the chart.
-  EXPECT_EQ(empty_slots(CHART_PASSES, EMPTY_CHART_PASSES), std::vector<size_t>{});
+  EXPECT_EQ(empty_slots(chart_passes, EMPTY_CHART_PASSES), std::vector<size_t>{});
   // The markings and the eclipse map are the engine's own layers: the empty
   // table already draws them.
   EXPECT_EQ(
-      empty_slots(CHART_LAYERS, EMPTY_CHART_LAYERS),
+      empty_slots(chart_layers, EMPTY_CHART_LAYERS),
       (std::vector<size_t>{offsetof(CHART_LAYER_TABLE, draw_eclipse_map), offsetof(CHART_LAYER_TABLE, draw_markings)}));
 
   // The tables that several layers fill: the one slot that the window
   // program fills may stay empty.
   const std::set<size_t> menu_allowed = {offsetof(MENU_LABEL_SERVICE_TABLE, draw_direct)};
-  for (size_t slot : empty_slots(MENU_LABEL_SERVICES, EMPTY_MENU_LABEL_SERVICES)) {
+  for (size_t slot : empty_slots(menu_label_services, EMPTY_MENU_LABEL_SERVICES)) {
     EXPECT_TRUE(menu_allowed.count(slot)) << "menu label slot at byte " << slot;
   }
-  EXPECT_EQ(empty_slots(INFO_TEXT_SERVICES, EMPTY_INFO_TEXT_SERVICES), std::vector<size_t>{});
+  EXPECT_EQ(empty_slots(info_text_services, EMPTY_INFO_TEXT_SERVICES), std::vector<size_t>{});
 }
 
 // Registering again changes nothing, and each layer fills only its own
 // tables.
 TEST_F(RegisteredEngineTest, RegisteringAgainChangesNothing) {
-  const MOVING_BODY_TABLE bodies = MOVING_BODIES;
-  const CHART_LAYER_TABLE layers = CHART_LAYERS;
-  const CATALOGUE_SERVICE_TABLE services = CATALOGUE_SERVICES;
-  const SCOPE_SERVICE_TABLE scope = SCOPE_SERVICES;
+  const MOVING_BODY_TABLE bodies = moving_bodies;
+  const CHART_LAYER_TABLE layers = chart_layers;
+  const CATALOGUE_SERVICE_TABLE services = catalogue_services;
+  const SCOPE_SERVICE_TABLE scope = scope_services;
   register_catalogue_layers();
   register_solar_system();
   register_telescope();
-  EXPECT_EQ(std::memcmp(&bodies, &MOVING_BODIES, sizeof bodies), 0);
-  EXPECT_EQ(std::memcmp(&layers, &CHART_LAYERS, sizeof layers), 0);
-  EXPECT_EQ(std::memcmp(&services, &CATALOGUE_SERVICES, sizeof services), 0);
-  EXPECT_EQ(std::memcmp(&scope, &SCOPE_SERVICES, sizeof scope), 0);
+  EXPECT_EQ(std::memcmp(&bodies, &moving_bodies, sizeof bodies), 0);
+  EXPECT_EQ(std::memcmp(&layers, &chart_layers, sizeof layers), 0);
+  EXPECT_EQ(std::memcmp(&services, &catalogue_services, sizeof services), 0);
+  EXPECT_EQ(std::memcmp(&scope, &scope_services, sizeof scope), 0);
 
-  MOVING_BODIES = EMPTY_MOVING_BODIES;
-  SCOPE_SERVICES = EMPTY_SCOPE_SERVICES;
+  moving_bodies = EMPTY_MOVING_BODIES;
+  scope_services = EMPTY_SCOPE_SERVICES;
   register_catalogue_layers();
-  EXPECT_EQ(std::memcmp(&MOVING_BODIES, &EMPTY_MOVING_BODIES, sizeof bodies), 0);
-  EXPECT_EQ(std::memcmp(&SCOPE_SERVICES, &EMPTY_SCOPE_SERVICES, sizeof scope), 0);
+  EXPECT_EQ(std::memcmp(&moving_bodies, &EMPTY_MOVING_BODIES, sizeof bodies), 0);
+  EXPECT_EQ(std::memcmp(&scope_services, &EMPTY_SCOPE_SERVICES, sizeof scope), 0);
   register_solar_system();
   register_telescope();
 }

@@ -44,11 +44,11 @@ class HelpTopicTest : public ::testing::Test {
     std::filesystem::create_directories(data_.file("text"));
     data_.write("text/help.txt", kHelpFile);
     set_data_dir_list(data_.path() + "/");
-    saved_letter_ = LANGUAGE_LETTER;
-    LANGUAGE_LETTER = 'e';
+    saved_letter_ = language_letter;
+    language_letter = 'e';
   }
   void TearDown() override {
-    LANGUAGE_LETTER = saved_letter_;
+    language_letter = saved_letter_;
     set_data_dir_list("");
     here_.reset();
   }
@@ -104,7 +104,7 @@ TEST_F(HelpTopicTest, AnExistingIndexIsUsedAsItStands) {
 }
 
 TEST_F(HelpTopicTest, AnotherLanguageWithoutItsHelpFileUsesTheEnglishOne) {
-  LANGUAGE_LETTER = 'g';
+  language_letter = 'g';
   EXPECT_EQ(extract_help_topic("mouse"), 2);
   EXPECT_TRUE(std::filesystem::exists(work_.file("ehelp.idx")));
   EXPECT_FALSE(std::filesystem::exists(work_.file("ghelp.idx")));

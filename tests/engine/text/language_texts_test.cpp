@@ -41,7 +41,7 @@ class TextsTest : public EngineFilesTest {
 
 TEST_F(TextsTest, LookupWithEnglishFallBack) {
   write_french({{1, "Francais"}, {3, "%d de %s"}, {4, "Quatre"}}, 5, "\r\n");
-  LANGUAGE_LETTER = 'f';
+  language_letter = 'f';
   EXPECT_EQ(get_text(1), "Francais");
   EXPECT_EQ(get_text(2), "");  // an empty line is an empty text
   EXPECT_EQ(get_text(4), "Quatre");
@@ -55,7 +55,7 @@ TEST_F(TextsTest, LookupWithEnglishFallBack) {
 }
 
 TEST_F(TextsTest, MissingLanguageFileGivesNoTexts) {
-  LANGUAGE_LETTER = 'f';
+  language_letter = 'f';
   EXPECT_EQ(get_text_ptr(1), nullptr);
   write_french({{1, "Francais"}}, 1);
   EXPECT_EQ(get_text(1), "Francais");  // found by a later request
@@ -70,7 +70,7 @@ void record_message(const char*, const char* text) { shown_messages.emplace_back
 TEST_F(TextsTest, ALanguageFilePastTheLimitIsNotReadAndSaidOnce) {
   write_french({{1, "Francais"}}, 1);
   std::filesystem::resize_file(data_path("text/strings.fra"), TEXT_FILE_SIZE_LIMIT + 1);
-  LANGUAGE_LETTER = 'f';
+  language_letter = 'f';
   register_message_box(record_message);
   shown_messages.clear();
   EXPECT_EQ(get_text_ptr(1), nullptr);
@@ -116,7 +116,7 @@ TEST_F(TextsTest, ALanguageCopyThatIsAFolderOrTooLargeStillGivesTheTexts) {
 
 TEST_F(TextsTest, CopyTextKeepsWithinTheBuffer) {
   write_french({{1, "caf\xa0"}}, 1);  // "cafá", the last letter two bytes in UTF-8
-  LANGUAGE_LETTER = 'f';
+  language_letter = 'f';
   char buf[8];
   ASSERT_EQ(copy_text(1, buf, sizeof buf), buf);
   EXPECT_STREQ(buf, "caf\xc3\xa1");
@@ -153,7 +153,7 @@ TEST_F(TextsTest, CleaningLines) {
 TEST_F(TextsTest, LoadedLinesAreCleanedAndLongLinesSplit) {
   const std::string long_line = std::string(148, 'x') + "yz";
   write_french({{1, "Un [] comment"}, {2, "a\\nb"}, {3, "{%d} de {%s}"}, {4, long_line}, {5, "after"}}, 5);
-  LANGUAGE_LETTER = 'f';
+  language_letter = 'f';
   EXPECT_EQ(get_text(1), "Un ");
   EXPECT_EQ(get_text(2), "a\nb");
   EXPECT_EQ(get_text(3), "%d de %s");
@@ -164,7 +164,7 @@ TEST_F(TextsTest, LoadedLinesAreCleanedAndLongLinesSplit) {
 
 TEST_F(TextsTest, ExactlyTheLongestLineStaysWhole) {
   write_french({{1, std::string(148, 'x')}, {2, "two"}}, 2, "\r\n");
-  LANGUAGE_LETTER = 'f';
+  language_letter = 'f';
   EXPECT_EQ(get_text(1), std::string(148, 'x'));
   EXPECT_EQ(get_text(2), "two");
 }
@@ -219,16 +219,16 @@ TEST_F(TextsTest, MarksAreStripped) {
 TEST_F(TextsTest, CodePageDecoding) {
   // Code page 437 byte 0xA0 is 'á'; the text stays 'á' however often it is read.
   write_french({{1, "d\xa0ta"}}, 1);
-  LANGUAGE_LETTER = 'f';
-  OEM_TEXT_FLAG = 1;
+  language_letter = 'f';
+  oem_text_flag = 1;
   EXPECT_EQ(get_text(1), "d\xc3\xa1ta");
   EXPECT_EQ(get_text(1), "d\xc3\xa1ta");
   EXPECT_STREQ(get_text_ptr(1), "d\xc3\xa1ta");
   // Letter 'j' files are code page 1252, where 'á' is 0xE1.
   write_data("text/strings.daj", "d\xe1ta\n");
-  LANGUAGE_LETTER = 'j';
+  language_letter = 'j';
   EXPECT_EQ(apply_language(), -1);  // no swapname.dat here
-  EXPECT_EQ(OEM_TEXT_FLAG, 0);
+  EXPECT_EQ(oem_text_flag, 0);
   EXPECT_EQ(get_text(1), "d\xc3\xa1ta");
   EXPECT_EQ(oem_fix_up("\xe1"), "\xc3\xa1");
 }
@@ -279,7 +279,7 @@ TEST_F(TextsTest, FieldWidthsAndPrecisionsHaveALimit) {
   const TEXT_FORMAT table[] = {{3, "%d %s"}};
   set_format_text_table(table);
   write_french({{1, "Francais"}, {3, "%2000000000d de %s"}}, 3);
-  LANGUAGE_LETTER = 'f';
+  language_letter = 'f';
   EXPECT_EQ(get_text(3), "%d of %s");
   EXPECT_EQ(format_text(3, "%d %s", 5, "x"), "5 of x");
 }
@@ -288,7 +288,7 @@ TEST_F(TextsTest, FormatTextsAreCheckedAtLoad) {
   const TEXT_FORMAT table[] = {{3, "%d %s"}, {4, "%s"}};
   set_format_text_table(table);
   write_french({{1, "Francais"}, {3, "{%s} de %d"}, {4, "Quatre %d"}, {5, "Cinq"}}, 5);
-  LANGUAGE_LETTER = 'f';
+  language_letter = 'f';
   // Text 3 has its conversions the other way round: the English text serves.
   EXPECT_EQ(get_text(3), "%d of %s");
   EXPECT_EQ(format_text(3, "%d %s", 5, "x"), "5 of x");
@@ -301,7 +301,7 @@ TEST_F(TextsTest, FormatTextsAreCheckedAtLoad) {
 }
 
 TEST_F(TextsTest, TableIsDroppedUnderMemoryPressureAndReloaded) {
-  LANGUAGE_LETTER = 'e';
+  language_letter = 'e';
   ASSERT_EQ(get_text(2), "Second");
   const uint32_t loaded = heap_block_count;
   // An allocation that can never be had runs the whole cascade.
@@ -348,10 +348,10 @@ TEST_F(TextsTest, LanguageSwitchTranslatesListNames) {
   write_work("marks.nam", marks);
   write_work("overlays.nam", list_of({list_record("moon", "Moon")}));
 
-  LANGUAGE_LETTER = 'f';
+  language_letter = 'f';
   EXPECT_EQ(apply_language(), 0);
-  EXPECT_EQ(LANGUAGE_LETTER, 'f');
-  EXPECT_STREQ(HEMISPHERE_LETTERS, "NEOS");
+  EXPECT_EQ(language_letter, 'f');
+  EXPECT_STREQ(hemisphere_letters, "NEOS");
   EXPECT_EQ(get_text(1), "Francais");
   EXPECT_EQ(read_work("marks.nam"),
             list_of({list_record("a.mar", "Lune"), list_record("b.mar", "Sun"), list_record("c.mar", "Mars")}));
@@ -359,7 +359,7 @@ TEST_F(TextsTest, LanguageSwitchTranslatesListNames) {
   EXPECT_EQ(read_work("cd_data.fdf"), "definitions");
   EXPECT_EQ(read_work("skyfetch.fdf"), "fetcher");
 
-  LANGUAGE_LETTER = 'e';
+  language_letter = 'e';
   EXPECT_EQ(apply_language(), 0);
   EXPECT_EQ(read_work("marks.nam"), marks);
   EXPECT_EQ(get_text(1), "English");
@@ -377,7 +377,7 @@ TEST_F(TextsTest, ANameHoldingALineEndIsNotCopiedIntoAList) {
                                       swap_entry("Mars") + swap_entry("Mars"));
   const std::string marks = list_of({list_record("a.mar", "Moon"), list_record("b.mar", "Sun")});
   write_work("marks.nam", marks);
-  LANGUAGE_LETTER = 'f';
+  language_letter = 'f';
   EXPECT_EQ(apply_language(), 0);
   std::string after = read_work("marks.nam");
   EXPECT_EQ(after.size(), marks.size());
@@ -395,10 +395,10 @@ TEST_F(TextsTest, ANameHoldingALineEndIsNotCopiedIntoAList) {
 }
 
 TEST_F(TextsTest, UnknownLanguageFallsBackToEnglish) {
-  LANGUAGE_LETTER = 'x';
+  language_letter = 'x';
   EXPECT_EQ(apply_language(), -1);  // no swapname.dat: the lists stay as they are
-  EXPECT_EQ(LANGUAGE_LETTER, 'e');
-  EXPECT_EQ(OEM_TEXT_FLAG, 1);
+  EXPECT_EQ(language_letter, 'e');
+  EXPECT_EQ(oem_text_flag, 1);
   EXPECT_EQ(get_text(1), "English");
 }
 
@@ -417,7 +417,7 @@ TEST_F(TextsTest, TextFilesInTheirLanguageVariant) {
                {'d', "names.nam", "english"},
                {'f', "other\\names.nam", "with a folder"}};
   for (const Case& c : cases) {
-    LANGUAGE_LETTER = c.letter;
+    language_letter = c.letter;
     std::FILE* file = open_text_file(c.name);
     ASSERT_NE(file, nullptr) << c.name;
     char buf[64] = {};
@@ -447,7 +447,7 @@ TEST_F(TextsTest, MarkingNamesFromTheShippedLanguageFile) {
   EXPECT_EQ(marking_name(name, 12), 0);
   EXPECT_EQ(name, "untouched");
   EXPECT_EQ(apply_language(), 0);
-  EXPECT_STREQ(HEMISPHERE_LETTERS, "NEWS");
+  EXPECT_STREQ(hemisphere_letters, "NEWS");
 }
 
 }  // namespace

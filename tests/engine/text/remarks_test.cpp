@@ -39,23 +39,23 @@ class RemarksTest : public ::testing::Test {
     std::memset(&chart_, 0, sizeof chart_);
     chart_.home_body = 3;
     chart_.jd = 2451545.0;
-    INFO_TEXT_SERVICES = EMPTY_INFO_TEXT_SERVICES;
-    std::memset(&LAST_REMARKS_OBJECT, 0, sizeof LAST_REMARKS_OBJECT);
-    saved_letter_ = LANGUAGE_LETTER;
+    info_text_services = EMPTY_INFO_TEXT_SERVICES;
+    std::memset(&last_remarks_object, 0, sizeof last_remarks_object);
+    saved_letter_ = language_letter;
   }
   void TearDown() override {
-    INFO_TEXT_SERVICES = EMPTY_INFO_TEXT_SERVICES;
-    LANGUAGE_LETTER = saved_letter_;
-    REMARKS_REFERENCE_JD = 0.0;
-    DATA_DIR_LIST[0] = '\0';
+    info_text_services = EMPTY_INFO_TEXT_SERVICES;
+    language_letter = saved_letter_;
+    remarks_reference_jd = 0.0;
+    data_dir_list[0] = '\0';
     get_text_ptr(-1);
   }
   // Runs show_notes into "remarks.txt" and returns what it wrote.
   std::string notes(const char* name, const char* id, int* count = nullptr) {
-    REMARKS_FILE = std::fopen("remarks.txt", "wb");
+    remarks_file = std::fopen("remarks.txt", "wb");
     const int n = show_notes(name, id);
-    std::fclose(REMARKS_FILE);
-    REMARKS_FILE = nullptr;
+    std::fclose(remarks_file);
+    remarks_file = nullptr;
     if (count) *count = n;
     return read_file("remarks.txt");
   }
@@ -127,7 +127,7 @@ TEST_F(RemarksTest, ApparentPlaceForAnObserverOnMarsFillsOnlyTheMeanPlace) {
 }
 
 TEST_F(RemarksTest, DateMacrosAreExpandedWithinTheirBuffer) {
-  REMARKS_REFERENCE_JD = 2450015.0;
+  remarks_reference_jd = 2450015.0;
   struct Case {
     const char* line;
     size_t size;
@@ -176,14 +176,14 @@ TEST_F(RemarksTest, NotesSectionsMatchTheWholeIdAndReadTheContinuations) {
 TEST_F(RemarksTest, NotesOfTheLanguageComeFirstWithTheirShortenedName) {
   write_text(std::filesystem::path(work_.path()) / "text/asteroid.not", "~433\nEnglish.\n");
   write_text(std::filesystem::path(work_.path()) / "text/dasteroi.not", "~433\nDeutsch.\n");
-  LANGUAGE_LETTER = 'd';
+  language_letter = 'd';
   EXPECT_EQ(notes("asteroid", "433"), "Deutsch.\n");
-  LANGUAGE_LETTER = 'e';
+  language_letter = 'e';
   EXPECT_EQ(notes("asteroid", "433"), "English.\n");
 }
 
 TEST_F(RemarksTest, NothingIsWrittenWhileNoTextIsOpen) {
-  ASSERT_EQ(REMARKS_FILE, nullptr);
+  ASSERT_EQ(remarks_file, nullptr);
   EXPECT_EQ(remarks_printf("%s", "lost"), 0);
   EXPECT_EQ(remarks_print_outside("lost"), 0);
 }
@@ -196,7 +196,7 @@ void count_body_text(CHART_INFO* /*chart*/) {
 }
 
 TEST_F(RemarksTest, TheSameObjectIsWrittenOnceUntilTimeLanguageOrDataChange) {
-  INFO_TEXT_SERVICES.show_planet_remarks = count_body_text;
+  info_text_services.show_planet_remarks = count_body_text;
   body_texts = 0;
   chart_.found.type = FOUND_BODY;
   chart_.found.number = 5;
@@ -210,14 +210,14 @@ TEST_F(RemarksTest, TheSameObjectIsWrittenOnceUntilTimeLanguageOrDataChange) {
   chart_.jd += 1.0;
   show_remarks(&chart_);
   EXPECT_EQ(body_texts, 2) << "a new time writes again";
-  LANGUAGE_LETTER = 'f';
+  language_letter = 'f';
   show_remarks(&chart_);
   EXPECT_EQ(body_texts, 3) << "a new language writes again";
   set_data_dir_list(std::string("@;X:\\zorva\\;") + ZORVA_SOURCE_DIR + "/data/");
   show_remarks(&chart_);
   EXPECT_EQ(body_texts, 4) << "a new data set writes again";
-  EXPECT_EQ(REMARKS_REFERENCE_JD, chart_.jd);
-  EXPECT_EQ(REMARKS_FILE, nullptr);
+  EXPECT_EQ(remarks_reference_jd, chart_.jd);
+  EXPECT_EQ(remarks_file, nullptr);
 }
 
 // The writers as they are called, each guarded by its section bit the way
@@ -274,7 +274,7 @@ void write_planetary(CHART_INFO* /*chart*/, const char* name) { written += std::
 void write_nebula_list(CHART_INFO* /*chart*/, long n) { written += "NEB/" + std::to_string(n) + " "; }
 
 TEST_F(RemarksTest, TychoStarSectionsComeOnceInTheirOrder) {
-  INFO_TEXT_SERVICE_TABLE& t = INFO_TEXT_SERVICES;
+  INFO_TEXT_SERVICE_TABLE& t = info_text_services;
   t.show_hipparcos_remarks = write_hip;
   t.show_tycho_extension_remarks = write_tycho;
   t.show_gsc_remarks = write_gsc;
@@ -305,7 +305,7 @@ TEST_F(RemarksTest, TychoStarSectionsComeOnceInTheirOrder) {
 }
 
 TEST_F(RemarksTest, DeepSkyObjectsReachTheirCatalogueByClass) {
-  INFO_TEXT_SERVICE_TABLE& t = INFO_TEXT_SERVICES;
+  INFO_TEXT_SERVICE_TABLE& t = info_text_services;
   t.read_rngc_record = read_rngc;
   t.show_ngc2000_notes = write_ngc2000;
   t.show_deepsky_remarks = write_deepsky;
@@ -347,8 +347,8 @@ int dates = 0;
 void count_date(CHART_INFO* /*chart*/) { ++dates; }
 
 TEST_F(RemarksTest, DatesAndAlmanacsAreWrittenEveryTime) {
-  INFO_TEXT_SERVICES.show_date_text = count_date;
-  INFO_TEXT_SERVICES.show_almanac = count_date;
+  info_text_services.show_date_text = count_date;
+  info_text_services.show_almanac = count_date;
   dates = 0;
   chart_.found.type = FOUND_DATE;
   show_remarks(&chart_);

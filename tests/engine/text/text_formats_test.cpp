@@ -28,14 +28,14 @@ class TextFormatTest : public ::testing::Test {
     here_ = std::make_unique<testing_support::ScopedCurrentDir>(work_.path());
     set_data_dir_list("");
     get_text_ptr(-1);
-    LANGUAGE_LETTER = 'e';
-    OEM_TEXT_FLAG = 1;
-    std::strcpy(HEMISPHERE_LETTERS, "NEWS");
+    language_letter = 'e';
+    oem_text_flag = 1;
+    std::strcpy(hemisphere_letters, "NEWS");
   }
   void TearDown() override {
     get_text_ptr(-1);
-    LANGUAGE_LETTER = 'e';
-    std::strcpy(HEMISPHERE_LETTERS, "NEWS");
+    language_letter = 'e';
+    std::strcpy(hemisphere_letters, "NEWS");
   }
   testing_support::TempDir work_;
   std::unique_ptr<testing_support::ScopedCurrentDir> here_;
@@ -98,7 +98,7 @@ TEST_F(TextFormatTest, FormatAngle) {
 }
 
 TEST_F(TextFormatTest, FormatAngleTakesTheLanguagesLetters) {
-  std::strcpy(HEMISPHERE_LETTERS, "NOWS");
+  std::strcpy(hemisphere_letters, "NOWS");
   char text[40];
   format_angle(text, sizeof text, -1.0, ANGLE_DECIMAL, angles::RADIANS_PER_DEGREE);
   EXPECT_STREQ(text, "S 1.0 deg");
@@ -131,7 +131,7 @@ TEST_F(TextFormatTest, FormatLatLon) {
     char text[40];
     EXPECT_EQ(format_lat_lon(text, sizeof text, c.degrees, c.flags, c.precision, c.is_latitude), 0);
     EXPECT_STREQ(text, c.text) << c.degrees << " flags " << c.flags;
-    EXPECT_EQ(THREE_DIGIT_DEGREES, 0);
+    EXPECT_EQ(three_digit_degrees, 0);
   }
 }
 
@@ -274,14 +274,14 @@ TEST_F(TextFormatTest, ParseLatLon) {
 }
 
 TEST_F(TextFormatTest, ParseLatLonTakesTheLanguagesLetters) {
-  std::strcpy(HEMISPHERE_LETTERS, "NOWS");
+  std::strcpy(hemisphere_letters, "NOWS");
   int status = 99;
   EXPECT_EQ(parse_lat_lon("O10", &status, 0), 10.0);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(parse_lat_lon("E10", &status, 0), 0.0);
   EXPECT_EQ(status, -1);
   // In German an east longitude may be typed with E too.
-  LANGUAGE_LETTER = 'd';
+  language_letter = 'd';
   EXPECT_EQ(parse_lat_lon("E10", &status, 0), 10.0);
   EXPECT_EQ(status, 0);
 }

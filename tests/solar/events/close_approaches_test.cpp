@@ -164,7 +164,7 @@ TEST_F(EclipseTest, TheSameBodyTwiceDoesNotMoveAndTheDateIsKept) {
   double r[APPROACH_RESULT_SIZE];
   const double jd = ut(2024, 1, 1);
   EXPECT_EQ(refine_close_approach(chart_.get(), jd, r), -1);
-  EXPECT_EQ(LAST_REFINED_APPROACH_JD, jd);
+  EXPECT_EQ(last_refined_approach_jd, jd);
 }
 
 TEST_F(EclipseTest, JupiterAndSaturnMeetAtTheGreatConjunctionOf2020) {
@@ -176,7 +176,7 @@ TEST_F(EclipseTest, JupiterAndSaturnMeetAtTheGreatConjunctionOf2020) {
   ASSERT_EQ(refine_close_approach(chart_.get(), ut(2020, 12, 10), r), 0);
   EXPECT_NEAR(r[APPROACH_TIME], ut(2020, 12, 21, 18), 0.3);
   EXPECT_NEAR(r[APPROACH_SEPARATION] / angles::RADIANS_PER_ARCMINUTE, 6.1, 0.2);
-  EXPECT_EQ(LAST_REFINED_APPROACH_JD, r[APPROACH_TIME]);
+  EXPECT_EQ(last_refined_approach_jd, r[APPROACH_TIME]);
   EXPECT_NEAR(r[APPROACH_FIRST_DISTANCE], 5.9, 0.1);
   EXPECT_NEAR(r[APPROACH_SECOND_DISTANCE], 10.9, 0.1);
   // Two planets with no Sun or Moon make no eclipse stepping.

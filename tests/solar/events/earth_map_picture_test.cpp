@@ -60,7 +60,7 @@ class EarthMapPictureTest : public solar_testing::EclipseTest {
   int pixels_of(int index) const {
     int n = 0;
     for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) n += dc_.get_pixel(x, y) == DISPLAY_PALETTE[index];
+      for (int x = 0; x < kWidth; ++x) n += dc_.get_pixel(x, y) == display_palette[index];
     return n;
   }
 
@@ -88,7 +88,7 @@ TEST_F(EarthMapPictureTest, TheFlatMapUnderTheEclipsePath) {
   bool coast = false;
   const int x = kWidth / 2 - int(97.0 / 360.0 * kWidth), y = kHeight / 2 - int(28.0 / 180.0 * kHeight);
   for (int dy = -3; dy <= 3; ++dy)
-    for (int dx = -3; dx <= 3; ++dx) coast |= dc_.get_pixel(x + dx, y + dy) == DISPLAY_PALETTE[4];
+    for (int dx = -3; dx <= 3; ++dx) coast |= dc_.get_pixel(x + dx, y + dy) == display_palette[4];
   EXPECT_TRUE(coast);
 }
 
@@ -124,7 +124,7 @@ TEST_F(EarthMapPictureTest, TheGlobeAtZoomFourUnderTheEclipsePath) {
   bool coast = false;
   for (int dy = -4; dy <= 4; ++dy)
     for (int dx = -4; dx <= 4; ++dx)
-      coast |= dc_.get_pixel(int(xy[0]) + dx, kHeight - int(xy[1]) + dy) == DISPLAY_PALETTE[3];
+      coast |= dc_.get_pixel(int(xy[0]) + dx, kHeight - int(xy[1]) + dy) == display_palette[3];
   EXPECT_TRUE(coast);
 }
 

@@ -20,10 +20,10 @@ class EventTableTest : public ::testing::Test {
                                                                     "/data/text/strings.dat"));
     cwd_ = std::make_unique<testing_support::ScopedCurrentDir>(root_.file("work"));
     set_data_dir_list(root_.file("data"));
-    LANGUAGE_LETTER = 'e';
+    language_letter = 'e';
   }
   void TearDown() override {
-    LANGUAGE_LETTER = 'e';
+    language_letter = 'e';
     get_text_ptr(-1);
     set_data_dir_list("");
     cwd_.reset();
@@ -61,7 +61,7 @@ TEST_F(EventTableTest, TablesOfTheUsersLanguageComeFirst) {
   root_.write("data/event/moon.etb", ";e Moon phases\n");
   root_.write("data/event/jupiter.etb", ";e Jupiter's satellites\n");
   root_.write("data/event/french.etb", ";f Seulement en francais\n");
-  LANGUAGE_LETTER = 'g';
+  language_letter = 'g';
   EXPECT_EQ(list_event_tables(), 2);
   EXPECT_EQ(pick_list(), "0002\nevent\\jupiter.etb   Jupiter's satellites\nevent\\moon.gtb      Mondphasen\n");
 }

@@ -64,19 +64,19 @@ class MoonEventsTest : public ::testing::Test {
     open_remarks();
   }
   void TearDown() override {
-    if (REMARKS_FILE) std::fclose(REMARKS_FILE);
-    REMARKS_FILE = nullptr;
+    if (remarks_file) std::fclose(remarks_file);
+    remarks_file = nullptr;
     set_data_dir_list("");
     get_text_ptr(-1);
     cwd_.reset();
   }
   void open_remarks() {
-    if (REMARKS_FILE) std::fclose(REMARKS_FILE);
-    REMARKS_FILE = std::fopen(root_.file("work/remarks.txt").c_str(), "wb");
+    if (remarks_file) std::fclose(remarks_file);
+    remarks_file = std::fopen(root_.file("work/remarks.txt").c_str(), "wb");
   }
   // What has been written since the remarks file was opened.
   std::string remarks() {
-    std::fflush(REMARKS_FILE);
+    std::fflush(remarks_file);
     const std::string text = root_.read("work/remarks.txt");
     open_remarks();
     return text;

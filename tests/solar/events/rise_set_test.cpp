@@ -486,8 +486,8 @@ TEST_F(RiseSetTest, InformationTextOfAPassageWithOneEvent) {
     EXPECT_EQ(text.find(c.absent), std::string::npos) << text;
   }
   get_text_ptr(-1);
-  INFO_TEXT_SERVICES = EMPTY_INFO_TEXT_SERVICES;
-  MOVING_BODIES = EMPTY_MOVING_BODIES;
+  info_text_services = EMPTY_INFO_TEXT_SERVICES;
+  moving_bodies = EMPTY_MOVING_BODIES;
 }
 
 TEST_F(RiseSetTest, ASunThatStaysUpOrDownAndShortTwilights) {
@@ -634,9 +634,9 @@ TEST(ParallacticAngle, MatchesTheHourAngleFormOnBothSidesOfTheMeridian) {
 
 TEST(RiseSetRegistration, TheDescriptionReachesIt) {
   register_solar_system();
-  EXPECT_EQ(INFO_TEXT_SERVICES.rise_transit_set, &rise_transit_set);
-  INFO_TEXT_SERVICES = EMPTY_INFO_TEXT_SERVICES;
-  MOVING_BODIES = EMPTY_MOVING_BODIES;
+  EXPECT_EQ(info_text_services.rise_transit_set, &rise_transit_set);
+  info_text_services = EMPTY_INFO_TEXT_SERVICES;
+  moving_bodies = EMPTY_MOVING_BODIES;
 }
 
 }  // namespace

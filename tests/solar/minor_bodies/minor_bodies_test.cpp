@@ -180,7 +180,7 @@ TEST_F(ChartFixture, EnckeAsInMeeusExample33a) {
   // To the printed precision: 0.1 s and 1".
   EXPECT_NEAR(ra_seconds, 10 * 3600 + 34 * 60 + 14.2, 0.05);
   EXPECT_NEAR(dec_arcsec, 19 * 3600 + 9 * 60 + 31.0, 0.5);
-  EXPECT_NEAR(CURRENT_MINOR_BODY.r, 0.6526, 1e-4);
+  EXPECT_NEAR(current_minor_body.r, 0.6526, 1e-4);
 }
 
 // ---------------------------------------------------------------- element lines
@@ -587,10 +587,10 @@ TEST_F(AsteroidFilesTest, MpcorbZoneIndex) {
   // Ceres's place on that day, in ecliptic longitude and latitude.
   double place[2];
   ASSERT_EQ(get_asteroid_loc(chart_.get(), 1, day, place), 0);
-  const double* g = CURRENT_MINOR_BODY.relative;
+  const double* g = current_minor_body.relative;
   double ecl[3] = {g[0], g[1], g[2]};
   ephix::rotate_vector_about_x(ecl, -OBLIQUITY_J2000);
-  const double lon = std::atan2(ecl[1], ecl[0]), lat = std::asin(ecl[2] / CURRENT_MINOR_BODY.distance);
+  const double lon = std::atan2(ecl[1], ecl[0]), lat = std::asin(ecl[2] / current_minor_body.distance);
   EXPECT_EQ(static_cast<int>((ceres_word >> 12) & 63), longitude_bin(lon));
   EXPECT_EQ(static_cast<int>((ceres_word >> 18) & 63), longitude_bin(lon));
   EXPECT_EQ(static_cast<int>(ceres_word & 63), latitude_band(lat));
@@ -774,7 +774,7 @@ TEST_F(AsteroidFilesTest, PlaceOfAnAsteroidWithLightTime) {
   const double td = jd + ephix::delta_t(jd) / 86400.0;
   double earth[2];
   get_planet_loc(chart_.get(), BODY_EARTH, jd, earth);
-  const double delta = CURRENT_MINOR_BODY.distance;
+  const double delta = current_minor_body.distance;
   double p[3];
   ephix::orbit_position(&current_orbit, td - delta * LIGHT_DAYS_PER_AU, p, nullptr);
   ephix::rotate_vector_about_x(p, OBLIQUITY_J2000);

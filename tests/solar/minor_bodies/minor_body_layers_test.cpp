@@ -81,8 +81,8 @@ class MinorBodyLayerTest : public PlanetDrawingTest {
     PlanetDrawingTest::SetUp();
     // The pen the last test selected is not selected on a new raster.
     reset_pen_state();
-    DISPLAY_PALETTE[kAsteroidIndex] = kAsteroidColour;
-    DISPLAY_PALETTE[kCometIndex] = kCometColour;
+    display_palette[kAsteroidIndex] = kAsteroidColour;
+    display_palette[kCometIndex] = kCometColour;
     chart_->class_display.mode_words[CLASS_ASTEROIDS] = 1;
     chart_->class_display.first_colours[CLASS_ASTEROIDS] = kAsteroidIndex;
     chart_->class_display.mode_words[CLASS_COMETS] = 1;
@@ -91,7 +91,7 @@ class MinorBodyLayerTest : public PlanetDrawingTest {
     chart_->class_display.mode_words[CLASS_PLANETS] = 0;
     chart_->asteroid_limits = {0, 0x7FFFFFFF};
     chart_->motion_line_days = 0.0;
-    saved_checksum_ = COMET_CHECKSUM;
+    saved_checksum_ = startup_comet_checksum;
     reset_asteroid_file_cache();
     write_asteroids();
     const std::vector<std::string> comets = {
@@ -112,7 +112,7 @@ class MinorBodyLayerTest : public PlanetDrawingTest {
     get_observer_object_loc(nullptr, 0.0, nullptr);
     read_asteroid_name_record(nullptr, nullptr, 0);
     reset_asteroid_file_cache();
-    COMET_CHECKSUM = saved_checksum_;
+    startup_comet_checksum = saved_checksum_;
     numbered_asteroid_count = 0;
     asteroid_record_count = 0;
     PlanetDrawingTest::TearDown();
@@ -770,9 +770,9 @@ TEST_F(MinorBodyLayerTest, SelectionFileByLimitAndChangedUserFile) {
   user.replace(0, 1, "6");
   user += extra + "\r\n";
   work_.write("comets.dat", user);
-  const uint32_t before = COMET_CHECKSUM;
+  const uint32_t before = startup_comet_checksum;
   std::fclose(open_now_comets(kJd, 40.0));
-  EXPECT_NE(COMET_CHECKSUM, before);
+  EXPECT_NE(startup_comet_checksum, before);
   selection = read_work("now_comt.dat");
   EXPECT_EQ(selection.find("kept"), std::string::npos);
   EXPECT_NE(selection.find("Usercomet"), std::string::npos);

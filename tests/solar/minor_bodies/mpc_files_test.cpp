@@ -157,10 +157,10 @@ class AstrometryTest : public ::testing::Test {
     root_.write("data/asteroid/asteroid/2459/2459800.ast", std::string(file.begin(), file.end()));
     ASSERT_EQ(get_asteroid_loc(chart_.get(), 1, 2459800.5, nullptr), 0);
     station_lookups = 0;
-    CATALOGUE_SERVICES.find_observatory_line = counting_station_lookup;
+    catalogue_services.find_observatory_line = counting_station_lookup;
   }
   void TearDown() override {
-    CATALOGUE_SERVICES = EMPTY_CATALOGUE_SERVICES;
+    catalogue_services = EMPTY_CATALOGUE_SERVICES;
     load_vsop(0);
     MEM_FREE(body_table);
     body_table = nullptr;

@@ -84,7 +84,7 @@ class PlanetMapTest : public PlanetDrawingTest {
   void draw_from_map(RasterContext& dc, int body, double jd, double scale, int size = 240) {
     centre_on(body, jd, scale, size, size);
     set_view_vectors(chart_);
-    PLANET_MAP_OPTIONS[body] = 0;
+    planet_map_options[body] = 0;
     draw(&dc, jd);
     ASSERT_TRUE(body_table[body].in_view);
   }
@@ -163,7 +163,7 @@ TEST_F(PlanetMapTest, MarkerPixelIsDrawnWhereItsFeatureLiesAndAClickReturnsIt) {
     const double angle = std::asin(BODY_RADIUS_M[c.body] / (body_table[c.body].distance * METRES_PER_AU));
     centre_on(c.body, c.jd, 100.0 / angle, 240, 240);
     set_view_vectors(chart_);
-    PLANET_MAP_OPTIONS[c.body] = 0;
+    planet_map_options[c.body] = 0;
     // Find the place under the disc's centre first, from a map-less drawing.
     RasterContext blank(chart_->width, chart_->height, 0x000000);
     draw(&blank, c.jd);
@@ -284,7 +284,7 @@ TEST_F(PlanetMapTest, GanymedeVariantZeroHasItsHalvesSwapped) {
     RasterContext dc(200, 200, 0x000000);
     centre_on(kGanymede, jd, 1.0e7, 200, 200);
     set_view_vectors(chart_);
-    PLANET_MAP_OPTIONS[kGanymede] = static_cast<uint8_t>(variant);
+    planet_map_options[kGanymede] = static_cast<uint8_t>(variant);
     draw(&dc, jd);
     save(dc, variant == 0 ? "ganymede_variant0.png" : "ganymede_variant1.png");
     const BODY_RECORD& g = body_table[kGanymede];
@@ -329,7 +329,7 @@ TEST_F(PlanetMapTest, GreyDeviceShowsTheUmbraAsAnEighthGrey) {
   RasterContext dc(240, 240, 0x000000);
   centre_on(BODY_MOON, jd, 20000.0);
   set_view_vectors(chart_);
-  PLANET_MAP_OPTIONS[BODY_MOON] = 0;
+  planet_map_options[BODY_MOON] = 0;
   chart_->device->colour_count = 2;
   draw(&dc, jd);
   const BODY_RECORD& moon = body_table[BODY_MOON];
@@ -352,7 +352,7 @@ TEST_F(PlanetMapTest, AbortBetweenRowsLeavesThePartDrawn) {
   RasterContext dc(240, 240, 0x000000);
   centre_on(BODY_MOON, 2460335.246, 9000.0);
   set_view_vectors(chart_);
-  PLANET_MAP_OPTIONS[BODY_MOON] = 0;
+  planet_map_options[BODY_MOON] = 0;
   chart_->abort_callback = abort_always;
   draw(&dc, 2460335.246);
   chart_->abort_callback = nullptr;
@@ -396,7 +396,7 @@ TEST_F(PlanetMapTest, SaturnRingShadowOnTheGlobeAndTheCassiniDivision) {
   chart_->projection.scale = 90.0 / angle;
   init_projection(&chart_->projection);
   set_view_vectors(chart_);
-  PLANET_MAP_OPTIONS[kSaturn] = 0;
+  planet_map_options[kSaturn] = 0;
   draw(&dc, jd);
   save(dc, "saturn_rings.png");
   const BODY_RECORD& saturn = body_table[kSaturn];
@@ -661,7 +661,7 @@ class FeatureTest : public PlanetMapTest {
   // place at the disc's centre.
   std::pair<double, double> mars_front() {
     mars_chart(100.0);
-    PLANET_MAP_OPTIONS[kMars] = 15 | PLANET_MAP_FEATURE_SYMBOLS;
+    planet_map_options[kMars] = 15 | PLANET_MAP_FEATURE_SYMBOLS;
     platform::RecordingContext probe;
     draw(&probe, jd_);
     return front();
@@ -671,14 +671,14 @@ class FeatureTest : public PlanetMapTest {
   void use_features(const std::string& text) {
     work_.write("data/planets/planet04.gaz", text);
     std::remove("planet04.gaz");
-    PLANET_MAP_OPTIONS[kMars] = 15 | PLANET_MAP_FEATURE_SYMBOLS;
+    planet_map_options[kMars] = 15 | PLANET_MAP_FEATURE_SYMBOLS;
   }
   double jd_ = 0.0;
 };
 
 TEST_F(FeatureTest, FeatureLinesAreReadAsTheirKindsSay) {
   mars_chart(100.0);
-  PLANET_MAP_OPTIONS[kMars] = 15;
+  planet_map_options[kMars] = 15;
   RasterContext first(chart_->width, chart_->height, 0);
   draw(&first, jd_);
   const auto [lon, lat] = front();
@@ -708,7 +708,7 @@ TEST_F(FeatureTest, FeatureLinesAreReadAsTheirKindsSay) {
 // picked, overflow the found object's fixed-point place).
 TEST_F(FeatureTest, FeaturesOutsideTheBodysLongitudesAndLatitudesAreSkipped) {
   mars_chart(100.0);
-  PLANET_MAP_OPTIONS[kMars] = 15;
+  planet_map_options[kMars] = 15;
   platform::RecordingContext probe;
   draw(&probe, jd_);
   const auto [lon, lat] = front();
@@ -761,7 +761,7 @@ TEST_F(FeatureTest, SmallDiscsAndZeroDensityShowNoFeatures) {
     SCOPED_TRACE(c.what);
     mars_chart(c.radius);
     chart_->planet_contrast_value = c.density;
-    PLANET_MAP_OPTIONS[kMars] = 15 | PLANET_MAP_FEATURE_SYMBOLS;
+    planet_map_options[kMars] = 15 | PLANET_MAP_FEATURE_SYMBOLS;
     platform::RecordingContext probe;
     draw(&probe, jd_);
     const auto [lon, lat] = front();
@@ -788,7 +788,7 @@ TEST_F(FeatureTest, IdentifyingAFeatureFillsTheFoundObject) {
   const auto [lon, lat] = mars_front();
   char text[256];
   std::snprintf(text, sizeof text, "C 75.5 %.4f %.4f Test Crater\n", lon + 10.0, lat);
-  EXPECT_EQ(PLANET_MAP_OPTIONS[kMars] & PLANET_MAP_FEATURE_SYMBOLS, 0) << "switched off while the file was missing";
+  EXPECT_EQ(planet_map_options[kMars] & PLANET_MAP_FEATURE_SYMBOLS, 0) << "switched off while the file was missing";
   use_features(text);
   // A first pass sets the projection up as the redraw does; then the
   // crater's pixel.
@@ -820,7 +820,7 @@ TEST_F(FeatureTest, IdentifyingAFeatureFillsTheFoundObject) {
 
 TEST_F(FeatureTest, AreasAndColoursOfAFeatureFile) {
   const auto [lon, lat] = mars_front();
-  DISPLAY_PALETTE[5] = 0x0000AA;
+  display_palette[5] = 0x0000AA;
   std::string text = "c 5\nc 93\nc -1\n";
   // A small square, then an area of twenty corners (the last five dropped).
   char line[96];
@@ -861,12 +861,12 @@ TEST_F(FeatureTest, GridEveryThirtyDegreesNoneWithoutSpacingAndNoHangOnTinyOnes)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     mars_chart(100.0);
-    PLANET_MAP_OPTIONS[kMars] = 15 | PLANET_MAP_GRID;
+    planet_map_options[kMars] = 15 | PLANET_MAP_GRID;
     chart_->planet_values = {c.lon_step, c.lat_step};
     platform::RecordingContext outline_only;
-    PLANET_MAP_OPTIONS[kMars] = 15;
+    planet_map_options[kMars] = 15;
     draw(&outline_only, jd_);
-    PLANET_MAP_OPTIONS[kMars] = 15 | PLANET_MAP_GRID;
+    planet_map_options[kMars] = 15 | PLANET_MAP_GRID;
     platform::RecordingContext dc;
     draw(&dc, jd_);
     const auto lines = [](const platform::RecordingContext& r) {
@@ -942,7 +942,7 @@ class BuiltMapTest : public PlanetMapTest {
   // The planetographic place (east longitude, latitude) under the disc's
   // centre, from a drawing without a map.
   void centre_place(int body, double jd, double place[2]) {
-    PLANET_MAP_OPTIONS[body] = 15;
+    planet_map_options[body] = 15;
     RasterContext blank(chart_->width, chart_->height, 0x000000);
     draw(&blank, jd);
     const BODY_RECORD& rec = body_table[body];
@@ -967,7 +967,7 @@ TEST_F(BuiltMapTest, JupitersRedSpotStandsAtTheChartsLongitudeOfTheSpot) {
   if (HasFatalFailure()) return;
   chart_->grs_longitude = angles::wrap_two_pi(-centre[0]) / kDeg;
   RasterContext dc(chart_->width, chart_->height, 0x000000);
-  PLANET_MAP_OPTIONS[kJupiter] = 0;
+  planet_map_options[kJupiter] = 0;
   draw(&dc, jd);
   save(dc, "built_map_jupiter.png");
   int x = 0, y = 0;
@@ -1001,7 +1001,7 @@ TEST_F(BuiltMapTest, DiscsShowThePicturesColourOfThePlaceUnderTheirCentre) {
       centre_place(c.body, jd, centre);
       if (HasFatalFailure()) return;
       RasterContext dc(chart_->width, chart_->height, 0x000000);
-      PLANET_MAP_OPTIONS[c.body] = 0;
+      planet_map_options[c.body] = 0;
       draw(&dc, jd);
       const BODY_RECORD& rec = body_table[c.body];
       ASSERT_GT(rec.disc_radius, 50.0);

@@ -416,13 +416,13 @@ TEST_F(BodyPositionsTest, PrecisePassTakesTheBodyOneLightTimeOfThePass1DistanceE
   ASSERT_EQ(load_vsop(1), 0);
   const double td = jd + ephix::delta_t(jd) / epochs::SECONDS_PER_DAY;
   auto longitude_at = [](double t) {
-    return ephix::vsop87_truncated(EPHIX_DATA_HANDLE, 5, 0, (t - epochs::J2000_JD) / 36525.0, 0.0);
+    return ephix::vsop87_truncated(ephix_data_handle, 5, 0, (t - epochs::J2000_JD) / 36525.0, 0.0);
   };
   const double retarded = longitude_at(td - d1 * LIGHT_DAYS_PER_AU);
   EXPECT_NEAR(body_table[5].ecliptic_lon, retarded, 1e-12);
   EXPECT_GT(std::fabs(longitude_at(td) - retarded), 1e-5);  // the light time matters here
   EXPECT_NEAR(body_table[5].r,
-              ephix::vsop87_truncated(EPHIX_DATA_HANDLE, 5, 2, (td - d1 * LIGHT_DAYS_PER_AU - 2451545.0) / 36525.0, 0),
+              ephix::vsop87_truncated(ephix_data_handle, 5, 2, (td - d1 * LIGHT_DAYS_PER_AU - 2451545.0) / 36525.0, 0),
               1e-12);
   // The distance seen is that of the retarded place from the Earth now.
   double seen[3];
@@ -706,7 +706,7 @@ TEST_F(BodyPositionsTest, DamagedSeriesIsSeenAtTheNextDate) {
   const double td = jd + 1.0 + ephix::delta_t(jd + 1.0) / epochs::SECONDS_PER_DAY;
   const double T = (td - distance * LIGHT_DAYS_PER_AU - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY;
   ASSERT_EQ(load_vsop(1), 0);
-  EXPECT_EQ(body_table[6].r, ephix::vsop87_truncated(EPHIX_DATA_HANDLE, 6, 2, T, 0.0));
+  EXPECT_EQ(body_table[6].r, ephix::vsop87_truncated(ephix_data_handle, 6, 2, T, 0.0));
   double full[3];
   root_.write("intact_big_vsop.bin", whole);
   ASSERT_EQ(ephix::vsop87_full(root_.file("intact_big_vsop.bin").c_str(), 6, full, T), 0);

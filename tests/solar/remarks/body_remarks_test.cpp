@@ -70,8 +70,8 @@ class BodyRemarksTest : public ::testing::Test {
     open_remarks();
   }
   void TearDown() override {
-    if (REMARKS_FILE) std::fclose(REMARKS_FILE);
-    REMARKS_FILE = nullptr;
+    if (remarks_file) std::fclose(remarks_file);
+    remarks_file = nullptr;
     load_vsop(0);
     MEM_FREE(body_table);
     body_table = nullptr;
@@ -81,12 +81,12 @@ class BodyRemarksTest : public ::testing::Test {
     cwd_.reset();
   }
   void open_remarks() {
-    if (REMARKS_FILE) std::fclose(REMARKS_FILE);
-    REMARKS_FILE = std::fopen(root_.file("work/remarks.txt").c_str(), "wb");
+    if (remarks_file) std::fclose(remarks_file);
+    remarks_file = std::fopen(root_.file("work/remarks.txt").c_str(), "wb");
   }
   // The lines written since the remarks file was opened.
   std::vector<std::string> lines() {
-    std::fflush(REMARKS_FILE);
+    std::fflush(remarks_file);
     const std::string text = root_.read("work/remarks.txt");
     open_remarks();
     std::vector<std::string> out;
@@ -345,7 +345,7 @@ class CometRemarksTest : public BodyRemarksTest {
 TEST_F(CometRemarksTest, ElementsPositionMotionAndApproach) {
   const double jd = 2460400.5;
   make_comet(jd);
-  ASSERT_LT(CURRENT_MINOR_BODY.distance, 1.0);
+  ASSERT_LT(current_minor_body.distance, 1.0);
   show_asteroid_remarks(chart_.get());
   const auto got = lines();
   std::vector<std::string> want = {
@@ -407,7 +407,7 @@ TEST_F(CometRemarksTest, TheApproachFindsTheLeastDistance) {
   for (double t = 2460400.5 - 60.0; t < 2460400.5 + 60.0; t += 0.25) {
     double place[2];
     ASSERT_EQ(get_asteroid_loc(chart_.get(), -1, t, place), 0);
-    best = std::min(best, CURRENT_MINOR_BODY.distance);
+    best = std::min(best, current_minor_body.distance);
   }
   EXPECT_NEAR(least, best, 2e-4);
 }
@@ -1016,7 +1016,7 @@ TEST_F(AsteroidRemarksTest, TheTextAndThePickAgreeWithAnIndependentEphemeris) {
     EXPECT_NEAR(times[2], c.transit, 0.25 * second);
     EXPECT_NEAR(horizon[1] * angles::DEGREES_PER_RADIAN, c.altitude, 0.008);
     EXPECT_NEAR(horizon[0] * angles::DEGREES_PER_RADIAN, c.azimuth, 0.008);
-    EXPECT_NEAR(get_minor_body_magnitude(&current_orbit, &CURRENT_MINOR_BODY), c.magnitude, 0.02);
+    EXPECT_NEAR(get_minor_body_magnitude(&current_orbit, &current_minor_body), c.magnitude, 0.02);
 
     open_remarks();
     show_asteroid_remarks(chart_.get());

@@ -94,7 +94,7 @@ class EphemerisTest : public ::testing::Test {
     current_orbit = ORBIT_ELEMENTS{};
   }
   void TearDown() override {
-    CATALOGUE_SERVICES = EMPTY_CATALOGUE_SERVICES;
+    catalogue_services = EMPTY_CATALOGUE_SERVICES;
     register_message_box(nullptr);
     get_setting(nullptr);
     get_text_ptr(-1);
@@ -400,7 +400,7 @@ void record_message(const char* /*title*/, const char* text) { messages.emplace_
 
 TEST_F(EphemerisTest, ATrackAcrossRaZeroGoesToTheOverlay) {
   recorded = RECORDED_TRACK{};
-  CATALOGUE_SERVICES.append_overlay_polyline = record_polyline;
+  catalogue_services.append_overlay_polyline = record_polyline;
   find_body(BODY_SUN);
   chart_->jd = 2460384.5;  // 2024 Mar 15.0 UT; the equinox is Mar 20.13
   ASSERT_EQ(make_ephemeris(chart_.get(), 0, 10), 0);

@@ -45,7 +45,7 @@ class SatelliteChartTest : public ChartTest {
   void SetUp() override {
     ChartTest::SetUp();
     handle_ = new_chart();
-    chart_ = CHART_TABLE[handle_];
+    chart_ = chart_table[handle_];
     ASSERT_NE(chart_, nullptr);
     ASSERT_EQ(parse_tle(kLine1, kLine2, &elements_), 0);
     chart_->home_body = BODY_EARTH;
@@ -186,7 +186,7 @@ TEST_F(SatelliteChartTest, IdentifyOnARasterChart) {
   ASSERT_EQ(redraw_centred_on(s, dc), 0);
   // The symbol stands at the chart's centre, in the colour of the class (or
   // of satellites in the shadow), and nowhere else.
-  const uint32_t colour = DISPLAY_PALETTE[s.shadow > 0.0 ? 2 : 12];
+  const uint32_t colour = display_palette[s.shadow > 0.0 ? 2 : 12];
   ASSERT_NE(colour, dc.get_pixel(2, 2));
   int lit = 0, elsewhere = 0;
   for (int y = 0; y < 100; ++y)

@@ -561,11 +561,11 @@ TEST_F(PassListTest, OneSatelliteListsItsPassesBetweenModeLines) {
   double where[2];
   ASSERT_EQ(find_satellite_by_name(chart_.get(), "sats.tle", "DELTA 1 DEB", where), 0);
   EXPECT_EQ(chart_->found.type, FOUND_ARTIFICIAL_SATELLITE);
-  REMARKS_FILE = std::fopen("remarks.txt", "wb");
-  ASSERT_NE(REMARKS_FILE, nullptr);
+  remarks_file = std::fopen("remarks.txt", "wb");
+  ASSERT_NE(remarks_file, nullptr);
   EXPECT_EQ(list_satellite_passes(chart_.get()), 0);
-  std::fclose(REMARKS_FILE);
-  REMARKS_FILE = nullptr;
+  std::fclose(remarks_file);
+  remarks_file = nullptr;
   const std::vector<std::string> lines = lines_of(read("remarks.txt"));
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "DELTA 1 DEB");
@@ -632,11 +632,11 @@ TEST_F(PassListTest, ThePassInProgressIsListedFirst) {
       } else {
         double where[2];
         ASSERT_EQ(find_satellite_by_name(chart_.get(), "sats.tle", "DELTA 1 DEB", where), 0);
-        REMARKS_FILE = std::fopen("remarks.txt", "wb");
-        ASSERT_NE(REMARKS_FILE, nullptr);
+        remarks_file = std::fopen("remarks.txt", "wb");
+        ASSERT_NE(remarks_file, nullptr);
         EXPECT_EQ(list_satellite_passes(chart_.get()), 0);
-        std::fclose(REMARKS_FILE);
-        REMARKS_FILE = nullptr;
+        std::fclose(remarks_file);
+        remarks_file = nullptr;
       }
       std::vector<std::vector<double>> passes;
       for (const std::string& l : lines_of(read("remarks.txt")))

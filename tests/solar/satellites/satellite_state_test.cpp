@@ -539,7 +539,7 @@ void record_satellite_message(const char*, const char* text) { satellite_message
 // The messages of two drawings of chart h from the element file (the
 // chart is freed).
 std::vector<std::string> messages_of_two_drawings(int h, const char* file) {
-  CHART_INFO* chart = CHART_TABLE[h];
+  CHART_INFO* chart = chart_table[h];
   forget_checked_working_copies();
   register_message_box(record_satellite_message);
   satellite_messages.clear();

@@ -28,8 +28,8 @@ TEST(SunAltitude, GreenwichAtNoonAndMidnightOfJ2000) {
   EXPECT_NEAR(get_sun_altitude_sine(chart.get(), 2451544.5), -0.879, 0.004);
   // The engine reaches it through the moving-body table.
   register_solar_system();
-  EXPECT_EQ(MOVING_BODIES.get_sun_altitude_sine(chart.get(), 2451545.0), get_sun_altitude_sine(chart.get(), 2451545.0));
-  MOVING_BODIES = EMPTY_MOVING_BODIES;
+  EXPECT_EQ(moving_bodies.get_sun_altitude_sine(chart.get(), 2451545.0), get_sun_altitude_sine(chart.get(), 2451545.0));
+  moving_bodies = EMPTY_MOVING_BODIES;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Support for the tests of the view's command families: a DISPATCH table
+// Support for the tests of the view's command families: a dispatch_services table
 // and a chart-parameter table that record the calls of a family and hand the
 // chart's own calls on to the engine (the telescope is answered by the
 // recorder), and the items of the shipped menu files.
@@ -51,57 +51,57 @@ inline std::vector<CALL> calls_of(const std::string& what) {
   return out;
 }
 
-// DISPATCH and CHART_PARAMS as the engine's, with the family's calls
+// dispatch_services and chart_params as the engine's, with the family's calls
 // recorded.
 inline void record_families() {
   calls.clear();
   scope_result = 0;
   modem_result = 0;
-  DISPATCH = ENGINE_DISPATCH_SERVICES;
-  CHART_PARAMS = ENGINE_CHART_PARAMS;
-  DISPATCH.execute_action = [](int h, int id, const char* text) {
+  dispatch_services = ENGINE_DISPATCH_SERVICES;
+  chart_params = ENGINE_CHART_PARAMS;
+  dispatch_services.execute_action = [](int h, int id, const char* text) {
     calls.push_back({"action", id, 0, text ? text : ""});
     return ENGINE_DISPATCH_SERVICES.execute_action(h, id, text);
   };
-  CHART_PARAMS.set_int = [](int h, int id, int32_t v) {
+  chart_params.set_int = [](int h, int id, int32_t v) {
     calls.push_back({"set", id, v, ""});
     return ENGINE_CHART_PARAMS.set_int(h, id, v);
   };
-  DISPATCH.set_chart_centre = [](int h, const double position[2], int frame) {
+  dispatch_services.set_chart_centre = [](int h, const double position[2], int frame) {
     calls.push_back({"centre", frame, 0, ""});
     return ENGINE_DISPATCH_SERVICES.set_chart_centre(h, position, frame);
   };
-  DISPATCH.read_mar_file = [](int h, const char* name) {
+  dispatch_services.read_mar_file = [](int h, const char* name) {
     calls.push_back({"read_mark", 0, 0, name});
     return ENGINE_DISPATCH_SERVICES.read_mar_file(h, name);
   };
-  DISPATCH.draw_ccd_frames = [](int h, platform::DrawContext* dc) {
+  dispatch_services.draw_ccd_frames = [](int h, platform::DrawContext* dc) {
     calls.push_back({"draw_ccd", 0, 0, ""});
     return ENGINE_DISPATCH_SERVICES.draw_ccd_frames(h, dc);
   };
-  DISPATCH.screen_to_sky = [](int h, double radec[2], const double screen[2]) {
+  dispatch_services.screen_to_sky = [](int h, double radec[2], const double screen[2]) {
     calls.push_back({"screen_to_sky", static_cast<int>(screen[0]), static_cast<int>(screen[1]), ""});
     return ENGINE_DISPATCH_SERVICES.screen_to_sky(h, radec, screen);
   };
-  DISPATCH.read_scope_position = [](int h, double position[2]) {
+  dispatch_services.read_scope_position = [](int h, double position[2]) {
     calls.push_back({"scope_read", chart_param_int(h, PARAM_SCOPE_PORT), chart_param_int(h, PARAM_SCOPE_TYPE), ""});
     position[0] = scope_position[0];
     position[1] = scope_position[1];
     return scope_result;
   };
-  DISPATCH.slew_scope = [](int port, int type, const double[2]) {
+  dispatch_services.slew_scope = [](int port, int type, const double[2]) {
     calls.push_back({"scope_slew", port, type, ""});
     return scope_result;
   };
-  DISPATCH.stream_scope_position = [](int port) {
+  dispatch_services.stream_scope_position = [](int port) {
     calls.push_back({"scope_stream", port, 0, ""});
     return 0;
   };
-  DISPATCH.setup_modem = [](int port) {
+  dispatch_services.setup_modem = [](int port) {
     calls.push_back({"modem", port, 0, ""});
     return modem_result;
   };
-  DISPATCH.send_scope_command = [](int, const char* text) {
+  dispatch_services.send_scope_command = [](int, const char* text) {
     calls.push_back({"scope_send", 0, 0, text});
     return scope_result;
   };

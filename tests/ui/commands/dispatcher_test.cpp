@@ -114,8 +114,8 @@ class DispatchTest : public ShellTest {
     action_result = 0;
     found_result = 0;
     std::fill(std::begin(params), std::end(params), 0);
-    DISPATCH = recorder();
-    CHART_PARAMS = param_recorder();
+    dispatch_services = recorder();
+    chart_params = param_recorder();
     set_dialog_script([this](const DIALOG_REQUEST& request) {
       asked_.push_back(request);
       if (answers_.empty()) return DIALOG_ANSWER{};
@@ -128,8 +128,8 @@ class DispatchTest : public ShellTest {
   void TearDown() override {
     view_.reset();
     set_dialog_script({});
-    DISPATCH = ENGINE_DISPATCH_SERVICES;
-    CHART_PARAMS = ENGINE_CHART_PARAMS;
+    dispatch_services = ENGINE_DISPATCH_SERVICES;
+    chart_params = ENGINE_CHART_PARAMS;
     MEM_FREE(hotkey_table);
     hotkey_table = nullptr;
     guarded_get_text_ptr(-1);
@@ -413,7 +413,7 @@ TEST_F(DispatchTest, TheListPickerHandsBackTheWholeChosenLine) {
   EXPECT_EQ(PickLineFromListFile("Title", "pick.nam", line, 0, 5), -2);
   answers_.push_back({true, "", 2, true, -1});
   EXPECT_EQ(PickLineFromListFile("Title", "pick.nam", line, 0, 5), 2);
-  EXPECT_EQ(ListDoubleClicked, 1);
+  EXPECT_EQ(list_double_clicked, 1);
   EXPECT_EQ(line, "gamma  third");
   EXPECT_EQ(PickLineFromListFile("Title", "missing.nam", line, 0, 5), -2);
 }
@@ -451,8 +451,8 @@ TEST_F(DispatchTest, TheRealListOpensWithTheLineItShowsChosenAndOkTakesIt) {
   set_dialog_script({});
   for (const auto& [top, expected] : {std::pair{-1, 0}, std::pair{2, 2}}) {
     SCOPED_TRACE(top);
-    const int kept = ListTopIndex;
-    ListTopIndex = top;
+    const int kept = list_top_index;
+    list_top_index = top;
     ListPickerDialog dialog;
     dialog.lines = {"one", "two", "three", "four"};
     dialog.title = "Pick";
@@ -467,7 +467,7 @@ TEST_F(DispatchTest, TheRealListOpensWithTheLineItShowsChosenAndOkTakesIt) {
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
     EXPECT_TRUE(shown_chosen);
     EXPECT_EQ(dialog.result, expected);
-    ListTopIndex = kept;
+    list_top_index = kept;
   }
 }
 
@@ -539,7 +539,7 @@ TEST_F(DispatchTest, TheShippedHotkeyFileBindsF5ToARedraw) {
 // The found object is unset for the search, which sets it only where it
 // identifies what it found.
 TEST_F(DispatchTest, FindByNameCentresTheChartOrSaysNotFound) {
-  DISPATCH.find_object_by_number = ENGINE_DISPATCH_SERVICES.find_object_by_number;
+  dispatch_services.find_object_by_number = ENGINE_DISPATCH_SERVICES.find_object_by_number;
   std::vector<QString> messages;
   set_message_box_hook([&](const QString&, const QString& text) { messages.push_back(text); });
   answer_text("Betelgeuse");

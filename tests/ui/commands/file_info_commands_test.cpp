@@ -94,7 +94,7 @@ class CommandFamiliesTest : public shell_testing::ShellTest {
     action_result = 0;
     remarks_result = 1;
     ephemeris_result = 0;
-    DISPATCH = recorder();
+    dispatch_services = recorder();
     set_dialog_script([this](const DIALOG_REQUEST& request) {
       asked_.push_back(request.dialog);
       requests_.push_back(request);
@@ -113,7 +113,7 @@ class CommandFamiliesTest : public shell_testing::ShellTest {
     set_ok_cancel_hook({});
     set_help_window_hook({});
     set_dialog_script({});
-    DISPATCH = ENGINE_DISPATCH_SERVICES;
+    dispatch_services = ENGINE_DISPATCH_SERVICES;
     ShellTest::TearDown();
   }
   // Runs a command with nothing pending before it; true when it asked for
@@ -237,7 +237,7 @@ TEST_F(CommandFamiliesTest, EveryMenuItemOfTheFamiliesDoesItsWork) {
        }},
       // The page goes to the file chosen, through the interpreter.
       {2090, {typed(ps)}, nullptr, [&](bool) { EXPECT_EQ(calls, std::vector<std::string>{"action(2090 " + ps + ")"}); }},
-      {2055, {}, [] { DrawDirectFlag = 0; }, [](bool) { EXPECT_EQ(DrawDirectFlag, 1); }},
+      {2055, {}, [] { draw_direct_flag = 0; }, [](bool) { EXPECT_EQ(draw_direct_flag, 1); }},
       {2056, {typed(bmp)}, nullptr,
        [&](bool redraw) {
          EXPECT_TRUE(std::filesystem::exists(bmp));
@@ -307,14 +307,14 @@ TEST_F(CommandFamiliesTest, EveryMenuItemOfTheFamiliesDoesItsWork) {
        }},
       {2505, {ok({entry(1, "DejaVu Sans"), entry(2, "17")})}, nullptr,
        [&](bool redraw) {
-         EXPECT_EQ(CHART_LOGFONTS[CHART_FONT_SCREEN].height, 17);
-         EXPECT_STREQ(CHART_LOGFONTS[CHART_FONT_SCREEN].face_name, "DejaVu Sans");
+         EXPECT_EQ(chart_logfonts[CHART_FONT_SCREEN].height, 17);
+         EXPECT_STREQ(chart_logfonts[CHART_FONT_SCREEN].face_name, "DejaVu Sans");
          EXPECT_TRUE(redraw);
        }},
-      {2506, {{}}, [] { CHART_LOGFONTS[CHART_FONT_PRINTER].height = 10; },
+      {2506, {{}}, [] { chart_logfonts[CHART_FONT_PRINTER].height = 10; },
        [&](bool redraw) {
          EXPECT_EQ(asked_, std::vector<std::string>{"@PrinterFontDlg"});
-         EXPECT_EQ(CHART_LOGFONTS[CHART_FONT_PRINTER].height, 10) << "cancelled: the height is kept";
+         EXPECT_EQ(chart_logfonts[CHART_FONT_PRINTER].height, 10) << "cancelled: the height is kept";
          EXPECT_FALSE(redraw);
        }},
   };
@@ -390,7 +390,7 @@ TEST_F(CommandFamiliesTest, TheInformationWindowWithNothingIdentifiedSaysWhatItI
 // status line says so, and the plate's pixels are on the chart it centres.
 // A FITS file without a plate solution is refused by a message that names it.
 TEST_F(CommandFamiliesTest, AnAddedPlateIsSeenAndARefusedOneIsNamed) {
-  DISPATCH = ENGINE_DISPATCH_SERVICES;
+  dispatch_services = ENGINE_DISPATCH_SERVICES;
   const int h = chart();
   ASSERT_EQ(chart_param_int(h, PARAM_LAYER_FLAGS) & LAYER_IMAGES, 0);
   set_chart_param_double(h, PARAM_ZOOM_LEVEL, 5.0);
@@ -554,7 +554,7 @@ TEST_F(CommandFamiliesTest, SatellitePassesStartFromTheFoundSatellite) {
 }
 
 TEST_F(CommandFamiliesTest, TracksAndEphemeridesNeedAnObjectThatHasOne) {
-  DISPATCH.make_ephemeris = [](int, int as_text, int steps) {
+  dispatch_services.make_ephemeris = [](int, int as_text, int steps) {
     calls.push_back(call("ephemeris", std::to_string(as_text) + " " + std::to_string(steps)));
     return -2;
   };
@@ -567,7 +567,7 @@ TEST_F(CommandFamiliesTest, TracksAndEphemeridesNeedAnObjectThatHasOne) {
     EXPECT_TRUE(said(25)) << id;
   }
   // A failed ephemeris says so.
-  DISPATCH.make_ephemeris = recorder().make_ephemeris;
+  dispatch_services.make_ephemeris = recorder().make_ephemeris;
   ephemeris_result = -1;
   messages_.clear();
   answers_ = {ok({entry(472, "3")})};
@@ -577,7 +577,7 @@ TEST_F(CommandFamiliesTest, TracksAndEphemeridesNeedAnObjectThatHasOne) {
 }
 
 TEST_F(CommandFamiliesTest, APostScriptFileThatCannotBeWrittenIsReported) {
-  DISPATCH.write_postscript_page = [](int, const char*, int) { return -1; };
+  dispatch_services.write_postscript_page = [](int, const char*, int) { return -1; };
   answers_ = {typed(work_file("no/such/folder/chart.ps"))};
   run(2023);
   EXPECT_TRUE(said(994));
@@ -635,7 +635,7 @@ TEST_F(CommandFamiliesTest, ALongFileNameIsMadeRelativeOrRefusedButNeverCut) {
 }
 
 TEST_F(CommandFamiliesTest, ThePrinterFontIsShownInScreenPixelsAndKeptInPoints) {
-  CHART_LOGFONT& font = CHART_LOGFONTS[CHART_FONT_PRINTER];
+  CHART_LOGFONT& font = chart_logfonts[CHART_FONT_PRINTER];
   font = {};
   std::snprintf(font.face_name, sizeof font.face_name, "DejaVu Serif");
   font.height = 10;

@@ -285,7 +285,7 @@ TEST_F(MouseTest, ARightClickOnBetelgeuseShowsItsInformationInTheHelpWindow) {
   };
   EXPECT_EQ(without_cr(page), without_cr(read_work("remarks.txt")));
   EXPECT_NE(page.find("Betelgeuse"), std::string::npos) << page;
-  EXPECT_EQ(HelpTopic, nullptr);
+  EXPECT_EQ(help_topic, nullptr);
   EXPECT_FALSE(view()->busy());
 }
 
@@ -434,11 +434,11 @@ TEST_F(MouseTest, AnObjectNotFoundByNumberSaysWhy) {
                {4106, -4, 838}, {4101, -1, 99},  {4101, 0, 0}};
   static int result = 0;
   static int centred_frame = -1;
-  DISPATCH.get_object_position = [](int, int, const char*, double position[2]) {
+  dispatch_services.get_object_position = [](int, int, const char*, double position[2]) {
     position[0] = position[1] = 0.5;
     return result;
   };
-  DISPATCH.set_chart_centre = [](int, const double*, int frame) {
+  dispatch_services.set_chart_centre = [](int, const double*, int frame) {
     centred_frame = frame;
     return 0;
   };
@@ -463,7 +463,7 @@ TEST_F(MouseTest, AnObjectNotFoundByNumberSaysWhy) {
       EXPECT_EQ(messages_[0].text.toStdString(), guarded_get_text_ptr(c.message));
     }
   }
-  DISPATCH = ENGINE_DISPATCH_SERVICES;
+  dispatch_services = ENGINE_DISPATCH_SERVICES;
 }
 
 // Go to > Find by name on the whole sky: the chart centres on the object,
@@ -636,7 +636,7 @@ TEST_F(MouseTest, ARightDragInLineModeAddsALineToTheSelectedUserOverlay) {
   view()->Invalidate();
   ASSERT_TRUE(wait_for_drawing());
   const QPoint middle = (from + to) / 2;
-  const uint32_t bgr = DISPLAY_PALETTE[12];
+  const uint32_t bgr = display_palette[12];
   const QRgb colour = qRgb(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
   int found = 0;
   for (int dy = -1; dy <= 1; ++dy)

@@ -77,13 +77,13 @@ class OverlayCommandTest : public ScriptedDialogTest {
   void SetUp() override {
     ScriptedDialogTest::SetUp();
     family_testing::record_families();
-    CurrentMarkIndex = 1;
+    current_mark_index = 1;
   }
   void TearDown() override {
-    if (OverlayEditorPanel) OverlayEditorPanel->deleteLater();
-    OverlayEditorPanel = nullptr;
-    if (CcdFramePanel) CcdFramePanel->deleteLater();
-    CcdFramePanel = nullptr;
+    if (overlay_editor_panel) overlay_editor_panel->deleteLater();
+    overlay_editor_panel = nullptr;
+    if (ccd_frame_panel) ccd_frame_panel->deleteLater();
+    ccd_frame_panel = nullptr;
     QCoreApplication::processEvents();
     ScriptedDialogTest::TearDown();
   }
@@ -141,7 +141,7 @@ TEST_F(OverlayCommandTest, EveryOverlayAndMarkItemOfTheMenusDoesItsWork) {
        {},
        [this] {
          EXPECT_EQ(calls_of("read_mark"), (std::vector<CALL>{{"read_mark", 0, 0, "mark0002.mar"}}));
-         EXPECT_EQ(CurrentMarkIndex, 3);
+         EXPECT_EQ(current_mark_index, 3);
        },
        true},
       {"save a mark file under its description",
@@ -184,8 +184,8 @@ TEST_F(OverlayCommandTest, EveryOverlayAndMarkItemOfTheMenusDoesItsWork) {
        [this] {
          EXPECT_EQ(param(PARAM_OVERLAY_SELECTED), 5);
          EXPECT_EQ(param(PARAM_OVERLAY_MODE), 0);
-         ASSERT_NE(OverlayEditorPanel, nullptr);
-         EXPECT_EQ(OverlayEditorPanel->windowTitle().toStdString(), "Deep fields");
+         ASSERT_NE(overlay_editor_panel, nullptr);
+         EXPECT_EQ(overlay_editor_panel->windowTitle().toStdString(), "Deep fields");
        },
        true},
       {"delete an overlay",
@@ -230,7 +230,7 @@ TEST_F(OverlayCommandTest, EveryOverlayAndMarkItemOfTheMenusDoesItsWork) {
          ASSERT_EQ(asked_.size(), 3u);
          EXPECT_EQ(asked_[0].prompt, text_of(903)) << "the overlay list";
          EXPECT_EQ(asked_[2].top_index, 0) << "the list opens again where it was";
-         EXPECT_EQ(ListTopIndex, -1);
+         EXPECT_EQ(list_top_index, -1);
        },
        true},
       {"overlay colour",
@@ -245,12 +245,12 @@ TEST_F(OverlayCommandTest, EveryOverlayAndMarkItemOfTheMenusDoesItsWork) {
        true},
       {"next mark",
        2313,
-       [] { CurrentMarkIndex = 2; },
+       [] { current_mark_index = 2; },
        {},
        {},
        [this] {
          EXPECT_EQ(calls_of("read_mark"), (std::vector<CALL>{{"read_mark", 0, 0, "mark0002.mar"}}));
-         EXPECT_EQ(CurrentMarkIndex, 3);
+         EXPECT_EQ(current_mark_index, 3);
        },
        true},
       {"CCD frame at the mouse",
@@ -278,7 +278,7 @@ TEST_F(OverlayCommandTest, EveryOverlayAndMarkItemOfTheMenusDoesItsWork) {
        [] {},
        {},
        {},
-       [] { EXPECT_NE(dynamic_cast<CcdFrameDialog*>(CcdFramePanel), nullptr); },
+       [] { EXPECT_NE(dynamic_cast<CcdFrameDialog*>(ccd_frame_panel), nullptr); },
        false},
   };
   std::set<int> tested;
@@ -298,8 +298,8 @@ TEST_F(OverlayCommandTest, EveryOverlayAndMarkItemOfTheMenusDoesItsWork) {
     EXPECT_TRUE(answers_.empty()) << "a scripted answer was not asked for";
     EXPECT_TRUE(yes_.empty()) << "a question was not asked";
     for (const auto& m : messages_) EXPECT_NE(m.text.toStdString(), not_available);
-    if (OverlayEditorPanel) OverlayEditorPanel->deleteLater();
-    OverlayEditorPanel = nullptr;
+    if (overlay_editor_panel) overlay_editor_panel->deleteLater();
+    overlay_editor_panel = nullptr;
   }
 }
 
@@ -356,8 +356,8 @@ TEST_F(OverlayCommandTest, ANewOverlayIsMadeByTheEngineAndAFailedOneCannotBeDele
   ASSERT_GE(param(PARAM_OVERLAY_SELECTED), 4);
   EXPECT_NE(lines_of("overlays.nam")[static_cast<size_t>(param(PARAM_OVERLAY_SELECTED)) + 1].find("Asterisms"),
             std::string::npos);
-  ASSERT_NE(OverlayEditorPanel, nullptr);
-  EXPECT_EQ(OverlayEditorPanel->windowTitle().toStdString(), "Asterisms");
+  ASSERT_NE(overlay_editor_panel, nullptr);
+  EXPECT_EQ(overlay_editor_panel->windowTitle().toStdString(), "Asterisms");
 
   // A blank name makes no overlay: nothing is selected, and the editor's
   // Delete refuses instead of taking the overlay selected before.
@@ -365,12 +365,12 @@ TEST_F(OverlayCommandTest, ANewOverlayIsMadeByTheEngineAndAFailedOneCannotBeDele
   set(PARAM_OVERLAY_SELECTED, 6);
   run(CMD_OVERLAY_SELECT, {pick(0), typed("   ")});
   EXPECT_EQ(param(PARAM_OVERLAY_SELECTED), 0);
-  ASSERT_NE(OverlayEditorPanel, nullptr);
+  ASSERT_NE(overlay_editor_panel, nullptr);
   run(CMD_OVERLAY_EDITOR_APPLY, {}, {true}, 2);
   EXPECT_TRUE(questions_.empty());
   EXPECT_EQ(read_work("overlays.nam"), overlay_list());
   EXPECT_EQ(messages_.size(), 1u);
-  EXPECT_NE(OverlayEditorPanel, nullptr) << "the editor stays open";
+  EXPECT_NE(overlay_editor_panel, nullptr) << "the editor stays open";
 
   // Cancel at the name: nothing.
   run(CMD_OVERLAY_SELECT, {pick(0), cancel()});
@@ -382,7 +382,7 @@ TEST_F(OverlayCommandTest, SelectingTheSelectedOverlayDoesNothing) {
   write_lists();
   set(PARAM_OVERLAY_SELECTED, 6);
   run(CMD_OVERLAY_SELECT, {pick(3)});
-  EXPECT_EQ(OverlayEditorPanel, nullptr);
+  EXPECT_EQ(overlay_editor_panel, nullptr);
   EXPECT_FALSE(view()->redraw_pending());
   EXPECT_TRUE(calls_of("set").empty());
 }
@@ -397,7 +397,7 @@ TEST_F(OverlayCommandTest, TheEditorsActionsSetTheModeDeleteAndClose) {
 
   set(PARAM_OVERLAY_SELECTED, 5);
   OpenOverlayEditor(chart(), "Deep fields", view());
-  auto* editor = dynamic_cast<OverlayEditorDialog*>(OverlayEditorPanel);
+  auto* editor = dynamic_cast<OverlayEditorDialog*>(overlay_editor_panel);
   ASSERT_NE(editor, nullptr);
   editor->mode = 2;
   editor->colour = 11;
@@ -407,12 +407,12 @@ TEST_F(OverlayCommandTest, TheEditorsActionsSetTheModeDeleteAndClose) {
   EXPECT_FALSE(view()->redraw_pending());
   // Any other argument: nothing.
   run(CMD_OVERLAY_EDITOR_APPLY, {}, {}, 7);
-  EXPECT_EQ(OverlayEditorPanel, editor);
+  EXPECT_EQ(overlay_editor_panel, editor);
   // Delete with Yes: the entry goes and the editor closes.
   run(CMD_OVERLAY_EDITOR_APPLY, {}, {true}, 2);
   EXPECT_EQ(questions_, std::vector<std::string>{"Delete Deep fields?"});
   EXPECT_FALSE(list_has("overlays.nam", "Deep fields"));
-  EXPECT_EQ(OverlayEditorPanel, nullptr);
+  EXPECT_EQ(overlay_editor_panel, nullptr);
   EXPECT_EQ(param(PARAM_OVERLAY_SELECTED), 0);
   EXPECT_EQ(param(PARAM_OVERLAY_MODE), 0);
   EXPECT_TRUE(view()->redraw_pending());
@@ -470,7 +470,7 @@ TEST_F(OverlayCommandTest, TheNextMarkWrapsOnAShortOrDamagedList) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     work_.write("marks.nam", c.list);
-    CurrentMarkIndex = c.current;
+    current_mark_index = c.current;
     run(CMD_OVERLAY_LIST);
     if (c.loaded) {
       EXPECT_EQ(calls_of("read_mark"), (std::vector<CALL>{{"read_mark", 0, 0, c.loaded}}));
@@ -478,14 +478,14 @@ TEST_F(OverlayCommandTest, TheNextMarkWrapsOnAShortOrDamagedList) {
       EXPECT_TRUE(calls_of("read_mark").empty());
     }
     EXPECT_EQ(view()->redraw_pending(), c.loaded != nullptr);
-    EXPECT_EQ(CurrentMarkIndex, c.current_after);
+    EXPECT_EQ(current_mark_index, c.current_after);
   }
   // No marks.nam: nothing, and the index stays.
   std::filesystem::remove(work_file("marks.nam"));
-  CurrentMarkIndex = 3;
+  current_mark_index = 3;
   run(CMD_OVERLAY_LIST);
   EXPECT_TRUE(calls_of("read_mark").empty());
-  EXPECT_EQ(CurrentMarkIndex, 3);
+  EXPECT_EQ(current_mark_index, 3);
 }
 
 TEST_F(OverlayCommandTest, ThePanelsValuesReachTheChartAndTheShownFramesAreDrawnAgain) {
@@ -493,7 +493,7 @@ TEST_F(OverlayCommandTest, ThePanelsValuesReachTheChartAndTheShownFramesAreDrawn
   const int h = chart();
   set(PARAM_MARK2_FLAGS, param(PARAM_MARK2_FLAGS) | 0x10);
   run(CMD_CCD_FRAMES);
-  auto* panel = dynamic_cast<CcdFrameDialog*>(CcdFramePanel);
+  auto* panel = dynamic_cast<CcdFrameDialog*>(ccd_frame_panel);
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(panel->frames_shown);
   panel->across = 1536;
@@ -544,7 +544,7 @@ TEST_F(OverlayCommandTest, ThePanelsValuesReachTheChartAndTheShownFramesAreDrawn
   EXPECT_TRUE(view()->image().save(QString::fromStdString(std::string(ZORVA_PICTURE_DIR) + "/ccd_frame_at_mouse.png")));
 
   run(CMD_CCD_FRAMES);
-  EXPECT_EQ(CcdFramePanel, nullptr);
+  EXPECT_EQ(ccd_frame_panel, nullptr);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST_F(PositionDialogsTest, GoToRaDecShowsTheCentreAtTheDefaultEpochAndGoesToThe
   EXPECT_NEAR(hours, 6.0, 0.01);
   EXPECT_NEAR(degrees, 20.0, 0.01);
   EXPECT_EQ(field_of(asked_[0], kEpoch)->text, "J2000.0");
-  EXPECT_EQ(HelpTopic, nullptr);
+  EXPECT_EQ(help_topic, nullptr);
 
   // RA 6 h, Dec +30 typed at the epoch 2050: the chart goes to the place
   // precessed back to J2000.
@@ -118,7 +118,7 @@ TEST_F(PositionDialogsTest, SetTimeKeepsTheDateAndSaysWhenTheCalendarDoesNotSuit
     } else {
       EXPECT_TRUE(messages_.empty());
     }
-    EXPECT_EQ(HelpTopic, nullptr);
+    EXPECT_EQ(help_topic, nullptr);
   }
 }
 

@@ -170,12 +170,12 @@ class CommandFamilyTest : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     reset_fakes();
-    MenuFileName = DEFAULT_MENU_FILE;
-    DISPATCH = recorder();
-    CHART_PARAMS = param_recorder();
+    menu_file_name = DEFAULT_MENU_FILE;
+    dispatch_services = recorder();
+    chart_params = param_recorder();
     set_dialog_script([this](const DIALOG_REQUEST& request) {
       asked_.push_back(request);
-      if (asked_.back().dialog.empty() && HelpTopic) asked_.back().dialog = HelpTopic;
+      if (asked_.back().dialog.empty() && help_topic) asked_.back().dialog = help_topic;
       if (answers_.empty()) return DIALOG_ANSWER{};
       DIALOG_ANSWER answer = answers_.front();
       answers_.erase(answers_.begin());
@@ -187,14 +187,14 @@ class CommandFamilyTest : public ShellTest {
     view_.reset();
     MEM_FREE(hotkey_table);
     hotkey_table = nullptr;
-    delete TimeStepPanel;
-    TimeStepPanel = nullptr;
+    delete time_step_panel;
+    time_step_panel = nullptr;
     set_dialog_script({});
-    DISPATCH = ENGINE_DISPATCH_SERVICES;
-    CHART_PARAMS = ENGINE_CHART_PARAMS;
-    CurrentUserObject = -1;
+    dispatch_services = ENGINE_DISPATCH_SERVICES;
+    chart_params = ENGINE_CHART_PARAMS;
+    current_user_object = -1;
     draw_test_flags = 0;
-    ListOemToAnsi = 1;
+    list_oem_to_ansi = 1;
     guarded_get_text_ptr(-1);
     get_setting(nullptr);
     QCoreApplication::removePostedEvents(nullptr);
@@ -352,14 +352,14 @@ TEST_F(CommandFamilyTest, EveryMenuItemOfTheFamiliesDoesItsWork) {
     if (language || earth_map) cases.push_back({id, {}, "", {{"action", id, 0, ""}}, language});
   }
   // A started program: the dialogs read and change its chart.
-  DISPATCH = ENGINE_DISPATCH_SERVICES;
-  CHART_PARAMS = ENGINE_CHART_PARAMS;
+  dispatch_services = ENGINE_DISPATCH_SERVICES;
+  chart_params = ENGINE_CHART_PARAMS;
   // The program's own view only: each view keeps the start folder.
   view_.reset();
   ASSERT_TRUE(start());
   ASSERT_TRUE(wait_for_drawing());
-  DISPATCH = recorder();
-  CHART_PARAMS = param_recorder();
+  dispatch_services = recorder();
+  chart_params = param_recorder();
   work_.write("remarks.txt", list_file({"  10.5000 20.2500 Object one"}));
   work_.write("user_obj.nam", user_objects());
   std::set<int> covered;
@@ -390,8 +390,8 @@ TEST_F(CommandFamilyTest, EveryMenuItemOfTheFamiliesDoesItsWork) {
       EXPECT_TRUE(seen) << "no " << c.dialog << " among " << names;
     }
     EXPECT_TRUE(answers_.empty()) << "a scripted answer was not asked for";
-    delete TimeStepPanel;
-    TimeStepPanel = nullptr;
+    delete time_step_panel;
+    time_step_panel = nullptr;
   }
   for (int id : family_menu_items()) EXPECT_TRUE(covered.count(id)) << "menu item " << id << " has no case";
   EXPECT_FALSE(std::filesystem::exists(work_.file("z.nam"))) << "the catalogue list is deleted";
@@ -445,7 +445,7 @@ TEST_F(CommandFamilyTest, TimeZoneFromTheShippedListOrTyped) {
 TEST_F(CommandFamilyTest, TimeStepPanelActions) {
   run(2504, 0);
   EXPECT_TRUE(calls.empty()) << "no panel, nothing";
-  TimeStepPanel = new QWidget;
+  time_step_panel = new QWidget;
   const CALL kDrawn[] = {{"set", PARAM_TRUE_COLOUR, 1, ""}, {"set", PARAM_TRUE_COLOUR, 0, ""}};
   const struct {
     int argument;
@@ -470,25 +470,25 @@ TEST_F(CommandFamilyTest, TimeStepPanelActions) {
     calls.clear();
     params[PARAM_ANIM_FLAGS] = c.flags_before;
     doubles[PARAM_TIME_STEP] = c.step_before;
-    CommandArgument = c.argument;
+    command_argument = c.argument;
     run(2504);
     EXPECT_EQ(calls, c.expected);
   }
   EXPECT_EQ(params[PARAM_ANIM_FLAGS], 1);
-  CommandArgument = TimeStepDialog::CLOSING;
+  command_argument = TimeStepDialog::CLOSING;
   run(2504);
-  EXPECT_EQ(TimeStepPanel, nullptr);
+  EXPECT_EQ(time_step_panel, nullptr);
   calls.clear();
-  CommandArgument = 299;
+  command_argument = 299;
   run(2504);
   EXPECT_TRUE(calls.empty()) << "after closing, nothing";
-  CommandArgument = 0;
+  command_argument = 0;
   QCoreApplication::processEvents();
 }
 
 TEST_F(CommandFamilyTest, StepForwardWhileStoppedMovesTheChartOnceAndStaysStopped) {
-  DISPATCH = ENGINE_DISPATCH_SERVICES;
-  CHART_PARAMS = ENGINE_CHART_PARAMS;
+  dispatch_services = ENGINE_DISPATCH_SERVICES;
+  chart_params = ENGINE_CHART_PARAMS;
   // The program's own view only: each view keeps the start folder.
   view_.reset();
   ASSERT_TRUE(start());
@@ -497,19 +497,19 @@ TEST_F(CommandFamilyTest, StepForwardWhileStoppedMovesTheChartOnceAndStaysStoppe
   set_chart_param_int(h, PARAM_ANIM_FLAGS, 0);
   set_chart_param_double(h, PARAM_TIME_STEP, -1.0);
   const double before = chart_param_double(h, PARAM_JD);
-  TimeStepPanel = new QWidget;
-  CommandArgument = 299;
+  time_step_panel = new QWidget;
+  command_argument = 299;
   view()->ExecuteCommand(2504, 0);
   EXPECT_NEAR(chart_param_double(h, PARAM_JD) - before, 1.0, 1e-6);
   EXPECT_EQ(chart_param_int(h, PARAM_ANIM_FLAGS) & 1, 0);
   EXPECT_EQ(chart_param_double(h, PARAM_TIME_STEP), 1.0);
-  CommandArgument = 0;
+  command_argument = 0;
 }
 
 TEST_F(CommandFamilyTest, UserObjectsAreVisitedInTurnAndMarked) {
   work_.write("user_obj.nam", user_objects());
   run(2507);
-  EXPECT_EQ(CurrentUserObject, 0);
+  EXPECT_EQ(current_user_object, 0);
   EXPECT_NEAR(last_centre[0], -12.5 * angles::PI / 12, 1e-9);
   EXPECT_NEAR(last_centre[1], 45.0 * angles::RADIANS_PER_DEGREE, 1e-9);
   run(2507);
@@ -517,9 +517,9 @@ TEST_F(CommandFamilyTest, UserObjectsAreVisitedInTurnAndMarked) {
   run(2507);
   EXPECT_NEAR(last_centre[1], -5.0 * angles::RADIANS_PER_DEGREE, 1e-9) << "S is south";
   run(2507);
-  EXPECT_EQ(CurrentUserObject, 0) << "the last wraps to the first";
+  EXPECT_EQ(current_user_object, 0) << "the last wraps to the first";
 
-  CurrentUserObject = 1;
+  current_user_object = 1;
   run(2366);
   std::string expected = user_objects();
   expected[expected.find("Beta") + 4] = '*';
@@ -528,16 +528,16 @@ TEST_F(CommandFamilyTest, UserObjectsAreVisitedInTurnAndMarked) {
   // A count past the file's lines and a short last line: the walk stops
   // with the file, the mark stays inside the line.
   work_.write("user_obj.nam", "5\r\n  0 Short\r\n  1 Tiny \r\n");
-  CurrentUserObject = 3;
+  current_user_object = 3;
   run(2366);
-  CurrentUserObject = 1;
+  current_user_object = 1;
   run(2366);
   EXPECT_EQ(read_work("user_obj.nam"), "5\r\n  0 Short\r\n  1 Tiny \r\n");
-  CurrentUserObject = 0;
+  current_user_object = 0;
   run(2507);
-  EXPECT_EQ(CurrentUserObject, 1);
+  EXPECT_EQ(current_user_object, 1);
   run(2507);
-  EXPECT_EQ(CurrentUserObject, 0) << "two lines, whatever the count says";
+  EXPECT_EQ(current_user_object, 0) << "two lines, whatever the count says";
 
   work_.write("user_obj.nam", "0\r\n");
   calls.clear();
@@ -616,7 +616,7 @@ TEST_F(CommandFamilyTest, SettingsLine) {
     EXPECT_EQ(view_->redraw_pending(), c.redraw);
   }
   EXPECT_EQ(draw_test_flags, 0x2);
-  EXPECT_EQ(ListOemToAnsi, 0);
+  EXPECT_EQ(list_oem_to_ansi, 0);
   calls.clear();
   answers_ = {{}};
   run(2032);
@@ -632,43 +632,43 @@ TEST_F(CommandFamilyTest, SettingsLine) {
 }
 
 TEST_F(CommandFamilyTest, MenuFilesFollowTheEarthMapAndTheSecondSet) {
-  ASSERT_EQ(MenuFileName, "win_menu.dat");
+  ASSERT_EQ(menu_file_name, "win_menu.dat");
   run(2031);
-  EXPECT_EQ(MenuFileName, "win_men2.dat");
+  EXPECT_EQ(menu_file_name, "win_men2.dat");
   run(2031);
-  EXPECT_EQ(MenuFileName, "win_menu.dat") << "twice returns";
+  EXPECT_EQ(menu_file_name, "win_menu.dat") << "twice returns";
   action_result = 1;
   params[PARAM_EARTH_MAP] = 1;
   run(2141);
-  EXPECT_EQ(MenuFileName, "win_meng.dat");
+  EXPECT_EQ(menu_file_name, "win_meng.dat");
   run(2031);
-  EXPECT_EQ(MenuFileName, "win_meng.dat") << "the map's menus stay";
+  EXPECT_EQ(menu_file_name, "win_meng.dat") << "the map's menus stay";
   params[PARAM_EARTH_MAP] = 0;
   run(2141);
-  EXPECT_EQ(MenuFileName, "win_menu.dat");
+  EXPECT_EQ(menu_file_name, "win_menu.dat");
   action_result = 1275;
   params[PARAM_EARTH_MAP] = 1;
   run(2141);
-  EXPECT_EQ(MenuFileName, "win_menu.dat") << "a message changes no menus";
+  EXPECT_EQ(menu_file_name, "win_menu.dat") << "a message changes no menus";
   EXPECT_EQ(messages_.size(), 1u);
 }
 
 TEST_F(CommandFamilyTest, ToolbarPictureSet) {
   // Without a toolbar, or without the second set of pictures, nothing
   // changes and the message says why.
-  ToolbarMode = 0;
+  toolbar_mode = 0;
   run(2181);
-  EXPECT_EQ(ToolbarMode, 0);
+  EXPECT_EQ(toolbar_mode, 0);
   EXPECT_EQ(messages_.size(), 1u);
-  ToolbarMode = 1;
+  toolbar_mode = 1;
   run(2181);
-  EXPECT_EQ(ToolbarMode, 1);
+  EXPECT_EQ(toolbar_mode, 1);
   EXPECT_EQ(messages_.size(), 2u);
   work_.make_folder("toolbar2");
   run(2181);
-  EXPECT_EQ(ToolbarMode, 2);
+  EXPECT_EQ(toolbar_mode, 2);
   run(2181);
-  EXPECT_EQ(ToolbarMode, 1);
+  EXPECT_EQ(toolbar_mode, 1);
   EXPECT_EQ(messages_.size(), 2u);
 }
 
@@ -727,7 +727,7 @@ TEST_F(CommandFamilyTest, UserCatalogueListReturnsAfterEachDialog) {
     EXPECT_EQ(r.prompt, "User catalogues");
   }
   EXPECT_EQ(lists, 3);
-  EXPECT_EQ(ListTopIndex, -1);
+  EXPECT_EQ(list_top_index, -1);
   EXPECT_FALSE(std::filesystem::exists(work_.file("z.nam")));
   EXPECT_TRUE(view_->redraw_pending());
 }

@@ -45,13 +45,13 @@ class ScopeCommandTest : public ScriptedDialogTest {
   void SetUp() override {
     ScriptedDialogTest::SetUp();
     family_testing::record_families();
-    LastFocusCommand = 0;
-    baud_ = SkyCommBaud;
+    last_focus_command = 0;
+    baud_ = sky_comm_baud;
   }
   void TearDown() override {
-    if (ScopePadPanel) view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
+    if (scope_pad_panel) view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
     QCoreApplication::processEvents();
-    SkyCommBaud = baud_;
+    sky_comm_baud = baud_;
     set_setting("IGNORE_SCOPE_RESOLUTION", "");
     ScriptedDialogTest::TearDown();
   }
@@ -115,7 +115,7 @@ TEST_F(ScopeCommandTest, EveryTelescopeItemOfTheMenusDoesItsWork) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     scope(c.port, c.type);
-    LastFocusCommand = 0;
+    last_focus_command = 0;
     family_testing::modem_result = -4;
     run(c.command, c.answers);
     EXPECT_EQ(scope_calls(), c.expected);
@@ -124,10 +124,10 @@ TEST_F(ScopeCommandTest, EveryTelescopeItemOfTheMenusDoesItsWork) {
     EXPECT_TRUE(answers_.empty()) << "a scripted answer was not asked for";
     for (const std::string& m : message_texts()) EXPECT_NE(m, not_available);
   }
-  EXPECT_EQ(SkyCommBaud, 4800);
+  EXPECT_EQ(sky_comm_baud, 4800);
   EXPECT_EQ(chart_param_int(chart(), PARAM_SCOPE_TIMEOUT), 7);
   // 108 showed the port-and-type dialog; 2132 left the hand pad open.
-  EXPECT_NE(ScopePadPanel, nullptr);
+  EXPECT_NE(scope_pad_panel, nullptr);
 }
 
 TEST_F(ScopeCommandTest, ReadingRecentresAndAFailureIsShownWithoutMoving) {
@@ -255,7 +255,7 @@ TEST_F(ScopeCommandTest, TheTimeOutAndTheTypeAreAskedForAndChecked) {
 TEST_F(ScopeCommandTest, TheBusSpeedAndTheResolutionsAreCheckedNumbers) {
   ASSERT_TRUE(started());
   scope(1, SCOPE_LX200);
-  SkyCommBaud = 2400;
+  sky_comm_baud = 2400;
   const struct {
     std::string typed;
     int baud;
@@ -269,14 +269,14 @@ TEST_F(ScopeCommandTest, TheBusSpeedAndTheResolutionsAreCheckedNumbers) {
   };
   for (const auto& c : speeds) {
     SCOPED_TRACE(c.typed);
-    const int before = SkyCommBaud;
+    const int before = sky_comm_baud;
     run(CMD_MODEM_BAUD_RATE, {typed(c.typed)});
     // Asked for as the baud rate, with the rate in use offered.
     ASSERT_EQ(asked_.size(), 1u);
     EXPECT_NE(asked_[0].prompt.find("baud rate"), std::string::npos) << asked_[0].prompt;
     EXPECT_NE(asked_[0].prompt.find("now " + std::to_string(before)), std::string::npos) << asked_[0].prompt;
     EXPECT_EQ(asked_[0].text, std::to_string(before));
-    EXPECT_EQ(SkyCommBaud, c.baud);
+    EXPECT_EQ(sky_comm_baud, c.baud);
     EXPECT_EQ(message_texts(), std::vector<std::string>{c.said});
   }
   const struct {
@@ -319,16 +319,16 @@ TEST_F(ScopeCommandTest, TheHandPadOpensAndClosesAndThePadsOwnClosingForgetsIt) 
   ASSERT_TRUE(started());
   scope(2, SCOPE_LX200);
   run(CMD_SCOPE_HAND_PAD);
-  auto* pad = dynamic_cast<HandPadDialog*>(ScopePadPanel);
+  auto* pad = dynamic_cast<HandPadDialog*>(scope_pad_panel);
   ASSERT_NE(pad, nullptr);
   EXPECT_EQ(pad->port, 2);
   EXPECT_EQ(pad->type, SCOPE_LX200);
   run(CMD_SCOPE_HAND_PAD);
-  EXPECT_EQ(ScopePadPanel, nullptr);
+  EXPECT_EQ(scope_pad_panel, nullptr);
   run(CMD_SCOPE_HAND_PAD);
-  ASSERT_NE(ScopePadPanel, nullptr);
+  ASSERT_NE(scope_pad_panel, nullptr);
   run(CMD_SCOPE_PAD_POLL);
-  EXPECT_EQ(ScopePadPanel, nullptr);
+  EXPECT_EQ(scope_pad_panel, nullptr);
   EXPECT_FALSE(view()->redraw_pending());
 }
 

@@ -39,10 +39,10 @@ class ViewTimerTest : public shell_testing::ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    saved_scope_ = SCOPE_SERVICES;
+    saved_scope_ = scope_services;
   }
   void TearDown() override {
-    SCOPE_SERVICES = saved_scope_;
+    scope_services = saved_scope_;
     ShellTest::TearDown();
   }
   bool started() { return start() && wait_for_drawing(); }
@@ -114,7 +114,7 @@ int recording_marker(CHART_INFO*, int on) {
 TEST_F(ViewTimerTest, TelescopeMarkerIsPolledAtEachTick) {
   ASSERT_TRUE(started());
   const int h = chart();
-  SCOPE_SERVICES.update_scope_marker = recording_marker;
+  scope_services.update_scope_marker = recording_marker;
   struct Case {
     const char* name;
     int32_t flags;
@@ -173,8 +173,8 @@ TEST(HoverHintText, ButtonsWithSeveralCommandsNameEachButton) {
   testing_support::TempDir work;
   testing_support::ScopedCurrentDir here(work.path());
   set_data_dir_list(std::string(ZORVA_SOURCE_DIR) + "/data/");
-  const int letter = LANGUAGE_LETTER;
-  LANGUAGE_LETTER = 'e';
+  const int letter = language_letter;
+  language_letter = 'e';
   struct Case {
     int left, right, middle;
     const char* hint;
@@ -194,13 +194,13 @@ TEST(HoverHintText, ButtonsWithSeveralCommandsNameEachButton) {
   work.write("text/etoolbar.dat", "2\r\n 2025    !zoomin.bmp       Vergroessern\r\n 19  x\r\n");
   EXPECT_EQ(hover_hint_text(2025, 2025, 2025), "Vergroessern");
   EXPECT_EQ(hover_hint_text(19, 19, 19), "") << "a line without a hint";
-  LANGUAGE_LETTER = letter;
+  language_letter = letter;
   set_data_dir_list("");
 }
 
 TEST_F(ViewTimerTest, HoverHintIsTheToolTipAndTheStatusBarTextOfTheButtonUnderTheMouse) {
   ASSERT_TRUE(started());
-  ToolbarMode = 1;
+  toolbar_mode = 1;
   view()->RebuildMenuBar();
   QMenuBar* bar = frame()->menuBar();
   QAction* zoom_in = nullptr;
@@ -279,10 +279,10 @@ TEST_F(ViewTimerTest, TelescopeItemsFollowTheTypeAndTheSettings) {
     ASSERT_EQ(set_setting("SKY_TRACKER", c.sky_tracker), 0);
     // The hand pad's item is there only while the pad is open.
     QWidget pad;
-    ScopePadPanel = &pad;
+    scope_pad_panel = &pad;
     view()->UpdateScopeMenuItems();
     EXPECT_EQ(scope_items(), c.items);
-    ScopePadPanel = nullptr;
+    scope_pad_panel = nullptr;
     view()->UpdateScopeMenuItems();
     std::set<int> closed = c.items;
     closed.erase(2132);
@@ -292,10 +292,10 @@ TEST_F(ViewTimerTest, TelescopeItemsFollowTheTypeAndTheSettings) {
   // The labels are the language's; a rebuilt menu bar gets the items again.
   ASSERT_EQ(set_setting("LX200", ""), 0);
   QWidget pad;
-  ScopePadPanel = &pad;
+  scope_pad_panel = &pad;
   view()->UpdateScopeMenuItems();
   EXPECT_EQ(scope_items(), std::set<int>{2132});
-  ScopePadPanel = nullptr;
+  scope_pad_panel = nullptr;
   ASSERT_EQ(set_setting("LX200", "1"), 0);
   view()->RebuildMenuBar();
   EXPECT_EQ(scope_items(), (std::set<int>{2010, 2011}));

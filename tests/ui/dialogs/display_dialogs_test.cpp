@@ -59,14 +59,14 @@ class DisplayDialogsTest : public ScriptedDialogTest {
   void SetUp() override {
     ScriptedDialogTest::SetUp();
     actions.clear();
-    DISPATCH = ENGINE_DISPATCH_SERVICES;
-    DISPATCH.execute_action = [](int h, int id, const char* text) {
+    dispatch_services = ENGINE_DISPATCH_SERVICES;
+    dispatch_services.execute_action = [](int h, int id, const char* text) {
       actions.push_back({id, chart_param_int(h, PARAM_COLOUR_MODE)});
       return execute_action(h, id, text);
     };
   }
   void TearDown() override {
-    DISPATCH = ENGINE_DISPATCH_SERVICES;
+    dispatch_services = ENGINE_DISPATCH_SERVICES;
     ScriptedDialogTest::TearDown();
   }
 };
@@ -408,10 +408,10 @@ TEST_F(DisplayDialogsTest, PrintMarginsInInchesOrCentimetres) {
     const int32_t start[4] = {10, 100, 125, 75};
     std::copy(start, start + 4, margins);
     set_chart_param_int(h, PARAM_LEGEND_VALUE_3, 0x10 | 0x8 | 0x2);
-    const int letter = LANGUAGE_LETTER;
-    LANGUAGE_LETTER = c.letter;
+    const int letter = language_letter;
+    language_letter = c.letter;
     const size_t left = run(2022, c.answers);
-    LANGUAGE_LETTER = letter;
+    language_letter = letter;
     EXPECT_EQ(left, 0u);
     ASSERT_FALSE(asked_.empty());
     EXPECT_EQ(field_of(asked_[0], 472)->text, c.letter == 'e' ? "1" : "2.5");
@@ -488,8 +488,8 @@ class ToolbarDialogTest : public DisplayDialogsTest {
 
 TEST_F(ToolbarDialogTest, TheChooserRewritesTheToolbarFileAndTheMenuBar) {
   write_toolbar();
-  ToolbarMode = 1;
-  MenuTitleLength = 0;
+  toolbar_mode = 1;
+  menu_title_length = 0;
   ASSERT_TRUE(started());
   ASSERT_EQ(bar_buttons(), (std::vector<int>{2025, 2026}));
 
@@ -532,8 +532,8 @@ TEST_F(ToolbarDialogTest, TheChooserRewritesTheToolbarFileAndTheMenuBar) {
     std::fclose(file);
     ASSERT_EQ(items.size(), c.shown.size());
     for (size_t k = 0; k < items.size(); ++k) EXPECT_EQ(toolbar_item_shown(items[k]), c.shown[k]) << k;
-    EXPECT_EQ(ToolbarMode, c.mode);
-    EXPECT_EQ(MenuTitleLength, c.title_length);
+    EXPECT_EQ(toolbar_mode, c.mode);
+    EXPECT_EQ(menu_title_length, c.title_length);
     if (c.buttons) {
       EXPECT_EQ(bar_buttons(), *c.buttons);
     }
@@ -562,15 +562,15 @@ TEST_F(ToolbarDialogTest, TheChooserRewritesTheToolbarFileAndTheMenuBar) {
 
 TEST_F(ToolbarDialogTest, TheLanguagesOwnButtonTextsAreListed) {
   write_toolbar();
-  ToolbarMode = 1;
+  toolbar_mode = 1;
   ASSERT_TRUE(started());
   // The French texts of two buttons; the file itself keeps the English.
   work_.write("ftoolbar.dat", "R\r\n" + toolbar_line(true, 2025, "", "Zoom avant") + "\r\n" +
                                   toolbar_line(true, 19, "", "Niveau") + "\r\n");
-  const int letter = LANGUAGE_LETTER;
-  LANGUAGE_LETTER = 'f';
+  const int letter = language_letter;
+  language_letter = 'f';
   const size_t left = run(2308, {ok({value(109, 1)}, {109})});
-  LANGUAGE_LETTER = letter;
+  language_letter = letter;
   EXPECT_EQ(left, 0u);
   ASSERT_FALSE(asked_.empty());
   EXPECT_EQ(field_of(asked_[0], 109)->items, (std::vector<std::string>{"* Zoom avant", "* Zoom out", "  Niveau"}));
@@ -626,11 +626,11 @@ TEST_F(DisplayDialogsTest, TheObjectPickBoxReturnsTheClickedButton) {
       for (int id = 101; id <= 104; ++id)
         if (QWidget* b = dialog.control(id)) places[id] = b->geometry();
     };
-    HelpTopic = "@ObjPickDlg";
+    help_topic = "@ObjPickDlg";
     answers_ = {c.answer};
     asked_.clear();
     EXPECT_EQ(dialog.choose(), c.result);
-    HelpTopic = nullptr;
+    help_topic = nullptr;
     on_ask_ = nullptr;
     ASSERT_EQ(asked_.size(), 1u);
     EXPECT_EQ(asked_[0].dialog, "@ObjPickDlg");
@@ -716,7 +716,7 @@ TEST_F(DisplayDialogsTest, TheColourPickerEndsAtOnceWithTheClickedEntry) {
       swatch->resize(40, 24);
       const QImage picture = swatch->grab().toImage();
       const QColor centre = picture.pixelColor(picture.width() / 2, picture.height() / 2);
-      const uint32_t entry = DISPLAY_PALETTE[5];
+      const uint32_t entry = display_palette[5];
       EXPECT_EQ(centre.red(), int(entry & 0xFF));
       EXPECT_EQ(centre.green(), int((entry >> 8) & 0xFF));
       EXPECT_EQ(centre.blue(), int((entry >> 16) & 0xFF));

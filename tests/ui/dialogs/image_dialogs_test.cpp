@@ -31,9 +31,9 @@ class ImageDialogsTest : public ScriptedDialogTest {
     record_chart_actions();
   }
   void TearDown() override {
-    if (CcdFramePanel) {
-      delete CcdFramePanel;
-      CcdFramePanel = nullptr;
+    if (ccd_frame_panel) {
+      delete ccd_frame_panel;
+      ccd_frame_panel = nullptr;
     }
     ScriptedDialogTest::TearDown();
   }
@@ -128,14 +128,14 @@ TEST_F(ImageDialogsTest, TheUsnoExtractionHandsTheFieldToTheEngine) {
   chart_action_result = 31;
   script({ok({value(552, 1)})});
   OpenUsnoExtractDialog(h, view());
-  EXPECT_EQ(UsnoCatalogueChoice, 1);
+  EXPECT_EQ(usno_catalogue_choice, 1);
   EXPECT_TRUE(said(guarded_get_text_ptr(31)));
   script({cancel()});
   OpenUsnoExtractDialog(h, view());
   EXPECT_EQ(field_of(asked_[0], 552)->value, 1);
   script({ok({value(551, 1)})});
   OpenUsnoExtractDialog(h, view());
-  EXPECT_EQ(UsnoCatalogueChoice, 0);
+  EXPECT_EQ(usno_catalogue_choice, 0);
 }
 
 // ---------------------------------------------------------------- images
@@ -197,7 +197,7 @@ TEST_F(ImageDialogsTest, TheCcdFramePanelShowsTurnsAndCopiesItsFrame) {
   set_chart_param_int(h, PARAM_MARK2_FLAGS, 0x10);
   set_chart_param_int(h, PARAM_CCD_FRAME_FLAGS, 0);
   ASSERT_EQ(ToggleCcdFramePanel(h, view()), 1);
-  auto* dialog = dynamic_cast<CcdFrameDialog*>(CcdFramePanel);
+  auto* dialog = dynamic_cast<CcdFrameDialog*>(ccd_frame_panel);
   ASSERT_NE(dialog, nullptr);
   // 80 inches shown in millimetres; the field of camera 1.
   EXPECT_EQ(dialog->text(235), "2032");
@@ -243,7 +243,7 @@ TEST_F(ImageDialogsTest, TheCcdFramePanelShowsTurnsAndCopiesItsFrame) {
 
   // A second command 145 closes it.
   EXPECT_EQ(ToggleCcdFramePanel(h, view()), 0);
-  EXPECT_EQ(CcdFramePanel, nullptr);
+  EXPECT_EQ(ccd_frame_panel, nullptr);
 }
 
 }  // namespace

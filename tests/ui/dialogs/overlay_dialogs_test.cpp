@@ -29,7 +29,7 @@ class OverlayDialogsTest : public ScriptedDialogTest {
   void SetUp() override {
     ScriptedDialogTest::SetUp();
     centred[0] = centred[1] = centred[2] = 0.0;
-    DISPATCH.set_chart_centre = [](int, const double position[2], int frame) {
+    dispatch_services.set_chart_centre = [](int, const double position[2], int frame) {
       centred[0] = position[0];
       centred[1] = position[1];
       centred[2] = frame;
@@ -37,9 +37,9 @@ class OverlayDialogsTest : public ScriptedDialogTest {
     };
   }
   void TearDown() override {
-    if (OverlayEditorPanel) {
-      delete OverlayEditorPanel;
-      OverlayEditorPanel = nullptr;
+    if (overlay_editor_panel) {
+      delete overlay_editor_panel;
+      overlay_editor_panel = nullptr;
     }
     ScriptedDialogTest::TearDown();
   }
@@ -168,7 +168,7 @@ TEST_F(OverlayDialogsTest, EachButtonOfTheUserObjectsEndsOrKeepsTheDialogAsItSho
       EXPECT_EQ(centred[2], 1.0);
       EXPECT_NEAR(centred[0], -1.2, 1e-4);
       EXPECT_NEAR(centred[1], -0.4, 1e-5);
-      EXPECT_EQ(CurrentUserObject, 2);
+      EXPECT_EQ(current_user_object, 2);
     }
     if (c.message) {
       EXPECT_TRUE(said(c.message)) << c.message;
@@ -230,7 +230,7 @@ TEST_F(OverlayDialogsTest, TheOverlayEditorSetsTheDrawingModeAndCloses) {
   set_chart_param_int(h, PARAM_OVERLAY_COLOUR, 5);
   set_chart_param_int(h, PARAM_OVERLAY_SELECTED, 4);
   OpenOverlayEditor(h, "My overlay", view());
-  auto* editor = dynamic_cast<OverlayEditorDialog*>(OverlayEditorPanel);
+  auto* editor = dynamic_cast<OverlayEditorDialog*>(overlay_editor_panel);
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->colour, 5);
   EXPECT_EQ(editor->text(552), "Draw lines");
@@ -247,11 +247,11 @@ TEST_F(OverlayDialogsTest, TheOverlayEditorSetsTheDrawingModeAndCloses) {
   EXPECT_EQ(OverlayEditorCommand(h, 2, view()), 0);
   ASSERT_EQ(questions_.size(), 1u);
   EXPECT_EQ(questions_[0], "Delete My overlay?");
-  EXPECT_NE(OverlayEditorPanel, nullptr);
+  EXPECT_NE(overlay_editor_panel, nullptr);
   editor->set_check(553, true);
   OverlayEditorCommand(h, 1, view());
   EXPECT_EQ(OverlayEditorCommand(h, 0, view()), 1);
-  EXPECT_EQ(OverlayEditorPanel, nullptr);
+  EXPECT_EQ(overlay_editor_panel, nullptr);
   EXPECT_EQ(chart_param_int(h, PARAM_OVERLAY_MODE), 0);
   EXPECT_EQ(chart_param_int(h, PARAM_OVERLAY_SELECTED), 0);
   QCoreApplication::processEvents();

@@ -284,15 +284,15 @@ TEST_F(ScopeDialogsTest, AlignWithoutAMountTypeEndsAtCancel) {
 TEST_F(ScopeDialogsTest, CommandsOpenAndCloseTheHandPad) {
   ASSERT_TRUE(started());
   view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
-  ASSERT_NE(ScopePadPanel, nullptr);
-  EXPECT_TRUE(ScopePadPanel->isVisible());
-  picture(ScopePadPanel, ScopePadPanel->windowTitle().toStdString());
+  ASSERT_NE(scope_pad_panel, nullptr);
+  EXPECT_TRUE(scope_pad_panel->isVisible());
+  picture(scope_pad_panel, scope_pad_panel->windowTitle().toStdString());
   view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
-  EXPECT_EQ(ScopePadPanel, nullptr);
+  EXPECT_EQ(scope_pad_panel, nullptr);
   view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
-  ASSERT_NE(ScopePadPanel, nullptr);
+  ASSERT_NE(scope_pad_panel, nullptr);
   view()->ExecuteCommand(CMD_SCOPE_PAD_POLL, 0);
-  EXPECT_EQ(ScopePadPanel, nullptr);
+  EXPECT_EQ(scope_pad_panel, nullptr);
 }
 
 // The menu bar's "Hand pad" item is there while the pad is open, and goes
@@ -309,11 +309,11 @@ TEST_F(ScopeDialogsTest, TheMenuBarHoldsTheHandPadOnlyWhileItIsOpen) {
   view()->UpdateScopeMenuItems();
   EXPECT_FALSE(on_bar()) << "a telescope set up, no pad";
   view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
-  ASSERT_NE(ScopePadPanel, nullptr);
+  ASSERT_NE(scope_pad_panel, nullptr);
   EXPECT_TRUE(on_bar());
   // Closed by its window: the pad posts its end.
-  ScopePadPanel->close();
-  ASSERT_TRUE(wait_until([] { return ScopePadPanel == nullptr; }, 5000));
+  scope_pad_panel->close();
+  ASSERT_TRUE(wait_until([] { return scope_pad_panel == nullptr; }, 5000));
   EXPECT_FALSE(on_bar());
   // Opened and closed by the command.
   view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
@@ -346,7 +346,7 @@ TEST_F(ScopeDialogsTest, EveryWayThePadClosesStopsTheMount) {
   for (const auto& way : ways) {
     SCOPED_TRACE(way.how);
     view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
-    auto* pad = dynamic_cast<HandPadDialog*>(ScopePadPanel);
+    auto* pad = dynamic_cast<HandPadDialog*>(scope_pad_panel);
     ASSERT_NE(pad, nullptr);
     ASSERT_TRUE(pad->isVisible());
     EXPECT_TRUE(on_bar());
@@ -359,14 +359,14 @@ TEST_F(ScopeDialogsTest, EveryWayThePadClosesStopsTheMount) {
     ASSERT_TRUE(wait_until([&] { return mount.received().size() >= before + want.size(); }, 2000))
         << mount.received().substr(before);
     EXPECT_EQ(mount.received().substr(before), want);
-    ASSERT_TRUE(wait_until([] { return ScopePadPanel == nullptr; }, 5000));
+    ASSERT_TRUE(wait_until([] { return scope_pad_panel == nullptr; }, 5000));
     EXPECT_FALSE(on_bar());
   }
   // The next Hand pad opens a pad and sends nothing.
   const size_t before = mount.received().size();
   view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
-  ASSERT_NE(ScopePadPanel, nullptr);
-  EXPECT_TRUE(ScopePadPanel->isVisible());
+  ASSERT_NE(scope_pad_panel, nullptr);
+  EXPECT_TRUE(scope_pad_panel->isVisible());
   EXPECT_TRUE(on_bar());
   view()->ExecuteCommand(CMD_SCOPE_HAND_PAD, 0);
   usleep(100000);
@@ -416,16 +416,16 @@ TEST_F(ScopeDialogsTest, TheBaudRateTakesOnlyALineSpeed) {
   const Case cases[] = {{"abc", 2400, false},        {"99999999999", 2400, false}, {"9600", 9600, true},
                         {"-2400", 9600, false},      {"4800.5", 9600, false},      {"12345", 9600, false},
                         {" 19200 ", 19200, true},    {"", 19200, false},           {"0", 19200, false}};
-  SkyCommBaud = 2400;
+  sky_comm_baud = 2400;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     messages_.clear();
     DIALOG_ANSWER typed;
     typed.ok = true;
     typed.text = c.typed;
-    const int before = SkyCommBaud;
+    const int before = sky_comm_baud;
     run(CMD_MODEM_BAUD_RATE, {typed});
-    EXPECT_EQ(SkyCommBaud, c.kept);
+    EXPECT_EQ(sky_comm_baud, c.kept);
     ASSERT_EQ(messages_.size(), 1u);
     const std::string told = messages_[0].text.toStdString();
     if (c.taken) {
@@ -434,7 +434,7 @@ TEST_F(ScopeDialogsTest, TheBaudRateTakesOnlyALineSpeed) {
       EXPECT_EQ(told, *format_text(2602, "%s %d", c.typed, before));
     }
   }
-  SkyCommBaud = 2400;
+  sky_comm_baud = 2400;
 }
 
 }  // namespace

@@ -58,14 +58,14 @@ class SolarDialogsTest : public ScriptedDialogTest {
     calls.clear();
     ephemeris_result = 0;
     pass_result = 0;
-    saved_labels_ = MENU_LABEL_SERVICES;
-    saved_info_ = INFO_TEXT_SERVICES;
-    MENU_LABEL_SERVICES.make_ephemeris = [](CHART_INFO*, int as_text, int steps) {
+    saved_labels_ = menu_label_services;
+    saved_info_ = info_text_services;
+    menu_label_services.make_ephemeris = [](CHART_INFO*, int as_text, int steps) {
       calls.push_back({-1, std::to_string(as_text) + " " + std::to_string(steps)});
       if (as_text) write_remarks("Ephemeris\r\n");
       return as_text == 0 && steps == 0 ? 0 : ephemeris_result;
     };
-    INFO_TEXT_SERVICES.search_satellite_passes = [](CHART_INFO*, const char* pattern, double days, double altitude,
+    info_text_services.search_satellite_passes = [](CHART_INFO*, const char* pattern, double days, double altitude,
                                                     double sun, double magnitude, int sunlit) {
       pass_pattern = pattern;
       pass_values[0] = days;
@@ -81,8 +81,8 @@ class SolarDialogsTest : public ScriptedDialogTest {
     record_chart_actions();
   }
   void TearDown() override {
-    MENU_LABEL_SERVICES = saved_labels_;
-    INFO_TEXT_SERVICES = saved_info_;
+    menu_label_services = saved_labels_;
+    info_text_services = saved_info_;
     set_help_window_hook({});
     ScriptedDialogTest::TearDown();
   }
@@ -356,13 +356,13 @@ TEST_F(SolarDialogsTest, RunsThatFindNothingSayWhy) {
   ASSERT_TRUE(started());
   const int h = chart();
   // No object: the ephemeris and tracks openers stop before their dialog.
-  MENU_LABEL_SERVICES.make_ephemeris = [](CHART_INFO*, int, int) { return -2; };
+  menu_label_services.make_ephemeris = [](CHART_INFO*, int, int) { return -2; };
   script({});
   EXPECT_EQ(OpenMakeEphemDialog(h, view()), 25);
   EXPECT_EQ(OpenTracksDialog(h, view()), 25);
   EXPECT_TRUE(asked_.empty());
   // A failed run and a search without passes name their texts.
-  MENU_LABEL_SERVICES.make_ephemeris = [](CHART_INFO*, int as_text, int) { return as_text ? -1 : 0; };
+  menu_label_services.make_ephemeris = [](CHART_INFO*, int as_text, int) { return as_text ? -1 : 0; };
   script({ok()});
   EXPECT_EQ(OpenMakeEphemDialog(h, view()), 216);
   pass_result = 1;
@@ -395,14 +395,14 @@ TEST_F(SolarDialogsTest, TheButtonGridPicksAZoomLevelOrABody) {
   };
   static std::vector<FIND> finds;
   finds.clear();
-  DISPATCH.get_object_position = [](int, int code, const char* text, double position[2]) {
+  dispatch_services.get_object_position = [](int, int code, const char* text, double position[2]) {
     finds.push_back({code, text});
     position[0] = -1.0;
     position[1] = 0.5;
     return 0;
   };
   static double centred[2];
-  DISPATCH.set_chart_centre = [](int, const double position[2], int frame) {
+  dispatch_services.set_chart_centre = [](int, const double position[2], int frame) {
     centred[0] = position[0];
     centred[1] = frame;
     return 0;

@@ -55,7 +55,7 @@ class TimePlaceDialogsTest : public ScriptedDialogTest {
     }
   }
   void TearDown() override {
-    DISPATCH = ENGINE_DISPATCH_SERVICES;
+    dispatch_services = ENGINE_DISPATCH_SERVICES;
     ScriptedDialogTest::TearDown();
   }
 };
@@ -212,7 +212,7 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
   };
   // The site commands the dialog hands its texts to.
   site_actions.clear();
-  DISPATCH.execute_action = [](int h, int id, const char* text) {
+  dispatch_services.execute_action = [](int h, int id, const char* text) {
     if (id == 101 || id == 102 || id == 103 || (id >= 2157 && id <= 2159)) site_actions.emplace_back(id, text);
     return execute_action(h, id, text);
   };
@@ -221,8 +221,8 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
     site(h);
     std::strcpy(static_cast<char*>(chart_param_ptr(h, PARAM_HOME_OBJECT_NAME)), "sISS");
     set_chart_param_int(h, PARAM_GEOCENTRIC, 1);
-    real_find_place = CATALOGUE_SERVICES.find_place_by_name;
-    CATALOGUE_SERVICES.find_place_by_name = find_greenwich;
+    real_find_place = catalogue_services.find_place_by_name;
+    catalogue_services.find_place_by_name = find_greenwich;
   };
   const std::vector<OPENING> openings = {
       {"site: OK with a new place and humidity",
@@ -300,7 +300,7 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
        {cancel({}, {327}), typed("Greenwich")},
        by_command(2156),
        [](int h, const ASKED&, const MESSAGES& messages) {
-         CATALOGUE_SERVICES.find_place_by_name = real_find_place;
+         catalogue_services.find_place_by_name = real_find_place;
          EXPECT_TRUE(messages.empty());
          EXPECT_STREQ(static_cast<const char*>(chart_param_ptr(h, PARAM_HOME_OBJECT_NAME)), "");
          EXPECT_EQ(chart_param_int(h, PARAM_GEOCENTRIC), 0);
@@ -313,7 +313,7 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
        {ok({}, {327}), typed("Greenwich")},
        by_command(2156),
        [](int h, const ASKED& asked, const MESSAGES&) {
-         CATALOGUE_SERVICES.find_place_by_name = real_find_place;
+         catalogue_services.find_place_by_name = real_find_place;
          EXPECT_EQ(field_of(asked.at(0), 501)->value, 1) << "shown geocentric at first";
          EXPECT_EQ(chart_param_int(h, PARAM_GEOCENTRIC), 0);
          EXPECT_STREQ(static_cast<const char*>(chart_param_ptr(h, PARAM_HOME_OBJECT_NAME)), "");
@@ -451,7 +451,7 @@ TEST_F(TimePlaceDialogsTest, AnimationPanel) {
   shell_testing::CommandCatcher posted;
   frame()->installEventFilter(&posted);
   view()->ExecuteCommand(2503, 0);
-  auto* panel = dynamic_cast<TimeStepDialog*>(TimeStepPanel);
+  auto* panel = dynamic_cast<TimeStepDialog*>(time_step_panel);
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->windowTitle().toStdString(), "Time-step panel") << "titled by its item";
   EXPECT_TRUE(wait_until([&] { return !panel->text(187).empty(); })) << "2001 shows the time step";
@@ -490,23 +490,23 @@ TEST_F(TimePlaceDialogsTest, AnimationPanel) {
   // The buttons post their commands to the main window with the control id.
   posted.ids.clear();
   panel->command(298);
-  EXPECT_EQ(CommandArgument, 298);
+  EXPECT_EQ(command_argument, 298);
   panel->command(187);
   panel->command(501);
   panel->reject();
-  EXPECT_EQ(CommandArgument, TimeStepDialog::CLOSING);
+  EXPECT_EQ(command_argument, TimeStepDialog::CLOSING);
   QCoreApplication::processEvents();
   EXPECT_EQ(posted.ids, (std::vector<int>{2504, 181, 186, 2504}));
   frame()->removeEventFilter(&posted);
   // The closing command takes the panel away; 2503 makes a new one.
   view()->ExecuteCommand(2504, 0);
-  EXPECT_EQ(TimeStepPanel, nullptr);
+  EXPECT_EQ(time_step_panel, nullptr);
   QCoreApplication::processEvents();
   view()->ExecuteCommand(2503, 0);
-  ASSERT_NE(TimeStepPanel, nullptr);
-  EXPECT_TRUE(TimeStepPanel->isVisible());
-  delete TimeStepPanel;
-  TimeStepPanel = nullptr;
+  ASSERT_NE(time_step_panel, nullptr);
+  EXPECT_TRUE(time_step_panel->isVisible());
+  delete time_step_panel;
+  time_step_panel = nullptr;
 }
 
 }  // namespace

@@ -46,10 +46,10 @@ class ViewHelpersTest : public ScriptedDialogTest {
  protected:
   void SetUp() override {
     ScriptedDialogTest::SetUp();
-    saved_bodies_ = MOVING_BODIES;
+    saved_bodies_ = moving_bodies;
   }
   void TearDown() override {
-    MOVING_BODIES = saved_bodies_;
+    moving_bodies = saved_bodies_;
     ScriptedDialogTest::TearDown();
   }
   // Runs open() with the answers; the number of answers left over.
@@ -247,7 +247,7 @@ TEST_F(ViewHelpersTest, ElementEditorEditsThePickedRecordAndAddsANewOne) {
     if (!c.changed) {
       EXPECT_EQ(read_work("comets.dat"), element_file());
     }
-    EXPECT_EQ(HelpTopic, nullptr);
+    EXPECT_EQ(help_topic, nullptr);
   }
 }
 
@@ -275,7 +275,7 @@ TEST_F(ViewHelpersTest, PlanetOptionsShowTheMapByteAndStoreWhatChanged) {
   ASSERT_TRUE(started());
   const int h = chart();
   static int body_in_view = -1;
-  MOVING_BODIES.find_planet_on_chart = [](CHART_INFO*) { return body_in_view; };
+  moving_bodies.find_planet_on_chart = [](CHART_INFO*) { return body_in_view; };
   constexpr int kJupiter = 5;
   // Two map variants of Jupiter in the working folder.
   work_.write("planet05.qwe", "map");
@@ -285,7 +285,7 @@ TEST_F(ViewHelpersTest, PlanetOptionsShowTheMapByteAndStoreWhatChanged) {
   EXPECT_EQ(run_with({ok()}, [&] { EXPECT_EQ(EditPlanetOptions(h), 0); }), 1u) << "no body: no dialog";
 
   body_in_view = kJupiter;
-  PLANET_MAP_OPTIONS[kJupiter] = PLANET_MAP_FEATURE_NAMES | 1;  // names, the second map
+  planet_map_options[kJupiter] = PLANET_MAP_FEATURE_NAMES | 1;  // names, the second map
   set_chart_param_int(h, PARAM_PLANET_CONTRAST_LOW, 0);
   set_chart_param_int(h, PARAM_PLANET_CONTRAST_HIGH, 0);
   set_chart_param_double(h, PARAM_PLANET_CONTRAST_VALUE, 2.6);
@@ -307,14 +307,14 @@ TEST_F(ViewHelpersTest, PlanetOptionsShowTheMapByteAndStoreWhatChanged) {
   EXPECT_EQ(field_of(shown, 473)->text, double_text(40.0));
   EXPECT_EQ(field_of(shown, 334)->text, double_text(3.0)) << "rounded";
   EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_PLANET_CONTRAST_VALUE), 3.0) << "and stored rounded";
-  EXPECT_EQ(PLANET_MAP_OPTIONS[kJupiter], PLANET_MAP_FEATURE_NAMES | 1) << "Cancel keeps the byte";
+  EXPECT_EQ(planet_map_options[kJupiter], PLANET_MAP_FEATURE_NAMES | 1) << "Cancel keeps the byte";
 
   // OK with the grid, the plain disc and a new longitude.
   EXPECT_EQ(run_with({ok({value(503, 1), value(551, 1), value(505, 1), entry(473, "200")})},
                      [&] { result = EditPlanetOptions(h); }),
             0u);
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(PLANET_MAP_OPTIONS[kJupiter], PLANET_MAP_GRID | PLANET_MAP_FEATURE_NAMES | 14) << "plain disc: 0 - 2";
+  EXPECT_EQ(planet_map_options[kJupiter], PLANET_MAP_GRID | PLANET_MAP_FEATURE_NAMES | 14) << "plain disc: 0 - 2";
   EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_GRS_LONGITUDE), 200.0);
   EXPECT_EQ(chart_param_int(h, PARAM_PLANET_FLAGS), 0x8 | 3) << "the other bits kept";
   // High 0 and low 0 opened as the full range 0..256.
@@ -324,11 +324,11 @@ TEST_F(ViewHelpersTest, PlanetOptionsShowTheMapByteAndStoreWhatChanged) {
   // Every variant there: the count stops at the sixteen the bits can name.
   for (const char* letter : {"", "u", "v", "w", "x", "y", "z", "0", "1", "2", "3", "4", "5", "a"})
     work_.write(std::string("plane") + (letter[0] ? letter : "t") + "05.qwe", "map");
-  PLANET_MAP_OPTIONS[kJupiter] = 0;
+  planet_map_options[kJupiter] = 0;
   EXPECT_EQ(run_with({cancel()}, [&] { result = EditPlanetOptions(h); }), 0u);
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(field_of(asked_[0], 555)->enabled);
-  EXPECT_EQ(PLANET_MAP_OPTIONS[kJupiter], 0);
+  EXPECT_EQ(planet_map_options[kJupiter], 0);
 }
 
 // ---------------------------------------------------------------- classes, images, overlays

@@ -60,7 +60,7 @@ class DialogsTest : public ShellTest {
     guarded_get_text_ptr(-1);
     set_dialog_script([this](const DIALOG_REQUEST& request) {
       asked_.push_back(request);
-      topics_.push_back(HelpTopic ? HelpTopic : "");
+      topics_.push_back(help_topic ? help_topic : "");
       if (answers_.empty()) return DIALOG_ANSWER{};
       DIALOG_ANSWER answer = answers_.front();
       answers_.erase(answers_.begin());
@@ -177,10 +177,10 @@ TEST_F(DialogsTest, ADialogBuiltFromATableShowsItsTextsAndTakesItsScriptedAnswer
   chosen.fields = {{kHorizontal, CONTROL_KIND::RADIO, "", 1}, {kMatches, CONTROL_KIND::LIST, "", 1}};
   chosen.pressed = {kLookUp};
   answers_ = {empty, chosen};
-  const char* before = HelpTopic;
+  const char* before = help_topic;
 
   EXPECT_EQ(dialog.run(), IDOK);
-  EXPECT_EQ(HelpTopic, before);
+  EXPECT_EQ(help_topic, before);
   ASSERT_EQ(asked_.size(), 2u) << "a refused OK asks again";
   EXPECT_EQ(checks, 2);
   const DIALOG_REQUEST& first = asked_[0];
@@ -305,7 +305,7 @@ TEST_F(DialogsTest, TheStringEntryOffersWhatWasEnteredUnderItsKeyBefore) {
 TEST_F(DialogsTest, TheStringEntryIsWideEnoughForItsWholeTitle) {
   for (const char* caption : {"Object by name", "Almanac: Moon phases and eclipses of the year"}) {
     SCOPED_TRACE(caption);
-    DialogCaption = caption;
+    command_dialog_caption = caption;
     int width = 0, title = 0;
     set_dialog_script([&](const DIALOG_REQUEST&) {
       for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -321,7 +321,7 @@ TEST_F(DialogsTest, TheStringEntryIsWideEnoughForItsWholeTitle) {
     EXPECT_GT(title, 0);
     EXPECT_GE(width, title + 100) << "the title and the bar's buttons";
   }
-  DialogCaption.clear();
+  command_dialog_caption.clear();
   set_dialog_script({});
 }
 
@@ -381,8 +381,8 @@ TEST_F(DialogsTest, DialogPlacesAreRememberedAndZeroMeansCentred) {
   auto first = make();
   PlaceDialog(first.get(), 3, 1);
   EXPECT_EQ(first->pos(), centre);
-  EXPECT_EQ(DialogPlaces[3].x, 250);
-  EXPECT_EQ(DialogPlaces[3].y, 170);
+  EXPECT_EQ(dialog_places[3].x, 250);
+  EXPECT_EQ(dialog_places[3].y, 170);
   first->move(40, 30);
   PlaceDialog(first.get(), 3, 0);
 
@@ -397,23 +397,23 @@ TEST_F(DialogsTest, DialogPlacesAreRememberedAndZeroMeansCentred) {
   EXPECT_EQ(third->pos(), centre);
 
   // No such slot: nothing moves, nothing is kept.
-  const auto places = DialogPlaces;
+  const auto places = dialog_places;
   third->move(5, 6);
   PlaceDialog(third.get(), DIALOG_PLACE_COUNT, 0);
   PlaceDialog(third.get(), -1, 1);
   EXPECT_EQ(third->pos(), QPoint(5, 6));
-  EXPECT_EQ(DialogPlaces[3].x, places[3].x);
+  EXPECT_EQ(dialog_places[3].x, places[3].x);
 
   // A table dialog with a slot opens there and keeps it.
   DIALOG_FORM form = find_form();
   form.place_slot = 5;
-  DialogPlaces[5] = {70, 80};
+  dialog_places[5] = {70, 80};
   FormDialog dialog(form, &parent);
   answers_ = {{true}};
   EXPECT_EQ(dialog.run(), IDOK);
   EXPECT_EQ(dialog.pos(), QPoint(70, 80));
-  EXPECT_EQ(DialogPlaces[5].x, 70);
-  EXPECT_EQ(DialogPlaces[5].y, 80);
+  EXPECT_EQ(dialog_places[5].x, 70);
+  EXPECT_EQ(dialog_places[5].y, 80);
 }
 
 }  // namespace

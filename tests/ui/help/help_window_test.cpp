@@ -93,8 +93,8 @@ TEST_F(HelpWindowTest, APageIsDrawnWithItsMarkUp) {
   for (int y = 0; y < line - 2; ++y)
     for (int x = 0; x < picture.width(); ++x) dark += qGray(picture.pixel(x, y)) < 96;
   EXPECT_GT(dark, 40) << "dark text";
-  EXPECT_GT(count(picture, DISPLAY_PALETTE[8], line - 1, line), 10) << "the link's underline";
-  EXPECT_GT(count(picture, DISPLAY_PALETTE[5], line - 1, line), 10) << "the command link's underline";
+  EXPECT_GT(count(picture, display_palette[8], line - 1, line), 10) << "the link's underline";
+  EXPECT_GT(count(picture, display_palette[5], line - 1, line), 10) << "the command link's underline";
   // The indented line starts 32 pixels in; the plain first line at once.
   const auto first_ink = [&](int top) {
     for (int x = 0; x < picture.width(); ++x)
@@ -176,7 +176,7 @@ TEST_F(HelpWindowTest, FiguresBeyondThePictureDoNotStopThePage) {
 // them, saved for a person to look at.
 TEST_F(HelpWindowTest, AnEphemerisAndAnEventTableAreShown) {
   set_data_dir_list(ZORVA_BUILD_DATA_DIR);
-  CHART_INFO* c = CHART_TABLE[chart()];
+  CHART_INFO* c = chart_table[chart()];
   ASSERT_NE(c, nullptr);
   c->found.type = FOUND_BODY;
   c->found.number = BODY_MOON;
@@ -314,10 +314,10 @@ TEST(HelpTopics, EveryTopicTheCodeNamesHasAPage) {
   testing_support::TempDir work;
   testing_support::ScopedCurrentDir here(work.path());
   set_data_dir_list(std::string(ZORVA_SOURCE_DIR) + "/data/");
-  const int letter = LANGUAGE_LETTER;
-  LANGUAGE_LETTER = 'e';
+  const int letter = language_letter;
+  language_letter = 'e';
   for (const std::string& topic : topics) EXPECT_GT(extract_help_topic(topic.c_str()), 0) << topic;
-  LANGUAGE_LETTER = letter;
+  language_letter = letter;
   set_data_dir_list("");
 }
 

@@ -324,10 +324,10 @@ class MenuBarTest : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     engine_commands.clear();
-    DISPATCH = recording_engine();
+    dispatch_services = recording_engine();
   }
   void TearDown() override {
-    DISPATCH = ENGINE_DISPATCH_SERVICES;
+    dispatch_services = ENGINE_DISPATCH_SERVICES;
     ShellTest::TearDown();
   }
   QMenuBar* bar() const { return frame()->menuBar(); }
@@ -383,7 +383,7 @@ TEST_F(MenuBarTest, AFixtureMenuFileWithItsStates) {
               "{\r\n"
               "  57665  16\r\n"
               "}        1605\r\n");
-  ToolbarMode = 0;
+  toolbar_mode = 0;
   ASSERT_TRUE(start());
   ASSERT_TRUE(wait_for_drawing());
   EXPECT_FALSE(bar()->isNativeMenuBar());
@@ -437,7 +437,7 @@ TEST_F(MenuBarTest, ACommandIsTitledByItsItemAsTheMenusAreNow) {
               "    188    209\r\n"
               "  }      1603\r\n"
               "}        1604\r\n");
-  ToolbarMode = 0;
+  toolbar_mode = 0;
   ASSERT_TRUE(start());
   ASSERT_TRUE(wait_for_drawing());
   const std::vector<QMenu*> menus = pull_downs();
@@ -462,18 +462,18 @@ TEST_F(MenuBarTest, ACommandIsTitledByItsItemAsTheMenusAreNow) {
   EXPECT_EQ(command_title(2025).toStdString(), untitled);
 
   // Another bar: the old items are not found again.
-  MenuFileName = "nothing.dat";
+  menu_file_name = "nothing.dat";
   view()->RebuildMenuBar();
   EXPECT_EQ(command_title(2027).toStdString(), untitled);
   EXPECT_EQ(command_title(188).toStdString(), untitled);
 }
 
 TEST_F(MenuBarTest, AMissingMenuFileLeavesTheBarEmpty) {
-  ToolbarMode = 0;
+  toolbar_mode = 0;
   ASSERT_TRUE(start());
   ASSERT_TRUE(wait_for_drawing());
   EXPECT_FALSE(pull_downs().empty());
-  MenuFileName = "nothing.dat";
+  menu_file_name = "nothing.dat";
   view()->RebuildMenuBar();
   EXPECT_TRUE(pull_downs().empty());
 }
@@ -712,7 +712,7 @@ TEST_F(MenuBarTest, ToolbarPicturesFromFilesAndPacks) {
               " 2026    $own.bmp\r\n"
               " 2006    !nowhere.bmp\r\n"
               " 2134    $nowhere.bmp\r\n");
-  ToolbarMode = 2;
+  toolbar_mode = 2;
   ASSERT_TRUE(start());
   ASSERT_TRUE(wait_for_drawing());
   std::vector<int> ids;
@@ -760,7 +760,7 @@ TEST_F(MenuBarTest, TheEarthMapHasItsOwnMenuFileAndButtons) {
   const size_t sky_buttons = buttons().size();
   set_chart_param_int(chart(), PARAM_EARTH_MAP, 1);
   view()->RebuildMenuBar();
-  EXPECT_EQ(MenuFileName, "win_meng.dat");
+  EXPECT_EQ(menu_file_name, "win_meng.dat");
   EXPECT_EQ(pull_downs().size(), 3u);
   std::vector<int> ids;
   for (QAction* a : buttons()) ids.push_back(menu_item_command(a));
@@ -768,14 +768,14 @@ TEST_F(MenuBarTest, TheEarthMapHasItsOwnMenuFileAndButtons) {
   EXPECT_EQ(ids, (std::vector<int>{2006, 105, 147, 2141, 2025, 2026, 57607, 2000}));
   set_chart_param_int(chart(), PARAM_EARTH_MAP, 0);
   view()->RebuildMenuBar();
-  EXPECT_EQ(MenuFileName, "win_menu.dat");
+  EXPECT_EQ(menu_file_name, "win_menu.dat");
   EXPECT_EQ(pull_downs().size(), sky_menus);
   EXPECT_EQ(buttons().size(), sky_buttons);
   // The second menu set stays in both modes.
-  MenuFileName = "win_men2.dat";
+  menu_file_name = "win_men2.dat";
   set_chart_param_int(chart(), PARAM_EARTH_MAP, 1);
   view()->RebuildMenuBar();
-  EXPECT_EQ(MenuFileName, "win_men2.dat");
+  EXPECT_EQ(menu_file_name, "win_men2.dat");
   set_chart_param_int(chart(), PARAM_EARTH_MAP, 0);
 }
 

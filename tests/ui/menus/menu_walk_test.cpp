@@ -126,12 +126,12 @@ std::vector<std::string> chart_state(int h) {
     const auto* at = static_cast<const char*>(chart_param_ptr(h, p.id));
     state.push_back(at ? std::string(at, kSize[p.type] * p.count) : std::string());
   }
-  if (const CHART_INFO* c = CHART_TABLE[h]) {
+  if (const CHART_INFO* c = chart_table[h]) {
     state.push_back(std::to_string(c->fixed_mag_limits));
     state.push_back(std::to_string(c->device ? c->device->colour_mode : -1));
   }
-  state.push_back(std::to_string(DrawDirectFlag) + " " + std::to_string(TEXT_VARIANT) + " " + std::to_string(LANGUAGE_LETTER) + " " +
-                  MenuFileName + " " + std::to_string(ToolbarMode));
+  state.push_back(std::to_string(draw_direct_flag) + " " + std::to_string(menu_text_variant) + " " + std::to_string(language_letter) + " " +
+                  menu_file_name + " " + std::to_string(toolbar_mode));
   return state;
 }
 
@@ -215,7 +215,7 @@ class MenuWalkTest : public ShellTest {
       view()->ExecuteCommand(CMD_EARTH_MAP, 0);
       settle();
       ASSERT_GT(chart_param_int(chart(), PARAM_EARTH_MAP), 0);
-      ASSERT_EQ(MenuFileName, "win_meng.dat");
+      ASSERT_EQ(menu_file_name, "win_meng.dat");
       // One level in, where the map's items can all be used.
       view()->ExecuteCommand(CMD_ZOOM_IN, 0);
       settle();
@@ -223,8 +223,8 @@ class MenuWalkTest : public ShellTest {
     ASSERT_EQ(write_mar_file(chart(), "walkstart.mar", "walk"), 0);
     back_to_the_start();
     anim_flags_ = chart_param_int(chart(), PARAM_ANIM_FLAGS);
-    menu_file_ = MenuFileName;
-    toolbar_mode_ = ToolbarMode;
+    menu_file_ = menu_file_name;
+    toolbar_mode_ = toolbar_mode;
   }
 
   void back_to_the_start() {
@@ -233,15 +233,15 @@ class MenuWalkTest : public ShellTest {
     }
     read_mar_file(chart(), "walkstart.mar");
     if (anim_flags_ >= 0) set_chart_param_int(chart(), PARAM_ANIM_FLAGS, anim_flags_);
-    DrawDirectFlag = 0;
-    TEXT_VARIANT = 0;
-    if (LANGUAGE_LETTER != 'e') {
-      LANGUAGE_LETTER = 'e';
+    draw_direct_flag = 0;
+    menu_text_variant = 0;
+    if (language_letter != 'e') {
+      language_letter = 'e';
       apply_language();
     }
-    if (!menu_file_.empty() && (MenuFileName != menu_file_ || ToolbarMode != toolbar_mode_)) {
-      MenuFileName = menu_file_;
-      ToolbarMode = toolbar_mode_;
+    if (!menu_file_.empty() && (menu_file_name != menu_file_ || toolbar_mode != toolbar_mode_)) {
+      menu_file_name = menu_file_;
+      toolbar_mode = toolbar_mode_;
       view()->RebuildMenuBar();
     }
     view()->Invalidate();

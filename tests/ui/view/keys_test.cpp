@@ -54,7 +54,7 @@ class KeysTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    MenuMnemonics = {};
+    menu_mnemonics = {};
     view_ = std::make_unique<CZorva7View>(nullptr);
     view_->installEventFilter(&catcher_);
   }
@@ -63,7 +63,7 @@ class KeysTest : public ShellTest {
     // No key stays down for the tests after this one.
     remove_key_state_reader();
     install_key_state_reader();
-    MenuMnemonics = {};
+    menu_mnemonics = {};
     MEM_FREE(hotkey_table);
     hotkey_table = nullptr;
     QCoreApplication::removePostedEvents(nullptr);
@@ -181,7 +181,7 @@ TEST_F(KeysTest, AMenuMnemonicOpensItsMenuInsteadOfTheAltHotkey) {
   // A shortened title's mnemonic: the key-down entry still runs, the
   // character opens the menu.
   catcher_.ids.clear();
-  MenuMnemonics['T' - 'A'] = true;
+  menu_mnemonics['T' - 'A'] = true;
   QKeyEvent again(QEvent::KeyPress, Qt::Key_T, Qt::AltModifier, "t");
   QCoreApplication::sendEvent(view, &again);
   QCoreApplication::sendPostedEvents(view, CommandEvent::type_id());
@@ -210,7 +210,7 @@ TEST_F(KeysTest, OnlySystemKeysWithAnEntryAndF10GoBeforeTheWindowsShortcuts) {
       {"Ctrl+P stays the print shortcut", Qt::Key_P, Qt::ControlModifier, "\x10", false, false},
   };
   for (const CASE& c : cases) {
-    MenuMnemonics['T' - 'A'] = c.mnemonic_t;
+    menu_mnemonics['T' - 'A'] = c.mnemonic_t;
     EXPECT_EQ(override_taken(c.key, c.modifiers, c.text), c.taken) << c.what;
   }
 }
@@ -219,8 +219,8 @@ TEST_F(KeysTest, AnAltHotkeyReachesExecuteCommand) {
   std::vector<int> actions;
   static std::vector<int>* recorded = nullptr;
   recorded = &actions;
-  DISPATCH = ENGINE_DISPATCH_SERVICES;
-  DISPATCH.execute_action = [](int, int id, const char*) {
+  dispatch_services = ENGINE_DISPATCH_SERVICES;
+  dispatch_services.execute_action = [](int, int id, const char*) {
     recorded->push_back(id);
     return 0;
   };
@@ -232,7 +232,7 @@ TEST_F(KeysTest, AnAltHotkeyReachesExecuteCommand) {
   QKeyEvent alt_z(QEvent::KeyPress, Qt::Key_Z, Qt::AltModifier, "z");
   QCoreApplication::sendEvent(view_.get(), &alt_z);
   QCoreApplication::sendPostedEvents(view_.get(), CommandEvent::type_id());
-  DISPATCH = ENGINE_DISPATCH_SERVICES;
+  dispatch_services = ENGINE_DISPATCH_SERVICES;
   EXPECT_EQ(actions, std::vector<int>{2024});
 }
 
@@ -310,7 +310,7 @@ TEST_F(KeysTest, SpacePressedDuringALongDrawingStopsItAndRunsItsHotkeyAfterwards
   ASSERT_TRUE(wait_for_drawing());
   polled_view = view();
   abort_polls.clear();
-  CHART_TABLE[chart()]->abort_callback = recording_abort_check;
+  chart_table[chart()]->abort_callback = recording_abort_check;
   // Readings close together deliver nothing new.
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   const int before = view()->drawn_count();
@@ -320,7 +320,7 @@ TEST_F(KeysTest, SpacePressedDuringALongDrawingStopsItAndRunsItsHotkeyAfterwards
   ASSERT_TRUE(wait_until([&] { return view()->drawn_count() >= before + 2; }));
   QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
   QCoreApplication::sendEvent(view(), &release);
-  CHART_TABLE[chart()]->abort_callback = abort_check;
+  chart_table[chart()]->abort_callback = abort_check;
 
   // The press, still held, stopped that drawing; its hotkey ran after it
   // and drew again, this time without stopping: the press counts once.
@@ -376,11 +376,11 @@ TEST_F(KeysTest, NoPaintRunsWhileTheChartIsDrawn) {
   view()->installEventFilter(&counter);
   paints_seen = 0;
   paints_at_first_poll = paints_at_last_poll = -1;
-  CHART_TABLE[chart()]->abort_callback = repaint_asking_abort_check;
+  chart_table[chart()]->abort_callback = repaint_asking_abort_check;
   const int before = view()->drawn_count();
   view()->Invalidate();
   ASSERT_TRUE(wait_until([&] { return view()->drawn_count() > before; }));
-  CHART_TABLE[chart()]->abort_callback = abort_check;
+  chart_table[chart()]->abort_callback = abort_check;
   ASSERT_GE(paints_at_first_poll, 0) << "the drawing polled";
   EXPECT_EQ(paints_at_last_poll - paints_at_first_poll, 0) << "paints during the drawing";
   EXPECT_TRUE(wait_until([&] { return paints_seen > paints_at_last_poll; })) << "the paint after it";

@@ -75,7 +75,7 @@ class ProjectionGroundTest : public ShellTest {
     ASSERT_TRUE(wait_for_drawing());
     frame()->resize(900, 640);
     hide_overlays();  // the stars and the ground alone
-    c_ = CHART_TABLE[chart()];
+    c_ = chart_table[chart()];
     ASSERT_NE(c_, nullptr);
     set_chart_param_double(chart(), PARAM_JD, kNight);
     c_->horizon_flags = 1;  // the ground, without the landscape's hills

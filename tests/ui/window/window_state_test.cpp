@@ -27,16 +27,16 @@ int32_t int32_at(const std::string& bytes, size_t at) {
 
 // Every field away from its default.
 void set_every_field() {
-  DrawDirectFlag = 0;
-  MenuFileName = "win_meng.dat";
-  CHART_LOGFONTS[0] = {-13, 7, 900, 450, 700, 1, 0, 1, 2, 3, 4, 5, 6, "Serif Face"};
-  CHART_LOGFONTS[1] = {40, -3, -900, 0, 400, 0, 1, 0, 255, 1, 2, 3, 49, "Printer Sans"};
-  HelpWindowRect = {-20, 30, 640, 480};
+  draw_direct_flag = 0;
+  menu_file_name = "win_meng.dat";
+  chart_logfonts[0] = {-13, 7, 900, 450, 700, 1, 0, 1, 2, 3, 4, 5, 6, "Serif Face"};
+  chart_logfonts[1] = {40, -3, -900, 0, 400, 0, 1, 0, 255, 1, 2, 3, 49, "Printer Sans"};
+  help_window_rect = {-20, 30, 640, 480};
   for (int i = 0; i < DIALOG_PLACE_COUNT; ++i)
-    DialogPlaces[i] = {static_cast<int16_t>(100 * i - 300), static_cast<int16_t>(-7 * i)};
-  ToolbarMode = 2;
-  MenuTitleLength = 5;
-  TEXT_VARIANT = 1;
+    dialog_places[i] = {static_cast<int16_t>(100 * i - 300), static_cast<int16_t>(-7 * i)};
+  toolbar_mode = 2;
+  menu_title_length = 5;
+  menu_text_variant = 1;
 }
 
 void expect_fonts_equal(const CHART_LOGFONT& a, const CHART_LOGFONT& b) { EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0); }
@@ -84,65 +84,65 @@ TEST_F(WindowStateTest, AFullFileRoundTrips) {
   testing_support::TempDir dir;
   const std::string file = dir.file("maximum.dat");
   set_every_field();
-  const CHART_LOGFONT fonts[2] = {CHART_LOGFONTS[0], CHART_LOGFONTS[1]};
-  const auto places = DialogPlaces;
+  const CHART_LOGFONT fonts[2] = {chart_logfonts[0], chart_logfonts[1]};
+  const auto places = dialog_places;
   ASSERT_TRUE(write_window_state(file.c_str(), true));
   const std::string written = testing_support::read_file(file);
 
   reset_window_state();
   EXPECT_TRUE(read_window_state(file.c_str()));
-  EXPECT_EQ(DrawDirectFlag, 0);
-  EXPECT_EQ(MenuFileName, "win_meng.dat");
-  expect_fonts_equal(CHART_LOGFONTS[0], fonts[0]);
-  expect_fonts_equal(CHART_LOGFONTS[1], fonts[1]);
-  EXPECT_EQ(CHART_LOGFONTS[0].height, -13) << "a character height keeps its sign";
-  EXPECT_EQ(HelpWindowRect.left, -20);
-  EXPECT_EQ(HelpWindowRect.top, 30);
-  EXPECT_EQ(HelpWindowRect.right, 640);
-  EXPECT_EQ(HelpWindowRect.bottom, 480);
+  EXPECT_EQ(draw_direct_flag, 0);
+  EXPECT_EQ(menu_file_name, "win_meng.dat");
+  expect_fonts_equal(chart_logfonts[0], fonts[0]);
+  expect_fonts_equal(chart_logfonts[1], fonts[1]);
+  EXPECT_EQ(chart_logfonts[0].height, -13) << "a character height keeps its sign";
+  EXPECT_EQ(help_window_rect.left, -20);
+  EXPECT_EQ(help_window_rect.top, 30);
+  EXPECT_EQ(help_window_rect.right, 640);
+  EXPECT_EQ(help_window_rect.bottom, 480);
   for (int i = 0; i < DIALOG_PLACE_COUNT; ++i) {
-    EXPECT_EQ(DialogPlaces[i].x, places[i].x);
-    EXPECT_EQ(DialogPlaces[i].y, places[i].y);
+    EXPECT_EQ(dialog_places[i].x, places[i].x);
+    EXPECT_EQ(dialog_places[i].y, places[i].y);
   }
-  EXPECT_EQ(ToolbarMode, 2);
-  EXPECT_EQ(MenuTitleLength, 5);
-  EXPECT_EQ(TEXT_VARIANT, 1);
+  EXPECT_EQ(toolbar_mode, 2);
+  EXPECT_EQ(menu_title_length, 5);
+  EXPECT_EQ(menu_text_variant, 1);
   EXPECT_EQ(encode_window_state(true), written);
 }
 
 TEST_F(WindowStateTest, AShortFileKeepsTheDefaultsBehindItsEnd) {
   set_every_field();
   const std::string full = encode_window_state(false);
-  const CHART_LOGFONT font1 = CHART_LOGFONTS[1];
+  const CHART_LOGFONT font1 = chart_logfonts[1];
 
   reset_window_state();
   EXPECT_FALSE(decode_window_state(full.substr(0, 119)));
-  EXPECT_EQ(DrawDirectFlag, 0);
-  EXPECT_EQ(MenuFileName, "win_meng.dat");
-  expect_fonts_equal(CHART_LOGFONTS[1], font1);
-  EXPECT_EQ(HelpWindowRect.right, 640);
-  for (const DIALOG_PLACE& place : DialogPlaces) {
+  EXPECT_EQ(draw_direct_flag, 0);
+  EXPECT_EQ(menu_file_name, "win_meng.dat");
+  expect_fonts_equal(chart_logfonts[1], font1);
+  EXPECT_EQ(help_window_rect.right, 640);
+  for (const DIALOG_PLACE& place : dialog_places) {
     EXPECT_EQ(place.x, 0);
     EXPECT_EQ(place.y, 0);
   }
-  EXPECT_EQ(ToolbarMode, 1);
-  EXPECT_EQ(MenuTitleLength, 0);
-  EXPECT_EQ(TEXT_VARIANT, 0);
+  EXPECT_EQ(toolbar_mode, 1);
+  EXPECT_EQ(menu_title_length, 0);
+  EXPECT_EQ(menu_text_variant, 0);
 
   // A help rectangle cut short is not taken at all.
   reset_window_state();
   decode_window_state(full.substr(0, 115));
-  EXPECT_EQ(HelpWindowRect.left, 0);
-  EXPECT_EQ(HelpWindowRect.right, 0);
+  EXPECT_EQ(help_window_rect.left, 0);
+  EXPECT_EQ(help_window_rect.right, 0);
 }
 
 TEST_F(WindowStateTest, AMissingFileChangesNothing) {
   testing_support::TempDir dir;
   EXPECT_FALSE(read_window_state(dir.file("maximum.dat").c_str()));
-  EXPECT_EQ(DrawDirectFlag, 1);
-  EXPECT_EQ(MenuFileName, "win_menu.dat");
-  EXPECT_EQ(ToolbarMode, 1);
-  EXPECT_EQ(TEXT_VARIANT, 0);
+  EXPECT_EQ(draw_direct_flag, 1);
+  EXPECT_EQ(menu_file_name, "win_menu.dat");
+  EXPECT_EQ(toolbar_mode, 1);
+  EXPECT_EQ(menu_text_variant, 0);
 }
 
 TEST_F(WindowStateTest, OnlyTheLettersGAndTwoChangeTheMenuFile) {
@@ -153,7 +153,7 @@ TEST_F(WindowStateTest, OnlyTheLettersGAndTwoChangeTheMenuFile) {
   for (const auto& c : cases) {
     reset_window_state();
     decode_window_state(std::string("01") + c.letter);
-    EXPECT_EQ(MenuFileName, c.menu_file) << c.letter;
+    EXPECT_EQ(menu_file_name, c.menu_file) << c.letter;
   }
 }
 
@@ -161,7 +161,7 @@ TEST_F(WindowStateTest, TheTextVariantIsSignExtended) {
   std::string bytes = encode_window_state(false);
   bytes[161] = static_cast<char>(0xFF);
   decode_window_state(bytes);
-  EXPECT_EQ(TEXT_VARIANT, -1);
+  EXPECT_EQ(menu_text_variant, -1);
 }
 
 // ---------------------------------------------------------------- start and exit
@@ -173,7 +173,7 @@ TEST_F(ShellTest, AMaximisedWindowStaysMaximisedFromOneRunToTheNext) {
   work_.write("maximum.dat", bytes);
   ASSERT_TRUE(start());
   EXPECT_TRUE(frame()->windowState() & Qt::WindowMaximized);
-  EXPECT_EQ(DrawDirectFlag, 0);
+  EXPECT_EQ(draw_direct_flag, 0);
   app()->CloseDocument();
   const std::string after = read_work("maximum.dat");
   ASSERT_EQ(after.size(), 162u);
