@@ -51,12 +51,6 @@
 #include "ui/window/trace_window.h"
 #include "ui/commands/view_commands.h"
 
-int32_t command_argument = 0;
-QWidget* time_step_panel = nullptr;
-QWidget* ccd_frame_panel = nullptr;
-QWidget* scope_pad_panel = nullptr;
-QWidget* overlay_editor_panel = nullptr;
-
 // texts: 98, 100-104, 106, 605-607, 593, 794, 946, 1139, 620-627, 640-644, 783, 1137, 1121
 const FIND_BY_NUMBER_ROW FIND_BY_NUMBER_TABLE[FIND_BY_NUMBER_ROWS + 1] = {
     {42, 0x1000, 101}, {43, 0x1001, 102}, {44, 0x1002, 605}, {53, 0x1036, 1139}, {45, 0x1003, 607}, {22, 0x1004, 98},
