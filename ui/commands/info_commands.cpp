@@ -162,7 +162,7 @@ bool CZorva7View::information_window_ready(COMMAND_RUN& run) {
     found_text_due_ = false;
     busy_ = 1;
     BeginWaitCursor();
-    const bool written = dispatch_services.show_remarks(chart()) == 1;
+    const bool written = dispatch_services.show_remarks(chart()) == 0;
     SetArrowCursor();
     busy_ = 0;
     // The found object has no text of its own: the file tells of
@@ -199,9 +199,9 @@ void CZorva7View::AlmanacCommand(COMMAND_RUN& run) {
     almanac_arguments(run.n, run.text, arguments);
   }
   BeginWaitCursor();
-  const int written = dispatch_services.show_remarks(h);
+  const bool written = dispatch_services.show_remarks(h) == 0;
   SetArrowCursor();
-  if (written == 1) show_information(run);
+  if (written) show_information(run);
   busy_ = 0;
 }
 
@@ -308,7 +308,7 @@ void CZorva7View::InfoCommand(COMMAND_RUN& run) {
     const int32_t type = chart_param_int(h, PARAM_FOUND_TYPE);
     if (run.n == CMD_DATE_INFORMATION) set_chart_param_int(h, PARAM_FOUND_TYPE, FOUND_DATE);
     BeginWaitCursor();
-    if (dispatch_services.show_remarks(h) == 1) topic = kRemarksTopic;
+    if (dispatch_services.show_remarks(h) == 0) topic = kRemarksTopic;
     SetArrowCursor();
     if (run.n == CMD_DATE_INFORMATION) set_chart_param_int(h, PARAM_FOUND_TYPE, type);
   }
