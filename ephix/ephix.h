@@ -1,7 +1,8 @@
 // ephix: the program's library of astronomical routines.
 //
-// The engine's callers know each routine by an ordinal number; the table
-// below maps ordinals to the functions of this header.  Angles are radians
+// The comments below call each routine by its name.  The routines were once
+// known by ordinal numbers, by which the satellite test tables still pick
+// them; the table maps those numbers to the functions.  Angles are radians
 // unless said otherwise, JD is a Julian date, T is Julian centuries from
 // J2000.0 (JD 2451545.0), epochs are Julian years (2000.0 = JD 2451545.0 TT).
 // ERFA computes precession, nutation, obliquity, sidereal time and the
@@ -66,116 +67,133 @@
 //
 // ---------------------------------------------------------------- decisions
 //
-// Right ascension.  The chart keeps the reversed RA (2 pi - alpha).  44, 28
-// (input and its of-date output) and 26 (output) take and give that reversed
-// value; 29, 45 and 48 work on the true RA, and their callers negate.  RA
-// results are wrapped into 0..2 pi.
+// Right ascension.  The chart keeps the reversed RA (2 pi - alpha).
+// precess_ra_dec, equatorial_to_horizon (input and its of-date output) and
+// horizon_to_equatorial (output) take and give that reversed value;
+// galactic_to_equatorial, rotate_ra_dec and equatorial_to_galactic work on
+// the true RA, and their callers negate.  RA results are wrapped into
+// 0..2 pi.
 //
 // Matrices are double[3][3], m[i] being row i.  A frame matrix holds in its
 // rows the axes of the target frame written in the source frame, so that
-//   46  multiply_matrix_vector            out = m v   carries source -> target,
-//   21  multiply_matrix_transpose_vector  out = mT v  carries target -> source,
-//   45  rotate_ra_dec                     flag 0 as 46, flag 1 (inverse) as 21.
-// 57 precession_matrix(from, to) carries epoch `from` to epoch `to` through
-// 46, and back through 21: the solar-system code builds it with (date,
-// 2000.0) and uses 21 for J2000 -> date and 46 for date -> J2000; the grid
-// code builds it with (epoch, 2000.0) and installs it as a projection frame
-// matrix (frame -> J2000 through 45 flag 0).  35 is the J2000 -> galactic
-// matrix (galactic axes as rows).  Matrix rows are numbered 0..2.
+//   multiply_matrix_vector            out = m v   carries source -> target,
+//   multiply_matrix_transpose_vector  out = mT v  carries target -> source,
+//   rotate_ra_dec                     flag 0 as multiply_matrix_vector,
+//                                     flag 1 (inverse) as
+//                                     multiply_matrix_transpose_vector.
+// precession_matrix(from, to) carries epoch `from` to epoch `to` through
+// multiply_matrix_vector, and back through multiply_matrix_transpose_vector:
+// the solar-system code builds it with (date, 2000.0) and uses
+// multiply_matrix_transpose_vector for J2000 -> date and
+// multiply_matrix_vector for date -> J2000; the grid code builds it with
+// (epoch, 2000.0) and installs it as a projection frame matrix (frame ->
+// J2000 through rotate_ra_dec flag 0).  galactic_matrix is the J2000 ->
+// galactic matrix (galactic axes as rows).  Matrix rows are numbered 0..2.
 //
-// Rotation senses.  53 rotate_vector_about_x(v, a) turns the vector by +a
+// Rotation senses.  rotate_vector_about_x(v, a) turns the vector by +a
 // about the x axis: y' = y cos a - z sin a, z' = y sin a + z cos a; with
 // +obliquity it carries ecliptic to equatorial coordinates, with -obliquity
-// back.  62 rotate_matrix_rows(m, i, j, a) treats rows i and j the same way:
+// back.  rotate_matrix_rows(m, i, j, a) treats rows i and j the same way:
 // row_i' = row_i cos a - row_j sin a, row_j' = row_i sin a + row_j cos a;
 // rows 1 and 2 turned by -obliquity change a J2000 -> equator-of-date matrix
 // into a J2000 -> ecliptic-of-date matrix.
 //
-// Galactic frame (29, 35, 48): the IAU 1958 system as realised for the
-// Hipparcos catalogue, with J2000 taken as the ICRS.  29 takes (b, l) and
-// gives the true (ra, dec); 48 takes the true (ra, dec) and gives (b, l):
+// Galactic frame (galactic_to_equatorial, galactic_matrix,
+// equatorial_to_galactic): the IAU 1958 system as realised for the
+// Hipparcos catalogue, with J2000 taken as the ICRS.  galactic_to_equatorial
+// takes (b, l) and gives the true (ra, dec); equatorial_to_galactic takes
+// the true (ra, dec) and gives (b, l):
 // latitude first in both, as their callers hand them over.
 //
-// Horizon (28, 26).  28 is geometric (no refraction: callers add it): the
-// J2000 position is precessed to the mean equator and equinox of the date
-// (IAU 1976) and referred to the IAU 1982 mean sidereal time at the site
-// (longitude east positive).  Azimuth counts from the south through the west,
-// in -pi..pi.  28 also gives the place of date (reversed RA, dec) and returns
-// the meridian angle: the angle the sky still turns before the object
+// Horizon (equatorial_to_horizon, horizon_to_equatorial).
+// equatorial_to_horizon is geometric (no refraction: callers add it): the
+// J2000 position is precessed to the mean equator and equinox of the date (IAU
+// 1976) and referred to the IAU 1982 mean sidereal time at the site (longitude
+// east positive).  Azimuth counts from the south through the west, in -pi..pi.
+// equatorial_to_horizon also gives the place of date (reversed RA, dec) and
+// returns the meridian angle: the angle the sky still turns before the object
 // crosses the meridian (minus the local hour angle), in -pi..pi; it is 0 at
-// transit and shrinks as time goes on.  26 takes the azimuth counted from
-// the north (the callers pass 28's azimuth + pi) and the altitude, and gives
-// the J2000 (reversed RA, dec), so that 26 undoes 28.
+// transit and shrinks as time goes on.  horizon_to_equatorial takes the
+// azimuth counted from the north (the callers pass equatorial_to_horizon's
+// azimuth + pi) and the altitude, and gives the J2000 (reversed RA, dec), so
+// that it undoes equatorial_to_horizon.
 //
-// Body orientation (8).  The matrix holds in its rows the body-fixed axes
-// written in J2000 equatorial coordinates: x towards the prime meridian, y
-// towards the meridian 90 degrees west of it, z along the north pole, so
-// that for m v (46) of a direction atan2(y, x) is its planetographic west
-// longitude.  The frame is left-handed; callers that need a rotation change
-// the sign of the y axis.  The Earth's prime meridian stands at the
-// Greenwich mean sidereal time (33) on the mean equator of date (57, UT for
-// both), as in 28.  Every other body with a model follows the IAU rotation
-// models (WGCCRE 2009 report: pole right ascension and declination in the
-// ICRF, prime-meridian angle W), evaluated at the TD of the UT date (63
-// inside): the Sun, the planets, Pluto, the Moon and the satellites with a
-// model (body numbers 11-20, 22-31, 40, 47-64, 66-71; not Hyperion, which
-// tumbles, nor the irregular outer satellites).  The kind picks the
+// Body orientation (body_orientation).  The matrix holds in its rows the
+// body-fixed axes written in J2000 equatorial coordinates: x towards the prime
+// meridian, y towards the meridian 90 degrees west of it, z along the north
+// pole, so that for m v (multiply_matrix_vector) of a direction atan2(y, x) is
+// its planetographic west longitude.  The frame is left-handed; callers that
+// need a rotation change the sign of the y axis.  The Earth's prime meridian
+// stands at the Greenwich mean sidereal time (greenwich_mean_sidereal_time) on
+// the mean equator of date (precession_matrix, UT for both), as in
+// equatorial_to_horizon.  Every other body with a model follows the IAU
+// rotation models (WGCCRE 2009 report: pole right ascension and declination in
+// the ICRF, prime-meridian angle W), evaluated at the TD of the UT date
+// (delta_t inside): the Sun, the planets, Pluto, the Moon and the satellites
+// with a model (body numbers 11-20, 22-31, 40, 47-64, 66-71; not Hyperion,
+// which tumbles, nor the irregular outer satellites).  The kind picks the
 // rotation system of Jupiter and Saturn: 1 System I, 2 System II, 0 and 3
 // System III.  Saturn's System II (the classical 10 h 38 m 25.4 s of its
-// temperate belts) has no zero point in the models: it is taken to
-// coincide with System III at J2000.0.  Other bodies have one system and
-// ignore the kind.
+// temperate belts) has no zero point in the models: it is taken to coincide
+// with System III at J2000.0.  Other bodies have one system and ignore the
+// kind.
 //
-// Satellites (6, 10, 7, 24).  6 is J. Meeus' higher-accuracy method
-// (Astronomical Algorithms, chapter 44, after Lieske's E5), 10 his
-// chapter 46 (Dourneau's theories); both give the ecliptic and equinox of
-// date.  6 counts in Jupiter radii of 0.0004773506334013981 AU (71,410.6
-// km: the factor its caller turns them into AU with), converted from the
-// theory's own 71,398 km.  7 and 24 are precessing Keplerian mean orbits
-// about each planet's Laplace plane; their elements, sources and accuracy
-// stand in ephix/satellite_mean_orbits.cpp and data/README.
+// Satellites (galilean_satellites, saturn_satellite, satellite_by_index,
+// satellite_by_id).  galilean_satellites is J. Meeus' higher-accuracy method
+// (Astronomical Algorithms, chapter 44, after Lieske's E5), saturn_satellite
+// his chapter 46 (Dourneau's theories); both give the ecliptic and equinox of
+// date.  galilean_satellites counts in Jupiter radii of 0.0004773506334013981
+// AU (71,410.6 km: the factor its caller turns them into AU with), converted
+// from the theory's own 71,398 km.  satellite_by_index and satellite_by_id are
+// precessing Keplerian mean orbits about each planet's Laplace plane; their
+// elements, sources and accuracy stand in ephix/satellite_mean_orbits.cpp and
+// data/README.
 //
-// Sidereal time and Earth orientation: 33 is the IAU 1982 Greenwich mean
-// sidereal time of a UT JD, in 0..2 pi; 41 the IAU 1980 mean obliquity
-// (84381.448" at J2000); 42 the IAU 1980 nutation, in arcseconds.  The T
-// of 41 and 42 and the epochs of 44 and 57 are dynamical time; UT in their
-// place changes nothing of note.  28 and 26 take the UT JD for both.
+// Sidereal time and Earth orientation: greenwich_mean_sidereal_time is the
+// IAU 1982 Greenwich mean sidereal time of a UT JD, in 0..2 pi;
+// mean_obliquity the IAU 1980 mean obliquity (84381.448" at J2000); nutation
+// the IAU 1980 nutation, in arcseconds.  The T of mean_obliquity and
+// nutation and the epochs of precess_ra_dec and precession_matrix are
+// dynamical time; UT in their place changes nothing of note.
+// equatorial_to_horizon and horizon_to_equatorial take the UT JD for both.
 //
-// Delta T (63): from 1620 to the last year of its table (2026) the observed
-// values (the Astronomical Almanac's every second year to 1972, the US
-// Naval Observatory's and IERS's yearly values after it), joined by cubic
+// Delta T (delta_t): from 1620 to the last year of its table (2026) the
+// observed values (the Astronomical Almanac's every second year to 1972, the
+// US Naval Observatory's and IERS's yearly values after it), joined by cubic
 // Hermite curves.  After the table a cubic carries the last value and the
 // trend of its last three years into the polynomials, meeting them in value
 // and slope in 2100.  Elsewhere the polynomials of Espenak and Meeus (NASA,
-// 2006) for the years -500 to 2150, and outside them their long-term
-// parabola -20 + 32 u^2 s, u = (year - 1820) / 100; before 1620 they are
-// shifted to meet the table's first value, the shift fading out over the
-// century before it.  (Their 2005-2050 branch, a forecast of 2006, ran
-// some 6 s ahead of the observed values by 2026.)  The year of a JD is
-// 2000 + (JD - 2451545) / 365.25.  50 takes the text after "DELTA_T=": a
-// constant in seconds (a decimal number, blanks around it allowed, ended by
-// the end of the text or of its line); while it is set 63 returns that
-// constant for every date.  Null or an empty text
-// removes the override; any other text removes it too and 50 returns -1.
+// 2006) for the years -500 to 2150, and outside them their long-term parabola
+// -20 + 32 u^2 s, u = (year - 1820) / 100; before 1620 they are shifted to
+// meet the table's first value, the shift fading out over the century before
+// it.  (Their 2005-2050 branch, a forecast of 2006, ran some 6 s ahead of the
+// observed values by 2026.)  The year of a JD is 2000 + (JD - 2451545) /
+// 365.25.  set_user_delta_t takes the text after "DELTA_T=": a constant in
+// seconds (a decimal number, blanks around it allowed, ended by the end of the
+// text or of its line); while it is set delta_t returns that constant for
+// every date.  Null or an empty text removes the override; any other text
+// removes it too and set_user_delta_t returns -1.
 //
-// Calendars (19, 23): calendar 0 is the proleptic Gregorian calendar,
-// calendar 1 the proleptic Julian calendar; neither switches at 1582 by
-// itself (callers choose the Julian calendar before 1583 where they want
-// it).  Years are astronomical (year 0 = 1 BC).  A day number is the JD of
-// the date's noon.  23 accepts days and months outside their ranges and
-// counts on (day 0 is the last day of the month before; month 13 is January
-// of the next year); years are held to +-1e9.  23's flag: bit value 1 set =
-// Julian calendar.
+// Calendars (day_number_to_date, date_to_day_number): calendar 0 is the
+// proleptic Gregorian calendar, calendar 1 the proleptic Julian calendar;
+// neither switches at 1582 by itself (callers choose the Julian calendar
+// before 1583 where they want it).  Years are astronomical (year 0 = 1 BC).  A
+// day number is the JD of the date's noon.  date_to_day_number accepts days
+// and months outside their ranges and counts on (day 0 is the last day of the
+// month before; month 13 is January of the next year); years are held to
+// +-1e9.  date_to_day_number's flag: bit value 1 set = Julian calendar.
 //
-// Date text (27).  Full form, 23 characters, columns counted in characters:
+// Date text (format_date_time).  Full form, 23 characters, columns counted
+// in characters:
 //   "%2d %3s%5ld %02d:%02d:%05.2f" of day, month name, year, hours,
 //   minutes, seconds, e.g. "15 Oct 1582 09:05:07.25" or " 1 Mar  -44 ..."
 //   columns 0-1 day (blank-padded), 3-5 month (first three characters of the
-//   name given to 61, English by default), 6-10 year ("%5ld": the blank at
-//   column 6 separates years -999..9999), 11 blank, 12-13 hours, 15-16
-//   minutes, 18-19 seconds, 20-22 hundredths.  The text is rounded to 0.01 s
-//   (carrying into the next day); every shorter form is a cut of it, so
-//   shorter forms truncate, and callers add half of the last unit shown.
+//   name given to set_month_name, English by default), 6-10 year ("%5ld":
+//   the blank at column 6 separates years -999..9999), 11 blank, 12-13
+//   hours, 15-16 minutes, 18-19 seconds, 20-22 hundredths.  The text is
+//   rounded to 0.01 s (carrying into the next day); every shorter form is
+//   a cut of it, so shorter forms truncate, and callers add half of the
+//   last unit shown.
 // Flag bits:
 //   1      Julian calendar (else Gregorian)
 //   2      stop after the seconds:  "15 Oct 1582 09:05:07"  (20 characters)
@@ -188,49 +206,53 @@
 // Other bits are ignored.  A JD that is not finite or beyond +-1e12 days
 // gives an empty text.
 //
-// 1 and 2 clamp their argument to -1..1.
+// arc_cosine and arc_sine clamp their argument to -1..1.
 //
-// Refraction (51, 52): Saemundsson's formula (Meeus, Astronomical Algorithms,
-// 16.4, with its zenith correction) for a geometric altitude, giving the
-// amount to add; 51 is for 1010 mbar and 10 C, 52 scales it by
-// (pressure / 1010) (283 / temperature in kelvin).  Humidity changes optical
-// refraction by far less than the formula's own error and is not used.
-// Below -1.9 degrees (the formula's turning point) the value at -1.9 degrees
-// is given.
+// Refraction (standard_refraction, refraction): Saemundsson's formula (Meeus,
+// Astronomical Algorithms, 16.4, with its zenith correction) for a geometric
+// altitude, giving the amount to add; standard_refraction is for 1010 mbar and
+// 10 C, refraction scales it by (pressure / 1010) (283 / temperature in
+// kelvin).  Humidity changes optical refraction by far less than the formula's
+// own error and is not used.  Below -1.9 degrees (the formula's turning point)
+// the value at -1.9 degrees is given.
 //
-// Planets (3, 11) and Pluto (9).  3 and 11 give VSOP87D: heliocentric
-// longitude, latitude (radians, longitude in 0..2 pi) and radius (AU) of
-// planets 1..8 (Mercury .. Neptune; 3 is the Earth itself, not the
-// Earth-Moon barycentre) in the dynamical ecliptic and equinox of date, for
-// T in Julian centuries of TD.  Callers add the FK5 correction themselves.
-// 3 reads the whole series from a file (and keeps it while the file's name,
-// size and change time stay the same), "big_vsop.bin" in the current folder
-// when the name is null (the engine's callers pass 0 there, and their two
-// trailing zeros have no counterpart here).  11 sums the truncated series of
-// the theory buffer, one coordinate a call, leaving out the terms below the
-// caller's threshold.  9 gives Pluto's heliocentric L, B, R in the ecliptic
-// and equinox of J2000 from Meeus' series in the same buffer.  The files'
-// layouts, the accuracy of the truncation and the threshold units stand in
-// ephix/vsop_files.h.  The buffer is the VSOP_BUFFER_SIZE bytes of
-// "vsop/vsop.bin"; a buffer that is not such a file gives 0 from 11 and -1
-// from 9, with zeros.
+// Planets (vsop87_full, vsop87_truncated) and Pluto (pluto_position).
+// vsop87_full and vsop87_truncated give VSOP87D: heliocentric longitude,
+// latitude (radians, longitude in 0..2 pi) and radius (AU) of planets 1..8
+// (Mercury .. Neptune; body 3 is the Earth itself, not the Earth-Moon
+// barycentre) in the dynamical ecliptic and equinox of date, for T in Julian
+// centuries of TD.  Callers add the FK5 correction themselves.  vsop87_full
+// reads the whole series from a file (and keeps it while the file's name, size
+// and change time stay the same), "big_vsop.bin" in the current folder when
+// the name is null (the engine's callers pass 0 there, and their two trailing
+// zeros have no counterpart here).  vsop87_truncated sums the truncated series
+// of the theory buffer, one coordinate a call, leaving out the terms below the
+// caller's threshold.  pluto_position gives Pluto's heliocentric L, B, R in
+// the ecliptic and equinox of J2000 from Meeus' series in the same buffer.  The
+// files' layouts, the accuracy of the truncation and the threshold units stand
+// in ephix/vsop_files.h.  The buffer is the VSOP_BUFFER_SIZE bytes of
+// "vsop/vsop.bin"; a buffer that is not such a file gives 0 from
+// vsop87_truncated and -1 from pluto_position, with zeros.
 //
-// PS-1996 (36, 32, 64): "vsop/ps_1996.dat" holds Chebyshev pieces of
-// Pluto's heliocentric position, mean equator and equinox of J2000, for TD
-// 1700.0 to 2302, fitted within 6e-6 AU to the Pluto of astronomy-engine
-// 2.1.19 (layout in ephix/ps1996.cpp).  The planets 1..8 are not in the
-// file (that source computes them from a shortened VSOP87): 36 gives null
-// for them, as for a date outside the pieces, and the callers use VSOP87.
+// PS-1996 (ps1996_open, ps1996_evaluate, ps1996_free): "vsop/ps_1996.dat"
+// holds Chebyshev pieces of Pluto's heliocentric position, mean equator and
+// equinox of J2000, for TD 1700.0 to 2302, fitted within 6e-6 AU to the Pluto
+// of astronomy-engine 2.1.19 (layout in ephix/ps1996.cpp).  The planets 1..8
+// are not in the file (that source computes them from a shortened VSOP87):
+// ps1996_open gives null for them, as for a date outside the pieces, and the
+// callers use VSOP87.
 //
-// Moon (14, 37-39).  14 sums the ELP/MPP02 series (Chapront and Francou,
+// Moon (elp_mpp02_moon, moon_arguments, moon_latitude, moon_longitude).
+// elp_mpp02_moon sums the ELP/MPP02 series (Chapront and Francou,
 // 2003, constants fitted to DE405) of "vsop/elp82.dat", truncated to 0.08"
 // and 0.11 km of the whole series over 1800-2200 (layout in
 // ephix/moon.cpp); the file is read once and kept while its name, size and
-// change time stay the same.  37 to 39 are the short theory of Meeus,
-// Astronomical Algorithms, chapter 47 (about 10" in longitude, 4" in
-// latitude): 37 computes the fundamental arguments and sums the periodic
-// terms, 38 and 39 return the results; geometric coordinates of the mean
-// equinox of date, without nutation.
+// change time stay the same.  moon_arguments, moon_latitude and
+// moon_longitude are the short theory of Meeus, Astronomical Algorithms,
+// chapter 47 (about 10" in longitude, 4" in latitude): moon_arguments
+// computes the fundamental arguments and sums the periodic terms,
+// moon_latitude and moon_longitude return the results; geometric
+// coordinates of the mean equinox of date, without nutation.
 #pragma once
 
 #include <cstddef>
@@ -241,35 +263,34 @@ namespace ephix {
 
 // ---------------------------------------------------------------- vectors and matrices
 
-double arc_cosine(double x);  // 1
-double arc_sine(double x);    // 2
+double arc_cosine(double x);
+double arc_sine(double x);
 
-// 43: (cos lat cos lon, cos lat sin lon, sin lat).
+// (cos lat cos lon, cos lat sin lon, sin lat).
 void unit_vector(double lon, double lat, double v[3]);
-// 46: out = m v.  out may be v.
+// out = m v.  out may be v.
 void multiply_matrix_vector(const double m[3][3], const double v[3], double out[3]);
-// 21: out = transpose(m) v.  out may be v.
+// out = transpose(m) v.  out may be v.
 void multiply_matrix_transpose_vector(const double m[3][3], const double v[3], double out[3]);
-// 34: transposes in place; 0.
+// transposes in place; 0.
 int transpose_matrix(double m[3][3]);
-// 60
 void identity_matrix(double m[3][3]);
-// 62: rows i and j (0..2) turned by angle (sense above).
+// rows i and j (0..2) turned by angle (sense above).
 void rotate_matrix_rows(double m[3][3], int i, int j, double angle);
-// 53: v turned by angle about the x axis, in place (sense above).
+// v turned by angle about the x axis, in place (sense above).
 void rotate_vector_about_x(double v[3], double angle);
 
 // ---------------------------------------------------------------- planets
 
-// 3: out = L, B, R of planet body (1..8) from the whole series in `file`
+// out = L, B, R of planet body (1..8) from the whole series in `file`
 // (null: "big_vsop.bin").  0; -1 when the file does not open, -2 when it is
 // damaged (or T is not finite), -3 for another body; out is zero on failure.
 int vsop87_full(const char* file, int body, double out[3], double T);
-// 11: coordinate 0 (L), 1 (B) or 2 (R) of planet body (1..8) from the
+// coordinate 0 (L), 1 (B) or 2 (R) of planet body (1..8) from the
 // truncated series in the theory buffer, terms below threshold (units of
 // 1e-11 rad or AU) left out.
 double vsop87_truncated(const uint8_t* buffer, int body, int coordinate, double T, double threshold);
-// 9: out = Pluto's L, B (radians), R (AU), ecliptic and equinox of J2000,
+// out = Pluto's L, B (radians), R (AU), ecliptic and equinox of J2000,
 // terms whose coefficients are both below threshold (1e-6 degree, 1e-7 AU)
 // left out.  0, or -1 for a buffer without the series.
 int pluto_position(const uint8_t* buffer, double out[3], double T, int threshold);
@@ -279,7 +300,7 @@ int pluto_position(const uint8_t* buffer, double out[3], double T, int threshold
 // One opened PS-1996 series of a body for a span of dates.
 struct PS1996_SERIES;
 
-// 36: opens the series of body (1..9) that covers the TD date jd from
+// opens the series of body (1..9) that covers the TD date jd from
 // `file` (null: "vsop/ps_1996.dat" under the current folder).  The series,
 // or null when the file, the body or the date is not covered.
 PS1996_SERIES* ps1996_open(const char* file, double jd, int body);
@@ -294,16 +315,16 @@ bool ps1996_file_found(const char* file);
 // caller asking for every planet of every date need not open it for each:
 // the next open of a body it holds (Pluto's) sees a changed file.
 bool ps1996_may_hold(const char* file, int body);
-// 32: out = the body's heliocentric rectangular position (AU), equatorial
+// out = the body's heliocentric rectangular position (AU), equatorial
 // J2000, at the TD date jd.  0, or nonzero when jd lies outside the piece
-// of the series that 36 opened (the 2000 days about its date).
+// of the series that ps1996_open opened (the 2000 days about its date).
 int ps1996_evaluate(double jd, const PS1996_SERIES* series, double out[3], int flags);
-// 64: frees a series from 36 (null is allowed).
+// Frees a series from ps1996_open (null is allowed).
 void ps1996_free(PS1996_SERIES* series);
 
 // ---------------------------------------------------------------- Moon
 
-// 14: out = the geocentric Moon (km), rectangular, ecliptic and equinox of
+// out = the geocentric Moon (km), rectangular, ecliptic and equinox of
 // J2000, from the ELP series in `file` (null: "vsop/elp82.dat" under the
 // current folder), for T in Julian centuries of TD.  0, or nonzero when the
 // series cannot be read (out is zero then).
@@ -318,39 +339,40 @@ struct MOON_ARGUMENTS {
   double longitude;    // degrees, 0..360
   double distance_km;  // of the centres
 };
-// 37: the fundamental arguments for T in Julian centuries of TD, and from
-// them the Moon's place, which 38 and 39 then return.
+// the fundamental arguments for T in Julian centuries of TD, and from
+// them the Moon's place, which moon_latitude and moon_longitude then
+// return.
 void moon_arguments(double T, MOON_ARGUMENTS* arguments);
-// 38: the Moon's geocentric ecliptic latitude of date in degrees.
+// the Moon's geocentric ecliptic latitude of date in degrees.
 double moon_latitude(const MOON_ARGUMENTS* arguments);
-// 39: the Moon's geocentric ecliptic longitude of date in degrees; the
+// the Moon's geocentric ecliptic longitude of date in degrees; the
 // distance of the centres in km goes to *distance_km when it is not null.
 double moon_longitude(const MOON_ARGUMENTS* arguments, double* distance_km);
 
 // ---------------------------------------------------------------- satellites
 
-// 6: out[k] = satellite k + 1 (Io, Europa, Ganymede, Callisto) of the
+// out[k] = satellite k + 1 (Io, Europa, Ganymede, Callisto) of the
 // satellites whose bit k is set in mask (the others zero), relative to
 // Jupiter's centre, in Jupiter radii of 0.0004773506334013981 AU, ecliptic
 // and equinox of date, at the TD date jd.  0, or nonzero for a date that is
 // not finite.
 int galilean_satellites(double jd, double out[4][3], int mask, int flags);
-// 10: out = Saturn satellite index 0..7 (Mimas .. Iapetus) relative to
+// out = Saturn satellite index 0..7 (Mimas .. Iapetus) relative to
 // Saturn's centre, AU, ecliptic and equinox of date, at the TD date jd.  0,
 // or nonzero for an unknown index.
 int saturn_satellite(double jd, double out[3], int index, int flags);
-// 7: out = satellite index 0..8 (Ariel, Umbriel, Titania, Oberon, Miranda,
+// out = satellite index 0..8 (Ariel, Umbriel, Titania, Oberon, Miranda,
 // Phobos, Deimos, Triton, Charon) relative to its planet's centre, AU,
 // equatorial J2000, at the TD date jd.  0, or nonzero for an unknown index.
 int satellite_by_index(int index, double jd, double out[3]);
-// 24: out = the satellite of the standard id (planet x 100 + number)
+// out = the satellite of the standard id (planet x 100 + number)
 // relative to its planet's centre, km, equatorial J2000, at the TD date jd.
 // 0, or nonzero for an id the library has no orbit of (out is zero then).
 int satellite_by_id(double jd, int id, double out[3]);
 
 // ---------------------------------------------------------------- bodies
 
-// 8: m := the orientation of body (a body number 0..95; 3 = the Earth) at
+// m := the orientation of body (a body number 0..95; 3 = the Earth) at
 // the UT date jd in the rotation system kind (0 = the body's own; 1-3 the
 // Systems I-III of Jupiter and Saturn).  0, or -1 when the body has no
 // rotation model or jd is not finite (m is then unchanged).
@@ -358,14 +380,14 @@ int body_orientation(int body, int kind, double jd, double m[3][3]);
 
 // ---------------------------------------------------------------- time
 
-// 63: TD - UT in seconds for a JD (the user's value while one is set).
+// TD - UT in seconds for a JD (the user's value while one is set).
 double delta_t(double jd);
 // Delta T for a decimal year without the user's value: the observed values
 // where the table holds them, the forecast after it, the polynomials before.
 double delta_t_of_year(double year);
 // The Espenak-Meeus polynomials alone for a decimal year.
 double delta_t_model(double year);
-// 50: 0 when the text was taken (or the override removed), -1 when it is
+// 0 when the text was taken (or the override removed), -1 when it is
 // not a number or lies outside +-USER_DELTA_T_LIMIT seconds (the override
 // is removed then as well).
 int set_user_delta_t(const char* text);
@@ -376,7 +398,7 @@ constexpr double USER_DELTA_T_LIMIT = 1e6;
 // A count that grows whenever the user's delta T is set or removed, so that
 // a cache of quantities that depend on delta T knows when to drop them.
 unsigned delta_t_changes();
-// 33: Greenwich mean sidereal time of a UT JD, radians in 0..2 pi.
+// Greenwich mean sidereal time of a UT JD, radians in 0..2 pi.
 double greenwich_mean_sidereal_time(double jd);
 
 // UT1 - UTC.  The chart's dates are UTC; the Earth's rotation for the
@@ -415,9 +437,9 @@ void clear_ut1_table();
 size_t ut1_table_days();
 // UT1 - UTC in seconds at the UTC Julian date jd.
 double ut1_minus_utc(double jd);
-// 41: mean obliquity of the ecliptic for T, radians.
+// mean obliquity of the ecliptic for T, radians.
 double mean_obliquity(double T);
-// 42: nutation in longitude for T in arcseconds; the nutation in obliquity
+// nutation in longitude for T in arcseconds; the nutation in obliquity
 // (arcseconds) goes to *obliquity when it is not null.
 double nutation(double T, double* obliquity);
 
@@ -426,11 +448,11 @@ double nutation(double T, double* obliquity);
 constexpr int CALENDAR_GREGORIAN = 0;
 constexpr int CALENDAR_JULIAN = 1;
 
-// 19: the date of day number n in calendar 0 (Gregorian) or 1 (Julian);
+// the date of day number n in calendar 0 (Gregorian) or 1 (Julian);
 // 2..6 go to the further calendars.  0, or -1 for an unknown calendar or
 // one that cannot give this date (day, month and year are 0 then).
 int day_number_to_date(long n, int calendar, int* day, int* month, long* year);
-// 23: the day number (the JD of noon) of a date; Julian calendar when bit
+// the day number (the JD of noon) of a date; Julian calendar when bit
 // value 1 of flags is set.
 long date_to_day_number(int day, int month, long year, int flags);
 // Splits a Julian date into its day number (as day_number_to_date takes it)
@@ -439,12 +461,13 @@ long date_to_day_number(int day, int month, long year, int flags);
 // with nothing written, for a date that is not finite or lies beyond 1e12
 // days.
 bool split_julian_date(double jd, long ticks_per_day, long* day_number, long* ticks);
-// Calendars 2 to 6 of ordinal 19 (the further and the Chinese calendars).
+// Calendars 2 to 6 of day_number_to_date (the further and the Chinese
+// calendars).
 int day_number_to_further_calendar(long n, int calendar, int* day, int* month, long* year);
 // The day of the week of day number n: 0 Sunday, 1 Monday .. 6 Saturday.
 int day_number_weekday(long n);
 
-// The further calendars of ordinal 19.
+// The further calendars of day_number_to_date.
 //   2 Hebrew, the arithmetic calendar: months from Nisan (1) to Adar (12)
 //     and Adar II (13); Adar I of a leap year is month 14.  Years Anno Mundi.
 //   3 Islamic, the tabular calendar of the civil epoch (1 Muharram AH 1 =
@@ -456,10 +479,11 @@ int day_number_weekday(long n);
 //   5 Persian (solar Hijri) by the 33-year rule: year y is a leap year when
 //     (25 y + 11) mod 33 < 8; months 1-6 of 31 days, 7-11 of 30, 12 of 29
 //     or 30.  Days before 1 Farvardin AP 1 give -1.
-//   6 Chinese, from the table that 59 loaded (-1 without it or outside
-//     it): the day of the month, the month's place in its year (1-12, or
-//     1-13 in a year with a leap month: 30 gives the leap month's place, and
-//     the months from it on carry the number of the month before them), and
+//   6 Chinese, from the table that load_chinese_calendar loaded (-1
+//     without it or outside it): the day of the month, the month's place in
+//     its year (1-12, or 1-13 in a year with a leap month:
+//     chinese_leap_month gives the leap month's place, and the months from
+//     it on carry the number of the month before them), and
 //     the running year, 60 (c - 1) + k for year k of cycle c (the year that
 //     began in February 1984 is year 1 of cycle 78).
 // Days beyond 100000 years from now give -1 in all of them.
@@ -480,13 +504,14 @@ constexpr int FRENCH_COMPLEMENTARY_DAYS = 13;
 // lengths one character a month, '0' for 29 days and '1' for 30.  Line ends
 // LF or CR LF.  chinese_table_text writes such a table.
 //
-// 59: reads the table (a NUL-ended text) and keeps it in place of the one
+// reads the table (a NUL-ended text) and keeps it in place of the one
 // before.  0; -1 when the text is not such a table (no table is kept then).
 int load_chinese_calendar(const char* text);
-// 30: the leap place of the Chinese year of the day that 19 last converted
+// the leap place of the Chinese year of the day that day_number_to_date
+// last converted
 // in calendar 6 (0: none, or no day converted since the table loaded).
 int chinese_leap_month();
-// Calendar 6 of ordinal 19 (day_number_to_further_calendar).
+// Calendar 6 of day_number_to_date (day_number_to_further_calendar).
 int day_number_to_chinese(long n, int* day, int* month, long* year);
 // The number that the month at place `place` of a Chinese year carries,
 // leap_place being the year's leap place (0: none): the leap month and the
@@ -520,44 +545,45 @@ constexpr int DATE_TEXT_MINUTES = 0x100;
 // Room for the longest date text with its terminating zero.
 constexpr size_t DATE_TEXT_SIZE = 48;
 
-// 27: writes the date text of jd into out (at most size - 1 bytes and a
+// writes the date text of jd into out (at most size - 1 bytes and a
 // zero) and returns its length in bytes.
 int format_date_time(char* out, size_t size, double jd, int flags);
-// 61: the name of month 1..12 for the date text (the library keeps a copy);
+// the name of month 1..12 for the date text (the library keeps a copy);
 // 0, or -1 for a month outside 1..12 or a null name.
 int set_month_name(int month, const char* name);
 
 // ---------------------------------------------------------------- frames
 
-// 44: pos = (reversed RA, dec) precessed in place from one epoch to another.
+// pos = (reversed RA, dec) precessed in place from one epoch to another.
 void precess_ra_dec(double pos[2], double from_epoch, double to_epoch);
-// 57: the matrix that carries epoch from_epoch to to_epoch through 46.
+// the matrix that carries epoch from_epoch to to_epoch through
+// multiply_matrix_vector.
 void precession_matrix(double from_epoch, double to_epoch, double m[3][3]);
-// 45: the true (ra, dec) rotated by m (inverse 0) or by its transpose
+// the true (ra, dec) rotated by m (inverse 0) or by its transpose
 // (inverse 1).  out may be in.
 void rotate_ra_dec(const double in[2], const double m[3][3], int inverse, double out[2]);
-// 35: the J2000 -> galactic matrix.
+// the J2000 -> galactic matrix.
 void galactic_matrix(double m[3][3]);
-// 29: galactic (b, l) to the true J2000 (ra, dec).
+// galactic (b, l) to the true J2000 (ra, dec).
 void galactic_to_equatorial(double b, double l, double* ra, double* dec);
-// 48: the true J2000 (ra, dec) to galactic (b, l).
+// the true J2000 (ra, dec) to galactic (b, l).
 void equatorial_to_galactic(double ra, double dec, double* b, double* l);
-// 28: pos = J2000 (reversed RA, dec) seen from the site (longitude east
+// pos = J2000 (reversed RA, dec) seen from the site (longitude east
 // positive, latitude) at the UT JD: horizon = (azimuth from the south,
 // geometric altitude), of_date = (reversed RA, dec) of the mean equator and
 // equinox of date (may be null).  Returns the meridian angle.
 double equatorial_to_horizon(const double pos[2], double longitude, double latitude, double jd, double horizon[2],
                              double of_date[2]);
-// 26: horizon = (azimuth from the north, altitude) to the J2000 (reversed
+// horizon = (azimuth from the north, altitude) to the J2000 (reversed
 // RA, dec) for the site and UT JD.
 void horizon_to_equatorial(const double horizon[2], double longitude, double latitude, double jd, double out[2]);
 // Azimuth from the south and altitude of a place of date with local hour
 // angle h and declination dec, seen from latitude lat.
 void hour_angle_to_horizon(double h, double dec, double lat, double* azimuth, double* altitude);
 
-// 51: refraction at 1010 mbar and 10 C for a geometric altitude, radians.
+// refraction at 1010 mbar and 10 C for a geometric altitude, radians.
 double standard_refraction(double altitude);
-// 52: refraction for a geometric altitude at a pressure in millibar, a
+// refraction for a geometric altitude at a pressure in millibar, a
 // temperature in kelvin and a relative humidity 0..1, radians.
 double refraction(double altitude, double pressure_mbar, double temperature_k, double humidity);
 
@@ -609,15 +635,18 @@ void teme_to_j2000(double jd, const double v[3], double out[3], int inverse);
 
 // ---------------------------------------------------------------- sky brightness
 
-// The record the four stages of the sky-brightness model (58, 18, 15, 16)
-// share, exchanged as 528 bytes (little-endian, angles in radians):
+// The record the four stages of the sky-brightness model
+// (sky_brightness_setup, sky_brightness_airmass, sky_brightness_extinction,
+// sky_brightness_result) share, exchanged as 528 bytes (little-endian,
+// angles in radians):
 //    0 zenith distance of the Moon       8 of the Sun
 //   16 angle between the Moon and the Sun
 //   24 site height, m     32 site latitude     40 air temperature, C
 //   48 relative humidity, percent (taken as 0..99)
 //   56 year (decimal)     64 month 1..12
 //   72 zenith distance of the target  80 its angle from the Moon  88 from the Sun
-//   96 i32: -1 once the target values are set (else 18, 15 and 16 do nothing)
+//   96 i32: -1 once the target values are set (else the last three stages
+//      do nothing)
 //  104 42 working values (SKY_WORK_...)
 //  440 per band U, B, V, R, I: the sky brightness in magnitudes per square
 //      arcsecond (the V-band scale)
@@ -626,7 +655,8 @@ void teme_to_j2000(double jd, const double v[3], double out[3], int inverse);
 constexpr int SKY_BANDS = 5;
 constexpr int SKY_WORK_VALUES = 42;
 constexpr size_t SKY_BRIGHTNESS_BLOCK_BYTES = 528;
-// 16's result when there is none (no target set, or no finite value).
+// What sky_brightness_result gives when there is none (no target set, or
+// no finite value).
 constexpr double SKY_NO_RESULT = 99.0;
 enum SKY_WORK_INDEX {
   SKY_WORK_EXTINCTION = 0,   // 5: total extinction coefficient, magnitudes per airmass
@@ -662,17 +692,17 @@ struct SKY_BRIGHTNESS_BLOCK {
 };
 void encode_sky_brightness_block(const SKY_BRIGHTNESS_BLOCK& block, uint8_t out[SKY_BRIGHTNESS_BLOCK_BYTES]);
 void decode_sky_brightness_block(const uint8_t in[SKY_BRIGHTNESS_BLOCK_BYTES], SKY_BRIGHTNESS_BLOCK* block);
-// 58: the extinction coefficients of the site and season (offsets 0-64).
+// the extinction coefficients of the site and season (offsets 0-64).
 void sky_brightness_setup(SKY_BRIGHTNESS_BLOCK* block);
-// 18: the airmasses towards the target, the Moon and the Sun.
+// the airmasses towards the target, the Moon and the Sun.
 void sky_brightness_airmass(SKY_BRIGHTNESS_BLOCK* block);
-// 15: the extinction towards the target per band.
+// the extinction towards the target per band.
 void sky_brightness_extinction(SKY_BRIGHTNESS_BLOCK* block);
-// 16: the sky brightness per band (night sky, moonlight, and the smaller of
+// the sky brightness per band (night sky, moonlight, and the smaller of
 // twilight and daylight) and the limiting magnitude, which it returns.
 double sky_brightness_result(SKY_BRIGHTNESS_BLOCK* block);
 
-// 20: the sequence number of a variable star's letters within its
+// the sequence number of a variable star's letters within its
 // constellation: R .. Z = 1 .. 9, RR .. RZ, SS .. SZ, ..., ZZ = 10 .. 54,
 // AA .. AZ, BB .. BZ, ..., QZ = 55 .. 334 (J is never used), then V335,
 // V336 ...  Case is ignored.  0 for anything else.

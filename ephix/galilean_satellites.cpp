@@ -1,6 +1,6 @@
-// The four Galilean satellites of Jupiter (ordinal 6): the higher-accuracy
-// method of J. Meeus, Astronomical Algorithms (2nd ed., 1998), chapter 44,
-// which follows J. H. Lieske's theory E5.  The periodic terms are typed in
+// The four Galilean satellites of Jupiter (galilean_satellites): the
+// higher-accuracy method of J. Meeus, Astronomical Algorithms (2nd ed.,
+// 1998), chapter 44, which follows J. H. Lieske's theory E5.  The periodic terms are typed in
 // as published there.  The theory gives each satellite's longitude,
 // latitude and radius vector about Jupiter's equator; they are turned into
 // rectangular coordinates in the ecliptic and equinox of date.

@@ -1,4 +1,4 @@
-// Saturn's satellites I-VIII (ordinal 10): the method of J. Meeus,
+// Saturn's satellites I-VIII (saturn_satellite): the method of J. Meeus,
 // Astronomical Algorithms (2nd ed., 1998), chapter 46, after the theories
 // of G. Dourneau as arranged by D. Harper and D. B. Taylor.  The figures
 // are typed in as published there.  The theory gives each satellite's

@@ -1,5 +1,5 @@
 // The calendar words "text/calendar.dat" (calendar_text) and the Chinese
-// calendar table "text/chi_cal.dat" (ephix ordinal 59) from the same bytes:
+// calendar table "text/chi_cal.dat" (ephix::load_chinese_calendar) from the same bytes:
 // every lookup stays within the text, and a table that is taken converts
 // its days into months and days of the lengths it gives.  Then the same
 // bytes are both files of the calendar lines of the date text, written for

@@ -1,9 +1,10 @@
 // The chart's day in several calendars, at the end of the date text: the
 // Gregorian date with its weekday, the Julian date, the Hebrew, Islamic,
 // French Republican and Persian dates and the Chinese date with its leap
-// month and year names.  The conversions are the library's (ordinal 19,
-// with the Chinese table "text/chi_cal.dat" of ordinal 59); the calendar
-// words come from "text/calendar.dat".
+// month and year names.  The conversions are the library's
+// (ephix::day_number_to_date, with the Chinese table "text/chi_cal.dat"
+// that ephix::load_chinese_calendar loads); the calendar words come from
+// "text/calendar.dat".
 //
 // calendar.dat is a text of sections.  Each section is a header line
 // "<number> <item count n> <letters>" (one language letter per block), then

@@ -6,10 +6,6 @@
 #include "engine/files/data_files.h"
 #include "engine/services/moving_bodies.h"
 
-long asteroid_record_count = 0;
-long numbered_asteroid_count = 0;
-int data_edition = 6;
-
 namespace {
 
 // Asteroid data sets whose files do not say how many of their asteroids are

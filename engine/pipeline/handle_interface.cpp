@@ -40,7 +40,6 @@
 #include "platform/system/keyboard.h"
 #include "platform/system/startup.h"
 
-CHART_INFO* chart_table[MAX_CHARTS] = {};
 int abort_flag = 0;
 
 namespace {

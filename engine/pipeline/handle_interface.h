@@ -251,7 +251,7 @@ constexpr size_t OBJECT_INFO_SIZE = 400;
 int get_object_info_at_point(int h, const double point[2], int point_is_sky, char* text, int next, size_t size);
 // The same with a buffer of OBJECT_INFO_SIZE bytes.
 int get_object_info_at_point(int h, const double point[2], int point_is_sky, char* text, int next);
-// Writes the information text of the found object into "remarks.txt".  1;
+// Writes the information text of the found object into "remarks.txt".  0;
 // -1 for a bad handle.
 int show_remarks(int h);
 // With a text: keeps a copy in the first empty of the ten caption slots

@@ -23,8 +23,6 @@
 #include "ephix/ephix.h"
 #include "platform/files/paths.h"
 
-uint8_t* var_type_table = nullptr;
-
 namespace {
 
 // The layers of a program without its catalogue library.

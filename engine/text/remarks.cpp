@@ -461,7 +461,7 @@ LAST_REMARKS remarks_state(const CHART_INFO* chart) {
 
 int show_remarks(CHART_INFO* chart) {
   const LAST_REMARKS now = remarks_state(chart);
-  if (chart->found.type != FOUND_DAILY_ALMANAC && std::memcmp(&now, &last_remarks_object, sizeof now) == 0) return 1;
+  if (chart->found.type != FOUND_DAILY_ALMANAC && std::memcmp(&now, &last_remarks_object, sizeof now) == 0) return 0;
 
   remarks_file = std::fopen(REMARKS_FILE_NAME, "wb");
   chart->remarks_sections = 0;
@@ -477,5 +477,5 @@ int show_remarks(CHART_INFO* chart) {
 
   if (remarks_file) std::fclose(remarks_file);
   remarks_file = nullptr;
-  return 1;
+  return 0;
 }

@@ -67,7 +67,7 @@ constexpr uint32_t SECTION_PLANETARY = 0x800;
 constexpr uint32_t SECTION_NEBULA_LIST = 0x1000;
 
 // Writes the information text of the chart's found object into
-// "remarks.txt" (working folder), unless the file already holds it.  1.
+// "remarks.txt" (working folder), unless the file already holds it.  0.
 int show_remarks(CHART_INFO* chart);
 
 // printf into the remarks file: the number of characters written, or 0

@@ -6,7 +6,7 @@
 //   make_jupiter_events <theory folder> <output folder> [first year] [last year]
 //
 // The theory folder holds "big_vsop.bin" (data/vsop).  The satellites come
-// from the library's ordinal 6 (Meeus' higher-accuracy method after Lieske's
+// from the library's galilean_satellites (Meeus' higher-accuracy method after Lieske's
 // E5), the Earth and Jupiter from the whole VSOP87D series.  An event is the
 // moment the satellite's centre (for a shadow transit: its shadow's axis)
 // crosses the limb of Jupiter's disc, flattened by 0.06487 along its pole,

@@ -51,12 +51,6 @@
 #include "ui/window/trace_window.h"
 #include "ui/commands/view_commands.h"
 
-int32_t command_argument = 0;
-QWidget* time_step_panel = nullptr;
-QWidget* ccd_frame_panel = nullptr;
-QWidget* scope_pad_panel = nullptr;
-QWidget* overlay_editor_panel = nullptr;
-
 const FIND_BY_NUMBER_ROW FIND_BY_NUMBER_TABLE[FIND_BY_NUMBER_ROWS + 1] = {
     {42, 0x1000, TEXT_HR_NUMBER_PROMPT},
     {43, 0x1001, TEXT_SAO_NUMBER_PROMPT},

@@ -150,7 +150,7 @@ bool CZorva7View::information_window_ready(COMMAND_RUN& run) {
     found_text_due_ = false;
     busy_ = 1;
     begin_wait_cursor();
-    const bool written = dispatch_services.show_remarks(chart()) == 1;
+    const bool written = dispatch_services.show_remarks(chart()) == 0;
     set_arrow_cursor();
     busy_ = 0;
     // The found object has no text of its own: the file tells of
@@ -187,9 +187,9 @@ void CZorva7View::almanac_command(COMMAND_RUN& run) {
     almanac_arguments(run.n, run.text, arguments);
   }
   begin_wait_cursor();
-  const int written = dispatch_services.show_remarks(h);
+  const bool written = dispatch_services.show_remarks(h) == 0;
   set_arrow_cursor();
-  if (written == 1) show_information(run);
+  if (written) show_information(run);
   busy_ = 0;
 }
 
@@ -296,7 +296,7 @@ void CZorva7View::info_command(COMMAND_RUN& run) {
     const int32_t type = chart_param_int(h, PARAM_FOUND_TYPE);
     if (run.n == CMD_DATE_INFORMATION) set_chart_param_int(h, PARAM_FOUND_TYPE, FOUND_DATE);
     begin_wait_cursor();
-    if (dispatch_services.show_remarks(h) == 1) topic = kRemarksTopic;
+    if (dispatch_services.show_remarks(h) == 0) topic = kRemarksTopic;
     set_arrow_cursor();
     if (run.n == CMD_DATE_INFORMATION) set_chart_param_int(h, PARAM_FOUND_TYPE, type);
   }

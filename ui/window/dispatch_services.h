@@ -2,8 +2,10 @@
 // the view below it: the argument of the command being run, the modeless
 // panels that commands open, the setting toggles (whose items the menu bar
 // ticks) and the engine and view entries that commands call, which tests
-// replace with recorders.  The dispatcher (ui/commands/dispatcher.cpp) defines
-// them.
+// replace with recorders.  The argument and the panels are defined in
+// dispatch_services.cpp beside this header; the engine entries (with the
+// table they start from) by the dispatcher (ui/commands/dispatcher.cpp),
+// which fills them.
 #pragma once
 
 #include <cstddef>

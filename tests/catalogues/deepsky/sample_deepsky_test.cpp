@@ -165,7 +165,7 @@ TEST_F(SampleDeepSkyTest, M42AndIc434HaveTheirRemarks) {
     char text[400] = "";
     ASSERT_EQ(get_object_info_at_point(handle_, point, 0, text, 0, sizeof text), 0);
     ASSERT_STREQ(chart_->found.text, c.name);
-    ASSERT_EQ(show_remarks(chart_), 1);
+    ASSERT_EQ(show_remarks(chart_), 0);
     const std::string remarks = testing_support::read_file("remarks.txt");
     std::vector<std::string> lines;
     std::istringstream in(remarks);

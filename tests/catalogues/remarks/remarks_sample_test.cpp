@@ -145,7 +145,7 @@ TEST_F(SampleRemarksTest, BetelgeuseRemarksLineByLine) {
   const int h = handle();
   pick_betelgeuse(h);
   if (HasFatalFailure()) return;
-  ASSERT_EQ(show_remarks(h), 1);
+  ASSERT_EQ(show_remarks(h), 0);
   const std::string remarks = testing_support::read_file("remarks.txt");
   // The sample data (edition 6) from stellarium-data's tables: the
   // Hipparcos record (the J2000 place carried back to J1991.25 by hip_pm.dat's
@@ -212,7 +212,7 @@ TEST_F(SampleRemarksTest, BetelgeuseRemarksLineByLine) {
 
   // Asked again, the file is left alone.
   std::filesystem::remove("remarks.txt");
-  ASSERT_EQ(show_remarks(h), 1);
+  ASSERT_EQ(show_remarks(h), 0);
   EXPECT_FALSE(std::filesystem::exists("remarks.txt"));
 }
 
@@ -238,7 +238,7 @@ TEST_F(SampleRemarksTest, BetelgeuseTakesItsExtensionValuesAndActMotions) {
   ASSERT_TRUE(datagen::write_data_file(
       "act.dat", datagen::encode_region_entry_file(
                      {{region, {datagen::act_entry(static_cast<int16_t>(number), 182, 110, 15, 12)}}})));
-  ASSERT_EQ(show_remarks(h), 1);
+  ASSERT_EQ(show_remarks(h), 0);
   const auto lines = lines_of(testing_support::read_file("remarks.txt"));
   auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
   EXPECT_TRUE(has("Betelgeuse"));
@@ -421,7 +421,7 @@ class SampleStarSectionsTest : public SampleRemarksTest {
     chart_->star_mag_limit = 90;
     pick_star_at(handle(), ra, dec);
     if (HasFatalFailure()) return {};
-    EXPECT_EQ(show_remarks(handle()), 1);
+    EXPECT_EQ(show_remarks(handle()), 0);
     return lines_of(testing_support::read_file("remarks.txt"));
   }
 };

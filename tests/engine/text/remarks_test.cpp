@@ -207,10 +207,10 @@ TEST_F(RemarksTest, TheSameObjectIsWrittenOnceUntilTimeLanguageOrDataChange) {
   body_texts = 0;
   chart_.found.type = FOUND_BODY;
   chart_.found.number = 5;
-  EXPECT_EQ(show_remarks(&chart_), 1);
+  EXPECT_EQ(show_remarks(&chart_), 0);
   EXPECT_EQ(read_file("remarks.txt"), "Body text\n");
   std::filesystem::remove(std::filesystem::path(work_.path()) / "remarks.txt");
-  EXPECT_EQ(show_remarks(&chart_), 1);
+  EXPECT_EQ(show_remarks(&chart_), 0);
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(work_.path()) / "remarks.txt")) << "left untouched";
   EXPECT_EQ(body_texts, 1);
 

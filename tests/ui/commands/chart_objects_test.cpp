@@ -175,7 +175,7 @@ TEST_F(SunTest, AClickOnTheSunsDiscIdentifiesTheSun) {
 TEST_F(SunTest, TheSunsTextGivesSunriseTransitAndSunsetInItsZone) {
   identify(sun_point_);
   ASSERT_EQ(chart_param_int(chart(), PARAM_FOUND_NUMBER), BODY_SUN);
-  ASSERT_EQ(show_remarks(chart()), 1);
+  ASSERT_EQ(show_remarks(chart()), 0);
   const std::string text = read_work("remarks.txt");
   // python3-ephem 4.1.4, Greenwich (W 0 00' 05", N 51 28' 40"), the Sun's
   // upper limb with 34' of refraction, 24 Dec 2026 UT: 08:02:13, transit

@@ -39,7 +39,7 @@ using dialog_testing::value;
 // The engine calls the dispatcher made, one line each.
 std::vector<std::string> calls;
 int action_result = 0;
-int remarks_result = 1;
+int remarks_result = 0;
 int ephemeris_result = 0;
 
 std::string call(const std::string& what, const std::string& args) { return what + "(" + args + ")"; }
@@ -92,7 +92,7 @@ class CommandFamiliesTest : public shell_testing::ShellTest {
     ASSERT_TRUE(wait_for_drawing());
     calls.clear();
     action_result = 0;
-    remarks_result = 1;
+    remarks_result = 0;
     ephemeris_result = 0;
     dispatch_services = recorder();
     set_dialog_script([this](const DIALOG_REQUEST& request) {
@@ -579,7 +579,7 @@ TEST_F(CommandFamiliesTest, TheMoreAboutPageOfAnOverlayPolygonNamesItsTopic) {
   topics_.clear();
   calls.clear();
   set_chart_param_int(h, PARAM_FOUND_TYPE, FOUND_COMET);
-  remarks_result = 0;
+  remarks_result = -1;
   run(2005);
   EXPECT_EQ(calls, std::vector<std::string>{"remarks(10007 2)"});
   EXPECT_TRUE(topics_.empty()) << "nothing written, nothing shown";
