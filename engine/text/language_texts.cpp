@@ -31,7 +31,7 @@ namespace {
 // pass.  Every format_text call has its entry here.
 constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     {TEXT_ROTATE_CHART_LABEL, "%lf"},
-    {94, "%d"},
+    {TEXT_OBJECT_TRACK_EVERY_STEPS, "%d"},
     {TEXT_SITE_LONGITUDE_LABEL, "%s"},
     {TEXT_SITE_LATITUDE_LABEL, "%s"},
     {TEXT_SITE_HEIGHT_LABEL, "%s"},

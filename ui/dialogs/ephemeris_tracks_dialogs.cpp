@@ -47,22 +47,53 @@ struct COLUMN_CHECK {
   int control;
   int text;
 };
-// texts: 1218-1231, 1327, 1236-1238
+using C = EphemerisColumnsDialog;
 constexpr COLUMN_CHECK COLUMN_CHECKS[] = {
-    {0, 501, 1218},  {1, 502, 1219},  {2, 503, 1220},  {3, 504, 1221},  {4, 505, 1222},  {5, 506, 1223},
-    {6, 507, 1224},  {7, 508, 1225},  {8, 509, 1226},  {9, 510, 1227},  {10, 511, 1228}, {11, 512, 1229},
-    {12, 513, 1230}, {13, 514, 1231}, {14, 515, 1327}, {28, 529, 1236}, {29, 530, 1237}, {30, 531, 1238},
+    {0, C::DATE_CHECK, TEXT_EPHEMERIS_DATE_COLUMN},
+    {1, C::RA_CHECK, TEXT_EPHEMERIS_RA_COLUMN},
+    {2, C::DEC_CHECK, TEXT_EPHEMERIS_DEC_COLUMN},
+    {3, C::DISTANCE_CHECK, TEXT_EPHEMERIS_DISTANCE_COLUMN},
+    {4, C::MAGNITUDE_CHECK, TEXT_EPHEMERIS_MAGNITUDE_COLUMN},
+    {5, C::ELONGATION_CHECK, TEXT_EPHEMERIS_ELONGATION_COLUMN},
+    {6, C::PHASE_ANGLE_CHECK, TEXT_EPHEMERIS_PHASE_ANGLE_COLUMN},
+    {7, C::ALTITUDE_CHECK, TEXT_EPHEMERIS_ALTITUDE_COLUMN},
+    {8, C::AZIMUTH_CHECK, TEXT_EPHEMERIS_AZIMUTH_COLUMN},
+    {9, C::SUN_DISTANCE_CHECK, TEXT_EPHEMERIS_SUN_DISTANCE_COLUMN},
+    {10, C::CONSTELLATION_CHECK, TEXT_EPHEMERIS_CONSTELLATION_COLUMN},
+    {11, C::LIGHT_TIME_CHECK, TEXT_EPHEMERIS_LIGHT_TIME_COLUMN},
+    {12, C::MOTION_CHECK, TEXT_EPHEMERIS_MOTION_COLUMN},
+    {13, C::POSITION_ANGLE_CHECK, TEXT_EPHEMERIS_POSITION_ANGLE_COLUMN},
+    {14, C::ELEMENTS_CHECK, TEXT_EPHEMERIS_ELEMENTS_COLUMN},
+    {28, C::ONLY_AT_NIGHT_CHECK, TEXT_ONLY_AT_NIGHT},
+    {29, C::ONLY_ABOVE_HORIZON_CHECK, TEXT_ONLY_ABOVE_THE_HORIZON},
+    {30, C::ONLY_WHEN_SUNLIT_CHECK, TEXT_ONLY_WHEN_SUNLIT},
 };
 
 constexpr DIALOG_CONTROL EPHEM_COLUMNS_CONTROLS[] = {
-    {501, K::CHECK, 0, 0, 1, 0}, {502, K::CHECK, 1, 0, 1, 0},        {503, K::CHECK, 2, 0, 1, 0},
-    {504, K::CHECK, 3, 0, 1, 0}, {505, K::CHECK, 4, 0, 1, 0},        {506, K::CHECK, 5, 0, 1, 0},
-    {507, K::CHECK, 6, 0, 1, 0}, {508, K::CHECK, 7, 0, 1, 0},        {509, K::CHECK, 8, 0, 1, 0},
-    {510, K::CHECK, 0, 1, 1, 0}, {511, K::CHECK, 1, 1, 1, 0},        {512, K::CHECK, 2, 1, 1, 0},
-    {513, K::CHECK, 3, 1, 1, 0}, {514, K::CHECK, 4, 1, 1, 0},        {515, K::CHECK, 5, 1, 1, 0},
-    {529, K::CHECK, 6, 1, 1, 0}, {530, K::CHECK, 7, 1, 1, 0},        {531, K::CHECK, 8, 1, 1, 0},
-    {351, K::LABEL, 9, 0, 1, 0}, {471, K::EDIT, 9, 1, 1, 0},         {352, K::LABEL, 10, 0, 2, 0},
-    {IDOK, K::OK, 11, 0, 1, 0},  {IDCANCEL, K::CANCEL, 11, 1, 1, 0}, END,
+    {C::DATE_CHECK, K::CHECK, 0, 0, 1, 0},
+    {C::RA_CHECK, K::CHECK, 1, 0, 1, 0},
+    {C::DEC_CHECK, K::CHECK, 2, 0, 1, 0},
+    {C::DISTANCE_CHECK, K::CHECK, 3, 0, 1, 0},
+    {C::MAGNITUDE_CHECK, K::CHECK, 4, 0, 1, 0},
+    {C::ELONGATION_CHECK, K::CHECK, 5, 0, 1, 0},
+    {C::PHASE_ANGLE_CHECK, K::CHECK, 6, 0, 1, 0},
+    {C::ALTITUDE_CHECK, K::CHECK, 7, 0, 1, 0},
+    {C::AZIMUTH_CHECK, K::CHECK, 8, 0, 1, 0},
+    {C::SUN_DISTANCE_CHECK, K::CHECK, 0, 1, 1, 0},
+    {C::CONSTELLATION_CHECK, K::CHECK, 1, 1, 1, 0},
+    {C::LIGHT_TIME_CHECK, K::CHECK, 2, 1, 1, 0},
+    {C::MOTION_CHECK, K::CHECK, 3, 1, 1, 0},
+    {C::POSITION_ANGLE_CHECK, K::CHECK, 4, 1, 1, 0},
+    {C::ELEMENTS_CHECK, K::CHECK, 5, 1, 1, 0},
+    {C::ONLY_AT_NIGHT_CHECK, K::CHECK, 6, 1, 1, 0},
+    {C::ONLY_ABOVE_HORIZON_CHECK, K::CHECK, 7, 1, 1, 0},
+    {C::ONLY_WHEN_SUNLIT_CHECK, K::CHECK, 8, 1, 1, 0},
+    {C::LEAVE_OUT_BELOW_LABEL, K::LABEL, 9, 0, 1, 0},
+    {C::MINIMUM_ALTITUDE_EDIT, K::EDIT, 9, 1, 1, 0},
+    {C::MINIMUM_ALTITUDE_LABEL, K::LABEL, 10, 0, 2, 0},
+    {IDOK, K::OK, 11, 0, 1, 0},
+    {IDCANCEL, K::CANCEL, 11, 1, 1, 0},
+    END,
 };
 constexpr DIALOG_TEXT EPHEM_COLUMNS_TEXTS[] = {{-1, TEXT_EPHEMERIS_COLUMNS_TITLE}, {0, 0}};
 
@@ -76,13 +107,13 @@ EphemerisColumnsDialog::EphemerisColumnsDialog(QWidget* parent) : FormDialog(EPH
       set_text(c.control, language_text(c.text));
       set_check(c.control, (mask >> c.bit) & 1);
     }
-    set_text(351, unmarked_text(TEXT_LEAVE_OUT_BELOW_ALTITUDE_LABEL));
-    set_text(352, unmarked_text(TEXT_MINIMUM_ALTITUDE_LABEL));
-    set_text(471, double_text(value));
+    set_text(LEAVE_OUT_BELOW_LABEL, unmarked_text(TEXT_LEAVE_OUT_BELOW_ALTITUDE_LABEL));
+    set_text(MINIMUM_ALTITUDE_LABEL, unmarked_text(TEXT_MINIMUM_ALTITUDE_LABEL));
+    set_text(MINIMUM_ALTITUDE_EDIT, double_text(value));
   };
   on_ok = [this](FormDialog&) {
     double v = 0.0;
-    if (!read_number_entry(*this, 471, -2e7, 2e7, v)) return false;
+    if (!read_number_entry(*this, MINIMUM_ALTITUDE_EDIT, -2e7, 2e7, v)) return false;
     value = v;
     uint32_t m = 0;
     for (const COLUMN_CHECK& c : COLUMN_CHECKS) {
@@ -114,17 +145,20 @@ int open_ephemeris_columns_dialog(int h, QWidget* parent) {
 namespace {
 
 constexpr int kStepCommand = CMD_TIME_STEP;
-constexpr int kNoObject = 25, kEphemerisFailed = 216;
+using E = MakeEphemerisDialog;
 
 constexpr DIALOG_CONTROL MAKE_EPHEM_CONTROLS[] = {
-    {351, K::LABEL, 0, 0, 1, 0},       {471, K::EDIT, 0, 1, 1, 0},
-    {352, K::LABEL, 1, 0, 1, 0},       {472, K::EDIT, 1, 1, 1, 0},
-    {325, K::BUTTON, 2, 0, 2, 0},      {IDOK, K::OK, 3, 0, 1, 0},
-    {IDCANCEL, K::CANCEL, 3, 1, 1, 0}, END,
+    {E::STEP_LABEL, K::LABEL, 0, 0, 1, 0},      {E::STEP_EDIT, K::EDIT, 0, 1, 1, 0},
+    {E::COUNT_LABEL, K::LABEL, 1, 0, 1, 0},     {E::COUNT_EDIT, K::EDIT, 1, 1, 1, 0},
+    {E::OPTIONS_BUTTON, K::BUTTON, 2, 0, 2, 0}, {IDOK, K::OK, 3, 0, 1, 0},
+    {IDCANCEL, K::CANCEL, 3, 1, 1, 0},          END,
 };
-// texts: 1384, 217, 1365, 211
 constexpr DIALOG_TEXT MAKE_EPHEM_TEXTS[] = {
-    {351, 1384}, {352, 217}, {325, 1365 + TEXT_KEEPS_MARKS}, {-1, 211}, {0, 0},
+    {E::STEP_LABEL, TEXT_TIME_STEP_FIELD_LABEL},
+    {E::COUNT_LABEL, TEXT_NUMBER_OF_STEPS_LABEL},
+    {E::OPTIONS_BUTTON, TEXT_OPTIONS_BUTTON + TEXT_KEEPS_MARKS},
+    {-1, TEXT_EPHEMERIS_LABEL},
+    {0, 0},
 };
 
 const DIALOG_FORM MAKE_EPHEM_FORM = {.controls = MAKE_EPHEM_CONTROLS, .texts = MAKE_EPHEM_TEXTS};
@@ -147,23 +181,23 @@ void show_object_text(int h) {
 
 MakeEphemerisDialog::MakeEphemerisDialog(int h, QWidget* parent) : FormDialog(MAKE_EPHEM_FORM, parent) {
   on_init = [this](FormDialog&) {
-    set_text(471, step);
-    set_text(472, std::to_string(count));
+    set_text(STEP_EDIT, step);
+    set_text(COUNT_EDIT, std::to_string(count));
   };
   on_button = [this, h](FormDialog&, int id) {
-    if (id == 325) open_ephemeris_columns_dialog(h, this);
+    if (id == OPTIONS_BUTTON) open_ephemeris_columns_dialog(h, this);
   };
   on_ok = [this](FormDialog&) {
     int n = 0;
-    if (!read_whole_entry(*this, 472, 1, kMostTableLines, n)) return false;
+    if (!read_whole_entry(*this, COUNT_EDIT, 1, kMostTableLines, n)) return false;
     count = n;
-    step = text(471);
+    step = text(STEP_EDIT);
     return true;
   };
 }
 
 int open_make_ephemeris_dialog(int h, QWidget* parent) {
-  if (dispatch_services.make_ephemeris(h, 0, 0) == -2) return kNoObject;
+  if (dispatch_services.make_ephemeris(h, 0, 0) == -2) return TEXT_IDENTIFY_A_BODY_FIRST;
   MakeEphemerisDialog dialog(h, parent);
   dialog.step = time_step_text(h);
   dialog.count = chart_param_int(h, PARAM_ANIM_COUNT_1);
@@ -173,7 +207,7 @@ int open_make_ephemeris_dialog(int h, QWidget* parent) {
   begin_wait_cursor();
   const int r = dispatch_services.make_ephemeris(h, 1, dialog.count);
   set_arrow_cursor();
-  if (r != 0) return kEphemerisFailed;
+  if (r != 0) return TEXT_EPHEMERIS_FAILED;
   show_object_text(h);
   return 0;
 }
@@ -182,30 +216,37 @@ int open_make_ephemeris_dialog(int h, QWidget* parent) {
 
 namespace {
 
-constexpr int kAddTrack = 324, kClearTracks = 325;
+using T = TracksDialog;
 constexpr int kTrackColour = 13;
 
 constexpr DIALOG_CONTROL TRACKS_CONTROLS[] = {
-    {351, K::LABEL, 0, 0, 1, 0},       {471, K::EDIT, 0, 1, 1, 0},
-    {353, K::LABEL, 1, 0, 1, 0},       {473, K::EDIT, 1, 1, 1, 0},
-    {501, K::CHECK, 2, 0, 2, 0},       {352, K::LABEL, 3, 0, 1, 0},
-    {472, K::EDIT, 3, 1, 1, 0},        {502, K::CHECK, 4, 0, 2, 0},
-    {354, K::LABEL, 5, 0, 1, 0},       {474, K::EDIT, 5, 1, 1, 0},
-    {187, K::BUTTON, 6, 0, 1, 0},      {324, K::BUTTON, 7, 0, 1, 0},
-    {325, K::BUTTON, 7, 1, 1, 0},      {IDOK, K::OK, 8, 0, 1, 0},
-    {IDCANCEL, K::CANCEL, 8, 1, 1, 0}, END,
+    {T::STEP_LABEL, K::LABEL, 0, 0, 1, 0},
+    {T::STEP_EDIT, K::EDIT, 0, 1, 1, 0},
+    {T::STEPS_LABEL, K::LABEL, 1, 0, 1, 0},
+    {T::STEPS_EDIT, K::EDIT, 1, 1, 1, 0},
+    {T::INDEX_MARKS_CHECK, K::CHECK, 2, 0, 2, 0},
+    {T::INDEX_FREQUENCY_LABEL, K::LABEL, 3, 0, 1, 0},
+    {T::INDEX_FREQUENCY_EDIT, K::EDIT, 3, 1, 1, 0},
+    {T::LABELS_CHECK, K::CHECK, 4, 0, 2, 0},
+    {T::LABEL_FREQUENCY_LABEL, K::LABEL, 5, 0, 1, 0},
+    {T::LABEL_FREQUENCY_EDIT, K::EDIT, 5, 1, 1, 0},
+    {T::COLOUR_BUTTON, K::BUTTON, 6, 0, 1, 0},
+    {T::ADD_TRACK_BUTTON, K::BUTTON, 7, 0, 1, 0},
+    {T::CLEAR_TRACKS_BUTTON, K::BUTTON, 7, 1, 1, 0},
+    {IDOK, K::OK, 8, 0, 1, 0},
+    {IDCANCEL, K::CANCEL, 8, 1, 1, 0},
+    END,
 };
-// texts: 1384, 94, 217, 1449, 1385, 1450, 210, 209
 constexpr DIALOG_TEXT TRACKS_TEXTS[] = {
-    {351, 1384},
-    {352, 94},
-    {353, 217},
-    {354, 1449},
-    {501, 1385 + TEXT_KEEPS_MARKS},
-    {502, 1450 + TEXT_KEEPS_MARKS},
-    {324, 210 + TEXT_KEEPS_MARKS},
-    {325, 209 + TEXT_KEEPS_MARKS},
-    {-1, 210},
+    {T::STEP_LABEL, TEXT_TIME_STEP_FIELD_LABEL},
+    {T::INDEX_FREQUENCY_LABEL, TEXT_OBJECT_TRACK_EVERY_STEPS},
+    {T::STEPS_LABEL, TEXT_NUMBER_OF_STEPS_LABEL},
+    {T::LABEL_FREQUENCY_LABEL, TEXT_LABELS_EVERY_STEPS_LABEL},
+    {T::INDEX_MARKS_CHECK, TEXT_SHOW_INDEX_MARKS + TEXT_KEEPS_MARKS},
+    {T::LABELS_CHECK, TEXT_SHOW_LABELS + TEXT_KEEPS_MARKS},
+    {T::ADD_TRACK_BUTTON, TEXT_TRACKS_LABEL + TEXT_KEEPS_MARKS},
+    {T::CLEAR_TRACKS_BUTTON, TEXT_TRACKS_DELETE_LABEL + TEXT_KEEPS_MARKS},
+    {-1, TEXT_TRACKS_LABEL},
     {0, 0},
 };
 
@@ -214,28 +255,28 @@ const DIALOG_FORM TRACKS_FORM = {.controls = TRACKS_CONTROLS, .texts = TRACKS_TE
 }  // namespace
 
 TracksDialog::TracksDialog(QWidget* parent) : FormDialog(TRACKS_FORM, parent) {
-  if (auto* add = qobject_cast<QPushButton*>(control(kAddTrack))) add->setDefault(true);
+  if (auto* add = qobject_cast<QPushButton*>(control(ADD_TRACK_BUTTON))) add->setDefault(true);
   on_init = [this](FormDialog&) {
-    set_text(471, step);
-    set_text(472, std::to_string(index_frequency));
-    set_text(473, std::to_string(steps));
-    set_text(474, std::to_string(label_frequency));
-    set_check(501, index_marks);
-    set_check(502, labels);
-    paint_swatch_index(control(187), SWATCH_FROM_PALETTE, colour);
+    set_text(STEP_EDIT, step);
+    set_text(INDEX_FREQUENCY_EDIT, std::to_string(index_frequency));
+    set_text(STEPS_EDIT, std::to_string(steps));
+    set_text(LABEL_FREQUENCY_EDIT, std::to_string(label_frequency));
+    set_check(INDEX_MARKS_CHECK, index_marks);
+    set_check(LABELS_CHECK, labels);
+    paint_swatch_index(control(COLOUR_BUTTON), SWATCH_FROM_PALETTE, colour);
     set_state();
   };
   on_change = [this](FormDialog&, int id) {
-    if (id == 501 || id == 502) set_state();
+    if (id == INDEX_MARKS_CHECK || id == LABELS_CHECK) set_state();
   };
   on_button = [this](FormDialog&, int id) {
-    if (id == 187) {
+    if (id == COLOUR_BUTTON) {
       const int chosen = choose_colour_index(this);
       if (chosen >= 0) {
         colour = chosen;
-        paint_swatch_index(control(187), SWATCH_FROM_PALETTE, colour);
+        paint_swatch_index(control(COLOUR_BUTTON), SWATCH_FROM_PALETTE, colour);
       }
-    } else if (id == kAddTrack || id == kClearTracks) {
+    } else if (id == ADD_TRACK_BUTTON || id == CLEAR_TRACKS_BUTTON) {
       ended_with = id;
       accept();
       if (result() != QDialog::Accepted) ended_with = 0;
@@ -244,29 +285,30 @@ TracksDialog::TracksDialog(QWidget* parent) : FormDialog(TRACKS_FORM, parent) {
   on_ok = [this](FormDialog&) {
     int a = 0, b = 0, c = 0;
     // The two frequencies may be 0 (every step); a track has a step at least.
-    if (!read_whole_entry(*this, 472, 0, kMostTableLines, a) || !read_whole_entry(*this, 473, 1, kMostTableLines, b) ||
-        !read_whole_entry(*this, 474, 0, kMostTableLines, c)) {
+    if (!read_whole_entry(*this, INDEX_FREQUENCY_EDIT, 0, kMostTableLines, a) ||
+        !read_whole_entry(*this, STEPS_EDIT, 1, kMostTableLines, b) ||
+        !read_whole_entry(*this, LABEL_FREQUENCY_EDIT, 0, kMostTableLines, c)) {
       ended_with = 0;
       return false;
     }
-    step = text(471);
+    step = text(STEP_EDIT);
     index_frequency = a;
     steps = b;
     label_frequency = c;
-    index_marks = check(501);
-    labels = check(502);
+    index_marks = check(INDEX_MARKS_CHECK);
+    labels = check(LABELS_CHECK);
     return true;
   };
 }
 
 void TracksDialog::set_state() {
-  enable(472, check(501));
-  enable(474, check(502));
-  enable(kClearTracks, platform::path_exists(TRACK_OVERLAY_FILE));
+  enable(INDEX_FREQUENCY_EDIT, check(INDEX_MARKS_CHECK));
+  enable(LABEL_FREQUENCY_EDIT, check(LABELS_CHECK));
+  enable(CLEAR_TRACKS_BUTTON, platform::path_exists(TRACK_OVERLAY_FILE));
 }
 
 int open_tracks_dialog(int h, QWidget* parent) {
-  if (dispatch_services.make_ephemeris(h, 0, 0) == -2) return kNoObject;
+  if (dispatch_services.make_ephemeris(h, 0, 0) == -2) return TEXT_IDENTIFY_A_BODY_FIRST;
   auto* colours = static_cast<int32_t*>(chart_param_ptr(h, PARAM_ELEMENT_COLOURS));
   if (!colours) return 0;
   TracksDialog dialog(parent);
@@ -280,7 +322,7 @@ int open_tracks_dialog(int h, QWidget* parent) {
   dialog.label_frequency = labels < 0 ? -labels : labels;
   dialog.labels = labels > 0;
   const int r = dialog.run();
-  if (dialog.ended_with == kClearTracks) {
+  if (dialog.ended_with == TracksDialog::CLEAR_TRACKS_BUTTON) {
     platform::remove_file(TRACK_OVERLAY_FILE);
     return 1;
   }
@@ -291,11 +333,11 @@ int open_tracks_dialog(int h, QWidget* parent) {
   set_chart_param_int(h, PARAM_TRACK_FREQUENCY_2, dialog.labels ? dialog.label_frequency : -dialog.label_frequency);
   set_chart_param_int(h, PARAM_ANIM_COUNT_2, dialog.steps);
   dispatch_services.execute_action(h, kStepCommand, dialog.step.c_str());
-  if (dialog.ended_with == kAddTrack) {
+  if (dialog.ended_with == TracksDialog::ADD_TRACK_BUTTON) {
     begin_wait_cursor();
     const int made = dispatch_services.make_ephemeris(h, 0, dialog.steps);
     set_arrow_cursor();
-    if (made != 0) return kEphemerisFailed;
+    if (made != 0) return TEXT_EPHEMERIS_FAILED;
   }
   return 1;
 }

@@ -13,13 +13,50 @@ class QWidget;
 class EphemerisColumnsDialog final : public FormDialog {
  public:
   explicit EphemerisColumnsDialog(QWidget* parent = nullptr);
+
+  // The dialog's controls by id: the check of column bit b (0-14, 28-30) is
+  // DATE_CHECK + b.
+  enum : int {
+    DATE_CHECK = 501,
+    RA_CHECK = 502,
+    DEC_CHECK = 503,
+    DISTANCE_CHECK = 504,
+    MAGNITUDE_CHECK = 505,
+    ELONGATION_CHECK = 506,
+    PHASE_ANGLE_CHECK = 507,
+    ALTITUDE_CHECK = 508,
+    AZIMUTH_CHECK = 509,
+    SUN_DISTANCE_CHECK = 510,
+    CONSTELLATION_CHECK = 511,
+    LIGHT_TIME_CHECK = 512,
+    MOTION_CHECK = 513,
+    POSITION_ANGLE_CHECK = 514,
+    ELEMENTS_CHECK = 515,
+    ONLY_AT_NIGHT_CHECK = 529,
+    ONLY_ABOVE_HORIZON_CHECK = 530,
+    ONLY_WHEN_SUNLIT_CHECK = 531,
+    LEAVE_OUT_BELOW_LABEL = 351,
+    MINIMUM_ALTITUDE_EDIT = 471,
+    MINIMUM_ALTITUDE_LABEL = 352,
+  };
+
   uint32_t mask = 0;
-  double value = 0.0;  // edit 471
+  double value = 0.0;  // MINIMUM_ALTITUDE_EDIT
 };
 
 class MakeEphemerisDialog final : public FormDialog {
  public:
   explicit MakeEphemerisDialog(int h, QWidget* parent = nullptr);
+
+  // The dialog's controls by id.
+  enum : int {
+    STEP_LABEL = 351,
+    STEP_EDIT = 471,
+    COUNT_LABEL = 352,
+    COUNT_EDIT = 472,
+    OPTIONS_BUTTON = 325,  // opens the ephemeris columns
+  };
+
   std::string step;
   int count = 0;
 };
@@ -33,6 +70,24 @@ int open_make_ephemeris_dialog(int h, QWidget* parent);
 class TracksDialog final : public FormDialog {
  public:
   explicit TracksDialog(QWidget* parent = nullptr);
+
+  // The dialog's controls by id.
+  enum : int {
+    STEP_LABEL = 351,
+    STEP_EDIT = 471,
+    STEPS_LABEL = 353,
+    STEPS_EDIT = 473,
+    INDEX_MARKS_CHECK = 501,
+    INDEX_FREQUENCY_LABEL = 352,
+    INDEX_FREQUENCY_EDIT = 472,
+    LABELS_CHECK = 502,
+    LABEL_FREQUENCY_LABEL = 354,
+    LABEL_FREQUENCY_EDIT = 474,
+    COLOUR_BUTTON = 187,
+    ADD_TRACK_BUTTON = 324,
+    CLEAR_TRACKS_BUTTON = 325,
+  };
+
   int colour = 0;
   std::string step;
   int index_frequency = 0;
@@ -40,7 +95,7 @@ class TracksDialog final : public FormDialog {
   bool index_marks = false;
   int label_frequency = 0;
   bool labels = false;
-  int ended_with = 0;  // 324 add, 325 clear, else 0
+  int ended_with = 0;  // ADD_TRACK_BUTTON, CLEAR_TRACKS_BUTTON, else 0
 
  private:
   void set_state();

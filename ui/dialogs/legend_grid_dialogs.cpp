@@ -54,33 +54,60 @@ void check_radio(FormDialog& d, int first, int count, int choice) {
 
 // ---------------------------------------------------------------- legend
 
-constexpr int kLegendFirstCheck = 125;
-constexpr int kAddCaption = 200, kClearCaptions = 201;
-constexpr int kLegendShown = 307;
-constexpr int kVertical = 553, kBottom = 555, kLeft = 558;
-// texts: 478-482, 714-716, 771, 772, 775, 1010, 1011, 1244, 1446, 173
-constexpr int kLegendCheckTexts[LegendDialog::CHECKS - 1] = {478, 479, 480, 481,  482,  714,  715, 716,
-                                                             771, 772, 775, 1010, 1011, 1244, 1446};
-constexpr int kZoneCheckText = 173;
+using L = LegendDialog;
+constexpr int kLegendCheckTexts[LegendDialog::CHECKS - 1] = {
+    TEXT_LEGEND_DATE_AND_TIME_ITEM,     TEXT_LEGEND_OBSERVING_SITE_ITEM,   TEXT_LEGEND_CAPTIONS_ITEM,
+    TEXT_LEGEND_CHART_CENTRE_ITEM,      TEXT_LEGEND_FIELD_SIZE_ITEM,       TEXT_LEGEND_STAR_SAMPLES_ITEM,
+    TEXT_LEGEND_MAGNITUDE_SCALE_ITEM,   TEXT_LEGEND_COMPASS_ITEM,          TEXT_LEGEND_26_CHART_ATLAS_ITEM,
+    TEXT_LEGEND_473_CHART_ATLAS_ITEM,   TEXT_LEGEND_HORIZON_POSITION_ITEM, TEXT_LEGEND_ECLIPTIC_POSITION_ITEM,
+    TEXT_LEGEND_GALACTIC_POSITION_ITEM, TEXT_LEGEND_HOUR_ANGLE_ITEM,       TEXT_ATLAS_516_PAGE};
 constexpr int kLayoutWordTexts[3] = {TEXT_LEFT_CENTRE_RIGHT, TEXT_BOTTOM_TOP, TEXT_VERTICAL_HORIZONTAL};
-constexpr int kLayoutRadios[7] = {558, 559, 560, 555, 556, 553, 554};
+// The radios in the order of the words of kLayoutWordTexts.
+constexpr int kLayoutRadios[7] = {L::LEFT_RADIO, L::CENTRE_RADIO,   L::RIGHT_RADIO,     L::BOTTOM_RADIO,
+                                  L::TOP_RADIO,  L::VERTICAL_RADIO, L::HORIZONTAL_RADIO};
 
 constexpr DIALOG_CONTROL LEGEND_CONTROLS[] = {
-    {351, K::GROUP, 0, 0, 2, 1},  {125, K::CHECK, 0, 0, 1, 1}, {126, K::CHECK, 1, 0, 1, 1},
-    {127, K::CHECK, 2, 0, 1, 1},  {128, K::CHECK, 3, 0, 1, 1}, {129, K::CHECK, 4, 0, 1, 1},
-    {130, K::CHECK, 5, 0, 1, 1},  {131, K::CHECK, 6, 0, 1, 1}, {132, K::CHECK, 7, 0, 1, 1},
-    {133, K::CHECK, 0, 1, 1, 1},  {134, K::CHECK, 1, 1, 1, 1}, {135, K::CHECK, 2, 1, 1, 1},
-    {136, K::CHECK, 3, 1, 1, 1},  {137, K::CHECK, 4, 1, 1, 1}, {138, K::CHECK, 5, 1, 1, 1},
-    {139, K::CHECK, 6, 1, 1, 1},  {140, K::CHECK, 7, 1, 1, 1}, {360, K::GROUP, 1, 0, 2, 2},
-    {558, K::RADIO, 0, 0, 1, 2},  {559, K::RADIO, 0, 1, 1, 2}, {560, K::RADIO, 0, 2, 1, 2},
-    {555, K::RADIO, 2, 0, 1, 3},  {556, K::RADIO, 2, 1, 1, 3}, {553, K::RADIO, 3, 0, 1, 4},
-    {554, K::RADIO, 3, 1, 1, 4},  {307, K::CHECK, 4, 0, 2, 0}, {200, K::BUTTON, 5, 0, 1, 0},
-    {201, K::BUTTON, 5, 1, 1, 0}, {IDOK, K::OK, 6, 0, 1, 0},   {IDCANCEL, K::CANCEL, 6, 1, 1, 0},
+    {L::ITEMS_GROUP, K::GROUP, 0, 0, 2, 1},
+    {L::FIRST_ITEM_CHECK, K::CHECK, 0, 0, 1, 1},
+    {L::FIRST_ITEM_CHECK + 1, K::CHECK, 1, 0, 1, 1},
+    {L::FIRST_ITEM_CHECK + 2, K::CHECK, 2, 0, 1, 1},
+    {L::FIRST_ITEM_CHECK + 3, K::CHECK, 3, 0, 1, 1},
+    {L::FIRST_ITEM_CHECK + 4, K::CHECK, 4, 0, 1, 1},
+    {L::FIRST_ITEM_CHECK + 5, K::CHECK, 5, 0, 1, 1},
+    {L::FIRST_ITEM_CHECK + 6, K::CHECK, 6, 0, 1, 1},
+    {L::FIRST_ITEM_CHECK + 7, K::CHECK, 7, 0, 1, 1},
+    {L::FIRST_ITEM_CHECK + 8, K::CHECK, 0, 1, 1, 1},
+    {L::FIRST_ITEM_CHECK + 9, K::CHECK, 1, 1, 1, 1},
+    {L::FIRST_ITEM_CHECK + 10, K::CHECK, 2, 1, 1, 1},
+    {L::FIRST_ITEM_CHECK + 11, K::CHECK, 3, 1, 1, 1},
+    {L::FIRST_ITEM_CHECK + 12, K::CHECK, 4, 1, 1, 1},
+    {L::FIRST_ITEM_CHECK + 13, K::CHECK, 5, 1, 1, 1},
+    {L::FIRST_ITEM_CHECK + 14, K::CHECK, 6, 1, 1, 1},
+    {L::FIRST_ITEM_CHECK + 15, K::CHECK, 7, 1, 1, 1},
+    {L::LAYOUT_GROUP, K::GROUP, 1, 0, 2, 2},
+    {L::LEFT_RADIO, K::RADIO, 0, 0, 1, 2},
+    {L::CENTRE_RADIO, K::RADIO, 0, 1, 1, 2},
+    {L::RIGHT_RADIO, K::RADIO, 0, 2, 1, 2},
+    {L::BOTTOM_RADIO, K::RADIO, 2, 0, 1, 3},
+    {L::TOP_RADIO, K::RADIO, 2, 1, 1, 3},
+    {L::VERTICAL_RADIO, K::RADIO, 3, 0, 1, 4},
+    {L::HORIZONTAL_RADIO, K::RADIO, 3, 1, 1, 4},
+    {L::SHOW_LEGEND_CHECK, K::CHECK, 4, 0, 2, 0},
+    {L::ADD_CAPTION_BUTTON, K::BUTTON, 5, 0, 1, 0},
+    {L::CLEAR_CAPTIONS_BUTTON, K::BUTTON, 5, 1, 1, 0},
+    {IDOK, K::OK, 6, 0, 1, 0},
+    {IDCANCEL, K::CANCEL, 6, 1, 1, 0},
     {0, K::LABEL, 0, 0, 0, 0},
 };
-// texts: 483, 484, 1110, 1111, 1160, 973
-constexpr DIALOG_TEXT LEGEND_TEXTS[] = {{200, 483},  {201, 484}, {351, 1110}, {360, 1111},
-                                        {307, 1160}, {-1, 973},  {0, 0}};
+constexpr DIALOG_TEXT LEGEND_TEXTS[] = {
+    {L::ADD_CAPTION_BUTTON, TEXT_ADD_CAPTION_BUTTON},
+    {L::CLEAR_CAPTIONS_BUTTON, TEXT_CLEAR_CAPTIONS_BUTTON},
+    {L::ITEMS_GROUP, TEXT_LEGEND_ITEMS_GROUP},
+    {L::LAYOUT_GROUP, TEXT_LEGEND_LAYOUT_GROUP},
+    {L::SHOW_LEGEND_CHECK, TEXT_SHOW_THE_LEGEND},
+    {-1, TEXT_LEGEND_TITLE},
+    {0, 0},
+};
 
 const DIALOG_FORM LEGEND_FORM{.topic = "@LegendDlg", .controls = LEGEND_CONTROLS, .texts = LEGEND_TEXTS};
 int legend_place[2] = {-1, 0};
@@ -95,8 +122,8 @@ LegendDialog::LegendDialog(int chart, QWidget* parent) : FormDialog(LEGEND_FORM,
   use_own_place(legend_place, true);
   on_init = [this](FormDialog&) {
     for (int i = 0; i < CHECKS - 1; ++i)
-      set_text(kLegendFirstCheck + i, without_last_four(language_text(kLegendCheckTexts[i])));
-    set_text(kLegendFirstCheck + CHECKS - 1, unmarked_text(kZoneCheckText));
+      set_text(FIRST_ITEM_CHECK + i, without_last_four(language_text(kLegendCheckTexts[i])));
+    set_text(FIRST_ITEM_CHECK + CHECKS - 1, unmarked_text(TEXT_ZONE_LABEL));
     std::string words;
     for (int n : kLayoutWordTexts) words += language_text(n) + " ";
     size_t at = 0;
@@ -109,19 +136,19 @@ LegendDialog::LegendDialog(int chart, QWidget* parent) : FormDialog(LEGEND_FORM,
     }
     for (int i = 0; i < CHECKS; ++i) {
       const bool bit = (mask >> bit_of_check(i)) & 1u;
-      set_check(kLegendFirstCheck + i, check_inverted(i) ? !bit : bit);
+      set_check(FIRST_ITEM_CHECK + i, check_inverted(i) ? !bit : bit);
     }
-    check_radio(*this, kVertical, 2, horizontal);
-    check_radio(*this, kBottom, 2, top);
-    check_radio(*this, kLeft, 3, alignment);
-    set_check(kLegendShown, legend_shown);
+    check_radio(*this, VERTICAL_RADIO, 2, horizontal);
+    check_radio(*this, BOTTOM_RADIO, 2, top);
+    check_radio(*this, LEFT_RADIO, 3, alignment);
+    set_check(SHOW_LEGEND_CHECK, legend_shown);
   };
   on_button = [this](FormDialog&, int id) {
-    if (id == kAddCaption) {
+    if (id == ADD_CAPTION_BUTTON) {
       std::string caption;
       if (ask_string(caption, TEXT_CAPTION_PROMPT, TEXT_CAPTION_PROMPT) == 0)
         add_chart_caption(chart_, caption.c_str());
-    } else if (id == kClearCaptions) {
+    } else if (id == CLEAR_CAPTIONS_BUTTON) {
       const int r = add_chart_caption(chart_, nullptr);
       if (r > 0) tell(this, language_text(r));
     }
@@ -129,13 +156,13 @@ LegendDialog::LegendDialog(int chart, QWidget* parent) : FormDialog(LEGEND_FORM,
   on_ok = [this](FormDialog&) {
     for (int i = 0; i < CHECKS; ++i) {
       const uint32_t bit = 1u << bit_of_check(i);
-      const bool set = check(kLegendFirstCheck + i) != check_inverted(i);
+      const bool set = check(FIRST_ITEM_CHECK + i) != check_inverted(i);
       mask = set ? (mask | bit) : (mask & ~bit);
     }
-    if (int v = checked_radio(*this, kVertical, 2); v >= 0) horizontal = v;
-    if (int v = checked_radio(*this, kBottom, 2); v >= 0) top = v;
-    if (int v = checked_radio(*this, kLeft, 3); v >= 0) alignment = v;
-    legend_shown = check(kLegendShown);
+    if (int v = checked_radio(*this, VERTICAL_RADIO, 2); v >= 0) horizontal = v;
+    if (int v = checked_radio(*this, BOTTOM_RADIO, 2); v >= 0) top = v;
+    if (int v = checked_radio(*this, LEFT_RADIO, 3); v >= 0) alignment = v;
+    legend_shown = check(SHOW_LEGEND_CHECK);
     return true;
   };
 }
@@ -160,14 +187,23 @@ int open_legend_dialog(int h, QWidget* parent) {
 
 namespace {
 
-constexpr int kFirstMarkingCheck = 173;
+using M = MeasurementsDialog;
 
 constexpr DIALOG_CONTROL MEASUREMENTS_CONTROLS[] = {
-    {173, K::CHECK, 0, 0, 2, 0},        {174, K::CHECK, 1, 0, 2, 0},  {175, K::CHECK, 2, 0, 2, 0},
-    {176, K::CHECK, 3, 0, 2, 0},        {177, K::CHECK, 4, 0, 2, 0},  {178, K::CHECK, 5, 0, 2, 0},
-    {179, K::CHECK, 6, 0, 2, 0},        {180, K::CHECK, 7, 0, 2, 0},  {181, K::CHECK, 8, 0, 2, 0},
-    {182, K::CHECK, 9, 0, 2, 0},        {183, K::CHECK, 10, 0, 2, 0}, {IDOK, K::OK, 11, 0, 1, 0},
-    {IDCANCEL, K::CANCEL, 11, 1, 1, 0}, {0, K::LABEL, 0, 0, 0, 0},
+    {M::FIRST_MARKING_CHECK, K::CHECK, 0, 0, 2, 0},
+    {M::FIRST_MARKING_CHECK + 1, K::CHECK, 1, 0, 2, 0},
+    {M::FIRST_MARKING_CHECK + 2, K::CHECK, 2, 0, 2, 0},
+    {M::FIRST_MARKING_CHECK + 3, K::CHECK, 3, 0, 2, 0},
+    {M::FIRST_MARKING_CHECK + 4, K::CHECK, 4, 0, 2, 0},
+    {M::FIRST_MARKING_CHECK + 5, K::CHECK, 5, 0, 2, 0},
+    {M::FIRST_MARKING_CHECK + 6, K::CHECK, 6, 0, 2, 0},
+    {M::FIRST_MARKING_CHECK + 7, K::CHECK, 7, 0, 2, 0},
+    {M::FIRST_MARKING_CHECK + 8, K::CHECK, 8, 0, 2, 0},
+    {M::FIRST_MARKING_CHECK + 9, K::CHECK, 9, 0, 2, 0},
+    {M::FIRST_MARKING_CHECK + 10, K::CHECK, 10, 0, 2, 0},
+    {IDOK, K::OK, 11, 0, 1, 0},
+    {IDCANCEL, K::CANCEL, 11, 1, 1, 0},
+    {0, K::LABEL, 0, 0, 0, 0},
 };
 constexpr DIALOG_TEXT MEASUREMENTS_TEXTS[] = {{-1, TEXT_MARKINGS_TITLE}, {0, 0}};
 
@@ -187,19 +223,19 @@ MeasurementsDialog::MeasurementsDialog(QWidget* parent) : FormDialog(MEASUREMENT
   auto showing = std::make_shared<bool>(false);
   auto show_state = [this, showing](int k) {
     *showing = true;
-    set_check(kFirstMarkingCheck + k, marking_shown(document_chart(), k));
+    set_check(FIRST_MARKING_CHECK + k, marking_shown(document_chart(), k));
     *showing = false;
   };
   on_init = [show_state, this](FormDialog&) {
     for (int k = 0; k < MARKINGS; ++k) {
       std::string name;
       marking_name(name, k);
-      set_text(kFirstMarkingCheck + k, name);
+      set_text(FIRST_MARKING_CHECK + k, name);
       show_state(k);
     }
   };
   on_change = [show_state, showing](FormDialog&, int id) {
-    const int k = id - kFirstMarkingCheck;
+    const int k = id - FIRST_MARKING_CHECK;
     if (*showing || k < 0 || k >= MARKINGS) return;
     const char* topic = help_topic;
     edit_marking(document_chart(), k);
@@ -217,39 +253,38 @@ int open_measurements_dialog(int /*h*/, QWidget* parent) {
 
 namespace {
 
-constexpr int kAuto = 146, kFirstRa = 147, kFirstDec = 158, kEpochEdit = 169, kEpochLabel = 170;
-constexpr int kFirstStyle = 551, kOnOff = 173, kGridColour = 3;
-constexpr int kFirstDrawing = GridSpacingDialog::FIRST_DRAWING;
+using G = GridSpacingDialog;
 
 std::vector<DIALOG_CONTROL> spacing_controls() {
   std::vector<DIALOG_CONTROL> c = {
-      {171, K::LABEL, 0, 0, 1, 0},
-      {172, K::LABEL, 0, 1, 1, 0},
+      {G::RA_HEADING_LABEL, K::LABEL, 0, 0, 1, 0},
+      {G::DEC_HEADING_LABEL, K::LABEL, 0, 1, 1, 0},
   };
   for (int i = 0; i < GridSpacingDialog::CHOICES; ++i) {
     const auto row = static_cast<uint8_t>(i + 1);
-    c.push_back({kFirstRa + i, K::RADIO, row, 0, 1, 1});
-    c.push_back({kFirstDec + i, K::RADIO, row, 1, 1, 2});
+    c.push_back({G::FIRST_RA_RADIO + i, K::RADIO, row, 0, 1, 1});
+    c.push_back({G::FIRST_DEC_RADIO + i, K::RADIO, row, 1, 1, 2});
   }
   const std::vector<DIALOG_CONTROL> rest = {
-      {kAuto, K::CHECK, 12, 0, 2, 0},      {kEpochLabel, K::LABEL, 13, 0, 1, 0}, {kEpochEdit, K::EDIT, 13, 1, 1, 0},
-      {kFirstStyle, K::RADIO, 1, 2, 1, 3}, {552, K::RADIO, 2, 2, 1, 3},          {553, K::RADIO, 3, 2, 1, 3},
-      {554, K::RADIO, 4, 2, 1, 3},         {kOnOff, K::CHECK, 6, 2, 1, 0},       {kGridColour, K::BUTTON, 7, 2, 1, 0},
-      {kFirstDrawing, K::RADIO, 9, 2, 1, 4}, {556, K::RADIO, 10, 2, 1, 4},       {557, K::RADIO, 11, 2, 1, 4},
-      {558, K::RADIO, 12, 2, 1, 4},
-      {IDOK, K::OK, 14, 0, 1, 0},          {IDCANCEL, K::CANCEL, 14, 1, 1, 0},   {0, K::LABEL, 0, 0, 0, 0},
+      {G::AUTOMATIC_CHECK, K::CHECK, 12, 0, 2, 0}, {G::EPOCH_LABEL, K::LABEL, 13, 0, 1, 0},
+      {G::EPOCH_EDIT, K::EDIT, 13, 1, 1, 0},       {G::EQUATORIAL_RADIO, K::RADIO, 1, 2, 1, 3},
+      {G::ECLIPTIC_RADIO, K::RADIO, 2, 2, 1, 3},   {G::HORIZON_RADIO, K::RADIO, 3, 2, 1, 3},
+      {G::GALACTIC_RADIO, K::RADIO, 4, 2, 1, 3},   {G::ON_CHECK, K::CHECK, 6, 2, 1, 0},
+      {G::COLOUR_BUTTON, K::BUTTON, 7, 2, 1, 0},   {G::CROSSES_RADIO, K::RADIO, 9, 2, 1, 4},
+      {G::LINES_RADIO, K::RADIO, 10, 2, 1, 4},     {G::LABELS_RADIO, K::RADIO, 11, 2, 1, 4},
+      {G::TICKS_RADIO, K::RADIO, 12, 2, 1, 4},     {IDOK, K::OK, 14, 0, 1, 0},
+      {IDCANCEL, K::CANCEL, 14, 1, 1, 0},          {0, K::LABEL, 0, 0, 0, 0},
   };
   c.insert(c.end(), rest.begin(), rest.end());
   return c;
 }
 const std::vector<DIALOG_CONTROL> SPACING_CONTROLS = spacing_controls();
-constexpr DIALOG_TEXT SPACING_TEXTS[] = {{kAuto, TEXT_AUTOMATIC_SPACING}, {551, TEXT_EQUATORIAL_SPACING},
-                                         {552, TEXT_ECLIPTIC_SPACING},    {553, TEXT_HORIZON_SPACING},
-                                         {554, TEXT_GALACTIC_SPACING},    {kFirstDrawing, TEXT_GRID_DRAWINGS_FIRST},
-                                         {556, TEXT_GRID_DRAWINGS_FIRST + 1},
-                                         {557, TEXT_GRID_DRAWINGS_FIRST + 2},
-                                         {558, TEXT_GRID_DRAWINGS_FIRST + 3},
-                                         {0, 0}};
+constexpr DIALOG_TEXT SPACING_TEXTS[] = {
+    {G::AUTOMATIC_CHECK, TEXT_AUTOMATIC_SPACING},   {G::EQUATORIAL_RADIO, TEXT_EQUATORIAL_SPACING},
+    {G::ECLIPTIC_RADIO, TEXT_ECLIPTIC_SPACING},     {G::HORIZON_RADIO, TEXT_HORIZON_SPACING},
+    {G::GALACTIC_RADIO, TEXT_GALACTIC_SPACING},     {G::CROSSES_RADIO, TEXT_GRID_DRAWINGS_FIRST},
+    {G::LINES_RADIO, TEXT_GRID_DRAWINGS_FIRST + 1}, {G::LABELS_RADIO, TEXT_GRID_DRAWINGS_FIRST + 2},
+    {G::TICKS_RADIO, TEXT_GRID_DRAWINGS_FIRST + 3}, {0, 0}};
 static_assert(TEXT_GRID_DRAWINGS_LAST - TEXT_GRID_DRAWINGS_FIRST + 1 == GridSpacingDialog::DRAWINGS);
 
 const DIALOG_FORM SPACING_FORM{.topic = "@SpacingDlg", .controls = SPACING_CONTROLS.data(), .texts = SPACING_TEXTS};
@@ -284,33 +319,34 @@ GridSpacingDialog::GridSpacingDialog(int chart, int k, QWidget* parent)
   on_init = [this, showing](FormDialog&) {
     *showing = true;
     for (int i = 0; i < CHOICES; ++i) {
-      set_text(kFirstRa + i, ra_label(i));
-      set_text(kFirstDec + i, dec_label(i));
+      set_text(FIRST_RA_RADIO + i, ra_label(i));
+      set_text(FIRST_DEC_RADIO + i, dec_label(i));
     }
-    set_text(kEpochLabel, unmarked_text(TEXT_EPOCH_LABEL));
+    set_text(EPOCH_LABEL, unmarked_text(TEXT_EPOCH_LABEL));
     std::string caption;
     if (k_ >= 0 && k_ <= 3) caption = without_last_four(unmarked_text(TEXT_GRID_LABELS_FIRST + k_));
     setWindowTitle(qt(caption));
-    set_text(kOnOff, caption + " " + language_text(TEXT_ON));
-    set_text(171, "RA");
-    set_text(172, "Dec");
+    set_text(ON_CHECK, caption + " " + language_text(TEXT_ON));
+    set_text(RA_HEADING_LABEL, "RA");
+    set_text(DEC_HEADING_LABEL, "Dec");
     show_choices();
-    set_text(kEpochEdit, epoch);
-    check_radio(*this, kFirstStyle, 4, style);
-    check_radio(*this, kFirstDrawing, DRAWINGS, drawing - MARKING_STYLE_CROSSES);
-    set_check(kOnOff, on);
-    paint_swatch_index(control(kGridColour), SWATCH_FROM_PALETTE, colour);
+    set_text(EPOCH_EDIT, epoch);
+    check_radio(*this, EQUATORIAL_RADIO, 4, style);
+    check_radio(*this, FIRST_DRAWING, DRAWINGS, drawing - MARKING_STYLE_CROSSES);
+    set_check(ON_CHECK, on);
+    paint_swatch_index(control(COLOUR_BUTTON), SWATCH_FROM_PALETTE, colour);
     *showing = false;
   };
   on_change = [this, showing](FormDialog&, int id) {
     if (*showing) return;
-    if ((id >= kFirstRa && id < kFirstRa + CHOICES) || (id >= kFirstDec && id < kFirstDec + CHOICES)) {
+    if ((id >= FIRST_RA_RADIO && id < FIRST_RA_RADIO + CHOICES) ||
+        (id >= FIRST_DEC_RADIO && id < FIRST_DEC_RADIO + CHOICES)) {
       read_choices();
       *showing = true;
-      set_check(kAuto, false);
+      set_check(AUTOMATIC_CHECK, false);
       *showing = false;
       automatic = false;
-    } else if (id == kAuto && check(kAuto)) {
+    } else if (id == AUTOMATIC_CHECK && check(AUTOMATIC_CHECK)) {
       read_choices();
       set_marking_spacing(chart_, k_, ra_choice, dec_choice);
       marking_pixel_spacing(chart_, k_);
@@ -326,38 +362,38 @@ GridSpacingDialog::GridSpacingDialog(int chart, int k, QWidget* parent)
     }
   };
   on_button = [this](FormDialog&, int id) {
-    if (id != kGridColour) return;
+    if (id != COLOUR_BUTTON) return;
     const int chosen = choose_colour_index(this, "@ColorDlg");
     if (chosen >= 0) {
       colour = chosen;
-      paint_swatch_index(control(kGridColour), SWATCH_FROM_PALETTE, colour);
+      paint_swatch_index(control(COLOUR_BUTTON), SWATCH_FROM_PALETTE, colour);
     }
   };
   on_ok = [this](FormDialog&) {
-    const std::string text = this->text(kEpochEdit);
+    const std::string text = this->text(EPOCH_EDIT);
     if (text.size() > EPOCH_LENGTH) {
       tell(this, "Please enter no more than " + std::to_string(EPOCH_LENGTH) + " characters.");
       return false;
     }
     read_choices();
     epoch = text;
-    automatic = check(kAuto);
-    if (int s = checked_radio(*this, kFirstStyle, 4); s >= 0) style = s;
-    if (int d = checked_radio(*this, kFirstDrawing, DRAWINGS); d >= 0) drawing = MARKING_STYLE_CROSSES + d;
-    on = check(kOnOff);
+    automatic = check(AUTOMATIC_CHECK);
+    if (int s = checked_radio(*this, EQUATORIAL_RADIO, 4); s >= 0) style = s;
+    if (int d = checked_radio(*this, FIRST_DRAWING, DRAWINGS); d >= 0) drawing = MARKING_STYLE_CROSSES + d;
+    on = check(ON_CHECK);
     return true;
   };
 }
 
 void GridSpacingDialog::read_choices() {
-  if (int i = checked_radio(*this, kFirstRa, CHOICES); i >= 0) ra_choice = i;
-  if (int j = checked_radio(*this, kFirstDec, CHOICES); j >= 0) dec_choice = j;
+  if (int i = checked_radio(*this, FIRST_RA_RADIO, CHOICES); i >= 0) ra_choice = i;
+  if (int j = checked_radio(*this, FIRST_DEC_RADIO, CHOICES); j >= 0) dec_choice = j;
 }
 
 void GridSpacingDialog::show_choices() {
-  check_radio(*this, kFirstRa, CHOICES, ra_choice);
-  check_radio(*this, kFirstDec, CHOICES, dec_choice);
-  set_check(kAuto, automatic);
+  check_radio(*this, FIRST_RA_RADIO, CHOICES, ra_choice);
+  check_radio(*this, FIRST_DEC_RADIO, CHOICES, dec_choice);
+  set_check(AUTOMATIC_CHECK, automatic);
 }
 
 // ---------------------------------------------------------------- one marking
@@ -486,28 +522,46 @@ int edit_marking(int h, int k) {
 
 namespace {
 
-constexpr int kFirstRaUnit = 551, kFirstDecUnit = 555, kFirstEpoch = 558, kLeadingZeros = 501;
-constexpr int kFirstSign = 562, kFirstLatLonStyle = 564, kFirstLatLonForm = 567, kMetric = 314, kExample = 356;
+using F = FormatsDialog;
 constexpr uint32_t kRaUnitBits[4] = {0, RA_DECIMAL_HOURS, 1u << RA_STYLE_SHIFT, 2u << RA_STYLE_SHIFT};
 constexpr double kExampleRa = -123.69679166666664;  // stored form of 8h 14m 47.23s
 constexpr double kExampleDec = 2.953575;
 constexpr double kExamplePrecision = 1.0 / 36000.0;
 constexpr uint32_t kImperial = 16;
-// The untitled frame of the latitude/longitude form radios.
-constexpr int kFormFrame = 357;
-
 constexpr DIALOG_CONTROL FORMATS_CONTROLS[] = {
-    {351, K::GROUP, 0, 0, 1, 1}, {551, K::RADIO, 0, 0, 1, 1},        {552, K::RADIO, 1, 0, 1, 1},
-    {553, K::RADIO, 2, 0, 1, 1}, {554, K::RADIO, 3, 0, 1, 1},        {352, K::GROUP, 0, 1, 1, 2},
-    {555, K::RADIO, 0, 0, 1, 2}, {556, K::RADIO, 1, 0, 1, 2},        {557, K::RADIO, 2, 0, 1, 2},
-    {353, K::GROUP, 0, 2, 1, 3}, {558, K::RADIO, 0, 0, 1, 3},        {559, K::RADIO, 1, 0, 1, 3},
-    {560, K::RADIO, 2, 0, 1, 3}, {561, K::RADIO, 3, 0, 1, 3},        {FormatsDialog::EPOCH_EDIT, K::EDIT, 4, 0, 1, 3},
-    {501, K::CHECK, 1, 0, 1, 0}, {562, K::RADIO, 1, 1, 1, 4},        {563, K::RADIO, 1, 2, 1, 4},
-    {354, K::GROUP, 2, 0, 1, 5}, {564, K::RADIO, 0, 0, 1, 5},        {565, K::RADIO, 1, 0, 1, 5},
-    {566, K::RADIO, 2, 0, 1, 5}, {kFormFrame, K::GROUP, 2, 1, 1, 6}, {567, K::RADIO, 0, 0, 1, 6},
-    {568, K::RADIO, 1, 0, 1, 6}, {569, K::RADIO, 2, 0, 1, 6},        {355, K::GROUP, 2, 2, 1, 7},
-    {314, K::RADIO, 0, 0, 1, 7}, {315, K::RADIO, 1, 0, 1, 7},        {356, K::LABEL, 3, 0, 3, 0},
-    {IDOK, K::OK, 4, 0, 1, 0},   {IDCANCEL, K::CANCEL, 4, 2, 1, 0},  {0, K::LABEL, 0, 0, 0, 0},
+    {F::RA_GROUP, K::GROUP, 0, 0, 1, 1},
+    {F::RA_DEGREES_RADIO, K::RADIO, 0, 0, 1, 1},
+    {F::RA_HOURS_RADIO, K::RADIO, 1, 0, 1, 1},
+    {F::RA_MINUTES_RADIO, K::RADIO, 2, 0, 1, 1},
+    {F::RA_SECONDS_RADIO, K::RADIO, 3, 0, 1, 1},
+    {F::DEC_GROUP, K::GROUP, 0, 1, 1, 2},
+    {F::DEC_DEGREES_RADIO, K::RADIO, 0, 0, 1, 2},
+    {F::DEC_MINUTES_RADIO, K::RADIO, 1, 0, 1, 2},
+    {F::DEC_SECONDS_RADIO, K::RADIO, 2, 0, 1, 2},
+    {F::EPOCH_GROUP, K::GROUP, 0, 2, 1, 3},
+    {F::J2000_RADIO, K::RADIO, 0, 0, 1, 3},
+    {F::B1950_RADIO, K::RADIO, 1, 0, 1, 3},
+    {F::OF_DATE_RADIO, K::RADIO, 2, 0, 1, 3},
+    {F::OTHER_EPOCH_RADIO, K::RADIO, 3, 0, 1, 3},
+    {F::EPOCH_EDIT, K::EDIT, 4, 0, 1, 3},
+    {F::LEADING_ZEROS_CHECK, K::CHECK, 1, 0, 1, 0},
+    {F::LETTER_SIGN_RADIO, K::RADIO, 1, 1, 1, 4},
+    {F::PLUS_MINUS_SIGN_RADIO, K::RADIO, 1, 2, 1, 4},
+    {F::LAT_LON_STYLE_GROUP, K::GROUP, 2, 0, 1, 5},
+    {F::LAT_LON_LETTERS_RADIO, K::RADIO, 0, 0, 1, 5},
+    {F::LAT_LON_WEST_PLUS_RADIO, K::RADIO, 1, 0, 1, 5},
+    {F::LAT_LON_EAST_PLUS_RADIO, K::RADIO, 2, 0, 1, 5},
+    {F::LAT_LON_FORM_GROUP, K::GROUP, 2, 1, 1, 6},
+    {F::LAT_LON_DEGREES_RADIO, K::RADIO, 0, 0, 1, 6},
+    {F::LAT_LON_MINUTES_RADIO, K::RADIO, 1, 0, 1, 6},
+    {F::LAT_LON_SECONDS_RADIO, K::RADIO, 2, 0, 1, 6},
+    {F::UNITS_GROUP, K::GROUP, 2, 2, 1, 7},
+    {F::METRIC_RADIO, K::RADIO, 0, 0, 1, 7},
+    {F::IMPERIAL_RADIO, K::RADIO, 1, 0, 1, 7},
+    {F::EXAMPLE_LABEL, K::LABEL, 3, 0, 3, 0},
+    {IDOK, K::OK, 4, 0, 1, 0},
+    {IDCANCEL, K::CANCEL, 4, 2, 1, 0},
+    {0, K::LABEL, 0, 0, 0, 0},
 };
 constexpr DIALOG_TEXT FORMATS_TEXTS[] = {{-1, TEXT_COORDINATE_FORMATS_TITLE}, {0, 0}};
 
@@ -517,14 +571,35 @@ struct TEXT_SLICE {
   uint8_t end;
   int control;
 };
-// texts: 1173-1178, 1304-1307
+// The formats texts are laid out in columns; each control shows one slice.
 constexpr TEXT_SLICE FORMATS_SLICES[] = {
-    {1173, 0, 16, 351},  {1173, 16, 31, 352}, {1173, 31, 47, 353}, {1174, 5, 18, 551},  {1175, 5, 18, 552},
-    {1176, 5, 18, 553},  {1177, 5, 18, 554},  {1174, 23, 35, 555}, {1175, 23, 35, 556}, {1176, 23, 35, 557},
-    {1174, 40, 56, 558}, {1175, 40, 56, 559}, {1176, 40, 56, 560}, {1177, 38, 56, 561}, {1178, 5, 26, 501},
-    {1178, 31, 41, 562}, {1178, 46, 53, 563}, {1304, 0, 32, 354},  {1304, 32, 47, 355}, {1305, 5, 21, 564},
-    {1306, 5, 21, 565},  {1307, 5, 21, 566},  {1305, 26, 34, 567}, {1306, 26, 34, 568}, {1307, 26, 34, 569},
-    {1305, 39, 50, 314}, {1306, 39, 50, 315},
+    {TEXT_COORDINATE_FORMAT_HEADINGS, 0, 16, F::RA_GROUP},
+    {TEXT_COORDINATE_FORMAT_HEADINGS, 16, 31, F::DEC_GROUP},
+    {TEXT_COORDINATE_FORMAT_HEADINGS, 31, 47, F::EPOCH_GROUP},
+    {TEXT_DEGREES_FORMATS_ROW, 5, 18, F::RA_DEGREES_RADIO},
+    {TEXT_HOURS_FORMATS_ROW, 5, 18, F::RA_HOURS_RADIO},
+    {TEXT_MINUTES_FORMATS_ROW, 5, 18, F::RA_MINUTES_RADIO},
+    {TEXT_SECONDS_FORMATS_ROW, 5, 18, F::RA_SECONDS_RADIO},
+    {TEXT_DEGREES_FORMATS_ROW, 23, 35, F::DEC_DEGREES_RADIO},
+    {TEXT_HOURS_FORMATS_ROW, 23, 35, F::DEC_MINUTES_RADIO},
+    {TEXT_MINUTES_FORMATS_ROW, 23, 35, F::DEC_SECONDS_RADIO},
+    {TEXT_DEGREES_FORMATS_ROW, 40, 56, F::J2000_RADIO},
+    {TEXT_HOURS_FORMATS_ROW, 40, 56, F::B1950_RADIO},
+    {TEXT_MINUTES_FORMATS_ROW, 40, 56, F::OF_DATE_RADIO},
+    {TEXT_SECONDS_FORMATS_ROW, 38, 56, F::OTHER_EPOCH_RADIO},
+    {TEXT_ZEROS_AND_SIGN_FORMATS_ROW, 5, 26, F::LEADING_ZEROS_CHECK},
+    {TEXT_ZEROS_AND_SIGN_FORMATS_ROW, 31, 41, F::LETTER_SIGN_RADIO},
+    {TEXT_ZEROS_AND_SIGN_FORMATS_ROW, 46, 53, F::PLUS_MINUS_SIGN_RADIO},
+    {TEXT_LAT_LON_FORMAT_HEADINGS, 0, 32, F::LAT_LON_STYLE_GROUP},
+    {TEXT_LAT_LON_FORMAT_HEADINGS, 32, 47, F::UNITS_GROUP},
+    {TEXT_LETTERS_LAT_LON_ROW, 5, 21, F::LAT_LON_LETTERS_RADIO},
+    {TEXT_WEST_PLUS_LAT_LON_ROW, 5, 21, F::LAT_LON_WEST_PLUS_RADIO},
+    {TEXT_EAST_PLUS_LAT_LON_ROW, 5, 21, F::LAT_LON_EAST_PLUS_RADIO},
+    {TEXT_LETTERS_LAT_LON_ROW, 26, 34, F::LAT_LON_DEGREES_RADIO},
+    {TEXT_WEST_PLUS_LAT_LON_ROW, 26, 34, F::LAT_LON_MINUTES_RADIO},
+    {TEXT_EAST_PLUS_LAT_LON_ROW, 26, 34, F::LAT_LON_SECONDS_RADIO},
+    {TEXT_LETTERS_LAT_LON_ROW, 39, 50, F::METRIC_RADIO},
+    {TEXT_WEST_PLUS_LAT_LON_ROW, 39, 50, F::IMPERIAL_RADIO},
 };
 
 const DIALOG_FORM FORMATS_FORM{.topic = "@AltAzDlg", .controls = FORMATS_CONTROLS, .texts = FORMATS_TEXTS};
@@ -545,21 +620,21 @@ FormatsDialog::FormatsDialog(QWidget* parent) : FormDialog(FORMATS_FORM, parent)
   auto showing = std::make_shared<bool>(true);
   on_init = [this, showing](FormDialog&) {
     for (const TEXT_SLICE& s : FORMATS_SLICES) set_text(s.control, text_slice(s.text, s.first, s.end));
-    check_radio(*this, kFirstRaUnit, 4, ra_unit);
-    check_radio(*this, kFirstDecUnit, 3, dec_unit);
-    check_radio(*this, kFirstSign, 2, sign_style);
-    set_check(kLeadingZeros, leading_zeros);
-    check_radio(*this, kFirstEpoch, 4, epoch_choice);
+    check_radio(*this, RA_DEGREES_RADIO, 4, ra_unit);
+    check_radio(*this, DEC_DEGREES_RADIO, 3, dec_unit);
+    check_radio(*this, LETTER_SIGN_RADIO, 2, sign_style);
+    set_check(LEADING_ZEROS_CHECK, leading_zeros);
+    check_radio(*this, J2000_RADIO, 4, epoch_choice);
     set_text(EPOCH_EDIT, epoch);
-    check_radio(*this, kFirstLatLonStyle, 3, lat_lon_style);
-    check_radio(*this, kFirstLatLonForm, 3, lat_lon_form);
-    check_radio(*this, kMetric, 2, units);
+    check_radio(*this, LAT_LON_LETTERS_RADIO, 3, lat_lon_style);
+    check_radio(*this, LAT_LON_DEGREES_RADIO, 3, lat_lon_form);
+    check_radio(*this, METRIC_RADIO, 2, units);
     *showing = false;
     show_example();
   };
   on_change = [this, showing](FormDialog&, int id) {
     if (*showing) return;
-    if ((id >= kFirstRaUnit && id <= kFirstSign + 1) || id == kLeadingZeros) show_example();
+    if ((id >= RA_DEGREES_RADIO && id <= LETTER_SIGN_RADIO + 1) || id == LEADING_ZEROS_CHECK) show_example();
   };
   on_ok = [this](FormDialog&) {
     read_choices();
@@ -568,15 +643,15 @@ FormatsDialog::FormatsDialog(QWidget* parent) : FormDialog(FORMATS_FORM, parent)
 }
 
 void FormatsDialog::read_choices() {
-  if (int v = checked_radio(*this, kFirstRaUnit, 4); v >= 0) ra_unit = v;
-  if (int v = checked_radio(*this, kFirstDecUnit, 3); v >= 0) dec_unit = v;
-  if (int v = checked_radio(*this, kFirstSign, 2); v >= 0) sign_style = v;
-  leading_zeros = check(kLeadingZeros);
-  if (int v = checked_radio(*this, kFirstEpoch, 4); v >= 0) epoch_choice = v;
+  if (int v = checked_radio(*this, RA_DEGREES_RADIO, 4); v >= 0) ra_unit = v;
+  if (int v = checked_radio(*this, DEC_DEGREES_RADIO, 3); v >= 0) dec_unit = v;
+  if (int v = checked_radio(*this, LETTER_SIGN_RADIO, 2); v >= 0) sign_style = v;
+  leading_zeros = check(LEADING_ZEROS_CHECK);
+  if (int v = checked_radio(*this, J2000_RADIO, 4); v >= 0) epoch_choice = v;
   epoch = text(EPOCH_EDIT);
-  if (int v = checked_radio(*this, kFirstLatLonStyle, 3); v >= 0) lat_lon_style = v;
-  if (int v = checked_radio(*this, kFirstLatLonForm, 3); v >= 0) lat_lon_form = v;
-  if (int v = checked_radio(*this, kMetric, 2); v >= 0) units = v;
+  if (int v = checked_radio(*this, LAT_LON_LETTERS_RADIO, 3); v >= 0) lat_lon_style = v;
+  if (int v = checked_radio(*this, LAT_LON_DEGREES_RADIO, 3); v >= 0) lat_lon_form = v;
+  if (int v = checked_radio(*this, METRIC_RADIO, 2); v >= 0) units = v;
 }
 
 void FormatsDialog::show_example() {
@@ -585,7 +660,7 @@ void FormatsDialog::show_example() {
   char ra[64] = "", dec[64] = "";
   format_ra(ra, sizeof ra, kExampleRa, word, kExamplePrecision);
   format_angle(dec, sizeof dec, kExampleDec, word, kExamplePrecision);
-  set_text(kExample, trimmed_right(language_text(TEXT_EXAMPLE_LABEL)) + "  " + ra + "  " + dec);
+  set_text(EXAMPLE_LABEL, trimmed_right(language_text(TEXT_EXAMPLE_LABEL)) + "  " + ra + "  " + dec);
 }
 
 int open_formats_dialog(int h, QWidget* parent) {
@@ -647,20 +722,35 @@ int open_formats_dialog(int h, QWidget* parent) {
 
 namespace {
 
-constexpr int kFirstInversion = 101, kFirstZenith = 105, kAngleEdit = 119, kAngleLabel = 120;
+using I = InversionDialog;
 
 constexpr DIALOG_CONTROL INV_CONTROLS[] = {
-    {101, K::RADIO, 0, 0, 1, 1}, {102, K::RADIO, 1, 0, 1, 1}, {103, K::RADIO, 2, 0, 1, 1},
-    {104, K::RADIO, 3, 0, 1, 1}, {105, K::RADIO, 0, 1, 1, 2}, {106, K::RADIO, 1, 1, 1, 2},
-    {107, K::RADIO, 2, 1, 1, 2}, {108, K::RADIO, 3, 1, 1, 2}, {120, K::LABEL, 4, 0, 1, 0},
-    {119, K::EDIT, 4, 1, 1, 0},  {IDOK, K::OK, 5, 0, 1, 0},   {IDCANCEL, K::CANCEL, 5, 1, 1, 0},
+    {I::NORMAL_RADIO, K::RADIO, 0, 0, 1, 1},
+    {I::TURNED_ROUND_RADIO, K::RADIO, 1, 0, 1, 1},
+    {I::MIRROR_LEFT_RIGHT_RADIO, K::RADIO, 2, 0, 1, 1},
+    {I::MIRROR_TOP_BOTTOM_RADIO, K::RADIO, 3, 0, 1, 1},
+    {I::NORTH_UP_RADIO, K::RADIO, 0, 1, 1, 2},
+    {I::ZENITH_UP_RADIO, K::RADIO, 1, 1, 1, 2},
+    {I::ECLIPTIC_NORTH_UP_RADIO, K::RADIO, 2, 1, 1, 2},
+    {I::GALACTIC_NORTH_UP_RADIO, K::RADIO, 3, 1, 1, 2},
+    {I::ANGLE_LABEL, K::LABEL, 4, 0, 1, 0},
+    {I::ANGLE_EDIT, K::EDIT, 4, 1, 1, 0},
+    {IDOK, K::OK, 5, 0, 1, 0},
+    {IDCANCEL, K::CANCEL, 5, 1, 1, 0},
     {0, K::LABEL, 0, 0, 0, 0},
 };
-// texts: 123-126, 2441-2444, 972
 // (The orientation names have numbers of their own: 1202-1205 are the
 // telescope types' names.)
-constexpr DIALOG_TEXT INV_TEXTS[] = {{101, 123},  {102, 124},  {103, 125},  {104, 126}, {105, 2441},
-                                     {106, 2442}, {107, 2443}, {108, 2444}, {-1, 972},  {0, 0}};
+constexpr DIALOG_TEXT INV_TEXTS[] = {{I::NORMAL_RADIO, TEXT_NORMAL_ORIENTATION},
+                                     {I::TURNED_ROUND_RADIO, TEXT_TURNED_ROUND_ORIENTATION},
+                                     {I::MIRROR_LEFT_RIGHT_RADIO, TEXT_MIRROR_LEFT_RIGHT_ORIENTATION},
+                                     {I::MIRROR_TOP_BOTTOM_RADIO, TEXT_MIRROR_TOP_BOTTOM_ORIENTATION},
+                                     {I::NORTH_UP_RADIO, TEXT_NORTH_UP_ORIENTATION},
+                                     {I::ZENITH_UP_RADIO, TEXT_ZENITH_UP_ORIENTATION},
+                                     {I::ECLIPTIC_NORTH_UP_RADIO, TEXT_ECLIPTIC_NORTH_UP_ORIENTATION},
+                                     {I::GALACTIC_NORTH_UP_RADIO, TEXT_GALACTIC_NORTH_UP_ORIENTATION},
+                                     {-1, TEXT_CHART_ORIENTATION_TITLE},
+                                     {0, 0}};
 
 const DIALOG_FORM INV_FORM{.topic = "@InvDlg", .controls = INV_CONTROLS, .texts = INV_TEXTS};
 int inv_place[2] = {-1, 0};
@@ -671,17 +761,17 @@ InversionDialog::InversionDialog(QWidget* parent) : FormDialog(INV_FORM, parent)
   use_own_place(inv_place, true);
   on_init = [this](FormDialog&) {
     const std::string rotate = unmarked_text(TEXT_ROTATE_CHART_LABEL);
-    set_text(kAngleLabel, rotate.substr(0, rotate.find(' ')));
-    check_radio(*this, kFirstInversion, 4, inversion);
-    check_radio(*this, kFirstZenith, 4, zenith);
-    set_text(kAngleEdit, double_text(angle));
+    set_text(ANGLE_LABEL, rotate.substr(0, rotate.find(' ')));
+    check_radio(*this, NORMAL_RADIO, 4, inversion);
+    check_radio(*this, NORTH_UP_RADIO, 4, zenith);
+    set_text(ANGLE_EDIT, double_text(angle));
   };
   on_ok = [this](FormDialog&) {
     double value = 0.0;
-    if (!read_number_entry(*this, kAngleEdit, -360, 360, value)) return false;
+    if (!read_number_entry(*this, ANGLE_EDIT, -360, 360, value)) return false;
     angle = value;
-    if (int v = checked_radio(*this, kFirstInversion, 4); v >= 0) inversion = v;
-    if (int v = checked_radio(*this, kFirstZenith, 4); v >= 0) zenith = v;
+    if (int v = checked_radio(*this, NORMAL_RADIO, 4); v >= 0) inversion = v;
+    if (int v = checked_radio(*this, NORTH_UP_RADIO, 4); v >= 0) zenith = v;
     return true;
   };
 }

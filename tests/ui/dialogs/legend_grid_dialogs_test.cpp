@@ -22,6 +22,11 @@ namespace {
 using namespace dialog_testing;
 using ASKED = std::vector<DIALOG_REQUEST>;
 using MESSAGES = std::vector<shell_testing::MESSAGE>;
+using L = LegendDialog;
+using M = MeasurementsDialog;
+using G = GridSpacingDialog;
+using F = FormatsDialog;
+using I = InversionDialog;
 
 constexpr int32_t kLegendShown = 0x4000;
 
@@ -57,31 +62,34 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
       {"legend: OK with changed items and layout", 144,
        [](int h) {
          // Bit 5 set (its item hidden), bits 6 and 7 clear, bit 10 set, bit
-         // 16 (check 140) set, and a bit above the checks.
+         // 16 (the last check) set, and a bit above the checks.
          set_chart_param_int(h, PARAM_LEGEND_FLAGS, 0x20 | 0x400 | 0x10000 | 0x400000);
          set_chart_param_int(h, PARAM_LEGEND_LAYOUT, 0);
          set_chart_param_int(h, PARAM_DISPLAY_FLAGS, chart_param_int(h, PARAM_DISPLAY_FLAGS) & ~kLegendShown);
        },
        [](int) {
-         return std::vector<DIALOG_ANSWER>{ok({value(125, 1), value(130, 1), value(140, 0), value(560, 1),
-                                               value(556, 1), value(554, 1), value(307, 1)})};
+         return std::vector<DIALOG_ANSWER>{
+             ok({value(L::FIRST_ITEM_CHECK, 1), value(L::FIRST_ITEM_CHECK + 5, 1), value(L::FIRST_ITEM_CHECK + 15, 0),
+                 value(L::RIGHT_RADIO, 1), value(L::TOP_RADIO, 1), value(L::HORIZONTAL_RADIO, 1),
+                 value(L::SHOW_LEGEND_CHECK, 1)})};
        },
        [](int h, const ASKED& asked, const MESSAGES&) {
          const DIALOG_REQUEST& shown = asked.at(0);
          EXPECT_EQ(shown.dialog, "@LegendDlg");
-         EXPECT_EQ(field_of(shown, 130)->value, 0) << "bit 5 set shows a clear box";
-         EXPECT_EQ(field_of(shown, 131)->value, 1) << "bit 6 clear shows a ticked box";
-         EXPECT_EQ(field_of(shown, 132)->value, 1);
-         EXPECT_EQ(field_of(shown, 135)->value, 0) << "check 135 is bit 11, not bit 10";
-         EXPECT_EQ(field_of(shown, 140)->value, 1) << "check 140 is bit 16";
-         EXPECT_EQ(field_of(shown, 558)->value, 1);
-         EXPECT_EQ(field_of(shown, 558)->text, "Left");
-         EXPECT_EQ(field_of(shown, 554)->text, "Horizontal");
-         EXPECT_EQ(field_of(shown, 125)->text, "&Date and time") << "the last four characters cut";
+         EXPECT_EQ(field_of(shown, L::FIRST_ITEM_CHECK + 5)->value, 0) << "bit 5 set shows a clear box";
+         EXPECT_EQ(field_of(shown, L::FIRST_ITEM_CHECK + 6)->value, 1) << "bit 6 clear shows a ticked box";
+         EXPECT_EQ(field_of(shown, L::FIRST_ITEM_CHECK + 7)->value, 1);
+         EXPECT_EQ(field_of(shown, L::FIRST_ITEM_CHECK + 10)->value, 0) << "the eleventh check is bit 11, not bit 10";
+         EXPECT_EQ(field_of(shown, L::FIRST_ITEM_CHECK + 15)->value, 1) << "the last check is bit 16";
+         EXPECT_EQ(field_of(shown, L::LEFT_RADIO)->value, 1);
+         EXPECT_EQ(field_of(shown, L::LEFT_RADIO)->text, "Left");
+         EXPECT_EQ(field_of(shown, L::HORIZONTAL_RADIO)->text, "Horizontal");
+         EXPECT_EQ(field_of(shown, L::FIRST_ITEM_CHECK)->text, "&Date and time") << "the last four characters cut";
          // The three atlas-page items name their atlases (bits 8, 9 and 15).
-         EXPECT_EQ(field_of(shown, 133)->text, "2&6-chart atlas");
-         EXPECT_EQ(field_of(shown, 134)->text, "&473-chart atlas");
-         EXPECT_EQ(field_of(shown, 139)->text, "516-chart atlas ") << "\"page\" is cut, the legend shows it";
+         EXPECT_EQ(field_of(shown, L::FIRST_ITEM_CHECK + 8)->text, "2&6-chart atlas");
+         EXPECT_EQ(field_of(shown, L::FIRST_ITEM_CHECK + 9)->text, "&473-chart atlas");
+         EXPECT_EQ(field_of(shown, L::FIRST_ITEM_CHECK + 14)->text, "516-chart atlas ")
+             << "\"page\" is cut, the legend shows it";
          EXPECT_EQ(chart_param_int(h, PARAM_LEGEND_FLAGS), 0x1 | 0x400 | 0x400000)
              << "bit 0 set, bit 5 cleared, bit 16 cleared; bit 10 and the bits above kept";
          EXPECT_EQ(chart_param_int(h, PARAM_LEGEND_LAYOUT), ((1 * 4 + 2) * 2) + 1);
@@ -94,8 +102,9 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
        },
        [](int) { return std::vector<DIALOG_ANSWER>{ok()}; },
        [](int h, const ASKED& asked, const MESSAGES&) {
-         for (int id : {130, 131, 132}) EXPECT_EQ(field_of(asked.at(0), id)->value, 0) << id;
-         EXPECT_EQ(field_of(asked.at(0), 556)->value, 1);
+         for (int id : {L::FIRST_ITEM_CHECK + 5, L::FIRST_ITEM_CHECK + 6, L::FIRST_ITEM_CHECK + 7})
+           EXPECT_EQ(field_of(asked.at(0), id)->value, 0) << id;
+         EXPECT_EQ(field_of(asked.at(0), L::TOP_RADIO)->value, 1);
          EXPECT_EQ(chart_param_int(h, PARAM_LEGEND_FLAGS), -1);
          EXPECT_EQ(chart_param_int(h, PARAM_LEGEND_LAYOUT), 13);
        }},
@@ -105,7 +114,10 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          set_chart_param_int(h, PARAM_LEGEND_FLAGS, 0);
        },
        [](int) {
-         return std::vector<DIALOG_ANSWER>{cancel({value(125, 1)}, {201, 200, 201}), typed("M 31 tonight")};
+         return std::vector<DIALOG_ANSWER>{
+             cancel({value(L::FIRST_ITEM_CHECK, 1)},
+                    {L::CLEAR_CAPTIONS_BUTTON, L::ADD_CAPTION_BUTTON, L::CLEAR_CAPTIONS_BUTTON}),
+             typed("M 31 tonight")};
        },
        [](int h, const ASKED& asked, const MESSAGES& messages) {
          ASSERT_EQ(messages.size(), 1u) << "only the first clear found no captions";
@@ -126,27 +138,29 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
        },
        [](int) {
          return std::vector<DIALOG_ANSWER>{
-             ok({value(552, 1), value(555, 1), value(562, 1), value(501, 1), value(561, 1),
-                 entry(FormatsDialog::EPOCH_EDIT, "b1900"), value(566, 1), value(569, 1), value(314, 1)})};
+             ok({value(F::RA_HOURS_RADIO, 1), value(F::DEC_DEGREES_RADIO, 1), value(F::LETTER_SIGN_RADIO, 1),
+                 value(F::LEADING_ZEROS_CHECK, 1), value(F::OTHER_EPOCH_RADIO, 1),
+                 entry(FormatsDialog::EPOCH_EDIT, "b1900"), value(F::LAT_LON_EAST_PLUS_RADIO, 1),
+                 value(F::LAT_LON_SECONDS_RADIO, 1), value(F::METRIC_RADIO, 1)})};
        },
        [](int h, const ASKED& asked, const MESSAGES&) {
          const DIALOG_REQUEST& shown = asked.at(0);
          EXPECT_EQ(shown.dialog, "@AltAzDlg");
-         EXPECT_EQ(field_of(shown, 554)->value, 1) << "h m s";
-         EXPECT_EQ(field_of(shown, 557)->value, 1) << "d m s";
-         EXPECT_EQ(field_of(shown, 563)->value, 1) << "+/-";
-         EXPECT_EQ(field_of(shown, 558)->value, 1) << "J2000.0";
+         EXPECT_EQ(field_of(shown, F::RA_SECONDS_RADIO)->value, 1) << "h m s";
+         EXPECT_EQ(field_of(shown, F::DEC_SECONDS_RADIO)->value, 1) << "d m s";
+         EXPECT_EQ(field_of(shown, F::PLUS_MINUS_SIGN_RADIO)->value, 1) << "+/-";
+         EXPECT_EQ(field_of(shown, F::J2000_RADIO)->value, 1) << "J2000.0";
          EXPECT_EQ(field_of(shown, FormatsDialog::EPOCH_EDIT)->text, "J2000.0");
-         EXPECT_EQ(field_of(shown, 565)->value, 1);
-         EXPECT_EQ(field_of(shown, 568)->value, 1);
-         EXPECT_EQ(field_of(shown, 315)->value, 1) << "imperial";
-         EXPECT_EQ(field_of(shown, 551)->text, "&degrees") << "a slice of text 1174";
-         EXPECT_EQ(field_of(shown, 353)->text, "Epoch");
+         EXPECT_EQ(field_of(shown, F::LAT_LON_WEST_PLUS_RADIO)->value, 1);
+         EXPECT_EQ(field_of(shown, F::LAT_LON_MINUTES_RADIO)->value, 1);
+         EXPECT_EQ(field_of(shown, F::IMPERIAL_RADIO)->value, 1) << "imperial";
+         EXPECT_EQ(field_of(shown, F::RA_DEGREES_RADIO)->text, "&degrees") << "a slice of text 1174";
+         EXPECT_EQ(field_of(shown, F::EPOCH_GROUP)->text, "Epoch");
          char ra[64], dec[64];
          const int word = (2 << RA_STYLE_SHIFT) | ANGLE_SECONDS | ANGLE_SIGNED;
          format_ra(ra, sizeof ra, -123.69679166666664, word, 1.0 / 36000.0);
          format_angle(dec, sizeof dec, 2.953575, word, 1.0 / 36000.0);
-         EXPECT_EQ(field_of(shown, 356)->text, std::string("Example:  ") + ra + "  " + dec);
+         EXPECT_EQ(field_of(shown, F::EXAMPLE_LABEL)->text, std::string("Example:  ") + ra + "  " + dec);
          EXPECT_EQ(chart_param_int(h, PARAM_POSITION_FORMAT), RA_DECIMAL_HOURS | ANGLE_LEADING_ZEROS)
              << "the other bits cleared";
          EXPECT_EQ(chart_param_int(h, PARAM_PLACE_FORMAT), 0 * 16 + 2 * 4 + 2);
@@ -159,10 +173,11 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          set_chart_param_double(h, PARAM_DEFAULT_EPOCH, 1950.0);
        },
        [](int) {
-         return std::vector<DIALOG_ANSWER>{ok({value(561, 1), entry(FormatsDialog::EPOCH_EDIT, "1975.5")})};
+         return std::vector<DIALOG_ANSWER>{
+             ok({value(F::OTHER_EPOCH_RADIO, 1), entry(FormatsDialog::EPOCH_EDIT, "1975.5")})};
        },
        [](int h, const ASKED& asked, const MESSAGES&) {
-         EXPECT_EQ(field_of(asked.at(0), 559)->value, 1) << "B1950.0";
+         EXPECT_EQ(field_of(asked.at(0), F::B1950_RADIO)->value, 1) << "B1950.0";
          EXPECT_EQ(chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND), 'B');
          EXPECT_EQ(chart_param_double(h, PARAM_DEFAULT_EPOCH), 1975.5);
        }},
@@ -172,9 +187,9 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          set_chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND, 'd');
          set_chart_param_double(h, PARAM_DEFAULT_EPOCH, 1234.0);
        },
-       [](int) { return std::vector<DIALOG_ANSWER>{cancel({value(551, 1)})}; },
+       [](int) { return std::vector<DIALOG_ANSWER>{cancel({value(F::RA_DEGREES_RADIO, 1)})}; },
        [](int h, const ASKED& asked, const MESSAGES&) {
-         EXPECT_EQ(field_of(asked.at(0), 560)->value, 1);
+         EXPECT_EQ(field_of(asked.at(0), F::OF_DATE_RADIO)->value, 1);
          EXPECT_EQ(field_of(asked.at(0), FormatsDialog::EPOCH_EDIT)->text, "");
          EXPECT_EQ(chart_param_int(h, PARAM_POSITION_FORMAT), 0x1234);
          EXPECT_EQ(chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND), 'D') << "upper-cased when the dialog opened";
@@ -187,20 +202,21 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          set_chart_param_double(h, PARAM_INVERSION_ANGLE, 0.5);
        },
        [](int) {
-         return std::vector<DIALOG_ANSWER>{ok({value(104, 1), value(105, 1), entry(119, "-90")})};
+         return std::vector<DIALOG_ANSWER>{
+             ok({value(I::MIRROR_TOP_BOTTOM_RADIO, 1), value(I::NORTH_UP_RADIO, 1), entry(I::ANGLE_EDIT, "-90")})};
        },
        [](int h, const ASKED& asked, const MESSAGES&) {
          const DIALOG_REQUEST& shown = asked.at(0);
          EXPECT_EQ(shown.dialog, "@InvDlg");
-         EXPECT_EQ(field_of(shown, 102)->value, 1);
-         EXPECT_EQ(field_of(shown, 107)->value, 1);
-         EXPECT_NEAR(std::atof(field_of(shown, 119)->text.c_str()), 0.5 * 180.0 / std::numbers::pi, 1e-9);
-         EXPECT_EQ(field_of(shown, 120)->text, "Rotate") << "text 91 up to its first blank";
+         EXPECT_EQ(field_of(shown, I::TURNED_ROUND_RADIO)->value, 1);
+         EXPECT_EQ(field_of(shown, I::ECLIPTIC_NORTH_UP_RADIO)->value, 1);
+         EXPECT_NEAR(std::atof(field_of(shown, I::ANGLE_EDIT)->text.c_str()), 0.5 * 180.0 / std::numbers::pi, 1e-9);
+         EXPECT_EQ(field_of(shown, I::ANGLE_LABEL)->text, "Rotate") << "text 91 up to its first blank";
          // Inversion 1 is a negative scale (the chart turned round), 2 the RA
          // direction mirrored (left to right), 3 both (top to bottom).
-         EXPECT_EQ(field_of(shown, 102)->text, "Turned round");
-         EXPECT_EQ(field_of(shown, 103)->text, "Mirror left to right");
-         EXPECT_EQ(field_of(shown, 104)->text, "Mirror top to bottom");
+         EXPECT_EQ(field_of(shown, I::TURNED_ROUND_RADIO)->text, "Turned round");
+         EXPECT_EQ(field_of(shown, I::MIRROR_LEFT_RIGHT_RADIO)->text, "Mirror left to right");
+         EXPECT_EQ(field_of(shown, I::MIRROR_TOP_BOTTOM_RADIO)->text, "Mirror top to bottom");
          EXPECT_EQ(chart_param_int(h, PARAM_INVERSION), 3);
          EXPECT_EQ(chart_param_int(h, PARAM_ZENITH_MODE), 0);
          EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_INVERSION_ANGLE), -std::numbers::pi / 2.0);
@@ -208,7 +224,7 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
       {"orientation: an angle that is no number is refused", 146,
        [](int h) { set_chart_param_double(h, PARAM_INVERSION_ANGLE, 0.25); },
        [](int) {
-         return std::vector<DIALOG_ANSWER>{ok({entry(119, "ten")}), cancel()};
+         return std::vector<DIALOG_ANSWER>{ok({entry(I::ANGLE_EDIT, "ten")}), cancel()};
        },
        [](int h, const ASKED& asked, const MESSAGES& messages) {
          EXPECT_EQ(asked.size(), 2u) << "the dialog stays open";
@@ -237,29 +253,31 @@ TEST_F(DisplayDialogs2Test, MarkingsAndGridSpacing) {
 
   // Grid 1 (k 0): on with other spacings, frame, epoch and colour; then the
   // markings dialog is cancelled, which keeps the change.
-  ASSERT_EQ(run(148, {cancel({value(173, grid0 ? 0 : 1)}),
-                      ok({value(173, 1), value(150, 1), value(160, 1), value(553, 1), entry(169, "B1950.0")}, {3}),
+  ASSERT_EQ(run(148, {cancel({value(M::FIRST_MARKING_CHECK, grid0 ? 0 : 1)}),
+                      ok({value(G::ON_CHECK, 1), value(G::FIRST_RA_RADIO + 3, 1), value(G::FIRST_DEC_RADIO + 2, 1),
+                          value(G::HORIZON_RADIO, 1), entry(G::EPOCH_EDIT, "B1950.0")},
+                         {G::COLOUR_BUTTON}),
                       ok({}, {190})}),
             0u);
   ASSERT_GE(asked_.size(), 3u);
   EXPECT_EQ(asked_[0].dialog, "@MeasurementsDlg");
-  EXPECT_EQ(field_of(asked_[0], 173)->value, grid0 ? 1 : 0);
-  EXPECT_EQ(field_of(asked_[0], 173)->text, "Grid 1");
-  EXPECT_EQ(field_of(asked_[0], 183)->text, "Chart border");
+  EXPECT_EQ(field_of(asked_[0], M::FIRST_MARKING_CHECK)->value, grid0 ? 1 : 0);
+  EXPECT_EQ(field_of(asked_[0], M::FIRST_MARKING_CHECK)->text, "Grid 1");
+  EXPECT_EQ(field_of(asked_[0], M::FIRST_MARKING_CHECK + 10)->text, "Chart border");
   const DIALOG_REQUEST& spacing = asked_[1];
   EXPECT_EQ(spacing.dialog, "@SpacingDlg");
   EXPECT_EQ(spacing.prompt, "Grid 1");
-  EXPECT_EQ(field_of(spacing, 173)->text, "Grid 1 on");
+  EXPECT_EQ(field_of(spacing, G::ON_CHECK)->text, "Grid 1 on");
   // A record without a kind letter shows as Julian.
   const int kind = before.words[1] > ' ' ? before.words[1] : 'J';
   char epoch[32];
   std::snprintf(epoch, sizeof epoch, "%c%.1lf", static_cast<char>(kind), before.epoch);
-  EXPECT_EQ(field_of(spacing, 169)->text, epoch);
-  EXPECT_GE(field_of(spacing, 169)->text.size(), 4u);
-  EXPECT_EQ(field_of(spacing, 147 + before.words[6])->value, 1);
-  EXPECT_EQ(field_of(spacing, 158)->text, "1'") << "the arc step of text 46";
-  EXPECT_EQ(field_of(spacing, 147)->text, "5 s") << "the time step of text 46";
-  EXPECT_EQ(field_of(spacing, 163)->text, "1d");
+  EXPECT_EQ(field_of(spacing, G::EPOCH_EDIT)->text, epoch);
+  EXPECT_GE(field_of(spacing, G::EPOCH_EDIT)->text.size(), 4u);
+  EXPECT_EQ(field_of(spacing, G::FIRST_RA_RADIO + before.words[6])->value, 1);
+  EXPECT_EQ(field_of(spacing, G::FIRST_DEC_RADIO)->text, "1'") << "the arc step of text 46";
+  EXPECT_EQ(field_of(spacing, G::FIRST_RA_RADIO)->text, "5 s") << "the time step of text 46";
+  EXPECT_EQ(field_of(spacing, G::FIRST_DEC_RADIO + 5)->text, "1d");
   EXPECT_EQ(asked_[2].dialog, "@ColorDlg");
   const MARKING after = marking(h, 0);
   EXPECT_EQ(after.words[3], 1) << "grid 1 shown stores 1";
@@ -279,7 +297,9 @@ TEST_F(DisplayDialogs2Test, MarkingsAndGridSpacing) {
   manual.words[6] = 0;
   manual.words[7] = 0;
   ASSERT_EQ(set_marking(h, manual.words, manual.epoch), 0);
-  ASSERT_EQ(run(148, {ok({value(175, grid2 ? 0 : 1)}), ok({value(173, 1), value(146, 1)})}), 0u);
+  ASSERT_EQ(run(148, {ok({value(M::FIRST_MARKING_CHECK + 2, grid2 ? 0 : 1)}),
+                      ok({value(G::ON_CHECK, 1), value(G::AUTOMATIC_CHECK, 1)})}),
+            0u);
   int32_t automatic[2] = {-1, -1};
   auto_grid_spacing(h, 2, automatic);
   const MARKING grid3 = marking(h, 2);
@@ -290,8 +310,9 @@ TEST_F(DisplayDialogs2Test, MarkingsAndGridSpacing) {
 
   // Turning grid 1 off stores 0; an epoch text longer than ten characters
   // is refused first.
-  ASSERT_EQ(run(148, {ok({value(173, 0)}), ok({value(173, 0), entry(169, "J2000.00000")}),
-                      ok({value(173, 0), entry(169, "J2000.0")})}),
+  ASSERT_EQ(run(148, {ok({value(M::FIRST_MARKING_CHECK, 0)}),
+                      ok({value(G::ON_CHECK, 0), entry(G::EPOCH_EDIT, "J2000.00000")}),
+                      ok({value(G::ON_CHECK, 0), entry(G::EPOCH_EDIT, "J2000.0")})}),
             0u);
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text.toStdString(), "Please enter no more than 10 characters.");
@@ -301,17 +322,17 @@ TEST_F(DisplayDialogs2Test, MarkingsAndGridSpacing) {
   // Eyepiece circles (k 8): a size typed in arcminutes; Cancel of the
   // inner dialog changes nothing.
   set_chart_param_double(h, PARAM_APERTURE_LIST, 0.0);
-  ASSERT_EQ(run(148, {ok({value(181, 1)}), ok({value(552, 1), entry(471, "30'")})}), 0u);
+  ASSERT_EQ(run(148, {ok({value(M::FIRST_MARKING_CHECK + 8, 1)}), ok({value(552, 1), entry(471, "30'")})}), 0u);
   EXPECT_EQ(asked_.at(1).prompt, "Eyepiece circles");
   EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_APERTURE_LIST), 0.5);
-  ASSERT_EQ(run(148, {ok({value(181, 0)}), cancel({value(551, 1)})}), 0u);
+  ASSERT_EQ(run(148, {ok({value(M::FIRST_MARKING_CHECK + 8, 0)}), cancel({value(551, 1)})}), 0u);
   EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_APERTURE_LIST), 0.5);
   EXPECT_EQ(field_of(asked_.at(1), 471)->text, "30.000'");
 
   // The cross-hair (k 9): its bit follows the mode.
   const int32_t flags = chart_param_int(h, PARAM_DISPLAY_FLAGS);
   const bool cross = flags & 1;
-  ASSERT_EQ(run(148, {ok({value(182, cross ? 0 : 1)}), ok({value(cross ? 551 : 552, 1)})}), 0u);
+  ASSERT_EQ(run(148, {ok({value(M::FIRST_MARKING_CHECK + 9, cross ? 0 : 1)}), ok({value(cross ? 551 : 552, 1)})}), 0u);
   EXPECT_EQ(chart_param_int(h, PARAM_DISPLAY_FLAGS), flags ^ 1);
 }
 
@@ -352,10 +373,10 @@ TEST_F(DisplayDialogs2Test, GridLabelsChosenInTheDialogShowAlongTheBorderAndCome
   set_zoom(h, 3, 0);
   set_chart_param_int(h, PARAM_DISPLAY_FLAGS, chart_param_int(h, PARAM_DISPLAY_FLAGS) & ~kLegendShown);
 
-  constexpr int kLabels = GridSpacingDialog::FIRST_DRAWING + 2, kTicks = GridSpacingDialog::FIRST_DRAWING + 3;
-  ASSERT_EQ(run(148, {ok({value(173, 1)}), ok({value(173, 1), value(kTicks, 1)})}), 0u);
-  const DIALOG_FIELD* crosses = field_of(asked_.at(1), GridSpacingDialog::FIRST_DRAWING);
-  const DIALOG_FIELD* offered = field_of(asked_.at(1), kLabels);
+  ASSERT_EQ(run(148, {ok({value(M::FIRST_MARKING_CHECK, 1)}), ok({value(G::ON_CHECK, 1), value(G::TICKS_RADIO, 1)})}),
+            0u);
+  const DIALOG_FIELD* crosses = field_of(asked_.at(1), G::CROSSES_RADIO);
+  const DIALOG_FIELD* offered = field_of(asked_.at(1), G::LABELS_RADIO);
   ASSERT_TRUE(crosses && offered) << "the grid dialog offers the ways of drawing";
   EXPECT_EQ(crosses->value, 1) << "grid 1 offers crosses";
   EXPECT_EQ(offered->text, "Labels along the chart border");
@@ -363,9 +384,10 @@ TEST_F(DisplayDialogs2Test, GridLabelsChosenInTheDialogShowAlongTheBorderAndCome
   EXPECT_EQ(marking(h, 0).words[3], MARKING_STYLE_TICKS);
   const QImage ticks = view()->image().copy();
 
-  ASSERT_EQ(run(148, {ok({value(173, 0)}), ok({value(173, 1), value(kLabels, 1)})}), 0u);
-  ASSERT_NE(field_of(asked_.at(1), kTicks), nullptr);
-  EXPECT_EQ(field_of(asked_.at(1), kTicks)->value, 1) << "a grid that is on offers its own way";
+  ASSERT_EQ(run(148, {ok({value(M::FIRST_MARKING_CHECK, 0)}), ok({value(G::ON_CHECK, 1), value(G::LABELS_RADIO, 1)})}),
+            0u);
+  ASSERT_NE(field_of(asked_.at(1), G::TICKS_RADIO), nullptr);
+  EXPECT_EQ(field_of(asked_.at(1), G::TICKS_RADIO)->value, 1) << "a grid that is on offers its own way";
   ASSERT_TRUE(wait_for_drawing());
   EXPECT_EQ(marking(h, 0).words[3], MARKING_STYLE_LABELS);
   const QImage labels = view()->image().copy();

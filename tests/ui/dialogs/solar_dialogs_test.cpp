@@ -160,7 +160,9 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
        nullptr},
       {"ephemeris columns",
        [&] { return open_ephemeris_columns_dialog(h, view()); },
-       {ok({value(501, 0), value(515, 1), value(530, 1), entry(471, "0.255")})},
+       {ok({value(EphemerisColumnsDialog::DATE_CHECK, 0), value(EphemerisColumnsDialog::ELEMENTS_CHECK, 1),
+            value(EphemerisColumnsDialog::ONLY_ABOVE_HORIZON_CHECK, 1),
+            entry(EphemerisColumnsDialog::MINIMUM_ALTITUDE_EDIT, "0.255")})},
        [&] {
          EXPECT_EQ(static_cast<uint32_t>(chart_param_int(h, PARAM_EPHEM_COLUMNS)),
                    (0x6u & ~1u) | (1u << 14) | (1u << 29));
@@ -169,12 +171,12 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
        nullptr},
       {"ephemeris columns, Cancel",
        [&] { return open_ephemeris_columns_dialog(h, view()); },
-       {cancel({value(501, 0)})},
+       {cancel({value(EphemerisColumnsDialog::DATE_CHECK, 0)})},
        [&] { EXPECT_EQ(chart_param_int(h, PARAM_EPHEM_COLUMNS), 0x7); },
        nullptr},
       {"ephemeris run",
        [&] { return open_make_ephemeris_dialog(h, view()); },
-       {ok({entry(471, "2 h"), entry(472, "7")})},
+       {ok({entry(MakeEphemerisDialog::STEP_EDIT, "2 h"), entry(MakeEphemerisDialog::COUNT_EDIT, "7")})},
        [&] {
          EXPECT_EQ(chart_param_int(h, PARAM_ANIM_COUNT_1), 7);
          EXPECT_TRUE(called(181, "2 h"));
@@ -184,7 +186,7 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
        nullptr},
       {"ephemeris run, a count that is no integer keeps it open",
        [&] { return open_make_ephemeris_dialog(h, view()); },
-       {ok({entry(472, "7.5")}), cancel()},
+       {ok({entry(MakeEphemerisDialog::COUNT_EDIT, "7.5")}), cancel()},
        [&] {
          EXPECT_EQ(chart_param_int(h, PARAM_ANIM_COUNT_1), 10);
          EXPECT_FALSE(called(-1, "1 7"));
@@ -192,7 +194,9 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
        "Number of steps takes a whole number from 1 to 100000; \"7.5\" is not one."},
       {"tracks: a frequency with its check cleared is stored negated",
        [&] { return open_tracks_dialog(h, view()); },
-       {ok({entry(472, "5"), value(501, 0), entry(473, "30"), value(502, 1), entry(474, "4")})},
+       {ok({entry(TracksDialog::INDEX_FREQUENCY_EDIT, "5"), value(TracksDialog::INDEX_MARKS_CHECK, 0),
+            entry(TracksDialog::STEPS_EDIT, "30"), value(TracksDialog::LABELS_CHECK, 1),
+            entry(TracksDialog::LABEL_FREQUENCY_EDIT, "4")})},
        [&] {
          EXPECT_EQ(chart_param_int(h, PARAM_TRACK_FREQUENCY_1), -5);
          EXPECT_EQ(chart_param_int(h, PARAM_TRACK_FREQUENCY_2), 4);
@@ -203,7 +207,7 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
        nullptr},
       {"tracks: Add stores and appends the track",
        [&] { return open_tracks_dialog(h, view()); },
-       {ok({entry(473, "12")}, {324})},
+       {ok({entry(TracksDialog::STEPS_EDIT, "12")}, {TracksDialog::ADD_TRACK_BUTTON})},
        [&] {
          EXPECT_EQ(chart_param_int(h, PARAM_ANIM_COUNT_2), 12);
          EXPECT_TRUE(called(-1, "0 12"));
@@ -303,17 +307,18 @@ TEST_F(SolarDialogsTest, TheDialogsShowWhatTheChartHolds) {
   script({cancel()});
   open_tracks_dialog(h, view());
   ASSERT_EQ(asked_.size(), 1u);
-  EXPECT_EQ(field_of(asked_[0], 472)->text, "5");
-  EXPECT_EQ(field_of(asked_[0], 501)->value, 0);
-  EXPECT_FALSE(field_of(asked_[0], 472)->enabled);
-  EXPECT_FALSE(field_of(asked_[0], 325)->enabled);
+  EXPECT_EQ(field_of(asked_[0], TracksDialog::INDEX_FREQUENCY_EDIT)->text, "5");
+  EXPECT_EQ(field_of(asked_[0], TracksDialog::INDEX_MARKS_CHECK)->value, 0);
+  EXPECT_FALSE(field_of(asked_[0], TracksDialog::INDEX_FREQUENCY_EDIT)->enabled);
+  EXPECT_FALSE(field_of(asked_[0], TracksDialog::CLEAR_TRACKS_BUTTON)->enabled);
 
   // The time step of one hour is shown as its span.
   set_chart_param_double(h, PARAM_TIME_STEP, 1.0 / 24.0);
   script({cancel()});
   open_make_ephemeris_dialog(h, view());
   ASSERT_EQ(asked_.size(), 1u);
-  EXPECT_NE(field_of(asked_[0], 471)->text.find('1'), std::string::npos) << field_of(asked_[0], 471)->text;
+  const DIALOG_FIELD* step = field_of(asked_[0], MakeEphemerisDialog::STEP_EDIT);
+  EXPECT_NE(step->text.find('1'), std::string::npos) << step->text;
 
   // A found artificial satellite gives the names.
   set_chart_param_int(h, PARAM_FOUND_TYPE, FOUND_ARTIFICIAL_SATELLITE);
