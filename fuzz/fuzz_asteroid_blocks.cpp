@@ -23,7 +23,7 @@
 
 namespace {
 
-CHART_INFO* chart = nullptr;
+ChartInfo* chart = nullptr;
 std::vector<uint8_t> elements, zones;
 std::string element_name, index_name, mpcorb_element_name;
 

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const int h = init_chart();
   if (h < 0) fuzzing::fail("init_chart failed");
-  CHART_INFO* chart = chart_table[h];
+  ChartInfo* chart = chart_table[h];
   chart->observer.home_body = 3;
   chart->observer.geocentric = 0;
   chart->observer.site_latitude = 0.9;

@@ -20,18 +20,18 @@
 #include "engine/chart/marking_records.h"
 #include "engine/chart/projection_block.h"
 
-struct BESSELIAN_ELEMENTS;
-struct CHART_INFO;
+struct BesselianElements;
+struct ChartInfo;
 
 namespace platform {
 class DrawContext;
 }
 
-using ABORT_CALLBACK = int (*)(CHART_INFO* chart);
+using AbortCallback = int (*)(ChartInfo* chart);
 
 // The drawing target of one chart: a device context for screen and printer,
 // or a PostScript file, with the state of the drawing primitives.
-struct OUTPUT_DEVICE {
+struct OutputDevice {
   int32_t star_size_count;  // entries of the star-size table
   int32_t* star_sizes;      // the star-size table
   std::array<int32_t, 2> size_law;
@@ -114,14 +114,14 @@ constexpr int PRINTER_OUTPUT_POSTSCRIPT_DEVICE = 1;
 
 // The eclipse: the elements of a solar eclipse and how its Earth map is drawn.
 struct ChartEclipse {
-  BESSELIAN_ELEMENTS* elements;  // owned, or null
+  BesselianElements* elements;   // owned, or null
   double mark_step;              // Earth map: minutes between time bands and labels, 0 none
   int32_t flags;                 // 1 visible at the centre only, 2 no umbra; bits 2-3 the map's time-mark style
   int32_t cell_divisor;          // Earth map: the cell is the smaller chart side over this
   int32_t label_interval;        // Earth map: a time label every this many bands; 0 no labels
 };
 
-struct CHART_INFO {
+struct ChartInfo {
   ChartObserver observer;
   // frame, selection, redraw, time
   // The CCD or eyepiece frame: [CCD_FRAME_RA], [CCD_FRAME_DEC] its centre,
@@ -218,7 +218,7 @@ struct CHART_INFO {
   // [INSTALLED_COMPONENTS] the data components the installer put in; the
   // second is kept and saved, not used.
   std::array<uint32_t, 2> install_state;
-  OUTPUT_DEVICE* device;                   // the drawing target, owned
+  OutputDevice* device;                    // the drawing target, owned
   char zone_name[10];                      // name of the time zone shown with times
   int32_t star_mag_limit;                  // faintest star drawn, tenths of a magnitude
   int32_t width;                           // chart size, pixels
@@ -233,7 +233,7 @@ struct CHART_INFO {
   int32_t zoom_step;                       // whole zoom level used by the layers
   int32_t freeze_zoom_step;                // nonzero: drawing passes leave zoom_step unchanged
   int32_t inversion;                       // INVERSION_TURNED, INVERSION_MIRRORED
-  CLASS_DISPLAY class_display;             // how each of the 15 object classes is shown
+  ClassDisplay class_display;              // how each of the 15 object classes is shown
   std::array<int32_t, 2> track_frequency;  // object-track marks
   int32_t scope_port;                      // telescope serial port
   int32_t scope_type;                      // telescope protocol
@@ -257,7 +257,7 @@ struct CHART_INFO {
   uint32_t extra_marking_flags;            // the second markings word: MARK2_* (engine/chart/marking_records.h)
   uint32_t drawn_overlay_bits;             // what the current redraw drew, for the legend
   uint32_t layer_flags;                    // 0x10 sky-survey images, 0x40 catalogue layers
-  ABORT_CALLBACK abort_callback;           // abort poll of long drawing; nonzero = stop
+  AbortCallback abort_callback;            // abort poll of long drawing; nonzero = stop
   ChartPrinter printer;
   std::array<int32_t, 20> element_colours;     // palette index of each chart element (ELEMENT_*)
   int32_t default_epoch_kind;                  // letter of the epoch system of default_epoch
@@ -271,9 +271,9 @@ struct CHART_INFO {
   std::array<uint32_t, 2> size_bases;
   int32_t line_width_unit;                           // device pixels
   int32_t motion_line_years;                         // years of the proper-motion lines of Tycho/Hipparcos stars
-  FOUND_OBJECT found;                                // result block of identify passes
-  PROJECTION_INFO projection;                        // the projection of the chart
-  std::array<MARKING_INFO, MARKING_COUNT> markings;  // the grid-marking records
+  FoundObject found;                                 // result block of identify passes
+  ProjectionInfo projection;                         // the projection of the chart
+  std::array<MarkingInfo, MARKING_COUNT> markings;   // the grid-marking records
   char* satellite_magnitudes;                        // owned standard-magnitude table of the satellites, or null
   uint32_t satellite_magnitudes_size;                // bytes of satellite_magnitudes
   // The Sun's centre 6, 12 and 18 degrees below the horizon (civil, nautical
@@ -308,9 +308,9 @@ constexpr int32_t INVERSION_MIRRORED = 2;  // the orientation is negated: east a
 constexpr int32_t NEBULA_OUTLINES_SHOWN = 1;   // the nebula-outline layer draws
 constexpr int32_t NEBULA_OUTLINES_BROKEN = 2;  // outlines are drawn as broken lines
 
-static_assert(std::is_standard_layout_v<CHART_INFO> && std::is_trivially_copyable_v<CHART_INFO>,
+static_assert(std::is_standard_layout_v<ChartInfo> && std::is_trivially_copyable_v<ChartInfo>,
               "the chart record is plain data");
-static_assert(std::is_standard_layout_v<OUTPUT_DEVICE> && std::is_trivially_copyable_v<OUTPUT_DEVICE>,
+static_assert(std::is_standard_layout_v<OutputDevice> && std::is_trivially_copyable_v<OutputDevice>,
               "the output device is plain data");
 
 // Entries of the chart's element colours (element_colours).

@@ -7,7 +7,7 @@
 #include "engine/chart/chart_table.h"
 #include "engine/chart/layer_tables.h"
 
-CHART_INFO* chart_table[MAX_CHARTS] = {};
+ChartInfo* chart_table[MAX_CHARTS] = {};
 
 long asteroid_record_count = 0;
 long numbered_asteroid_count = 0;

@@ -7,7 +7,7 @@
 #include "ephix/epochs.h"
 #include "solar/positions/body_positions.h"
 
-BODY_RECORD current_minor_body = {};
+BodyRecord current_minor_body = {};
 
 void get_sun_direction(double jd, double out[3], int j2000) {
   // Julian millennia from J2000; the date is used as given (no delta T).

@@ -51,7 +51,7 @@
 #include "ui/window/trace_window.h"
 #include "ui/commands/view_commands.h"
 
-const FIND_BY_NUMBER_ROW FIND_BY_NUMBER_TABLE[FIND_BY_NUMBER_ROWS + 1] = {
+const FindByNumberRow FIND_BY_NUMBER_TABLE[FIND_BY_NUMBER_ROWS + 1] = {
     {42, 0x1000, TEXT_HR_NUMBER_PROMPT},
     {43, 0x1001, TEXT_SAO_NUMBER_PROMPT},
     {44, 0x1002, TEXT_PPM_NUMBER_PROMPT},
@@ -86,7 +86,7 @@ const FIND_BY_NUMBER_ROW FIND_BY_NUMBER_TABLE[FIND_BY_NUMBER_ROWS + 1] = {
     {-1, 0, 0},
 };
 
-const LIST_PICK_ROW LIST_PICK_TABLE[LIST_PICK_ROWS + 1] = {
+const ListPickRow LIST_PICK_TABLE[LIST_PICK_ROWS + 1] = {
     {28, 0x1031, TEXT_COMET_LIST_TITLE, 27, 32},
     {50, 0x1032, TEXT_DOUBLE_STAR_LIST_TITLE, 4, 30},
     {26, 0x1033, TEXT_OPEN_CLUSTER_LIST_TITLE, 1, 24},
@@ -116,7 +116,7 @@ const char* const LIST_PICK_STEMS[LIST_PICK_ROWS] = {
 // for; three the humidity, temperature and pressure items of the Observer
 // menu their value; the last two the mark file saved from the File menu its
 // description and the chart's rotation its angle.
-const ASK_FIRST_ROW ASK_FIRST_TABLE[ASK_FIRST_ROWS + 1] = {
+const AskFirstRow ASK_FIRST_TABLE[ASK_FIRST_ROWS + 1] = {
     {5, TEXT_NEW_OVERLAY_PROMPT},
     {-32766, TEXT_MARK_DESCRIPTION_PROMPT},
     {2, TEXT_OVERLAY_LARGEST_FIELD_PROMPT},
@@ -158,7 +158,7 @@ const ASK_FIRST_ROW ASK_FIRST_TABLE[ASK_FIRST_ROWS + 1] = {
     {-1, 0},
 };
 
-const FLAG_TOGGLE_ROW FLAG_TOGGLE_TABLE[FLAG_TOGGLE_ROWS + 1] = {
+const FlagToggleRow FLAG_TOGGLE_TABLE[FLAG_TOGGLE_ROWS + 1] = {
     {128, 22, 0x8, 62}, {126, 22, 0x10, 60}, {127, 22, 0x20, 61}, {129, 22, 0x800, 69}, {130, 22, 0x1000, 70},
     {143, 22, 0x4, 66}, {172, 24, 0x1, -1},  {121, 16, 0x1, 135}, {122, 17, 0x1, 134},  {182, 53, 0x1, -1},
     {186, 53, 0x2, -1}, {2027, 12, 0x1, -1}, {-1, 0, 0, -1},
@@ -202,13 +202,13 @@ constexpr int kEquatorial = 1;
 // zenith), with the item whose label says it and, for those that draw
 // nothing when they are chosen, the text that says where the setting shows.
 // A ticked item's note ends in the word for on or off.
-struct SETTING_NOTE {
+struct SettingNote {
   int first, last;  // the commands
   int label;        // the item whose label is the note (0: the command's own)
   bool tick;
   int where = 0;  // the text that says where it shows (0: none)
 };
-constexpr SETTING_NOTE SETTING_NOTES[] = {
+constexpr SettingNote SETTING_NOTES[] = {
     {CMD_WHOLE_ZOOM_LEVELS, CMD_WHOLE_ZOOM_LEVELS, 0, true, TEXT_WHOLE_ZOOM_LEVELS_NOTE},
     {CMD_FIXED_MAG_LIMITS, CMD_FIXED_MAG_LIMITS, 0, true, TEXT_FIXED_MAG_LIMITS_NOTE},
     {CMD_FREEZE_ZOOM_STEP, CMD_FREEZE_ZOOM_STEP, 0, true, TEXT_FREEZE_ZOOM_STEP_NOTE},
@@ -241,12 +241,12 @@ constexpr SETTING_NOTE SETTING_NOTES[] = {
 // The engine's commands that start an outside program, whose work shows
 // only when it is done: the engine's result that means started, and the
 // note that says so.
-struct STARTED_NOTE {
+struct StartedNote {
   int command;
   int started;
   int note;
 };
-constexpr STARTED_NOTE STARTED_NOTES[] = {
+constexpr StartedNote STARTED_NOTES[] = {
     {CMD_FETCH_REGION, 0, TEXT_FETCHING_FIELD_STARS},         {CMD_FETCH_FIELD, 0, TEXT_FETCHING_FIELD_STARS},
     {CMD_IMAGE_LIST_REQUEST, 1, TEXT_SURVEY_IMAGE_ASKED},     {CMD_SURVEY_DOWNLOAD, 1, TEXT_SURVEY_IMAGE_ASKED},
     {CMD_ASTEROID_PROGRAM, 1, TEXT_ASTEROID_PROGRAM_STARTED},
@@ -267,7 +267,7 @@ int constellation_at(const std::string& line) {
 
 }  // namespace
 
-const DISPATCH_SERVICES ENGINE_DISPATCH_SERVICES = {
+const DispatchServices ENGINE_DISPATCH_SERVICES = {
     execute_action,
     get_object_position,
     set_chart_centre,
@@ -300,10 +300,10 @@ const DISPATCH_SERVICES ENGINE_DISPATCH_SERVICES = {
     modem_on_port,
     send_scope_command,
 };
-DISPATCH_SERVICES dispatch_services = ENGINE_DISPATCH_SERVICES;
+DispatchServices dispatch_services = ENGINE_DISPATCH_SERVICES;
 
-COMMAND_FAMILY command_family(int n) {
-  const COMMAND_ROW* row = command_row(n);
+CommandFamily command_family(int n) {
+  const CommandRow* row = command_row(n);
   return row ? row->view : FAMILY_NONE;
 }
 
@@ -311,7 +311,7 @@ bool command_is_routed(int n) {
   if (command_family(n) == FAMILY_FRAME) return true;
   // The main frame hands the view nothing else from 3000 on.
   if (n < 0 || (n >= ID_VIEW_COMMAND_LIMIT && (n < ID_MARK_FIRST || n > ID_MARK_LAST))) return false;
-  for (const FIND_BY_NUMBER_ROW* row = FIND_BY_NUMBER_TABLE; row->command >= 0; ++row) {
+  for (const FindByNumberRow* row = FIND_BY_NUMBER_TABLE; row->command >= 0; ++row) {
     if (command_matches(row->command, n)) return true;
   }
   for (int k = 0; LIST_PICK_TABLE[k].command != -1; ++k) {
@@ -347,8 +347,8 @@ void CZorva7View::on_command(int id, const QString& text) {
   on_command_message(id);
 }
 
-void CZorva7View::list_pick(int k, COMMAND_RUN& run) {
-  const LIST_PICK_ROW& row = LIST_PICK_TABLE[k];
+void CZorva7View::list_pick(int k, CommandRun& run) {
+  const ListPickRow& row = LIST_PICK_TABLE[k];
   const int h = chart();
   run.n = 0;
   const std::string file = std::string(LIST_PICK_STEMS[k]) + ".nam";
@@ -407,13 +407,13 @@ void CZorva7View::list_pick(int k, COMMAND_RUN& run) {
     }
     case 3: {
       int count = 0;
-      BAYER_LABEL* labels = get_bayer_labels(i, &count);
+      BayerLabel* labels = get_bayer_labels(i, &count);
       if (!labels) return;
       std::vector<std::string> shown;
       for (int s = 0; s < count; ++s)
         shown.emplace_back(labels[s].label, strnlen(labels[s].label, sizeof labels[s].label));
       help_topic = "@BayerFlDlg";
-      const DIALOG_ANSWER answer = run_list_dialog(language_text(TEXT_BAYER_STARS_TITLE), shown);
+      const DialogAnswer answer = run_list_dialog(language_text(TEXT_BAYER_STARS_TITLE), shown);
       help_topic = nullptr;
       if (answer.ok && answer.selection >= 0 && answer.selection < count) {
         dispatch_services.set_chart_centre(h, labels[answer.selection].position, kEquatorial);
@@ -451,8 +451,8 @@ std::string CZorva7View::display_range_note(int n) const {
 }
 
 std::string CZorva7View::setting_note(int n) {
-  const SETTING_NOTE* note = nullptr;
-  for (const SETTING_NOTE& e : SETTING_NOTES) {
+  const SettingNote* note = nullptr;
+  for (const SettingNote& e : SETTING_NOTES) {
     if (n >= e.first && n <= e.last) note = &e;
   }
   if (!note) return {};
@@ -476,8 +476,8 @@ std::string CZorva7View::setting_note(int n) {
   return text;
 }
 
-void CZorva7View::toggle_flag(int row, COMMAND_RUN& run) {
-  const FLAG_TOGGLE_ROW& flag = FLAG_TOGGLE_TABLE[row];
+void CZorva7View::toggle_flag(int row, CommandRun& run) {
+  const FlagToggleRow& flag = FLAG_TOGGLE_TABLE[row];
   const int h = chart();
   run.redraw = flag.command == CMD_FOLLOW_CLOCK || flag.command == CMD_WHOLE_ZOOM_LEVELS ? 0 : 1;
   if (row < kThreeStateRows) {
@@ -512,7 +512,7 @@ void CZorva7View::toggle_flag(int row, COMMAND_RUN& run) {
 }
 
 int CZorva7View::execute_command(int n, int32_t argument) {
-  COMMAND_RUN run;
+  CommandRun run;
   run.n = n;
   run.argument = argument;
   const int h = chart();
@@ -522,7 +522,7 @@ int CZorva7View::execute_command(int n, int32_t argument) {
   const std::string outer_caption = command_dialog_caption;
   command_dialog_caption = command_title(n).toStdString();
 
-  for (const FIND_BY_NUMBER_ROW* row = FIND_BY_NUMBER_TABLE; row->command >= 0; ++row) {
+  for (const FindByNumberRow* row = FIND_BY_NUMBER_TABLE; row->command >= 0; ++row) {
     if (!command_matches(row->command, run.n)) continue;
     run.redraw = dispatch_services.find_object_by_number(this, row->catalogue, row->prompt);
     run.n = 0;
@@ -535,7 +535,7 @@ int CZorva7View::execute_command(int n, int32_t argument) {
   std::string kept_key;
   std::string kept_before;
   for (int k = 0; ASK_FIRST_TABLE[k].command != -1 && !cancelled; ++k) {
-    const ASK_FIRST_ROW& row = ASK_FIRST_TABLE[k];
+    const AskFirstRow& row = ASK_FIRST_TABLE[k];
     if (!command_matches(row.command, run.n)) continue;
     const int key = k == 0 ? 0 : row.prompt + 2000;
     if (key != 0) {
@@ -572,7 +572,7 @@ int CZorva7View::execute_command(int n, int32_t argument) {
           debug_log("command %d: the chart engine failed (%d)\n", run.n, r);
         } else {
           run.redraw = r;
-          for (const STARTED_NOTE& started : STARTED_NOTES) {
+          for (const StartedNote& started : STARTED_NOTES) {
             if (started.command == run.n && started.started == r) run.note = language_text(started.note);
           }
           if (run.n == CMD_CLOSE_APPROACH && r == 1) run.shown = approach_horizon_text(h);
@@ -613,7 +613,7 @@ int CZorva7View::execute_command(int n, int32_t argument) {
 
 // ---------------------------------------------------------------- the families of the switch
 
-void CZorva7View::view_case(COMMAND_RUN& run) {
+void CZorva7View::view_case(CommandRun& run) {
   switch (run.n) {
     case CMD_DRIVE_LETTER:
       // The catalogue disc's drive letter; '0' to '3' only redraw.
@@ -639,7 +639,7 @@ void CZorva7View::view_case(COMMAND_RUN& run) {
 
 int CZorva7View::post_hotkeys(int code, bool every_match) {
   int posted = 0;
-  for (const HOTKEY_ENTRY* entry = hotkey_table; entry && entry->key != 0; ++entry) {
+  for (const HotkeyEntry* entry = hotkey_table; entry && entry->key != 0; ++entry) {
     if (entry->key != code) continue;
     // The id is an unsigned 16-bit number: 65534 stays 65534.
     post_command(this, static_cast<int>(entry->command));
@@ -670,11 +670,11 @@ void CZorva7View::on_key_down(int virtual_key, bool shift, bool control) {
 void CZorva7View::on_system_key_down(int virtual_key) { post_hotkeys(virtual_key + 1280, true); }
 
 bool CZorva7View::takes_before_shortcuts(const QKeyEvent* event) const {
-  const HOTKEY_PRESS press = hotkey_press_of(event);
+  const HotkeyPress press = hotkey_press_of(event);
   if (!press.system) return false;
   if (press.virtual_key == VK_F10) return true;
   auto in_table = [](int code) {
-    for (const HOTKEY_ENTRY* entry = hotkey_table; entry && entry->key != 0; ++entry) {
+    for (const HotkeyEntry* entry = hotkey_table; entry && entry->key != 0; ++entry) {
       if (entry->key == code) return true;
     }
     return false;
@@ -701,7 +701,7 @@ void CZorva7View::open_menu_by_letter(int c) {
 }
 
 void CZorva7View::keyPressEvent(QKeyEvent* event) {
-  const HOTKEY_PRESS press = hotkey_press_of(event);
+  const HotkeyPress press = hotkey_press_of(event);
   // One press gives a key-down and, for a key that types, a character: both
   // are looked up.
   if (press.system) {

@@ -79,7 +79,7 @@ std::string mark_file_of(const std::vector<std::string>& lines, int entry) {
 
 }  // namespace
 
-void CZorva7View::overlay_list_follow_up(int k, int& index, std::string& line, COMMAND_RUN& run) {
+void CZorva7View::overlay_list_follow_up(int k, int& index, std::string& line, CommandRun& run) {
   const int h = chart();
   const int i = index;
   // None of these rows looks an object up.
@@ -149,7 +149,7 @@ void CZorva7View::overlay_list_follow_up(int k, int& index, std::string& line, C
   }
 }
 
-void CZorva7View::overlay_command(COMMAND_RUN& run) {
+void CZorva7View::overlay_command(CommandRun& run) {
   const int h = chart();
   switch (run.n) {
     case CMD_OVERLAY_LARGEST_FIELD:
@@ -222,7 +222,7 @@ void CZorva7View::overlay_command(COMMAND_RUN& run) {
   }
 }
 
-void CZorva7View::next_mark(COMMAND_RUN& run) {
+void CZorva7View::next_mark(CommandRun& run) {
   std::FILE* file = platform::open_file(MARK_LIST_FILE, "rb");
   if (!file) return;
   // The count line and the entries; a damaged or short list is walked

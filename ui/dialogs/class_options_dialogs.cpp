@@ -25,8 +25,8 @@
 
 namespace {
 
-using K = CONTROL_KIND;
-constexpr DIALOG_CONTROL END = {0, K::LABEL, 0, 0, 0, 0};
+using K = ControlKind;
+constexpr DialogControl END = {0, K::LABEL, 0, 0, 0, 0};
 
 }  // namespace
 
@@ -39,7 +39,7 @@ using G = GalaxyClusterOptionsDialog;
 constexpr int kOptionsPlaceSlot = 5;
 constexpr int kMpcorbCommand = CMD_MPCORB_DATA;
 
-constexpr DIALOG_CONTROL ASTEROID_OPTS_CONTROLS[] = {
+constexpr DialogControl ASTEROID_OPTS_CONTROLS[] = {
     {B::BY_NUMBER_RADIO, K::RADIO, 0, 0, 2, 1},
     {B::BY_NAME_RADIO, K::RADIO, 1, 0, 2, 1},
     {B::BY_NUMBER_AND_NAME_RADIO, K::RADIO, 2, 0, 2, 1},
@@ -54,7 +54,7 @@ constexpr DIALOG_CONTROL ASTEROID_OPTS_CONTROLS[] = {
     {IDCANCEL, K::CANCEL, 8, 1, 1, 0},
     END,
 };
-constexpr DIALOG_CONTROL COMET_OPTS_CONTROLS[] = {
+constexpr DialogControl COMET_OPTS_CONTROLS[] = {
     {B::MOTION_LINES_CHECK, K::CHECK, 0, 0, 2, 0},
     {B::DAYS_LABEL, K::LABEL, 1, 0, 1, 0},
     {B::DAYS_EDIT, K::EDIT, 1, 1, 1, 0},
@@ -64,7 +64,7 @@ constexpr DIALOG_CONTROL COMET_OPTS_CONTROLS[] = {
     {IDCANCEL, K::CANCEL, 3, 1, 1, 0},
     END,
 };
-constexpr DIALOG_TEXT ASTEROID_OPTS_TEXTS[] = {
+constexpr DialogText ASTEROID_OPTS_TEXTS[] = {
     {B::EDIT_ELEMENTS_BUTTON, TEXT_EDIT_ELEMENTS_BUTTON},
     {B::MPCORB_DATA_CHECK, TEXT_MPCORB_DATA_LABEL},
     {B::MOTION_LINES_CHECK, TEXT_SHOW_MOTION_LINES},
@@ -76,15 +76,15 @@ constexpr DIALOG_TEXT ASTEROID_OPTS_TEXTS[] = {
     {-1, TEXT_ASTEROID_OPTIONS_TITLE},
     {0, 0},
 };
-constexpr DIALOG_TEXT COMET_OPTS_TEXTS[] = {{B::EDIT_ELEMENTS_BUTTON, TEXT_EDIT_ELEMENTS_BUTTON},
-                                            {B::MOTION_LINES_CHECK, TEXT_SHOW_MOTION_LINES},
-                                            {B::MAGNITUDE_LABEL, TEXT_MAGNITUDE_WORD},
-                                            {B::MPCORB_FILE_BUTTON, TEXT_MPCORB_FILE_BUTTON},
-                                            {0, 0}};
+constexpr DialogText COMET_OPTS_TEXTS[] = {{B::EDIT_ELEMENTS_BUTTON, TEXT_EDIT_ELEMENTS_BUTTON},
+                                           {B::MOTION_LINES_CHECK, TEXT_SHOW_MOTION_LINES},
+                                           {B::MAGNITUDE_LABEL, TEXT_MAGNITUDE_WORD},
+                                           {B::MPCORB_FILE_BUTTON, TEXT_MPCORB_FILE_BUTTON},
+                                           {0, 0}};
 
-const DIALOG_FORM ASTEROID_OPTS_FORM = {.controls = ASTEROID_OPTS_CONTROLS, .texts = ASTEROID_OPTS_TEXTS};
+const DialogForm ASTEROID_OPTS_FORM = {.controls = ASTEROID_OPTS_CONTROLS, .texts = ASTEROID_OPTS_TEXTS};
 // The comet dialog's caption is the template's.
-const DIALOG_FORM COMET_OPTS_FORM = {
+const DialogForm COMET_OPTS_FORM = {
     .caption = "Comet options", .controls = COMET_OPTS_CONTROLS, .texts = COMET_OPTS_TEXTS};
 
 // The part of text 1034 between its first '(' and the next ')'.
@@ -175,7 +175,7 @@ int edit_comet_options(QWidget* parent, double& line_days, bool& line_shown) {
 
 namespace {
 
-constexpr DIALOG_CONTROL GAL_CLUSTER_CONTROLS[] = {
+constexpr DialogControl GAL_CLUSTER_CONTROLS[] = {
     {G::ABELL_RADIO, K::RADIO, 0, 0, 2, 1},
     {G::ABELL_AND_SOUTHERN_RADIO, K::RADIO, 1, 0, 2, 1},
     {G::ALL_CATALOGUES_RADIO, K::RADIO, 2, 0, 2, 1},
@@ -183,13 +183,13 @@ constexpr DIALOG_CONTROL GAL_CLUSTER_CONTROLS[] = {
     {IDCANCEL, K::CANCEL, 3, 1, 1, 0},
     END,
 };
-constexpr DIALOG_TEXT GAL_CLUSTER_TEXTS[] = {{G::ABELL_RADIO, TEXT_ABELL_CLUSTERS},
-                                             {G::ABELL_AND_SOUTHERN_RADIO, TEXT_ABELL_AND_SOUTHERN_CLUSTERS},
-                                             {G::ALL_CATALOGUES_RADIO, TEXT_ALL_CLUSTER_CATALOGUES},
-                                             {-1, TEXT_COLOUR_WORD},
-                                             {0, 0}};
+constexpr DialogText GAL_CLUSTER_TEXTS[] = {{G::ABELL_RADIO, TEXT_ABELL_CLUSTERS},
+                                            {G::ABELL_AND_SOUTHERN_RADIO, TEXT_ABELL_AND_SOUTHERN_CLUSTERS},
+                                            {G::ALL_CATALOGUES_RADIO, TEXT_ALL_CLUSTER_CATALOGUES},
+                                            {-1, TEXT_COLOUR_WORD},
+                                            {0, 0}};
 
-const DIALOG_FORM GAL_CLUSTER_FORM = {.controls = GAL_CLUSTER_CONTROLS, .texts = GAL_CLUSTER_TEXTS};
+const DialogForm GAL_CLUSTER_FORM = {.controls = GAL_CLUSTER_CONTROLS, .texts = GAL_CLUSTER_TEXTS};
 
 }  // namespace
 

@@ -68,26 +68,26 @@ void paint_swatch_index(QWidget* control, uint32_t colour, int index) {
 
 namespace {
 
-constexpr DIALOG_CONTROL COLOR_DLG_CONTROLS[] = {
-    {COLOUR_PICKER_FIRST_SWATCH + 1, CONTROL_KIND::BUTTON, 0, 0, 1, 0},
-    {COLOUR_PICKER_FIRST_SWATCH + 2, CONTROL_KIND::BUTTON, 0, 1, 1, 0},
-    {COLOUR_PICKER_FIRST_SWATCH + 3, CONTROL_KIND::BUTTON, 0, 2, 1, 0},
-    {COLOUR_PICKER_FIRST_SWATCH + 4, CONTROL_KIND::BUTTON, 0, 3, 1, 0},
-    {COLOUR_PICKER_FIRST_SWATCH + 5, CONTROL_KIND::BUTTON, 1, 0, 1, 0},
-    {COLOUR_PICKER_FIRST_SWATCH + 6, CONTROL_KIND::BUTTON, 1, 1, 1, 0},
-    {COLOUR_PICKER_FIRST_SWATCH + 7, CONTROL_KIND::BUTTON, 1, 2, 1, 0},
-    {COLOUR_PICKER_FIRST_SWATCH + 8, CONTROL_KIND::BUTTON, 1, 3, 1, 0},
-    {COLOUR_PICKER_FIRST_SWATCH + 9, CONTROL_KIND::BUTTON, 2, 0, 1, 0},
-    {COLOUR_PICKER_FIRST_SWATCH + 13, CONTROL_KIND::BUTTON, 2, 1, 1, 0},
-    {COLOUR_PICKER_FIRST_SWATCH + 14, CONTROL_KIND::BUTTON, 2, 2, 1, 0},
-    {COLOUR_PICKER_FIRST_SWATCH + 15, CONTROL_KIND::BUTTON, 2, 3, 1, 0},
-    {IDCANCEL, CONTROL_KIND::CANCEL, 3, 1, 2, 0},
-    {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+constexpr DialogControl COLOR_DLG_CONTROLS[] = {
+    {COLOUR_PICKER_FIRST_SWATCH + 1, ControlKind::BUTTON, 0, 0, 1, 0},
+    {COLOUR_PICKER_FIRST_SWATCH + 2, ControlKind::BUTTON, 0, 1, 1, 0},
+    {COLOUR_PICKER_FIRST_SWATCH + 3, ControlKind::BUTTON, 0, 2, 1, 0},
+    {COLOUR_PICKER_FIRST_SWATCH + 4, ControlKind::BUTTON, 0, 3, 1, 0},
+    {COLOUR_PICKER_FIRST_SWATCH + 5, ControlKind::BUTTON, 1, 0, 1, 0},
+    {COLOUR_PICKER_FIRST_SWATCH + 6, ControlKind::BUTTON, 1, 1, 1, 0},
+    {COLOUR_PICKER_FIRST_SWATCH + 7, ControlKind::BUTTON, 1, 2, 1, 0},
+    {COLOUR_PICKER_FIRST_SWATCH + 8, ControlKind::BUTTON, 1, 3, 1, 0},
+    {COLOUR_PICKER_FIRST_SWATCH + 9, ControlKind::BUTTON, 2, 0, 1, 0},
+    {COLOUR_PICKER_FIRST_SWATCH + 13, ControlKind::BUTTON, 2, 1, 1, 0},
+    {COLOUR_PICKER_FIRST_SWATCH + 14, ControlKind::BUTTON, 2, 2, 1, 0},
+    {COLOUR_PICKER_FIRST_SWATCH + 15, ControlKind::BUTTON, 2, 3, 1, 0},
+    {IDCANCEL, ControlKind::CANCEL, 3, 1, 2, 0},
+    {0, ControlKind::LABEL, 0, 0, 0, 0},
 };
-constexpr DIALOG_TEXT COLOR_DLG_TEXTS[] = {{-1, TEXT_COLOUR_TITLE}, {0, 0}};
+constexpr DialogText COLOR_DLG_TEXTS[] = {{-1, TEXT_COLOUR_TITLE}, {0, 0}};
 
-DIALOG_FORM color_dlg_form(const char* topic) {
-  DIALOG_FORM form;
+DialogForm color_dlg_form(const char* topic) {
+  DialogForm form;
   form.topic = topic;
   form.controls = COLOR_DLG_CONTROLS;
   form.texts = COLOR_DLG_TEXTS;
@@ -100,7 +100,7 @@ int color_dlg_place[2] = {-1, 0};
 }  // namespace
 
 int choose_colour_index(QWidget* parent, const char* topic) {
-  const DIALOG_FORM form = color_dlg_form(topic);
+  const DialogForm form = color_dlg_form(topic);
   FormDialog dialog(form, parent);
   dialog.use_own_place(color_dlg_place, false);
   int result = -1;
@@ -118,12 +118,12 @@ int choose_colour_index(QWidget* parent, const char* topic) {
 }
 
 bool choose_system_colour(QWidget* parent, uint32_t& colour) {
-  DIALOG_REQUEST request;
+  DialogRequest request;
   request.dialog = "@SystemColorDlg";
   const QColor start(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
   request.text = start.name().toStdString();
-  const DIALOG_ANSWER answer = run_dialog(request, [&](const DIALOG_REQUEST&) {
-    DIALOG_ANSWER a;
+  const DialogAnswer answer = run_dialog(request, [&](const DialogRequest&) {
+    DialogAnswer a;
     const QColor chosen = QColorDialog::getColor(start, parent);
     a.ok = chosen.isValid();
     if (a.ok) a.text = chosen.name().toStdString();
@@ -144,22 +144,22 @@ using S = ColourSchemeDialog;
 constexpr int kSchemeSwatches[3] = {S::BACKGROUND_2_SWATCH, S::BACKGROUND_1_SWATCH, S::BACKGROUND_3_SWATCH};
 constexpr int kSchemePlaceSlot = 3;
 
-constexpr DIALOG_CONTROL COLOR_SCHEME_CONTROLS[] = {
-    {S::SCREEN_COLOURS_RADIO, CONTROL_KIND::RADIO, 0, 0, 3, 1},
-    {S::BLACK_ON_WHITE_RADIO, CONTROL_KIND::RADIO, 1, 0, 3, 1},
-    {S::NIGHT_VISION_RADIO, CONTROL_KIND::RADIO, 2, 0, 3, 1},
-    {S::DIM_NIGHT_VISION_RADIO, CONTROL_KIND::RADIO, 3, 0, 3, 1},
-    {S::GREY_LEVELS_RADIO, CONTROL_KIND::RADIO, 4, 0, 3, 1},
-    {S::OWN_BACKGROUND_CHECK, CONTROL_KIND::CHECK, 5, 0, 3, 0},
-    {S::OWN_GRID_COLOURS_CHECK, CONTROL_KIND::CHECK, 6, 0, 3, 0},
-    {S::BACKGROUND_2_SWATCH, CONTROL_KIND::BUTTON, 7, 0, 1, 0},
-    {S::BACKGROUND_1_SWATCH, CONTROL_KIND::BUTTON, 7, 1, 1, 0},
-    {S::BACKGROUND_3_SWATCH, CONTROL_KIND::BUTTON, 7, 2, 1, 0},
-    {IDOK, CONTROL_KIND::OK, 8, 0, 1, 0},
-    {IDCANCEL, CONTROL_KIND::CANCEL, 8, 2, 1, 0},
-    {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+constexpr DialogControl COLOR_SCHEME_CONTROLS[] = {
+    {S::SCREEN_COLOURS_RADIO, ControlKind::RADIO, 0, 0, 3, 1},
+    {S::BLACK_ON_WHITE_RADIO, ControlKind::RADIO, 1, 0, 3, 1},
+    {S::NIGHT_VISION_RADIO, ControlKind::RADIO, 2, 0, 3, 1},
+    {S::DIM_NIGHT_VISION_RADIO, ControlKind::RADIO, 3, 0, 3, 1},
+    {S::GREY_LEVELS_RADIO, ControlKind::RADIO, 4, 0, 3, 1},
+    {S::OWN_BACKGROUND_CHECK, ControlKind::CHECK, 5, 0, 3, 0},
+    {S::OWN_GRID_COLOURS_CHECK, ControlKind::CHECK, 6, 0, 3, 0},
+    {S::BACKGROUND_2_SWATCH, ControlKind::BUTTON, 7, 0, 1, 0},
+    {S::BACKGROUND_1_SWATCH, ControlKind::BUTTON, 7, 1, 1, 0},
+    {S::BACKGROUND_3_SWATCH, ControlKind::BUTTON, 7, 2, 1, 0},
+    {IDOK, ControlKind::OK, 8, 0, 1, 0},
+    {IDCANCEL, ControlKind::CANCEL, 8, 2, 1, 0},
+    {0, ControlKind::LABEL, 0, 0, 0, 0},
 };
-constexpr DIALOG_TEXT COLOR_SCHEME_TEXTS[] = {
+constexpr DialogText COLOR_SCHEME_TEXTS[] = {
     {S::SCREEN_COLOURS_RADIO, TEXT_SCREEN_COLOURS_OPTION},
     {S::BLACK_ON_WHITE_RADIO, TEXT_COLOUR_PRINTING_LABEL},
     {S::NIGHT_VISION_RADIO, TEXT_NIGHT_VISION_OPTION},
@@ -171,13 +171,13 @@ constexpr DIALOG_TEXT COLOR_SCHEME_TEXTS[] = {
     {0, 0},
 };
 
-DIALOG_FORM color_scheme_form() {
-  DIALOG_FORM form;
+DialogForm color_scheme_form() {
+  DialogForm form;
   form.controls = COLOR_SCHEME_CONTROLS;
   form.texts = COLOR_SCHEME_TEXTS;
   return form;
 }
-const DIALOG_FORM COLOR_SCHEME_FORM = color_scheme_form();
+const DialogForm COLOR_SCHEME_FORM = color_scheme_form();
 
 }  // namespace
 

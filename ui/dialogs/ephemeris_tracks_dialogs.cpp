@@ -30,8 +30,8 @@
 
 namespace {
 
-using K = CONTROL_KIND;
-constexpr DIALOG_CONTROL END = {0, K::LABEL, 0, 0, 0, 0};
+using K = ControlKind;
+constexpr DialogControl END = {0, K::LABEL, 0, 0, 0, 0};
 
 // The most lines of an ephemeris, and the most steps of a track.
 constexpr int kMostTableLines = 100000;
@@ -42,13 +42,13 @@ constexpr int kMostTableLines = 100000;
 
 namespace {
 
-struct COLUMN_CHECK {
+struct ColumnCheck {
   int bit;
   int control;
   int text;
 };
 using C = EphemerisColumnsDialog;
-constexpr COLUMN_CHECK COLUMN_CHECKS[] = {
+constexpr ColumnCheck COLUMN_CHECKS[] = {
     {0, C::DATE_CHECK, TEXT_EPHEMERIS_DATE_COLUMN},
     {1, C::RA_CHECK, TEXT_EPHEMERIS_RA_COLUMN},
     {2, C::DEC_CHECK, TEXT_EPHEMERIS_DEC_COLUMN},
@@ -69,7 +69,7 @@ constexpr COLUMN_CHECK COLUMN_CHECKS[] = {
     {30, C::ONLY_WHEN_SUNLIT_CHECK, TEXT_ONLY_WHEN_SUNLIT},
 };
 
-constexpr DIALOG_CONTROL EPHEM_COLUMNS_CONTROLS[] = {
+constexpr DialogControl EPHEM_COLUMNS_CONTROLS[] = {
     {C::DATE_CHECK, K::CHECK, 0, 0, 1, 0},
     {C::RA_CHECK, K::CHECK, 1, 0, 1, 0},
     {C::DEC_CHECK, K::CHECK, 2, 0, 1, 0},
@@ -95,15 +95,15 @@ constexpr DIALOG_CONTROL EPHEM_COLUMNS_CONTROLS[] = {
     {IDCANCEL, K::CANCEL, 11, 1, 1, 0},
     END,
 };
-constexpr DIALOG_TEXT EPHEM_COLUMNS_TEXTS[] = {{-1, TEXT_EPHEMERIS_COLUMNS_TITLE}, {0, 0}};
+constexpr DialogText EPHEM_COLUMNS_TEXTS[] = {{-1, TEXT_EPHEMERIS_COLUMNS_TITLE}, {0, 0}};
 
-const DIALOG_FORM EPHEM_COLUMNS_FORM = {.controls = EPHEM_COLUMNS_CONTROLS, .texts = EPHEM_COLUMNS_TEXTS};
+const DialogForm EPHEM_COLUMNS_FORM = {.controls = EPHEM_COLUMNS_CONTROLS, .texts = EPHEM_COLUMNS_TEXTS};
 
 }  // namespace
 
 EphemerisColumnsDialog::EphemerisColumnsDialog(QWidget* parent) : FormDialog(EPHEM_COLUMNS_FORM, parent) {
   on_init = [this](FormDialog&) {
-    for (const COLUMN_CHECK& c : COLUMN_CHECKS) {
+    for (const ColumnCheck& c : COLUMN_CHECKS) {
       set_text(c.control, language_text(c.text));
       set_check(c.control, (mask >> c.bit) & 1);
     }
@@ -116,7 +116,7 @@ EphemerisColumnsDialog::EphemerisColumnsDialog(QWidget* parent) : FormDialog(EPH
     if (!read_number_entry(*this, MINIMUM_ALTITUDE_EDIT, -2e7, 2e7, v)) return false;
     value = v;
     uint32_t m = 0;
-    for (const COLUMN_CHECK& c : COLUMN_CHECKS) {
+    for (const ColumnCheck& c : COLUMN_CHECKS) {
       if (!control(c.control)) {
         char t[32];
         std::snprintf(t, sizeof t, "Flag %d\n", c.bit);
@@ -147,13 +147,13 @@ namespace {
 constexpr int kStepCommand = CMD_TIME_STEP;
 using E = MakeEphemerisDialog;
 
-constexpr DIALOG_CONTROL MAKE_EPHEM_CONTROLS[] = {
+constexpr DialogControl MAKE_EPHEM_CONTROLS[] = {
     {E::STEP_LABEL, K::LABEL, 0, 0, 1, 0},      {E::STEP_EDIT, K::EDIT, 0, 1, 1, 0},
     {E::COUNT_LABEL, K::LABEL, 1, 0, 1, 0},     {E::COUNT_EDIT, K::EDIT, 1, 1, 1, 0},
     {E::OPTIONS_BUTTON, K::BUTTON, 2, 0, 2, 0}, {IDOK, K::OK, 3, 0, 1, 0},
     {IDCANCEL, K::CANCEL, 3, 1, 1, 0},          END,
 };
-constexpr DIALOG_TEXT MAKE_EPHEM_TEXTS[] = {
+constexpr DialogText MAKE_EPHEM_TEXTS[] = {
     {E::STEP_LABEL, TEXT_TIME_STEP_FIELD_LABEL},
     {E::COUNT_LABEL, TEXT_NUMBER_OF_STEPS_LABEL},
     {E::OPTIONS_BUTTON, TEXT_OPTIONS_BUTTON + TEXT_KEEPS_MARKS},
@@ -161,7 +161,7 @@ constexpr DIALOG_TEXT MAKE_EPHEM_TEXTS[] = {
     {0, 0},
 };
 
-const DIALOG_FORM MAKE_EPHEM_FORM = {.controls = MAKE_EPHEM_CONTROLS, .texts = MAKE_EPHEM_TEXTS};
+const DialogForm MAKE_EPHEM_FORM = {.controls = MAKE_EPHEM_CONTROLS, .texts = MAKE_EPHEM_TEXTS};
 
 std::string time_step_text(int h) {
   char buf[64] = "";
@@ -219,7 +219,7 @@ namespace {
 using T = TracksDialog;
 constexpr int kTrackColour = 13;
 
-constexpr DIALOG_CONTROL TRACKS_CONTROLS[] = {
+constexpr DialogControl TRACKS_CONTROLS[] = {
     {T::STEP_LABEL, K::LABEL, 0, 0, 1, 0},
     {T::STEP_EDIT, K::EDIT, 0, 1, 1, 0},
     {T::STEPS_LABEL, K::LABEL, 1, 0, 1, 0},
@@ -237,7 +237,7 @@ constexpr DIALOG_CONTROL TRACKS_CONTROLS[] = {
     {IDCANCEL, K::CANCEL, 8, 1, 1, 0},
     END,
 };
-constexpr DIALOG_TEXT TRACKS_TEXTS[] = {
+constexpr DialogText TRACKS_TEXTS[] = {
     {T::STEP_LABEL, TEXT_TIME_STEP_FIELD_LABEL},
     {T::INDEX_FREQUENCY_LABEL, TEXT_OBJECT_TRACK_EVERY_STEPS},
     {T::STEPS_LABEL, TEXT_NUMBER_OF_STEPS_LABEL},
@@ -250,7 +250,7 @@ constexpr DIALOG_TEXT TRACKS_TEXTS[] = {
     {0, 0},
 };
 
-const DIALOG_FORM TRACKS_FORM = {.controls = TRACKS_CONTROLS, .texts = TRACKS_TEXTS};
+const DialogForm TRACKS_FORM = {.controls = TRACKS_CONTROLS, .texts = TRACKS_TEXTS};
 
 }  // namespace
 

@@ -49,9 +49,9 @@ constexpr uint8_t kTrueTypeOnly = 7, kProofQuality = 2;
 
 }  // namespace
 
-void fill_font_info(platform::DrawContext* dc, CHART_LOGFONT& font) {
-  static_assert(sizeof(CHART_LOGFONT) == 60, "the font record the font dialog starts from");
-  CHART_LOGFONT empty{};
+void fill_font_info(platform::DrawContext* dc, ChartLogFont& font) {
+  static_assert(sizeof(ChartLogFont) == 60, "the font record the font dialog starts from");
+  ChartLogFont empty{};
   if (!dc || std::memcmp(&font, &empty, sizeof font) != 0) return;
   const platform::FontSpec spec = dc->current_font();
   const platform::FontMetrics metrics = dc->font_metrics();
@@ -79,26 +79,26 @@ constexpr int kSideLabelsParam = PARAM_BORDER_LABEL_SIDES;
 // The edits hold the margins left, top, right, bottom and the checks the
 // sides bottom, right, top, left; the rows go left, right, top, bottom as
 // the labels do, each with the edit and the check of its side.
-constexpr DIALOG_CONTROL MARGINS_CONTROLS[] = {
-    {M::SIDE_LABELS_LABEL, CONTROL_KIND::LABEL, 0, 2, 1, 0},
-    {M::LEFT_MARGIN_LABEL, CONTROL_KIND::LABEL, 1, 0, 1, 0},
-    {M::LEFT_MARGIN_EDIT, CONTROL_KIND::EDIT, 1, 1, 1, 0},
-    {M::LEFT_LABELS_CHECK, CONTROL_KIND::CHECK, 1, 2, 1, 0},
-    {M::RIGHT_MARGIN_LABEL, CONTROL_KIND::LABEL, 2, 0, 1, 0},
-    {M::RIGHT_MARGIN_EDIT, CONTROL_KIND::EDIT, 2, 1, 1, 0},
-    {M::RIGHT_LABELS_CHECK, CONTROL_KIND::CHECK, 2, 2, 1, 0},
-    {M::TOP_MARGIN_LABEL, CONTROL_KIND::LABEL, 3, 0, 1, 0},
-    {M::TOP_MARGIN_EDIT, CONTROL_KIND::EDIT, 3, 1, 1, 0},
-    {M::TOP_LABELS_CHECK, CONTROL_KIND::CHECK, 3, 2, 1, 0},
-    {M::BOTTOM_MARGIN_LABEL, CONTROL_KIND::LABEL, 4, 0, 1, 0},
-    {M::BOTTOM_MARGIN_EDIT, CONTROL_KIND::EDIT, 4, 1, 1, 0},
-    {M::BOTTOM_LABELS_CHECK, CONTROL_KIND::CHECK, 4, 2, 1, 0},
-    {M::DEFAULTS_BUTTON, CONTROL_KIND::BUTTON, 5, 0, 1, 0},
-    {IDOK, CONTROL_KIND::OK, 6, 0, 1, 0},
-    {IDCANCEL, CONTROL_KIND::CANCEL, 6, 2, 1, 0},
-    {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+constexpr DialogControl MARGINS_CONTROLS[] = {
+    {M::SIDE_LABELS_LABEL, ControlKind::LABEL, 0, 2, 1, 0},
+    {M::LEFT_MARGIN_LABEL, ControlKind::LABEL, 1, 0, 1, 0},
+    {M::LEFT_MARGIN_EDIT, ControlKind::EDIT, 1, 1, 1, 0},
+    {M::LEFT_LABELS_CHECK, ControlKind::CHECK, 1, 2, 1, 0},
+    {M::RIGHT_MARGIN_LABEL, ControlKind::LABEL, 2, 0, 1, 0},
+    {M::RIGHT_MARGIN_EDIT, ControlKind::EDIT, 2, 1, 1, 0},
+    {M::RIGHT_LABELS_CHECK, ControlKind::CHECK, 2, 2, 1, 0},
+    {M::TOP_MARGIN_LABEL, ControlKind::LABEL, 3, 0, 1, 0},
+    {M::TOP_MARGIN_EDIT, ControlKind::EDIT, 3, 1, 1, 0},
+    {M::TOP_LABELS_CHECK, ControlKind::CHECK, 3, 2, 1, 0},
+    {M::BOTTOM_MARGIN_LABEL, ControlKind::LABEL, 4, 0, 1, 0},
+    {M::BOTTOM_MARGIN_EDIT, ControlKind::EDIT, 4, 1, 1, 0},
+    {M::BOTTOM_LABELS_CHECK, ControlKind::CHECK, 4, 2, 1, 0},
+    {M::DEFAULTS_BUTTON, ControlKind::BUTTON, 5, 0, 1, 0},
+    {IDOK, ControlKind::OK, 6, 0, 1, 0},
+    {IDCANCEL, ControlKind::CANCEL, 6, 2, 1, 0},
+    {0, ControlKind::LABEL, 0, 0, 0, 0},
 };
-constexpr DIALOG_TEXT MARGINS_TEXTS[] = {
+constexpr DialogText MARGINS_TEXTS[] = {
     {M::LEFT_MARGIN_LABEL, TEXT_LEFT_MARGIN_LABEL},
     {M::RIGHT_MARGIN_LABEL, TEXT_RIGHT_MARGIN_LABEL},
     {M::TOP_MARGIN_LABEL, TEXT_TOP_MARGIN_LABEL},
@@ -109,13 +109,13 @@ constexpr DIALOG_TEXT MARGINS_TEXTS[] = {
     {0, 0},
 };
 
-DIALOG_FORM margins_form() {
-  DIALOG_FORM form;
+DialogForm margins_form() {
+  DialogForm form;
   form.controls = MARGINS_CONTROLS;
   form.texts = MARGINS_TEXTS;
   return form;
 }
-const DIALOG_FORM MARGINS_FORM = margins_form();
+const DialogForm MARGINS_FORM = margins_form();
 int margins_place[2] = {-1, 0};
 
 // Margins are in inches in English, else in centimetres (hundredths of an

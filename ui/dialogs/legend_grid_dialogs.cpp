@@ -25,7 +25,7 @@
 
 namespace {
 
-using K = CONTROL_KIND;
+using K = ControlKind;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
@@ -66,7 +66,7 @@ constexpr int kLayoutWordTexts[3] = {TEXT_LEFT_CENTRE_RIGHT, TEXT_BOTTOM_TOP, TE
 constexpr int kLayoutRadios[7] = {L::LEFT_RADIO, L::CENTRE_RADIO,   L::RIGHT_RADIO,     L::BOTTOM_RADIO,
                                   L::TOP_RADIO,  L::VERTICAL_RADIO, L::HORIZONTAL_RADIO};
 
-constexpr DIALOG_CONTROL LEGEND_CONTROLS[] = {
+constexpr DialogControl LEGEND_CONTROLS[] = {
     {L::ITEMS_GROUP, K::GROUP, 0, 0, 2, 1},
     {L::FIRST_ITEM_CHECK, K::CHECK, 0, 0, 1, 1},
     {L::FIRST_ITEM_CHECK + 1, K::CHECK, 1, 0, 1, 1},
@@ -99,7 +99,7 @@ constexpr DIALOG_CONTROL LEGEND_CONTROLS[] = {
     {IDCANCEL, K::CANCEL, 6, 1, 1, 0},
     {0, K::LABEL, 0, 0, 0, 0},
 };
-constexpr DIALOG_TEXT LEGEND_TEXTS[] = {
+constexpr DialogText LEGEND_TEXTS[] = {
     {L::ADD_CAPTION_BUTTON, TEXT_ADD_CAPTION_BUTTON},
     {L::CLEAR_CAPTIONS_BUTTON, TEXT_CLEAR_CAPTIONS_BUTTON},
     {L::ITEMS_GROUP, TEXT_LEGEND_ITEMS_GROUP},
@@ -109,7 +109,7 @@ constexpr DIALOG_TEXT LEGEND_TEXTS[] = {
     {0, 0},
 };
 
-const DIALOG_FORM LEGEND_FORM{.topic = "@LegendDlg", .controls = LEGEND_CONTROLS, .texts = LEGEND_TEXTS};
+const DialogForm LEGEND_FORM{.topic = "@LegendDlg", .controls = LEGEND_CONTROLS, .texts = LEGEND_TEXTS};
 int legend_place[2] = {-1, 0};
 
 }  // namespace
@@ -189,7 +189,7 @@ namespace {
 
 using M = MeasurementsDialog;
 
-constexpr DIALOG_CONTROL MEASUREMENTS_CONTROLS[] = {
+constexpr DialogControl MEASUREMENTS_CONTROLS[] = {
     {M::FIRST_MARKING_CHECK, K::CHECK, 0, 0, 2, 0},
     {M::FIRST_MARKING_CHECK + 1, K::CHECK, 1, 0, 2, 0},
     {M::FIRST_MARKING_CHECK + 2, K::CHECK, 2, 0, 2, 0},
@@ -205,9 +205,9 @@ constexpr DIALOG_CONTROL MEASUREMENTS_CONTROLS[] = {
     {IDCANCEL, K::CANCEL, 11, 1, 1, 0},
     {0, K::LABEL, 0, 0, 0, 0},
 };
-constexpr DIALOG_TEXT MEASUREMENTS_TEXTS[] = {{-1, TEXT_MARKINGS_TITLE}, {0, 0}};
+constexpr DialogText MEASUREMENTS_TEXTS[] = {{-1, TEXT_MARKINGS_TITLE}, {0, 0}};
 
-const DIALOG_FORM MEASUREMENTS_FORM{
+const DialogForm MEASUREMENTS_FORM{
     .topic = "@MeasurementsDlg", .controls = MEASUREMENTS_CONTROLS, .texts = MEASUREMENTS_TEXTS};
 int measurements_place[2] = {-1, 0};
 
@@ -255,8 +255,8 @@ namespace {
 
 using G = GridSpacingDialog;
 
-std::vector<DIALOG_CONTROL> spacing_controls() {
-  std::vector<DIALOG_CONTROL> c = {
+std::vector<DialogControl> spacing_controls() {
+  std::vector<DialogControl> c = {
       {G::RA_HEADING_LABEL, K::LABEL, 0, 0, 1, 0},
       {G::DEC_HEADING_LABEL, K::LABEL, 0, 1, 1, 0},
   };
@@ -265,7 +265,7 @@ std::vector<DIALOG_CONTROL> spacing_controls() {
     c.push_back({G::FIRST_RA_RADIO + i, K::RADIO, row, 0, 1, 1});
     c.push_back({G::FIRST_DEC_RADIO + i, K::RADIO, row, 1, 1, 2});
   }
-  const std::vector<DIALOG_CONTROL> rest = {
+  const std::vector<DialogControl> rest = {
       {G::AUTOMATIC_CHECK, K::CHECK, 12, 0, 2, 0}, {G::EPOCH_LABEL, K::LABEL, 13, 0, 1, 0},
       {G::EPOCH_EDIT, K::EDIT, 13, 1, 1, 0},       {G::EQUATORIAL_RADIO, K::RADIO, 1, 2, 1, 3},
       {G::ECLIPTIC_RADIO, K::RADIO, 2, 2, 1, 3},   {G::HORIZON_RADIO, K::RADIO, 3, 2, 1, 3},
@@ -278,8 +278,8 @@ std::vector<DIALOG_CONTROL> spacing_controls() {
   c.insert(c.end(), rest.begin(), rest.end());
   return c;
 }
-const std::vector<DIALOG_CONTROL> SPACING_CONTROLS = spacing_controls();
-constexpr DIALOG_TEXT SPACING_TEXTS[] = {
+const std::vector<DialogControl> SPACING_CONTROLS = spacing_controls();
+constexpr DialogText SPACING_TEXTS[] = {
     {G::AUTOMATIC_CHECK, TEXT_AUTOMATIC_SPACING},   {G::EQUATORIAL_RADIO, TEXT_EQUATORIAL_SPACING},
     {G::ECLIPTIC_RADIO, TEXT_ECLIPTIC_SPACING},     {G::HORIZON_RADIO, TEXT_HORIZON_SPACING},
     {G::GALACTIC_RADIO, TEXT_GALACTIC_SPACING},     {G::CROSSES_RADIO, TEXT_GRID_DRAWINGS_FIRST},
@@ -287,7 +287,7 @@ constexpr DIALOG_TEXT SPACING_TEXTS[] = {
     {G::TICKS_RADIO, TEXT_GRID_DRAWINGS_FIRST + 3}, {0, 0}};
 static_assert(TEXT_GRID_DRAWINGS_LAST - TEXT_GRID_DRAWINGS_FIRST + 1 == GridSpacingDialog::DRAWINGS);
 
-const DIALOG_FORM SPACING_FORM{.topic = "@SpacingDlg", .controls = SPACING_CONTROLS.data(), .texts = SPACING_TEXTS};
+const DialogForm SPACING_FORM{.topic = "@SpacingDlg", .controls = SPACING_CONTROLS.data(), .texts = SPACING_TEXTS};
 int spacing_place[2] = {-1, 0};
 
 constexpr size_t kDecField = 5;   // the arc step: columns 0-4, 'z' at 5 for degrees
@@ -528,7 +528,7 @@ constexpr double kExampleRa = -123.69679166666664;  // stored form of 8h 14m 47.
 constexpr double kExampleDec = 2.953575;
 constexpr double kExamplePrecision = 1.0 / 36000.0;
 constexpr uint32_t kImperial = 16;
-constexpr DIALOG_CONTROL FORMATS_CONTROLS[] = {
+constexpr DialogControl FORMATS_CONTROLS[] = {
     {F::RA_GROUP, K::GROUP, 0, 0, 1, 1},
     {F::RA_DEGREES_RADIO, K::RADIO, 0, 0, 1, 1},
     {F::RA_HOURS_RADIO, K::RADIO, 1, 0, 1, 1},
@@ -563,16 +563,16 @@ constexpr DIALOG_CONTROL FORMATS_CONTROLS[] = {
     {IDCANCEL, K::CANCEL, 4, 2, 1, 0},
     {0, K::LABEL, 0, 0, 0, 0},
 };
-constexpr DIALOG_TEXT FORMATS_TEXTS[] = {{-1, TEXT_COORDINATE_FORMATS_TITLE}, {0, 0}};
+constexpr DialogText FORMATS_TEXTS[] = {{-1, TEXT_COORDINATE_FORMATS_TITLE}, {0, 0}};
 
-struct TEXT_SLICE {
+struct TextSlice {
   int text;
   uint8_t first;
   uint8_t end;
   int control;
 };
 // The formats texts are laid out in columns; each control shows one slice.
-constexpr TEXT_SLICE FORMATS_SLICES[] = {
+constexpr TextSlice FORMATS_SLICES[] = {
     {TEXT_COORDINATE_FORMAT_HEADINGS, 0, 16, F::RA_GROUP},
     {TEXT_COORDINATE_FORMAT_HEADINGS, 16, 31, F::DEC_GROUP},
     {TEXT_COORDINATE_FORMAT_HEADINGS, 31, 47, F::EPOCH_GROUP},
@@ -602,7 +602,7 @@ constexpr TEXT_SLICE FORMATS_SLICES[] = {
     {TEXT_WEST_PLUS_LAT_LON_ROW, 39, 50, F::IMPERIAL_RADIO},
 };
 
-const DIALOG_FORM FORMATS_FORM{.topic = "@AltAzDlg", .controls = FORMATS_CONTROLS, .texts = FORMATS_TEXTS};
+const DialogForm FORMATS_FORM{.topic = "@AltAzDlg", .controls = FORMATS_CONTROLS, .texts = FORMATS_TEXTS};
 int formats_place[2] = {-1, 0};
 
 }  // namespace
@@ -619,7 +619,7 @@ FormatsDialog::FormatsDialog(QWidget* parent) : FormDialog(FORMATS_FORM, parent)
   use_own_place(formats_place, true);
   auto showing = std::make_shared<bool>(true);
   on_init = [this, showing](FormDialog&) {
-    for (const TEXT_SLICE& s : FORMATS_SLICES) set_text(s.control, text_slice(s.text, s.first, s.end));
+    for (const TextSlice& s : FORMATS_SLICES) set_text(s.control, text_slice(s.text, s.first, s.end));
     check_radio(*this, RA_DEGREES_RADIO, 4, ra_unit);
     check_radio(*this, DEC_DEGREES_RADIO, 3, dec_unit);
     check_radio(*this, LETTER_SIGN_RADIO, 2, sign_style);
@@ -724,7 +724,7 @@ namespace {
 
 using I = InversionDialog;
 
-constexpr DIALOG_CONTROL INV_CONTROLS[] = {
+constexpr DialogControl INV_CONTROLS[] = {
     {I::NORMAL_RADIO, K::RADIO, 0, 0, 1, 1},
     {I::TURNED_ROUND_RADIO, K::RADIO, 1, 0, 1, 1},
     {I::MIRROR_LEFT_RIGHT_RADIO, K::RADIO, 2, 0, 1, 1},
@@ -741,18 +741,18 @@ constexpr DIALOG_CONTROL INV_CONTROLS[] = {
 };
 // (The orientation names have numbers of their own: 1202-1205 are the
 // telescope types' names.)
-constexpr DIALOG_TEXT INV_TEXTS[] = {{I::NORMAL_RADIO, TEXT_NORMAL_ORIENTATION},
-                                     {I::TURNED_ROUND_RADIO, TEXT_TURNED_ROUND_ORIENTATION},
-                                     {I::MIRROR_LEFT_RIGHT_RADIO, TEXT_MIRROR_LEFT_RIGHT_ORIENTATION},
-                                     {I::MIRROR_TOP_BOTTOM_RADIO, TEXT_MIRROR_TOP_BOTTOM_ORIENTATION},
-                                     {I::NORTH_UP_RADIO, TEXT_NORTH_UP_ORIENTATION},
-                                     {I::ZENITH_UP_RADIO, TEXT_ZENITH_UP_ORIENTATION},
-                                     {I::ECLIPTIC_NORTH_UP_RADIO, TEXT_ECLIPTIC_NORTH_UP_ORIENTATION},
-                                     {I::GALACTIC_NORTH_UP_RADIO, TEXT_GALACTIC_NORTH_UP_ORIENTATION},
-                                     {-1, TEXT_CHART_ORIENTATION_TITLE},
-                                     {0, 0}};
+constexpr DialogText INV_TEXTS[] = {{I::NORMAL_RADIO, TEXT_NORMAL_ORIENTATION},
+                                    {I::TURNED_ROUND_RADIO, TEXT_TURNED_ROUND_ORIENTATION},
+                                    {I::MIRROR_LEFT_RIGHT_RADIO, TEXT_MIRROR_LEFT_RIGHT_ORIENTATION},
+                                    {I::MIRROR_TOP_BOTTOM_RADIO, TEXT_MIRROR_TOP_BOTTOM_ORIENTATION},
+                                    {I::NORTH_UP_RADIO, TEXT_NORTH_UP_ORIENTATION},
+                                    {I::ZENITH_UP_RADIO, TEXT_ZENITH_UP_ORIENTATION},
+                                    {I::ECLIPTIC_NORTH_UP_RADIO, TEXT_ECLIPTIC_NORTH_UP_ORIENTATION},
+                                    {I::GALACTIC_NORTH_UP_RADIO, TEXT_GALACTIC_NORTH_UP_ORIENTATION},
+                                    {-1, TEXT_CHART_ORIENTATION_TITLE},
+                                    {0, 0}};
 
-const DIALOG_FORM INV_FORM{.topic = "@InvDlg", .controls = INV_CONTROLS, .texts = INV_TEXTS};
+const DialogForm INV_FORM{.topic = "@InvDlg", .controls = INV_CONTROLS, .texts = INV_TEXTS};
 int inv_place[2] = {-1, 0};
 
 }  // namespace

@@ -33,8 +33,8 @@ int current_user_object = -1;
 
 namespace {
 
-using K = CONTROL_KIND;
-constexpr DIALOG_CONTROL END = {0, K::LABEL, 0, 0, 0, 0};
+using K = ControlKind;
+constexpr DialogControl END = {0, K::LABEL, 0, 0, 0, 0};
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
@@ -57,7 +57,7 @@ namespace {
 constexpr int kEditorCommand = CMD_OVERLAY_EDITOR_APPLY;
 using E = OverlayEditorDialog;
 
-constexpr DIALOG_CONTROL OVERLAY_EDIT_CONTROLS[] = {
+constexpr DialogControl OVERLAY_EDIT_CONTROLS[] = {
     {E::SELECT_RADIO, K::RADIO, 0, 0, 2, 1},
     {E::DRAW_LINES_RADIO, K::RADIO, 1, 0, 2, 1},
     {E::DRAW_TEXT_RADIO, K::RADIO, 2, 0, 2, 1},
@@ -67,14 +67,14 @@ constexpr DIALOG_CONTROL OVERLAY_EDIT_CONTROLS[] = {
     {IDOK, K::OK, 5, 0, 2, 0},
     END,
 };
-constexpr DIALOG_TEXT OVERLAY_EDIT_TEXTS[] = {{E::DELETE_OVERLAY_BUTTON, TEXT_DELETE_OVERLAY_BUTTON},
-                                              {E::DRAW_LINES_RADIO, TEXT_OVERLAY_DRAW_LINES_LABEL},
-                                              {E::DRAW_TEXT_RADIO, TEXT_OVERLAY_DRAW_TEXT_LABEL},
-                                              {E::DRAW_CIRCLES_RADIO, TEXT_OVERLAY_DRAW_CIRCLES_LABEL},
-                                              {E::SELECT_RADIO, TEXT_SELECT_MODE},
-                                              {0, 0}};
+constexpr DialogText OVERLAY_EDIT_TEXTS[] = {{E::DELETE_OVERLAY_BUTTON, TEXT_DELETE_OVERLAY_BUTTON},
+                                             {E::DRAW_LINES_RADIO, TEXT_OVERLAY_DRAW_LINES_LABEL},
+                                             {E::DRAW_TEXT_RADIO, TEXT_OVERLAY_DRAW_TEXT_LABEL},
+                                             {E::DRAW_CIRCLES_RADIO, TEXT_OVERLAY_DRAW_CIRCLES_LABEL},
+                                             {E::SELECT_RADIO, TEXT_SELECT_MODE},
+                                             {0, 0}};
 
-const DIALOG_FORM OVERLAY_EDIT_FORM = {
+const DialogForm OVERLAY_EDIT_FORM = {
     .controls = OVERLAY_EDIT_CONTROLS, .texts = OVERLAY_EDIT_TEXTS, .ok_cancel_mask = 1};
 
 }  // namespace
@@ -153,7 +153,7 @@ namespace {
 using U = UserObjectsDialog;
 constexpr int kLineLimit = 100;
 
-constexpr DIALOG_CONTROL USER_OBJ_CONTROLS[] = {
+constexpr DialogControl USER_OBJ_CONTROLS[] = {
     {U::OBJECTS_LABEL, K::LABEL, 0, 0, 3, 0},
     {U::OBJECT_LIST, K::LIST, 1, 0, 3, 0},
     {U::ADD_BUTTON, K::BUTTON, 2, 0, 1, 0},
@@ -164,14 +164,14 @@ constexpr DIALOG_CONTROL USER_OBJ_CONTROLS[] = {
     {IDCANCEL, K::CANCEL, 3, 2, 1, 0},
     END,
 };
-constexpr DIALOG_TEXT USER_OBJ_TEXTS[] = {
+constexpr DialogText USER_OBJ_TEXTS[] = {
     {U::ADD_BUTTON, TEXT_ADD_BUTTON},       {U::DELETE_BUTTON, TEXT_DELETE_BUTTON},
     {U::GO_TO_BUTTON, TEXT_GO_TO_BUTTON},   {U::SKYCOMM_BUTTON, TEXT_SKYCOMM_BUTTON},
     {U::OBJECTS_LABEL, TEXT_OBJECTS_LABEL}, {U::FILE_BUTTON, TEXT_FILE_BUTTON},
     {-1, TEXT_USER_OBJECTS_TITLE},          {0, 0},
 };
 
-const DIALOG_FORM USER_OBJ_FORM = {
+const DialogForm USER_OBJ_FORM = {
     .topic = "@UserObjDlg", .controls = USER_OBJ_CONTROLS, .texts = USER_OBJ_TEXTS, .ok_cancel_mask = 2};
 int user_obj_place[2] = {-1, 0};
 

@@ -30,9 +30,9 @@
 
 namespace {
 
-using K = CONTROL_KIND;
+using K = ControlKind;
 using P = PlanetMapOptionsDialog;
-constexpr DIALOG_CONTROL END = {0, K::LABEL, 0, 0, 0, 0};
+constexpr DialogControl END = {0, K::LABEL, 0, 0, 0, 0};
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
@@ -41,7 +41,7 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 namespace {
 
-constexpr DIALOG_CONTROL PLANET_MAP_CONTROLS[] = {
+constexpr DialogControl PLANET_MAP_CONTROLS[] = {
     {P::BODY_GROUP, K::GROUP, 0, 0, 3, 1},
     {P::PLAIN_DISC_RADIO, K::RADIO, 0, 0, 1, 1},
     {P::LIT_DISC_RADIO, K::RADIO, 1, 0, 1, 1},
@@ -69,7 +69,7 @@ constexpr DIALOG_CONTROL PLANET_MAP_CONTROLS[] = {
     {IDCANCEL, K::CANCEL, 13, 1, 1, 0},
     END,
 };
-constexpr DIALOG_TEXT PLANET_MAP_TEXTS[] = {
+constexpr DialogText PLANET_MAP_TEXTS[] = {
     {P::SURFACE_MAP_CHECK, TEXT_SHOW_SURFACE_MAP + TEXT_KEEPS_MARKS},
     {P::FEATURE_NAMES_CHECK, TEXT_SHOW_FEATURE_NAMES + TEXT_KEEPS_MARKS},
     {P::GRID_CHECK, TEXT_SHOW_PLANETOGRAPHIC_GRID + TEXT_KEEPS_MARKS},
@@ -84,7 +84,7 @@ constexpr DIALOG_TEXT PLANET_MAP_TEXTS[] = {
     {0, 0},
 };
 
-const DIALOG_FORM PLANET_MAP_FORM = {.controls = PLANET_MAP_CONTROLS, .texts = PLANET_MAP_TEXTS};
+const DialogForm PLANET_MAP_FORM = {.controls = PLANET_MAP_CONTROLS, .texts = PLANET_MAP_TEXTS};
 int planet_map_place[2] = {-1, 0};
 
 constexpr int kScrollMax = 256;
@@ -170,7 +170,7 @@ int PlanetMapOptionsDialog::scroll_position(int id) const {
   return id == CONTRAST_BAR ? positions_[0] : id == BRIGHTNESS_BAR ? positions_[1] : 0;
 }
 
-void PlanetMapOptionsDialog::on_horizontal_scroll(int id, SCROLL_CODE code, int thumb) {
+void PlanetMapOptionsDialog::on_horizontal_scroll(int id, ScrollCode code, int thumb) {
   if (id != CONTRAST_BAR && id != BRIGHTNESS_BAR) return;
   int& p = positions_[id - CONTRAST_BAR];
   switch (code) {

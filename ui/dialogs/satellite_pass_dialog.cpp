@@ -20,9 +20,9 @@
 
 namespace {
 
-using K = CONTROL_KIND;
+using K = ControlKind;
 using S = SatellitePassDialog;
-constexpr DIALOG_CONTROL END = {0, K::LABEL, 0, 0, 0, 0};
+constexpr DialogControl END = {0, K::LABEL, 0, 0, 0, 0};
 
 }  // namespace
 
@@ -39,7 +39,7 @@ void show_object_text(int h) {
 constexpr int kSatPassPlaceSlot = 7;
 constexpr int kSatelliteType = 10013;
 
-constexpr DIALOG_CONTROL SAT_PASS_CONTROLS[] = {
+constexpr DialogControl SAT_PASS_CONTROLS[] = {
     {S::NAMES_LABEL, K::LABEL, 0, 0, 1, 0},
     {S::NAMES_EDIT, K::EDIT, 0, 1, 1, 0},
     {S::DAYS_LABEL, K::LABEL, 1, 0, 1, 0},
@@ -58,7 +58,7 @@ constexpr DIALOG_CONTROL SAT_PASS_CONTROLS[] = {
 };
 // The Sun's altitude a pass at any time of day has: below 90 degrees.
 constexpr double kAnySunAltitude = 90.0;
-constexpr DIALOG_TEXT SAT_PASS_TEXTS[] = {
+constexpr DialogText SAT_PASS_TEXTS[] = {
     {-1, TEXT_SATELLITE_PASSES_DIALOG_TITLE},
     {S::NAMES_LABEL, TEXT_SATELLITE_NAME_PROMPT},
     {S::DAYS_LABEL, TEXT_NUMBER_OF_DAYS_PROMPT},
@@ -70,7 +70,7 @@ constexpr DIALOG_TEXT SAT_PASS_TEXTS[] = {
     {0, 0},
 };
 
-const DIALOG_FORM SAT_PASS_FORM = {
+const DialogForm SAT_PASS_FORM = {
     .controls = SAT_PASS_CONTROLS, .texts = SAT_PASS_TEXTS, .place_slot = kSatPassPlaceSlot};
 
 }  // namespace

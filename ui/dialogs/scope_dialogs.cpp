@@ -80,31 +80,31 @@ void post_to_frame(int id) {
 
 // ---------------------------------------------------------------- forms
 
-constexpr DIALOG_CONTROL TELESCOPE_PORT_CONTROLS[] = {
-    {P::NO_PORT_RADIO, CONTROL_KIND::RADIO, 0, 0, 1, 1},
-    {P::COM1_RADIO, CONTROL_KIND::RADIO, 1, 0, 1, 1},
-    {P::COM2_RADIO, CONTROL_KIND::RADIO, 2, 0, 1, 1},
-    {P::COM3_RADIO, CONTROL_KIND::RADIO, 3, 0, 1, 1},
-    {P::COM4_RADIO, CONTROL_KIND::RADIO, 4, 0, 1, 1},
-    {P::LX200_RADIO, CONTROL_KIND::RADIO, 0, 1, 3, 2},
-    {P::SKYCOMM_RADIO, CONTROL_KIND::RADIO, 1, 1, 3, 2},
-    {P::HAND_READ_ENCODERS_RADIO, CONTROL_KIND::RADIO, 2, 1, 3, 2},
-    {P::OUTSIDE_PROGRAM_RADIO, CONTROL_KIND::RADIO, 3, 1, 3, 2},
-    {P::MGIII_RADIO, CONTROL_KIND::RADIO, 4, 1, 3, 2},
-    {P::ULTIMA_RADIO, CONTROL_KIND::RADIO, 5, 1, 3, 2},
-    {P::CODED_COMMANDS_RADIO, CONTROL_KIND::RADIO, 6, 1, 3, 2},
-    {P::LX200_1200_BAUD_RADIO, CONTROL_KIND::RADIO, 7, 1, 3, 2},
-    {P::BINARY_PROTOCOL_RADIO, CONTROL_KIND::RADIO, 8, 1, 3, 2},
-    {P::ENCODER_RESOLUTION_LABEL, CONTROL_KIND::LABEL, 9, 0, 1, 0},
-    {P::RESOLUTION_1_EDIT, CONTROL_KIND::EDIT, 9, 1, 1, 0},
-    {P::RESOLUTION_TIMES_LABEL, CONTROL_KIND::LABEL, 9, 2, 1, 0},
-    {P::RESOLUTION_2_EDIT, CONTROL_KIND::EDIT, 9, 3, 1, 0},
-    {IDOK, CONTROL_KIND::OK, 10, 1, 1, 0},
-    {IDCANCEL, CONTROL_KIND::CANCEL, 10, 3, 1, 0},
-    {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+constexpr DialogControl TELESCOPE_PORT_CONTROLS[] = {
+    {P::NO_PORT_RADIO, ControlKind::RADIO, 0, 0, 1, 1},
+    {P::COM1_RADIO, ControlKind::RADIO, 1, 0, 1, 1},
+    {P::COM2_RADIO, ControlKind::RADIO, 2, 0, 1, 1},
+    {P::COM3_RADIO, ControlKind::RADIO, 3, 0, 1, 1},
+    {P::COM4_RADIO, ControlKind::RADIO, 4, 0, 1, 1},
+    {P::LX200_RADIO, ControlKind::RADIO, 0, 1, 3, 2},
+    {P::SKYCOMM_RADIO, ControlKind::RADIO, 1, 1, 3, 2},
+    {P::HAND_READ_ENCODERS_RADIO, ControlKind::RADIO, 2, 1, 3, 2},
+    {P::OUTSIDE_PROGRAM_RADIO, ControlKind::RADIO, 3, 1, 3, 2},
+    {P::MGIII_RADIO, ControlKind::RADIO, 4, 1, 3, 2},
+    {P::ULTIMA_RADIO, ControlKind::RADIO, 5, 1, 3, 2},
+    {P::CODED_COMMANDS_RADIO, ControlKind::RADIO, 6, 1, 3, 2},
+    {P::LX200_1200_BAUD_RADIO, ControlKind::RADIO, 7, 1, 3, 2},
+    {P::BINARY_PROTOCOL_RADIO, ControlKind::RADIO, 8, 1, 3, 2},
+    {P::ENCODER_RESOLUTION_LABEL, ControlKind::LABEL, 9, 0, 1, 0},
+    {P::RESOLUTION_1_EDIT, ControlKind::EDIT, 9, 1, 1, 0},
+    {P::RESOLUTION_TIMES_LABEL, ControlKind::LABEL, 9, 2, 1, 0},
+    {P::RESOLUTION_2_EDIT, ControlKind::EDIT, 9, 3, 1, 0},
+    {IDOK, ControlKind::OK, 10, 1, 1, 0},
+    {IDCANCEL, ControlKind::CANCEL, 10, 3, 1, 0},
+    {0, ControlKind::LABEL, 0, 0, 0, 0},
 };
 // The nine scope types' captions, type 0 first.
-constexpr DIALOG_TEXT TELESCOPE_PORT_TEXTS[] = {
+constexpr DialogText TELESCOPE_PORT_TEXTS[] = {
     {-1, TEXT_TELESCOPE_PORT_TITLE},
     {P::LX200_RADIO, TEXT_LX200_TYPE},
     {P::SKYCOMM_RADIO, TEXT_SKYCOMM_TYPE},
@@ -118,23 +118,23 @@ constexpr DIALOG_TEXT TELESCOPE_PORT_TEXTS[] = {
     {0, 0},
 };
 
-constexpr DIALOG_CONTROL PAD_CONTROLS[] = {
-    {H::NORTH_BUTTON, CONTROL_KIND::BUTTON, 0, 1, 1, 0},
-    {H::EAST_BUTTON, CONTROL_KIND::BUTTON, 1, 0, 1, 0},
-    {H::STOP_BUTTON, CONTROL_KIND::BUTTON, 1, 1, 1, 0},
-    {H::WEST_BUTTON, CONTROL_KIND::BUTTON, 1, 2, 1, 0},
-    {H::SOUTH_BUTTON, CONTROL_KIND::BUTTON, 2, 1, 1, 0},
-    {H::SLEW_RATE_RADIO, CONTROL_KIND::RADIO, 3, 0, 3, 1},
-    {H::MOVE_RATE_RADIO, CONTROL_KIND::RADIO, 4, 0, 3, 1},
-    {H::CENTRE_RATE_RADIO, CONTROL_KIND::RADIO, 5, 0, 3, 1},
-    {H::GUIDE_RATE_RADIO, CONTROL_KIND::RADIO, 6, 0, 3, 1},
-    {H::READ_BUTTON, CONTROL_KIND::BUTTON, 7, 0, 1, 0},
-    {H::SLEW_BUTTON, CONTROL_KIND::BUTTON, 7, 1, 1, 0},
-    {H::ALIGN_BUTTON, CONTROL_KIND::BUTTON, 7, 2, 1, 0},
-    {IDOK, CONTROL_KIND::OK, 8, 1, 1, 0},
-    {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+constexpr DialogControl PAD_CONTROLS[] = {
+    {H::NORTH_BUTTON, ControlKind::BUTTON, 0, 1, 1, 0},
+    {H::EAST_BUTTON, ControlKind::BUTTON, 1, 0, 1, 0},
+    {H::STOP_BUTTON, ControlKind::BUTTON, 1, 1, 1, 0},
+    {H::WEST_BUTTON, ControlKind::BUTTON, 1, 2, 1, 0},
+    {H::SOUTH_BUTTON, ControlKind::BUTTON, 2, 1, 1, 0},
+    {H::SLEW_RATE_RADIO, ControlKind::RADIO, 3, 0, 3, 1},
+    {H::MOVE_RATE_RADIO, ControlKind::RADIO, 4, 0, 3, 1},
+    {H::CENTRE_RATE_RADIO, ControlKind::RADIO, 5, 0, 3, 1},
+    {H::GUIDE_RATE_RADIO, ControlKind::RADIO, 6, 0, 3, 1},
+    {H::READ_BUTTON, ControlKind::BUTTON, 7, 0, 1, 0},
+    {H::SLEW_BUTTON, ControlKind::BUTTON, 7, 1, 1, 0},
+    {H::ALIGN_BUTTON, ControlKind::BUTTON, 7, 2, 1, 0},
+    {IDOK, ControlKind::OK, 8, 1, 1, 0},
+    {0, ControlKind::LABEL, 0, 0, 0, 0},
 };
-constexpr DIALOG_TEXT PAD_TEXTS[] = {
+constexpr DialogText PAD_TEXTS[] = {
     {-1, TEXT_HAND_PAD_BUTTON},
     {H::SLEW_RATE_RADIO, TEXT_SLEW_RATE},
     {H::MOVE_RATE_RADIO, TEXT_MOVE_RATE},
@@ -146,29 +146,29 @@ constexpr DIALOG_TEXT PAD_TEXTS[] = {
     {0, 0},
 };
 
-constexpr DIALOG_CONTROL SETUP_CONTROLS[] = {
-    {M::EQUATORIAL_HOUR_ANGLE_RADIO, CONTROL_KIND::RADIO, 0, 0, 2, 1},
-    {M::ALT_AZ_RADIO, CONTROL_KIND::RADIO, 1, 0, 2, 1},
-    {M::ALT_AZ_PLATFORM_RADIO, CONTROL_KIND::RADIO, 2, 0, 2, 1},
-    {M::EQUATORIAL_RA_RADIO, CONTROL_KIND::RADIO, 3, 0, 2, 1},
-    {IDOK, CONTROL_KIND::OK, 4, 0, 1, 0},
-    {IDCANCEL, CONTROL_KIND::CANCEL, 4, 1, 1, 0},
-    {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+constexpr DialogControl SETUP_CONTROLS[] = {
+    {M::EQUATORIAL_HOUR_ANGLE_RADIO, ControlKind::RADIO, 0, 0, 2, 1},
+    {M::ALT_AZ_RADIO, ControlKind::RADIO, 1, 0, 2, 1},
+    {M::ALT_AZ_PLATFORM_RADIO, ControlKind::RADIO, 2, 0, 2, 1},
+    {M::EQUATORIAL_RA_RADIO, ControlKind::RADIO, 3, 0, 2, 1},
+    {IDOK, ControlKind::OK, 4, 0, 1, 0},
+    {IDCANCEL, ControlKind::CANCEL, 4, 1, 1, 0},
+    {0, ControlKind::LABEL, 0, 0, 0, 0},
 };
 const char* const SETUP_LABELS[4] = {"&Equatorial reading hour angle", "&Alt/Az", "Alt/Az on &platform",
                                      "E&quatorial reading RA"};
 
-DIALOG_FORM form_of(const DIALOG_CONTROL* controls, const DIALOG_TEXT* texts, const char* caption, int mask) {
-  DIALOG_FORM form;
+DialogForm form_of(const DialogControl* controls, const DialogText* texts, const char* caption, int mask) {
+  DialogForm form;
   form.controls = controls;
   form.texts = texts;
   form.caption = caption;
   form.ok_cancel_mask = mask;
   return form;
 }
-const DIALOG_FORM TELESCOPE_PORT_FORM = form_of(TELESCOPE_PORT_CONTROLS, TELESCOPE_PORT_TEXTS, nullptr, 3);
-const DIALOG_FORM PAD_FORM = form_of(PAD_CONTROLS, PAD_TEXTS, nullptr, 1);
-const DIALOG_FORM SETUP_FORM = form_of(SETUP_CONTROLS, nullptr, "Scope Setup", 0);
+const DialogForm TELESCOPE_PORT_FORM = form_of(TELESCOPE_PORT_CONTROLS, TELESCOPE_PORT_TEXTS, nullptr, 3);
+const DialogForm PAD_FORM = form_of(PAD_CONTROLS, PAD_TEXTS, nullptr, 1);
+const DialogForm SETUP_FORM = form_of(SETUP_CONTROLS, nullptr, "Scope Setup", 0);
 
 }  // namespace
 
@@ -283,7 +283,7 @@ int get_encoder_mount_type(int h) {
   MountSetupDialog dialog;
   dialog.mount_type = 0;
   if (dialog.run() != IDOK) return -1;
-  ALIGN_DATA data;
+  AlignData data;
   data.site_longitude = chart_param_double(h, PARAM_SITE_LONGITUDE);
   data.site_latitude = chart_param_double(h, PARAM_SITE_LATITUDE);
   data.resolution_1 = chart_param_int(h, PARAM_ENCODER_RESOLUTION_1);

@@ -36,13 +36,13 @@ std::string label_text(int n) {
 
 namespace {
 
-struct THREE_STATE_CHECK {
+struct ThreeStateCheck {
   int control;
   uint32_t bit;
   int text;
 };
 using D = StarDisplayDialog;
-constexpr THREE_STATE_CHECK THREE_STATE_CHECKS[9] = {
+constexpr ThreeStateCheck THREE_STATE_CHECKS[9] = {
     {D::COMMON_NAMES_CHECK, 0x2000, TEXT_COMMON_STAR_NAMES_STATE},
     {D::BAYER_LETTERS_CHECK, 0x10, TEXT_STAR_LABELS_BAYER_LABEL},
     {D::FLAMSTEED_NUMBERS_CHECK, 0x20, TEXT_STAR_LABELS_FLAMSTEED_LABEL},
@@ -69,46 +69,46 @@ constexpr double kStarScales[6] = {10.0, 10.0, 100.0, 100.0, 10.0, 1.0};
 constexpr double kStarRanges[6][2] = {{-30, 30}, {0, 100}, {0, 100}, {0, 100}, {-30, 30}, {0, 100}};
 constexpr int kStarSwatches[3] = {D::ELEMENT_COLOUR_8_SWATCH, D::ELEMENT_COLOUR_9_SWATCH, D::ELEMENT_COLOUR_10_SWATCH};
 
-constexpr DIALOG_CONTROL STAR_DISP_CONTROLS[] = {
-    {D::MAGNITUDE_LIMIT_LABEL, CONTROL_KIND::LABEL, 0, 0, 1, 0},
-    {D::MAGNITUDE_LIMIT_EDIT, CONTROL_KIND::EDIT, 0, 1, 1, 0},
-    {D::STAR_SIZES_LABEL, CONTROL_KIND::LABEL, 1, 0, 1, 0},
-    {D::STAR_SIZES_EDIT, CONTROL_KIND::EDIT, 1, 1, 1, 0},
-    {D::BRIGHT_SIZE_LAW_LABEL, CONTROL_KIND::LABEL, 2, 0, 1, 0},
-    {D::BRIGHT_SIZE_LAW_EDIT, CONTROL_KIND::EDIT, 2, 1, 1, 0},
-    {D::FAINT_SIZE_LAW_LABEL, CONTROL_KIND::LABEL, 3, 0, 1, 0},
-    {D::FAINT_SIZE_LAW_EDIT, CONTROL_KIND::EDIT, 3, 1, 1, 0},
-    {D::MAGNITUDE_LABELS_LABEL, CONTROL_KIND::LABEL, 4, 0, 1, 0},
-    {D::MAGNITUDE_LABELS_EDIT, CONTROL_KIND::EDIT, 4, 1, 1, 0},
-    {D::OUTLINE_WIDTH_LABEL, CONTROL_KIND::LABEL, 5, 0, 1, 0},
-    {D::OUTLINE_WIDTH_EDIT, CONTROL_KIND::EDIT, 5, 1, 1, 0},
-    {D::SPECTRUM_COLOURS_CHECK, CONTROL_KIND::CHECK, 6, 0, 2, 0},
-    {D::OUTLINES_CHECK, CONTROL_KIND::CHECK, 7, 0, 2, 0},
-    {D::GSC_NON_STELLAR_CHECK, CONTROL_KIND::CHECK, 8, 0, 2, 0},
-    {D::COMMON_NAMES_CHECK, CONTROL_KIND::CHECK, 0, 2, 1, 0},
-    {D::BAYER_LETTERS_CHECK, CONTROL_KIND::CHECK, 1, 2, 1, 0},
-    {D::FLAMSTEED_NUMBERS_CHECK, CONTROL_KIND::CHECK, 2, 2, 1, 0},
-    {D::SAO_NUMBERS_CHECK, CONTROL_KIND::CHECK, 3, 2, 1, 0},
-    {D::PPM_NUMBERS_CHECK, CONTROL_KIND::CHECK, 4, 2, 1, 0},
-    {D::STAR_NUMBERS_CHECK, CONTROL_KIND::CHECK, 5, 2, 1, 0},
-    {D::HD_NUMBERS_CHECK, CONTROL_KIND::CHECK, 6, 2, 1, 0},
-    {D::HIPPARCOS_NUMBERS_CHECK, CONTROL_KIND::CHECK, 7, 2, 1, 0},
-    {D::BRIGHT_STAR_NUMBERS_CHECK, CONTROL_KIND::CHECK, 8, 2, 1, 0},
-    {D::ELEMENT_COLOUR_8_SWATCH, CONTROL_KIND::BUTTON, 0, 3, 1, 0},
-    {D::ELEMENT_COLOUR_9_SWATCH, CONTROL_KIND::BUTTON, 1, 3, 1, 0},
-    {D::ELEMENT_COLOUR_10_SWATCH, CONTROL_KIND::BUTTON, 2, 3, 1, 0},
-    {IDOK, CONTROL_KIND::OK, 9, 0, 1, 0},
-    {IDCANCEL, CONTROL_KIND::CANCEL, 9, 1, 1, 0},
-    {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+constexpr DialogControl STAR_DISP_CONTROLS[] = {
+    {D::MAGNITUDE_LIMIT_LABEL, ControlKind::LABEL, 0, 0, 1, 0},
+    {D::MAGNITUDE_LIMIT_EDIT, ControlKind::EDIT, 0, 1, 1, 0},
+    {D::STAR_SIZES_LABEL, ControlKind::LABEL, 1, 0, 1, 0},
+    {D::STAR_SIZES_EDIT, ControlKind::EDIT, 1, 1, 1, 0},
+    {D::BRIGHT_SIZE_LAW_LABEL, ControlKind::LABEL, 2, 0, 1, 0},
+    {D::BRIGHT_SIZE_LAW_EDIT, ControlKind::EDIT, 2, 1, 1, 0},
+    {D::FAINT_SIZE_LAW_LABEL, ControlKind::LABEL, 3, 0, 1, 0},
+    {D::FAINT_SIZE_LAW_EDIT, ControlKind::EDIT, 3, 1, 1, 0},
+    {D::MAGNITUDE_LABELS_LABEL, ControlKind::LABEL, 4, 0, 1, 0},
+    {D::MAGNITUDE_LABELS_EDIT, ControlKind::EDIT, 4, 1, 1, 0},
+    {D::OUTLINE_WIDTH_LABEL, ControlKind::LABEL, 5, 0, 1, 0},
+    {D::OUTLINE_WIDTH_EDIT, ControlKind::EDIT, 5, 1, 1, 0},
+    {D::SPECTRUM_COLOURS_CHECK, ControlKind::CHECK, 6, 0, 2, 0},
+    {D::OUTLINES_CHECK, ControlKind::CHECK, 7, 0, 2, 0},
+    {D::GSC_NON_STELLAR_CHECK, ControlKind::CHECK, 8, 0, 2, 0},
+    {D::COMMON_NAMES_CHECK, ControlKind::CHECK, 0, 2, 1, 0},
+    {D::BAYER_LETTERS_CHECK, ControlKind::CHECK, 1, 2, 1, 0},
+    {D::FLAMSTEED_NUMBERS_CHECK, ControlKind::CHECK, 2, 2, 1, 0},
+    {D::SAO_NUMBERS_CHECK, ControlKind::CHECK, 3, 2, 1, 0},
+    {D::PPM_NUMBERS_CHECK, ControlKind::CHECK, 4, 2, 1, 0},
+    {D::STAR_NUMBERS_CHECK, ControlKind::CHECK, 5, 2, 1, 0},
+    {D::HD_NUMBERS_CHECK, ControlKind::CHECK, 6, 2, 1, 0},
+    {D::HIPPARCOS_NUMBERS_CHECK, ControlKind::CHECK, 7, 2, 1, 0},
+    {D::BRIGHT_STAR_NUMBERS_CHECK, ControlKind::CHECK, 8, 2, 1, 0},
+    {D::ELEMENT_COLOUR_8_SWATCH, ControlKind::BUTTON, 0, 3, 1, 0},
+    {D::ELEMENT_COLOUR_9_SWATCH, ControlKind::BUTTON, 1, 3, 1, 0},
+    {D::ELEMENT_COLOUR_10_SWATCH, ControlKind::BUTTON, 2, 3, 1, 0},
+    {IDOK, ControlKind::OK, 9, 0, 1, 0},
+    {IDCANCEL, ControlKind::CANCEL, 9, 1, 1, 0},
+    {0, ControlKind::LABEL, 0, 0, 0, 0},
 };
 
-DIALOG_FORM star_disp_form() {
-  DIALOG_FORM form;
+DialogForm star_disp_form() {
+  DialogForm form;
   form.topic = "@StarDispDlg";
   form.controls = STAR_DISP_CONTROLS;
   return form;
 }
-const DIALOG_FORM STAR_DISP_FORM = star_disp_form();
+const DialogForm STAR_DISP_FORM = star_disp_form();
 int star_disp_place[2] = {-1, 0};
 
 }  // namespace
@@ -125,7 +125,7 @@ StarDisplayDialog::StarDisplayDialog(QWidget* parent) : FormDialog(STAR_DISP_FOR
       set_text(kStarEdits[k], double_text(numbers[k]));
     }
     setWindowTitle(qt(label_text(TEXT_STAR_DISPLAY_CAPTION)));
-    for (const THREE_STATE_CHECK& c : THREE_STATE_CHECKS) {
+    for (const ThreeStateCheck& c : THREE_STATE_CHECKS) {
       if (auto* box = qobject_cast<QCheckBox*>(control(c.control))) box->setTristate(true);
     }
     show_flags();
@@ -133,7 +133,7 @@ StarDisplayDialog::StarDisplayDialog(QWidget* parent) : FormDialog(STAR_DISP_FOR
   };
   on_change = [this](FormDialog&, int id) {
     if (showing_) return;
-    for (const THREE_STATE_CHECK& c : THREE_STATE_CHECKS) {
+    for (const ThreeStateCheck& c : THREE_STATE_CHECKS) {
       if (c.control != id) continue;
       read_flags();
       show_flags();
@@ -165,7 +165,7 @@ StarDisplayDialog::StarDisplayDialog(QWidget* parent) : FormDialog(STAR_DISP_FOR
 
 void StarDisplayDialog::show_flags() {
   const std::string words[3] = {language_text(TEXT_OFF), language_text(TEXT_ON), language_text(TEXT_AUTO)};
-  for (const THREE_STATE_CHECK& c : THREE_STATE_CHECKS) {
+  for (const ThreeStateCheck& c : THREE_STATE_CHECKS) {
     const int state = !(shown & c.bit) ? 0 : ((automatic & c.bit) ? 2 : 1);
     // Setting the state reports a change, which must not read the words
     // back while they are being shown.
@@ -177,7 +177,7 @@ void StarDisplayDialog::show_flags() {
 }
 
 void StarDisplayDialog::read_flags() {
-  for (const THREE_STATE_CHECK& c : THREE_STATE_CHECKS) {
+  for (const ThreeStateCheck& c : THREE_STATE_CHECKS) {
     const int state = check_state(c.control);
     if (state == 0) {
       shown &= ~c.bit;

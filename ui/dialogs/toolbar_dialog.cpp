@@ -28,19 +28,19 @@ constexpr const char* kToolbarFile = "toolbar.dat";
 using T = ToolbarDialog;
 constexpr int kNoTitleCut = 99;
 
-constexpr DIALOG_CONTROL TOOLBAR_CONTROLS[] = {
-    {T::HINT_LABEL, CONTROL_KIND::LABEL, 0, 0, 3, 0},
-    {T::BUTTON_LIST, CONTROL_KIND::LIST, 1, 0, 3, 0},
-    {T::ON_BUTTON, CONTROL_KIND::BUTTON, 2, 0, 1, 0},
-    {T::OFF_BUTTON, CONTROL_KIND::BUTTON, 2, 1, 1, 0},
-    {T::SHOW_BUTTONS_CHECK, CONTROL_KIND::CHECK, 3, 0, 3, 0},
-    {T::SECOND_SET_CHECK, CONTROL_KIND::CHECK, 4, 0, 3, 0},
-    {T::TITLE_LENGTH_EDIT, CONTROL_KIND::EDIT, 5, 0, 1, 0},
-    {IDOK, CONTROL_KIND::OK, 6, 0, 1, 0},
-    {IDCANCEL, CONTROL_KIND::CANCEL, 6, 2, 1, 0},
-    {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+constexpr DialogControl TOOLBAR_CONTROLS[] = {
+    {T::HINT_LABEL, ControlKind::LABEL, 0, 0, 3, 0},
+    {T::BUTTON_LIST, ControlKind::LIST, 1, 0, 3, 0},
+    {T::ON_BUTTON, ControlKind::BUTTON, 2, 0, 1, 0},
+    {T::OFF_BUTTON, ControlKind::BUTTON, 2, 1, 1, 0},
+    {T::SHOW_BUTTONS_CHECK, ControlKind::CHECK, 3, 0, 3, 0},
+    {T::SECOND_SET_CHECK, ControlKind::CHECK, 4, 0, 3, 0},
+    {T::TITLE_LENGTH_EDIT, ControlKind::EDIT, 5, 0, 1, 0},
+    {IDOK, ControlKind::OK, 6, 0, 1, 0},
+    {IDCANCEL, ControlKind::CANCEL, 6, 2, 1, 0},
+    {0, ControlKind::LABEL, 0, 0, 0, 0},
 };
-constexpr DIALOG_TEXT TOOLBAR_TEXTS[] = {
+constexpr DialogText TOOLBAR_TEXTS[] = {
     {-1, TEXT_TOOLBAR_BUTTONS_TITLE},
     {T::ON_BUTTON, TEXT_TOOLBAR_ON_BUTTON},
     {T::OFF_BUTTON, TEXT_TOOLBAR_OFF_BUTTON},
@@ -50,12 +50,12 @@ constexpr DIALOG_TEXT TOOLBAR_TEXTS[] = {
     {0, 0},
 };
 
-DIALOG_FORM toolbar_form() {
-  DIALOG_FORM form;
+DialogForm toolbar_form() {
+  DialogForm form;
   form.controls = TOOLBAR_CONTROLS;
   return form;
 }
-const DIALOG_FORM TOOLBAR_FORM = toolbar_form();
+const DialogForm TOOLBAR_FORM = toolbar_form();
 
 QListWidget* list_of(const FormDialog& dialog) { return qobject_cast<QListWidget*>(dialog.control(T::BUTTON_LIST)); }
 

@@ -44,11 +44,11 @@ QString shown_line(const std::string& line) {
   return QString::fromStdString(platform::decode_to_utf8(part, page));
 }
 
-DIALOG_ANSWER show_list(const DIALOG_REQUEST& request) {
+DialogAnswer show_list(const DialogRequest& request) {
   ListPickerDialog dialog;
   dialog.lines = request.lines;
   dialog.title = request.prompt;
-  DIALOG_ANSWER answer;
+  DialogAnswer answer;
   answer.ok = dialog.exec() == QDialog::Accepted;
   answer.selection = dialog.result;
   answer.double_clicked = dialog.double_clicked != 0;
@@ -122,13 +122,13 @@ void ListPickerDialog::on_list_double_click() {
   accept();
 }
 
-DIALOG_ANSWER run_list_dialog(const std::string& title, const std::vector<std::string>& lines) {
-  DIALOG_REQUEST request;
+DialogAnswer run_list_dialog(const std::string& title, const std::vector<std::string>& lines) {
+  DialogRequest request;
   request.dialog = help_topic ? help_topic : "@ListDlg";
   request.prompt = title;
   request.lines = lines;
   request.top_index = list_top_index;
-  DIALOG_ANSWER answer = run_dialog(request, show_list);
+  DialogAnswer answer = run_dialog(request, show_list);
   if (list_top_index >= 0 && answer.ok && answer.top_index >= 0) list_top_index = answer.top_index;
   return answer;
 }
@@ -145,7 +145,7 @@ int pick_line_from_list_file(const std::string& title, const std::string& file, 
   for (int k = 0; k < count; ++k) records[k] = indexed ? name_list_index(entries[k]) : k;
   MEM_FREE(entries);
 
-  const DIALOG_ANSWER answer = run_list_dialog(title, lines);
+  const DialogAnswer answer = run_list_dialog(title, lines);
   list_double_clicked = answer.double_clicked ? 1 : 0;
   if (!answer.ok) return -2;
   if (answer.selection < 0 || answer.selection >= count) return -1;

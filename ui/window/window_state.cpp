@@ -15,8 +15,8 @@ std::string menu_file_name = DEFAULT_MENU_FILE;
 int draw_direct_flag = 1;
 uint8_t toolbar_mode = 1;
 uint8_t menu_title_length = 0;
-WINDOW_RECT help_window_rect = {};
-std::array<DIALOG_PLACE, DIALOG_PLACE_COUNT> dialog_places = {};
+WindowRect help_window_rect = {};
+std::array<DialogPlace, DIALOG_PLACE_COUNT> dialog_places = {};
 
 namespace {
 
@@ -60,9 +60,9 @@ class Reader {
 };
 
 // The 40 bytes behind a font's five leading fields, in file order.
-uint8_t* font_tail(CHART_LOGFONT& font) { return &font.italic; }
+uint8_t* font_tail(ChartLogFont& font) { return &font.italic; }
 
-void read_font(Reader& in, CHART_LOGFONT& font) {
+void read_font(Reader& in, ChartLogFont& font) {
   int32_t* fields[5] = {&font.height, &font.width, &font.escapement, &font.orientation, &font.weight};
   for (int32_t* field : fields) {
     int16_t value;
@@ -74,13 +74,13 @@ void read_font(Reader& in, CHART_LOGFONT& font) {
   std::memcpy(font_tail(font), tail, taken);
 }
 
-void write_font(std::string& out, CHART_LOGFONT& font) {
+void write_font(std::string& out, ChartLogFont& font) {
   for (int32_t value : {font.height, font.width, font.escapement, font.orientation, font.weight})
     append_u16le(out, value);
   out.append(reinterpret_cast<const char*>(font_tail(font)), kFontTailBytes);
 }
 
-static_assert(offsetof(CHART_LOGFONT, face_name) + sizeof(CHART_LOGFONT::face_name) - offsetof(CHART_LOGFONT, italic) ==
+static_assert(offsetof(ChartLogFont, face_name) + sizeof(ChartLogFont::face_name) - offsetof(ChartLogFont, italic) ==
                   kFontTailBytes,
               "the font's byte fields and face name are the 40 bytes of the file");
 
@@ -115,8 +115,8 @@ bool decode_window_state(std::string_view bytes) {
   } else {
     in.skip(sizeof rect);
   }
-  for (DIALOG_PLACE& place : dialog_places) in.int16(&place.x);
-  for (DIALOG_PLACE& place : dialog_places) in.int16(&place.y);
+  for (DialogPlace& place : dialog_places) in.int16(&place.x);
+  for (DialogPlace& place : dialog_places) in.int16(&place.y);
   in.byte(&toolbar_mode);
   in.byte(&menu_title_length);
   if (in.byte(&byte)) menu_text_variant = static_cast<int8_t>(byte);
@@ -133,8 +133,8 @@ std::string encode_window_state(bool maximised) {
   write_font(out, chart_logfonts[1]);
   for (int32_t side : {help_window_rect.left, help_window_rect.right, help_window_rect.bottom, help_window_rect.top})
     append_u32le(out, side);
-  for (const DIALOG_PLACE& place : dialog_places) append_u16le(out, place.x);
-  for (const DIALOG_PLACE& place : dialog_places) append_u16le(out, place.y);
+  for (const DialogPlace& place : dialog_places) append_u16le(out, place.x);
+  for (const DialogPlace& place : dialog_places) append_u16le(out, place.y);
   out.push_back(static_cast<char>(toolbar_mode));
   out.push_back(static_cast<char>(menu_title_length));
   out.push_back(static_cast<char>(menu_text_variant & 0xFF));

@@ -179,11 +179,11 @@ TEST_F(RegisteredEngineTest, NoSlotOfARegisteredTableIsLeftEmpty) {
   // table already draws them.
   EXPECT_EQ(
       empty_slots(chart_layers, EMPTY_CHART_LAYERS),
-      (std::vector<size_t>{offsetof(CHART_LAYER_TABLE, draw_eclipse_map), offsetof(CHART_LAYER_TABLE, draw_markings)}));
+      (std::vector<size_t>{offsetof(ChartLayerTable, draw_eclipse_map), offsetof(ChartLayerTable, draw_markings)}));
 
   // The tables that several layers fill: the one slot that the window
   // program fills may stay empty.
-  const std::set<size_t> menu_allowed = {offsetof(MENU_LABEL_SERVICE_TABLE, draw_direct)};
+  const std::set<size_t> menu_allowed = {offsetof(MenuLabelServiceTable, draw_direct)};
   for (size_t slot : empty_slots(menu_label_services, EMPTY_MENU_LABEL_SERVICES)) {
     EXPECT_TRUE(menu_allowed.count(slot)) << "menu label slot at byte " << slot;
   }
@@ -193,10 +193,10 @@ TEST_F(RegisteredEngineTest, NoSlotOfARegisteredTableIsLeftEmpty) {
 // Registering again changes nothing, and each layer fills only its own
 // tables.
 TEST_F(RegisteredEngineTest, RegisteringAgainChangesNothing) {
-  const MOVING_BODY_TABLE bodies = moving_bodies;
-  const CHART_LAYER_TABLE layers = chart_layers;
-  const CATALOGUE_SERVICE_TABLE services = catalogue_services;
-  const SCOPE_SERVICE_TABLE scope = scope_services;
+  const MovingBodyTable bodies = moving_bodies;
+  const ChartLayerTable layers = chart_layers;
+  const CatalogueServiceTable services = catalogue_services;
+  const ScopeServiceTable scope = scope_services;
   register_catalogue_layers();
   register_solar_system();
   register_telescope();

@@ -20,8 +20,8 @@
 namespace {
 
 using namespace dialog_testing;
-using ASKED = std::vector<DIALOG_REQUEST>;
-using MESSAGES = std::vector<shell_testing::MESSAGE>;
+using Asked = std::vector<DialogRequest>;
+using Messages = std::vector<shell_testing::Message>;
 using L = LegendDialog;
 using M = MeasurementsDialog;
 using G = GridSpacingDialog;
@@ -30,12 +30,12 @@ using I = InversionDialog;
 
 constexpr int32_t kLegendShown = 0x4000;
 
-struct MARKING {
+struct Marking {
   int32_t words[8] = {};
   double epoch = 0.0;
 };
-MARKING marking(int h, int k) {
-  MARKING m;
+Marking marking(int h, int k) {
+  Marking m;
   m.epoch = get_marking(h, k, m.words);
   return m;
 }
@@ -48,17 +48,17 @@ class DisplayDialogs2Test : public ScriptedDialogTest {};
 
 // One opening of a dialog: the chart set up, the script, and what must hold
 // afterwards (for the dialog's first question and for the chart).
-struct OPENING {
+struct Opening {
   const char* name;
   int command;
   std::function<void(int h)> prepare;
-  std::function<std::vector<DIALOG_ANSWER>(int h)> answers;
-  std::function<void(int h, const ASKED& asked, const MESSAGES& messages)> check;
+  std::function<std::vector<DialogAnswer>(int h)> answers;
+  std::function<void(int h, const Asked& asked, const Messages& messages)> check;
 };
 
 TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
   ASSERT_TRUE(started());
-  const std::vector<OPENING> openings = {
+  const std::vector<Opening> openings = {
       {"legend: OK with changed items and layout", 144,
        [](int h) {
          // Bit 5 set (its item hidden), bits 6 and 7 clear, bit 10 set, bit
@@ -68,13 +68,13 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          set_chart_param_int(h, PARAM_DISPLAY_FLAGS, chart_param_int(h, PARAM_DISPLAY_FLAGS) & ~kLegendShown);
        },
        [](int) {
-         return std::vector<DIALOG_ANSWER>{
+         return std::vector<DialogAnswer>{
              ok({value(L::FIRST_ITEM_CHECK, 1), value(L::FIRST_ITEM_CHECK + 5, 1), value(L::FIRST_ITEM_CHECK + 15, 0),
                  value(L::RIGHT_RADIO, 1), value(L::TOP_RADIO, 1), value(L::HORIZONTAL_RADIO, 1),
                  value(L::SHOW_LEGEND_CHECK, 1)})};
        },
-       [](int h, const ASKED& asked, const MESSAGES&) {
-         const DIALOG_REQUEST& shown = asked.at(0);
+       [](int h, const Asked& asked, const Messages&) {
+         const DialogRequest& shown = asked.at(0);
          EXPECT_EQ(shown.dialog, "@LegendDlg");
          EXPECT_EQ(field_of(shown, L::FIRST_ITEM_CHECK + 5)->value, 0) << "bit 5 set shows a clear box";
          EXPECT_EQ(field_of(shown, L::FIRST_ITEM_CHECK + 6)->value, 1) << "bit 6 clear shows a ticked box";
@@ -100,8 +100,8 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          set_chart_param_int(h, PARAM_LEGEND_FLAGS, -1);
          set_chart_param_int(h, PARAM_LEGEND_LAYOUT, 13);
        },
-       [](int) { return std::vector<DIALOG_ANSWER>{ok()}; },
-       [](int h, const ASKED& asked, const MESSAGES&) {
+       [](int) { return std::vector<DialogAnswer>{ok()}; },
+       [](int h, const Asked& asked, const Messages&) {
          for (int id : {L::FIRST_ITEM_CHECK + 5, L::FIRST_ITEM_CHECK + 6, L::FIRST_ITEM_CHECK + 7})
            EXPECT_EQ(field_of(asked.at(0), id)->value, 0) << id;
          EXPECT_EQ(field_of(asked.at(0), L::TOP_RADIO)->value, 1);
@@ -114,12 +114,12 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          set_chart_param_int(h, PARAM_LEGEND_FLAGS, 0);
        },
        [](int) {
-         return std::vector<DIALOG_ANSWER>{
+         return std::vector<DialogAnswer>{
              cancel({value(L::FIRST_ITEM_CHECK, 1)},
                     {L::CLEAR_CAPTIONS_BUTTON, L::ADD_CAPTION_BUTTON, L::CLEAR_CAPTIONS_BUTTON}),
              typed("M 31 tonight")};
        },
-       [](int h, const ASKED& asked, const MESSAGES& messages) {
+       [](int h, const Asked& asked, const Messages& messages) {
          ASSERT_EQ(messages.size(), 1u) << "only the first clear found no captions";
          // Titled by the item whose dialog asks.
          EXPECT_EQ(messages[0].title.toStdString(), "Legend");
@@ -137,14 +137,14 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          set_chart_param_double(h, PARAM_DEFAULT_EPOCH, 2000.0);
        },
        [](int) {
-         return std::vector<DIALOG_ANSWER>{
+         return std::vector<DialogAnswer>{
              ok({value(F::RA_HOURS_RADIO, 1), value(F::DEC_DEGREES_RADIO, 1), value(F::LETTER_SIGN_RADIO, 1),
                  value(F::LEADING_ZEROS_CHECK, 1), value(F::OTHER_EPOCH_RADIO, 1),
                  entry(FormatsDialog::EPOCH_EDIT, "b1900"), value(F::LAT_LON_EAST_PLUS_RADIO, 1),
                  value(F::LAT_LON_SECONDS_RADIO, 1), value(F::METRIC_RADIO, 1)})};
        },
-       [](int h, const ASKED& asked, const MESSAGES&) {
-         const DIALOG_REQUEST& shown = asked.at(0);
+       [](int h, const Asked& asked, const Messages&) {
+         const DialogRequest& shown = asked.at(0);
          EXPECT_EQ(shown.dialog, "@AltAzDlg");
          EXPECT_EQ(field_of(shown, F::RA_SECONDS_RADIO)->value, 1) << "h m s";
          EXPECT_EQ(field_of(shown, F::DEC_SECONDS_RADIO)->value, 1) << "d m s";
@@ -173,10 +173,10 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          set_chart_param_double(h, PARAM_DEFAULT_EPOCH, 1950.0);
        },
        [](int) {
-         return std::vector<DIALOG_ANSWER>{
+         return std::vector<DialogAnswer>{
              ok({value(F::OTHER_EPOCH_RADIO, 1), entry(FormatsDialog::EPOCH_EDIT, "1975.5")})};
        },
-       [](int h, const ASKED& asked, const MESSAGES&) {
+       [](int h, const Asked& asked, const Messages&) {
          EXPECT_EQ(field_of(asked.at(0), F::B1950_RADIO)->value, 1) << "B1950.0";
          EXPECT_EQ(chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND), 'B');
          EXPECT_EQ(chart_param_double(h, PARAM_DEFAULT_EPOCH), 1975.5);
@@ -187,8 +187,8 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          set_chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND, 'd');
          set_chart_param_double(h, PARAM_DEFAULT_EPOCH, 1234.0);
        },
-       [](int) { return std::vector<DIALOG_ANSWER>{cancel({value(F::RA_DEGREES_RADIO, 1)})}; },
-       [](int h, const ASKED& asked, const MESSAGES&) {
+       [](int) { return std::vector<DialogAnswer>{cancel({value(F::RA_DEGREES_RADIO, 1)})}; },
+       [](int h, const Asked& asked, const Messages&) {
          EXPECT_EQ(field_of(asked.at(0), F::OF_DATE_RADIO)->value, 1);
          EXPECT_EQ(field_of(asked.at(0), FormatsDialog::EPOCH_EDIT)->text, "");
          EXPECT_EQ(chart_param_int(h, PARAM_POSITION_FORMAT), 0x1234);
@@ -202,11 +202,11 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          set_chart_param_double(h, PARAM_INVERSION_ANGLE, 0.5);
        },
        [](int) {
-         return std::vector<DIALOG_ANSWER>{
+         return std::vector<DialogAnswer>{
              ok({value(I::MIRROR_TOP_BOTTOM_RADIO, 1), value(I::NORTH_UP_RADIO, 1), entry(I::ANGLE_EDIT, "-90")})};
        },
-       [](int h, const ASKED& asked, const MESSAGES&) {
-         const DIALOG_REQUEST& shown = asked.at(0);
+       [](int h, const Asked& asked, const Messages&) {
+         const DialogRequest& shown = asked.at(0);
          EXPECT_EQ(shown.dialog, "@InvDlg");
          EXPECT_EQ(field_of(shown, I::TURNED_ROUND_RADIO)->value, 1);
          EXPECT_EQ(field_of(shown, I::ECLIPTIC_NORTH_UP_RADIO)->value, 1);
@@ -224,9 +224,9 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
       {"orientation: an angle that is no number is refused", 146,
        [](int h) { set_chart_param_double(h, PARAM_INVERSION_ANGLE, 0.25); },
        [](int) {
-         return std::vector<DIALOG_ANSWER>{ok({entry(I::ANGLE_EDIT, "ten")}), cancel()};
+         return std::vector<DialogAnswer>{ok({entry(I::ANGLE_EDIT, "ten")}), cancel()};
        },
-       [](int h, const ASKED& asked, const MESSAGES& messages) {
+       [](int h, const Asked& asked, const Messages& messages) {
          EXPECT_EQ(asked.size(), 2u) << "the dialog stays open";
          ASSERT_EQ(messages.size(), 1u);
          EXPECT_EQ(messages[0].text.toStdString(), "Rotate takes a number from -360 to 360; \"ten\" is not one.");
@@ -234,7 +234,7 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
        }},
   };
   const int h = chart();
-  for (const OPENING& o : openings) {
+  for (const Opening& o : openings) {
     SCOPED_TRACE(o.name);
     o.prepare(h);
     EXPECT_EQ(run(o.command, o.answers(h)), 0u) << "every answer used";
@@ -249,7 +249,7 @@ TEST_F(DisplayDialogs2Test, MarkingsAndGridSpacing) {
   const int h = chart();
   const bool grid0 = marking_on(h, 0);
   const bool grid2 = marking_on(h, 2);
-  const MARKING before = marking(h, 0);
+  const Marking before = marking(h, 0);
 
   // Grid 1 (k 0): on with other spacings, frame, epoch and colour; then the
   // markings dialog is cancelled, which keeps the change.
@@ -264,7 +264,7 @@ TEST_F(DisplayDialogs2Test, MarkingsAndGridSpacing) {
   EXPECT_EQ(field_of(asked_[0], M::FIRST_MARKING_CHECK)->value, grid0 ? 1 : 0);
   EXPECT_EQ(field_of(asked_[0], M::FIRST_MARKING_CHECK)->text, "Grid 1");
   EXPECT_EQ(field_of(asked_[0], M::FIRST_MARKING_CHECK + 10)->text, "Chart border");
-  const DIALOG_REQUEST& spacing = asked_[1];
+  const DialogRequest& spacing = asked_[1];
   EXPECT_EQ(spacing.dialog, "@SpacingDlg");
   EXPECT_EQ(spacing.prompt, "Grid 1");
   EXPECT_EQ(field_of(spacing, G::ON_CHECK)->text, "Grid 1 on");
@@ -279,7 +279,7 @@ TEST_F(DisplayDialogs2Test, MarkingsAndGridSpacing) {
   EXPECT_EQ(field_of(spacing, G::FIRST_RA_RADIO)->text, "5 s") << "the time step of text 46";
   EXPECT_EQ(field_of(spacing, G::FIRST_DEC_RADIO + 5)->text, "1d");
   EXPECT_EQ(asked_[2].dialog, "@ColorDlg");
-  const MARKING after = marking(h, 0);
+  const Marking after = marking(h, 0);
   EXPECT_EQ(after.words[3], 1) << "grid 1 shown stores 1";
   EXPECT_EQ(after.words[2], 2) << "the frame radio";
   EXPECT_EQ(after.words[6], 3);
@@ -292,7 +292,7 @@ TEST_F(DisplayDialogs2Test, MarkingsAndGridSpacing) {
   // Grid 3 (k 2) on stores 3; Auto takes the engine's spacing for the field.
   // The grid starts with its spacing chosen by hand (a new chart's grids
   // follow the zoom), so that checking Auto changes it.
-  MARKING manual = marking(h, 2);
+  Marking manual = marking(h, 2);
   manual.words[4] = 0;
   manual.words[6] = 0;
   manual.words[7] = 0;
@@ -302,7 +302,7 @@ TEST_F(DisplayDialogs2Test, MarkingsAndGridSpacing) {
             0u);
   int32_t automatic[2] = {-1, -1};
   auto_grid_spacing(h, 2, automatic);
-  const MARKING grid3 = marking(h, 2);
+  const Marking grid3 = marking(h, 2);
   EXPECT_EQ(grid3.words[3], 3);
   EXPECT_EQ(grid3.words[4], 1);
   EXPECT_EQ(grid3.words[6], automatic[0]);
@@ -366,7 +366,7 @@ TEST_F(DisplayDialogs2Test, GridLabelsChosenInTheDialogShowAlongTheBorderAndCome
   // The other markings and the legend off and a field of 45 degrees round
   // the zenith, all sky: only grid 1 stands along the border.
   for (int k = 0; k < 7; ++k) {
-    MARKING m = marking(h, k);
+    Marking m = marking(h, k);
     m.words[3] = 0;
     ASSERT_EQ(set_marking(h, m.words, m.epoch), 0);
   }
@@ -375,8 +375,8 @@ TEST_F(DisplayDialogs2Test, GridLabelsChosenInTheDialogShowAlongTheBorderAndCome
 
   ASSERT_EQ(run(148, {ok({value(M::FIRST_MARKING_CHECK, 1)}), ok({value(G::ON_CHECK, 1), value(G::TICKS_RADIO, 1)})}),
             0u);
-  const DIALOG_FIELD* crosses = field_of(asked_.at(1), G::CROSSES_RADIO);
-  const DIALOG_FIELD* offered = field_of(asked_.at(1), G::LABELS_RADIO);
+  const DialogField* crosses = field_of(asked_.at(1), G::CROSSES_RADIO);
+  const DialogField* offered = field_of(asked_.at(1), G::LABELS_RADIO);
   ASSERT_TRUE(crosses && offered) << "the grid dialog offers the ways of drawing";
   EXPECT_EQ(crosses->value, 1) << "grid 1 offers crosses";
   EXPECT_EQ(offered->text, "Labels along the chart border");

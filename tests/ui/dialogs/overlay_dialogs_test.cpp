@@ -84,7 +84,7 @@ TEST_F(OverlayDialogsTest, EachButtonOfTheUserObjectsEndsOrKeepsTheDialogAsItSho
   struct Case {
     const char* name;
     std::vector<std::string> list;  // none: no file
-    std::vector<DIALOG_ANSWER> answers;
+    std::vector<DialogAnswer> answers;
     std::vector<bool> yes;
     const char* unsorted;
     std::vector<std::string> after;  // the names in order; {"-"}: the file unchanged
@@ -232,7 +232,7 @@ TEST_F(OverlayDialogsTest, TheUserObjectListShowsNamesAndExports) {
   script({cancel()});
   open_user_object_dialog(h, view());
   ASSERT_EQ(asked_.size(), 1u);
-  const DIALOG_FIELD* list = field_of(asked_[0], UserObjectsDialog::OBJECT_LIST);
+  const DialogField* list = field_of(asked_[0], UserObjectsDialog::OBJECT_LIST);
   ASSERT_EQ(list->items.size(), 2u);
   EXPECT_EQ(list->items[0], "Alpha");
   EXPECT_EQ(list->items[1], "A name that is much longer tha");

@@ -56,7 +56,7 @@ TEST_F(ScopeDialogsTest, PortAndTypeAreKeptOnOK) {
   const int h = chart();
   struct Case {
     const char* name;
-    DIALOG_ANSWER answer;
+    DialogAnswer answer;
     int type, port, resolution_1;
   };
   const Case cases[] = {
@@ -66,7 +66,7 @@ TEST_F(ScopeDialogsTest, PortAndTypeAreKeptOnOK) {
        3, 2, 4000},
       // No port keeps the type chosen before.
       {"no port", ok({value(P::NO_PORT_RADIO, 1)}), 3, 0, 4000},
-      {"Cancel", DIALOG_ANSWER{}, 3, 0, 4000},
+      {"Cancel", DialogAnswer{}, 3, 0, 4000},
       // A port chosen again talks the type the dialog showed.
       {"COM1 again", ok({value(P::COM1_RADIO, 1)}), 3, 1, 4000},
   };
@@ -87,7 +87,7 @@ TEST_F(ScopeDialogsTest, PortAndTypeAreKeptOnOK) {
   // With no port (as at a first start) the type radios are off, the chart's
   // type still ticked.
   scope(SCOPE_SKYCOMM, 0);
-  run(CMD_SCOPE_SETUP, {DIALOG_ANSWER{}});
+  run(CMD_SCOPE_SETUP, {DialogAnswer{}});
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(field_of(asked_[0], P::NO_PORT_RADIO)->value, 1);
   for (int id = P::LX200_RADIO; id <= P::BINARY_PROTOCOL_RADIO; ++id) {
@@ -109,7 +109,7 @@ TEST_F(ScopeDialogsTest, EncoderResolutionsAreChecked) {
     for (const char* bad : {"abc", "99999999999", "-5", "0", "1000001", "1.5", "12 34", ""}) {
       SCOPED_TRACE(std::to_string(id) + " " + bad);
       messages_.clear();
-      run(CMD_SCOPE_SETUP, {ok({entry(id, bad)}), DIALOG_ANSWER{}});
+      run(CMD_SCOPE_SETUP, {ok({entry(id, bad)}), DialogAnswer{}});
       EXPECT_EQ(asked_.size(), 2u) << "the dialog stayed";
       ASSERT_EQ(messages_.size(), 1u);
       EXPECT_EQ(messages_[0].text.toStdString(), *format_text(TEXT_BAD_ENCODER_RESOLUTION, "%s %d", bad, 1000000));
@@ -129,7 +129,7 @@ TEST_F(ScopeDialogsTest, AnEncoderTelescopeAsksItsMountTypeOnce) {
   const int h = chart();
   scope(SCOPE_LX200, 1);
   // Cancel in the mount set-up writes no alignment file.
-  run(CMD_SCOPE_SETUP, {ok({value(P::COM1_RADIO, 1), value(P::HAND_READ_ENCODERS_RADIO, 1)}), DIALOG_ANSWER{}});
+  run(CMD_SCOPE_SETUP, {ok({value(P::COM1_RADIO, 1), value(P::HAND_READ_ENCODERS_RADIO, 1)}), DialogAnswer{}});
   ASSERT_EQ(asked_.size(), 2u);
   EXPECT_EQ(asked_[1].prompt, "Scope Setup");
   EXPECT_EQ(field_of(asked_[1], MountSetupDialog::EQUATORIAL_HOUR_ANGLE_RADIO)->value, 1) << "equatorial is preset";
@@ -138,7 +138,7 @@ TEST_F(ScopeDialogsTest, AnEncoderTelescopeAsksItsMountTypeOnce) {
   run(CMD_SCOPE_SETUP, {ok({value(P::COM1_RADIO, 1), value(P::HAND_READ_ENCODERS_RADIO, 1)}),
                         ok({value(MountSetupDialog::ALT_AZ_RADIO, 1)})});
   ASSERT_EQ(asked_.size(), 2u);
-  const ALIGN_DATA data = read_align_dat();
+  const AlignData data = read_align_dat();
   EXPECT_EQ(data.count, 0);
   EXPECT_EQ(data.mount_type, MOUNT_ALT_AZ);
   EXPECT_NEAR(data.site_latitude, chart_param_double(h, PARAM_SITE_LATITUDE), 1e-6);
@@ -278,7 +278,7 @@ TEST_F(ScopeDialogsTest, AlignWithoutAMountTypeEndsAtCancel) {
   const int h = chart();
   scope(SCOPE_USER_ENCODERS, 0);
   HandPadDialog pad(h);
-  answers_ = {DIALOG_ANSWER{}};
+  answers_ = {DialogAnswer{}};
   pad.on_align();
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(asked_[0].prompt, "Scope Setup");
@@ -425,7 +425,7 @@ TEST_F(ScopeDialogsTest, TheBaudRateTakesOnlyALineSpeed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     messages_.clear();
-    DIALOG_ANSWER typed;
+    DialogAnswer typed;
     typed.ok = true;
     typed.text = c.typed;
     const int before = sky_comm_baud;
