@@ -91,7 +91,7 @@ class BenchChart {
   BenchChart& operator=(const BenchChart&) = delete;
 
   int handle() const { return handle_; }
-  CHART_INFO* chart() { return chart_; }
+  ChartInfo* chart() { return chart_; }
   platform::RasterContext& dc() { return dc_; }
   const std::filesystem::path& folder() const { return folder_.path(); }
 
@@ -99,7 +99,7 @@ class BenchChart {
   ScratchFolder folder_;
   platform::RasterContext dc_;
   int handle_ = -1;
-  CHART_INFO* chart_ = nullptr;
+  ChartInfo* chart_ = nullptr;
 };
 
 // The chart of `make run` as the window program draws it: the working
@@ -136,7 +136,7 @@ class DefaultChart : public BenchChart {
 // The times of `count` redraws of a chart, milliseconds: the median, the
 // fastest and the slowest of the wall clock, and the median CPU time of
 // the drawing thread.
-struct TIMES {
+struct Times {
   double median = 0.0;
   double fastest = 0.0;
   double slowest = 0.0;
@@ -158,7 +158,7 @@ inline double median_of(std::vector<double>& v) {
 // Redraws the chart `count` times (count >= 1) after one redraw that fills
 // the caches, as the window's first drawing does, with pause_ms
 // milliseconds before each as a window waits for the next key.
-inline TIMES time_redraws(DefaultChart& chart, int count, int pause_ms = 0) {
+inline Times time_redraws(DefaultChart& chart, int count, int pause_ms = 0) {
   chart.redraw();
   std::vector<double> ms, cpu;
   for (int i = 0; i < count; ++i) {
@@ -169,7 +169,7 @@ inline TIMES time_redraws(DefaultChart& chart, int count, int pause_ms = 0) {
     cpu.push_back(thread_cpu_ms() - cpu_start);
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
-  TIMES t;
+  Times t;
   t.median = median_of(ms);
   t.fastest = ms.front();
   t.slowest = ms.back();

@@ -3,8 +3,8 @@
 
 #include "engine/sky/projection.h"
 
-inline PROJECTION_INFO bench_projection(int type, double scale, double rotation, double linear_scale = 0.0) {
-  PROJECTION_INFO p{};
+inline ProjectionInfo bench_projection(int type, double scale, double rotation, double linear_scale = 0.0) {
+  ProjectionInfo p{};
   p.type = type;
   p.centre_ra = 4.0;
   p.centre_dec = 0.5;

@@ -38,8 +38,8 @@ void prepare_folders() {
   load_vsop(1);
 }
 
-std::unique_ptr<CHART_INFO> earth_chart(int flags) {
-  auto chart = std::make_unique<CHART_INFO>();
+std::unique_ptr<ChartInfo> earth_chart(int flags) {
+  auto chart = std::make_unique<ChartInfo>();
   chart->home_body = BODY_EARTH;
   chart->site_latitude = 0.8;
   chart->site_longitude = 0.2;

@@ -46,19 +46,19 @@ namespace {
 
 // What of the chart is drawn: the layer tables, the grid records, the
 // ground and the legend.
-struct DRAWN_LAYERS {
-  CHART_LAYER_TABLE layers;
-  MOVING_BODY_TABLE bodies;
-  std::array<MARKING_INFO, MARKING_COUNT> markings;
+struct DrawnLayers {
+  ChartLayerTable layers;
+  MovingBodyTable bodies;
+  std::array<MarkingInfo, MARKING_COUNT> markings;
   int32_t horizon_flags;
   uint32_t display_flags;
 };
 
-DRAWN_LAYERS drawn_layers(const CHART_INFO* chart) {
+DrawnLayers drawn_layers(const ChartInfo* chart) {
   return {CHART_LAYERS, MOVING_BODIES, chart->markings, chart->horizon_flags, chart->display_flags};
 }
 
-void apply(CHART_INFO* chart, const DRAWN_LAYERS& drawn) {
+void apply(ChartInfo* chart, const DrawnLayers& drawn) {
   CHART_LAYERS = drawn.layers;
   MOVING_BODIES = drawn.bodies;
   chart->markings = drawn.markings;
@@ -70,9 +70,9 @@ void apply(CHART_INFO* chart, const DRAWN_LAYERS& drawn) {
 // out (the body positions are still computed, as every redraw does), no
 // grid, no ground, no legend.  What is left is the fixed cost of a redraw:
 // the palette, the frame cleared, the projection set up.
-DRAWN_LAYERS no_layers(const DRAWN_LAYERS& full) {
-  DRAWN_LAYERS none = full;
-  const CHART_LAYER_TABLE& empty = EMPTY_CHART_LAYERS;
+DrawnLayers no_layers(const DrawnLayers& full) {
+  DrawnLayers none = full;
+  const ChartLayerTable& empty = EMPTY_CHART_LAYERS;
   none.layers.draw_nebula_outlines = empty.draw_nebula_outlines;
   none.layers.draw_image_tiles = empty.draw_image_tiles;
   none.layers.draw_image_list = empty.draw_image_list;
@@ -87,54 +87,54 @@ DRAWN_LAYERS no_layers(const DRAWN_LAYERS& full) {
   none.bodies.draw_asteroids = EMPTY_MOVING_BODIES.draw_asteroids;
   none.bodies.draw_comets = EMPTY_MOVING_BODIES.draw_comets;
   none.bodies.draw_satellites = EMPTY_MOVING_BODIES.draw_satellites;
-  for (MARKING_INFO& m : none.markings) m.style = MARKING_STYLE_NONE;
+  for (MarkingInfo& m : none.markings) m.style = MARKING_STYLE_NONE;
   none.horizon_flags = 0;
   none.display_flags &= ~MARKING_LEGEND;
   return none;
 }
 
-struct LAYER {
+struct Layer {
   const char* name;
   // Puts the layer of the full chart back into the chart with no layer.
-  void (*put_back)(DRAWN_LAYERS& drawn, const DRAWN_LAYERS& full);
+  void (*put_back)(DrawnLayers& drawn, const DrawnLayers& full);
 };
 
-const LAYER kLayers[] = {
+const Layer kLayers[] = {
     {"stars and their names",
-     [](DRAWN_LAYERS& d, const DRAWN_LAYERS& f) {
+     [](DrawnLayers& d, const DrawnLayers& f) {
        d.layers.draw_gsc_stars = f.layers.draw_gsc_stars;
        d.layers.draw_tycho_level = f.layers.draw_tycho_level;
        d.layers.draw_usno_catalogues = f.layers.draw_usno_catalogues;
      }},
     {"deep-sky objects",
-     [](DRAWN_LAYERS& d, const DRAWN_LAYERS& f) {
+     [](DrawnLayers& d, const DrawnLayers& f) {
        d.layers.draw_nebula_outlines = f.layers.draw_nebula_outlines;
        d.layers.draw_lmp_objects = f.layers.draw_lmp_objects;
        d.layers.draw_rngc_objects = f.layers.draw_rngc_objects;
      }},
     {"user catalogues (*.tdf)",
-     [](DRAWN_LAYERS& d, const DRAWN_LAYERS& f) { d.layers.draw_tdf_catalogues = f.layers.draw_tdf_catalogues; }},
+     [](DrawnLayers& d, const DrawnLayers& f) { d.layers.draw_tdf_catalogues = f.layers.draw_tdf_catalogues; }},
     {"overlays (constellation lines)",
-     [](DRAWN_LAYERS& d, const DRAWN_LAYERS& f) { d.layers.draw_overlay = f.layers.draw_overlay; }},
+     [](DrawnLayers& d, const DrawnLayers& f) { d.layers.draw_overlay = f.layers.draw_overlay; }},
     {"grids",
-     [](DRAWN_LAYERS& d, const DRAWN_LAYERS& f) {
+     [](DrawnLayers& d, const DrawnLayers& f) {
        for (int i = 0; i < MARKING_COUNT; ++i)
          if (i != HORIZON_MARKING) d.markings[i] = f.markings[i];
      }},
     {"horizon, ground and landscape",
-     [](DRAWN_LAYERS& d, const DRAWN_LAYERS& f) {
+     [](DrawnLayers& d, const DrawnLayers& f) {
        d.markings[HORIZON_MARKING] = f.markings[HORIZON_MARKING];
        d.horizon_flags = f.horizon_flags;
      }},
     {"Sun, Moon and planets",
-     [](DRAWN_LAYERS& d, const DRAWN_LAYERS& f) { d.bodies.draw_planets = f.bodies.draw_planets; }},
+     [](DrawnLayers& d, const DrawnLayers& f) { d.bodies.draw_planets = f.bodies.draw_planets; }},
     {"asteroids and comets",
-     [](DRAWN_LAYERS& d, const DRAWN_LAYERS& f) {
+     [](DrawnLayers& d, const DrawnLayers& f) {
        d.bodies.draw_asteroids = f.bodies.draw_asteroids;
        d.bodies.draw_comets = f.bodies.draw_comets;
      }},
-    {"satellites", [](DRAWN_LAYERS& d, const DRAWN_LAYERS& f) { d.bodies.draw_satellites = f.bodies.draw_satellites; }},
-    {"legend", [](DRAWN_LAYERS& d, const DRAWN_LAYERS& f) { d.display_flags |= f.display_flags & MARKING_LEGEND; }},
+    {"satellites", [](DrawnLayers& d, const DrawnLayers& f) { d.bodies.draw_satellites = f.bodies.draw_satellites; }},
+    {"legend", [](DrawnLayers& d, const DrawnLayers& f) { d.display_flags |= f.display_flags & MARKING_LEGEND; }},
 };
 
 #ifdef ZORVA_BENCH_CASE
@@ -153,18 +153,18 @@ void usage() {
 
 // The keys of the chart timed by -k: the commands of hotkey.dat they run,
 // pressed in turn so that the chart comes back to where it was.
-struct KEY {
+struct Key {
   const char* name;
   int commands[2];  // 0: the key only draws the chart again
 };
-const KEY kKeys[] = {
+const Key kKeys[] = {
     {"pan (Right, Left)", {2188, 2186}},
     {"zoom (Page Up, Page Down)", {CMD_ZOOM_IN, CMD_ZOOM_OUT}},
     {"F5 (draw again)", {0, 0}},
 };
 
 // The median CPU time of `count` presses of the key, milliseconds.
-double time_key(bench::DefaultChart& chart, const KEY& key, int count, int pause_ms) {
+double time_key(bench::DefaultChart& chart, const Key& key, int count, int pause_ms) {
   std::vector<double> cpu;
   for (int i = -1; i < count; ++i) {
     if (pause_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
@@ -217,11 +217,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   bench::DefaultChart& chart = *made;
-  CHART_INFO* c = chart.chart();
-  const DRAWN_LAYERS full = drawn_layers(c);
-  const DRAWN_LAYERS none = no_layers(full);
+  ChartInfo* c = chart.chart();
+  const DrawnLayers full = drawn_layers(c);
+  const DrawnLayers none = no_layers(full);
 
-  const bench::TIMES whole = bench::time_redraws(chart, count, pause_ms);
+  const bench::Times whole = bench::time_redraws(chart, count, pause_ms);
   if (!picture.empty() && !chart.dc().image()->save(QString::fromStdString(picture), "PNG")) {
     std::fprintf(stderr, "%s: cannot write %s\n", kProgram, picture.c_str());
     return 1;
@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
                 "redraw)\n",
                 kChartName, c->width, c->height, count);
     std::printf("  %-32s %7.2f\n", "full chart, CPU time", whole.cpu_median);
-    for (const KEY& key : kKeys) {
+    for (const Key& key : kKeys) {
       const double press = time_key(chart, key, count, pause_ms);
       std::printf("  %-32s %7.2f  %5.2fx\n", key.name, press, press / whole.cpu_median);
     }
@@ -244,7 +244,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   apply(c, none);
-  const bench::TIMES bare = bench::time_redraws(chart, count, pause_ms);
+  const bench::Times bare = bench::time_redraws(chart, count, pause_ms);
 
   std::printf(
       "%s, %d x %d, %d redraws each (ms: median, fastest, slowest; added: median over no layer; "
@@ -255,11 +255,11 @@ int main(int argc, char** argv) {
   std::printf("  %-32s %7.2f %7.2f %7.2f  CPU %6.2f\n", "no layer (fixed cost)", bare.median, bare.fastest,
               bare.slowest, bare.cpu_median);
   double added_sum = 0.0;
-  for (const LAYER& layer : kLayers) {
-    DRAWN_LAYERS alone = none;
+  for (const Layer& layer : kLayers) {
+    DrawnLayers alone = none;
     layer.put_back(alone, full);
     apply(c, alone);
-    const bench::TIMES t = bench::time_redraws(chart, count, pause_ms);
+    const bench::Times t = bench::time_redraws(chart, count, pause_ms);
     const double added = t.median - bare.median;
     added_sum += added;
     std::printf("  %-32s %7.2f %7.2f %7.2f  added %6.2f  CPU %6.2f added %6.2f\n", layer.name, t.median, t.fastest,
@@ -268,7 +268,7 @@ int main(int argc, char** argv) {
   apply(c, full);
   std::printf("  %-32s %7.2f  (fixed cost + every layer's added cost)\n", "sum of the parts", bare.median + added_sum);
   // Once more at the end: how far the machine's load moved the figures.
-  const bench::TIMES again = bench::time_redraws(chart, count, pause_ms);
+  const bench::Times again = bench::time_redraws(chart, count, pause_ms);
   std::printf("  %-32s %7.2f %7.2f %7.2f\n", "full chart again", again.median, again.fastest, again.slowest);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

@@ -23,7 +23,7 @@ namespace {
 struct WideField : bench::BenchChart {
   explicit WideField(int star_limit)
       : BenchChart("deepsky_bench", [](const std::filesystem::path&) { set_data_dir_list(ZORVA_SAMPLE_DATA_DIR); }) {
-    CHART_INFO* c = chart();
+    ChartInfo* c = chart();
     c->zoom_level = 6.0;
     c->zoom_step = 6;
     // Virgo, Coma and Leo, 120 degrees across: most of the sample's galaxies.
@@ -40,12 +40,12 @@ struct WideField : bench::BenchChart {
     }
     init_projection(&c->projection);
     set_view_vectors(c);
-    const PROJECTION_INFO& p = c->projection;
+    const ProjectionInfo& p = c->projection;
     const double low[2] = {p.ra_max, p.dec_min}, high[2] = {p.ra_min, p.dec_max};
     pack_ra_dec(&lo, low);
     pack_ra_dec(&hi, high);
   }
-  PACKED_RA_DEC lo{}, hi{};
+  PackedRaDec lo{}, hi{};
 };
 
 void BM_DeepSkyLayer(benchmark::State& state) {

@@ -11,7 +11,7 @@ namespace {
 
 struct Screen {
   Screen() : dc(1920, 1080, 0x000000) {
-    dev = OUTPUT_DEVICE{};
+    dev = OutputDevice{};
     dev.width = 1920;
     dev.height = 1080;
     dev.colour_count = 16;
@@ -22,7 +22,7 @@ struct Screen {
   }
   ~Screen() { set_colour(&dev, -1); }
   platform::RasterContext dc;
-  OUTPUT_DEVICE dev;
+  OutputDevice dev;
 };
 
 void BM_fill_disc(benchmark::State& state) {
@@ -89,7 +89,7 @@ BENCHMARK(BM_draw_circle)->Arg(5)->Arg(100)->Arg(500);
 
 void BM_draw_polygon(benchmark::State& state) {
   Screen s;
-  const DEVICE_POINT star[] = {{960, 40}, {1260, 1000}, {460, 380}, {1460, 380}, {660, 1000}};
+  const DevicePoint star[] = {{960, 40}, {1260, 1000}, {460, 380}, {1460, 380}, {660, 1000}};
   for (auto _ : state) draw_polygon(&s.dev, 0x204060, 5, star, 0);
 }
 BENCHMARK(BM_draw_polygon);

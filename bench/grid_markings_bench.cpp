@@ -17,11 +17,11 @@ namespace {
 class DefaultChart : public bench::DefaultChart {
  public:
   void stars_only() {
-    for (MARKING_INFO& m : chart()->markings) m.style = MARKING_STYLE_NONE;
+    for (MarkingInfo& m : chart()->markings) m.style = MARKING_STYLE_NONE;
     chart()->horizon_flags = 0;
   }
   void all_grids() {
-    const MARKING_INFO base{0.0, 0.0, 2000.0, 130.0, 'J', MARKING_FRAME_EQUATORIAL, MARKING_STYLE_LINES, 1, 13};
+    const MarkingInfo base{0.0, 0.0, 2000.0, 130.0, 'J', MARKING_FRAME_EQUATORIAL, MARKING_STYLE_LINES, 1, 13};
     auto& markings = chart()->markings;
     markings[0] = base;
     markings[1] = base;
@@ -44,7 +44,7 @@ class DefaultChart : public bench::DefaultChart {
 
 void BM_redraw_default_chart(benchmark::State& state) {
   DefaultChart chart;
-  const CHART_INFO shipped = *chart.chart();
+  const ChartInfo shipped = *chart.chart();
   chart.stars_only();
   if (state.range(0)) chart.all_grids();
   if (state.range(0) == 2) chart.chart()->horizon_flags = 0;

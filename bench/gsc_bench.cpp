@@ -23,7 +23,7 @@ namespace {
 // The regions of the field (true RA 172.5..187.5, Dec -4.5..+4.5) into
 // list; their number.
 int field_regions(int16_t list[200]) {
-  const PACKED_RA_DEC lo{17250000, -450000}, hi{18750000, 450000};
+  const PackedRaDec lo{17250000, -450000}, hi{18750000, 450000};
   return list_gsc_regions(&lo, &hi, list, 200, GSC_LIST_SMALL);
 }
 
@@ -57,7 +57,7 @@ struct GscField : bench::BenchChart {
       : BenchChart("gsc_bench", [stars](const std::filesystem::path& root) { write_gsc_field(root, stars); }) {
     int16_t list[200];
     regions = field_regions(list);
-    CHART_INFO* c = chart();
+    ChartInfo* c = chart();
     c->zoom_level = 8.0;
     c->projection.centre_ra = angles::TWO_PI - angles::PI;
     c->projection.centre_dec = 0.0;

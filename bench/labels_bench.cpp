@@ -55,7 +55,7 @@ void BM_PlaceLabels(benchmark::State& state) {
   use_label_grid(state.range(1) != 0);
   const std::vector<Offer> offers = random_offers(n);
   NullContext dc;
-  OUTPUT_DEVICE dev{};
+  OutputDevice dev{};
   dev.width = 1920;
   dev.height = 1080;
   dev.cell_width = 8;

@@ -48,10 +48,10 @@ void BM_AsteroidPositions10000(benchmark::State& state) {
     records.push_back(datagen::packed_asteroid_record(angle(random), axis(random), ecc(random), angle(random),
                                                       angle(random), incl(random)));
   const double epoch = 2459800.5, td = 2460000.5;
-  BODY_RECORD place{};
+  BodyRecord place{};
   for (auto _ : state) {
     for (const auto& r : records) {
-      ORBIT_ELEMENTS o;
+      OrbitElements o;
       ephix::unpack_asteroid_record(r.data(), epoch, &o);
       compute_minor_body_position(&o, td, &place);
       benchmark::DoNotOptimize(place.position[0]);

@@ -13,7 +13,7 @@
 namespace {
 
 // A 1920 x 1080 chart of about 60 degrees, turned a little.
-PROJECTION_INFO wide_projection(int type, double linear_scale = 0.0) {
+ProjectionInfo wide_projection(int type, double linear_scale = 0.0) {
   return bench_projection(type, 1800.0, 0.1, linear_scale);
 }
 
@@ -27,7 +27,7 @@ std::vector<double> bench_points() {
   return points;
 }
 
-void project_points(benchmark::State& state, const PROJECTION_INFO& p) {
+void project_points(benchmark::State& state, const ProjectionInfo& p) {
   std::vector<double> points = bench_points();
   const size_t n = points.size() / 2;
   size_t i = 0;
@@ -50,7 +50,7 @@ void BM_ProjectPointInFrame(benchmark::State& state) {
   double m[3][3];
   ephix::galactic_matrix(m);
   ephix::transpose_matrix(m);
-  PROJECTION_INFO p = wide_projection(PROJECTION_STEREOGRAPHIC);
+  ProjectionInfo p = wide_projection(PROJECTION_STEREOGRAPHIC);
   p.frame_matrix = &m[0][0];
   init_projection(&p);
   project_points(state, p);
@@ -58,7 +58,7 @@ void BM_ProjectPointInFrame(benchmark::State& state) {
 BENCHMARK(BM_ProjectPointInFrame);
 
 void BM_UnprojectPoint(benchmark::State& state) {
-  PROJECTION_INFO p = wide_projection(static_cast<int>(state.range(0)));
+  ProjectionInfo p = wide_projection(static_cast<int>(state.range(0)));
   size_t i = 0;
   for (auto _ : state) {
     const double xy[2] = {static_cast<double>((i * 37) % 1920), static_cast<double>((i * 91) % 1080)};
@@ -71,7 +71,7 @@ void BM_UnprojectPoint(benchmark::State& state) {
 BENCHMARK(BM_UnprojectPoint)->ArgName("type")->Arg(2)->Arg(4);
 
 void BM_InitProjection(benchmark::State& state) {
-  PROJECTION_INFO p = wide_projection(PROJECTION_STEREOGRAPHIC);
+  ProjectionInfo p = wide_projection(PROJECTION_STEREOGRAPHIC);
   for (auto _ : state) {
     benchmark::DoNotOptimize(init_projection(&p));
   }

@@ -15,11 +15,11 @@ namespace {
 
 // A chart of about 10 degrees; orthographic without a turn takes the
 // builder's shortcut.
-PROJECTION_INFO tile_chart(int type, double rotation) { return bench_projection(type, 6000.0, rotation); }
+ProjectionInfo tile_chart(int type, double rotation) { return bench_projection(type, 6000.0, rotation); }
 
 // Arguments: projection type, turned (0/1), tile side in tenths of a degree.
 void BM_BuildFastprojGrid(benchmark::State& state) {
-  const PROJECTION_INFO p = tile_chart(static_cast<int>(state.range(0)), state.range(1) ? 0.2 : 0.0);
+  const ProjectionInfo p = tile_chart(static_cast<int>(state.range(0)), state.range(1) ? 0.2 : 0.0);
   const double side = state.range(2) / 10.0 * angles::RADIANS_PER_DEGREE;
   const double lo[2] = {p.centre_ra - side / 2, p.centre_dec - side / 2};
   const double hi[2] = {lo[0] + side, lo[1] + side};
@@ -40,7 +40,7 @@ BENCHMARK(BM_BuildFastprojGrid)
     ->Args({4, 0, 75});
 
 void BM_ProjectFastprojPoint(benchmark::State& state) {
-  const PROJECTION_INFO p = tile_chart(PROJECTION_STEREOGRAPHIC, 0.0);
+  const ProjectionInfo p = tile_chart(PROJECTION_STEREOGRAPHIC, 0.0);
   const double lo[2] = {p.centre_ra - 1.0 * angles::RADIANS_PER_DEGREE,
                         p.centre_dec - 1.0 * angles::RADIANS_PER_DEGREE};
   const double hi[2] = {lo[0] + 2.0 * angles::RADIANS_PER_DEGREE, lo[1] + 2.0 * angles::RADIANS_PER_DEGREE};

@@ -59,9 +59,9 @@ const std::string& element_file() {
 }
 
 void BM_Sgp4Step(benchmark::State& state) {
-  TLE_ELEMENTS e;
+  TleElements e;
   parse_tle(kLine1, kLine2, &e);
-  SGP4_STATE s;
+  Sgp4State s;
   sgp4_init(&s, &e);
   double out[6];
   double t = 0.0;
@@ -74,9 +74,9 @@ void BM_Sgp4Step(benchmark::State& state) {
 BENCHMARK(BM_Sgp4Step);
 
 void BM_Sgp4Init(benchmark::State& state) {
-  TLE_ELEMENTS e;
+  TleElements e;
   parse_tle(kLine1, kLine2, &e);
-  SGP4_STATE s;
+  Sgp4State s;
   for (auto _ : state) benchmark::DoNotOptimize(sgp4_init(&s, &e));
 }
 BENCHMARK(BM_Sgp4Init);
@@ -85,15 +85,15 @@ BENCHMARK(BM_Sgp4Init);
 // geocentric observer through compute_satellite_state.
 void BM_ElementFile10000(benchmark::State& state) {
   const std::string& path = element_file();
-  auto chart = std::make_unique<CHART_INFO>();
+  auto chart = std::make_unique<ChartInfo>();
   chart->home_body = BODY_EARTH;
   chart->geocentric = 1;
   const double jd = 2459946.75;
   for (auto _ : state) {
     std::FILE* fp = std::fopen(path.c_str(), "rb");
-    TLE_TEXT text{};
-    TLE_ELEMENTS e;
-    SGP4_STATE s;
+    TleText text{};
+    TleElements e;
+    Sgp4State s;
     int count = 0;
     while (read_tle_set(fp, &text, &e) == 0) {
       if (state.range(0) == 0) {
@@ -101,7 +101,7 @@ void BM_ElementFile10000(benchmark::State& state) {
         sgp4_init(&s, &e);
         count += sgp4_propagate(&s, jd, out) == 0;
       } else {
-        SATELLITE_STATE sat;
+        SatelliteState sat;
         count += compute_satellite_state(chart.get(), jd, &e,
                                          SAT_OBSERVER | SAT_INIT | SAT_PROPAGATE | SAT_TOPOCENTRIC | SAT_DIRECTION, &s,
                                          &sat) == 0;

@@ -26,8 +26,8 @@
 
 namespace {
 
-std::unique_ptr<CHART_INFO> observer_chart() {
-  auto chart = std::make_unique<CHART_INFO>();
+std::unique_ptr<ChartInfo> observer_chart() {
+  auto chart = std::make_unique<ChartInfo>();
   chart->home_body = BODY_EARTH;
   chart->geocentric = 0;
   chart->site_latitude = 0.8;
@@ -54,8 +54,8 @@ benchmark::Counter per_satellite_day(double satellite_days) {
 int sets_in(const std::string& path) {
   std::FILE* fp = std::fopen(path.c_str(), "rb");
   if (!fp) return 0;
-  TLE_TEXT text = {};
-  TLE_ELEMENTS elements;
+  TleText text = {};
+  TleElements elements;
   int count = 0;
   while (read_tle_set(fp, &text, &elements) == 0) ++count;
   std::fclose(fp);
@@ -83,7 +83,7 @@ BENCHMARK(BM_PassSearchSampleFile24h)->Unit(benchmark::kMillisecond);
 // 32 days apart: with argument 1 every frame of the day is computed afresh,
 // as for the first satellite of a search.
 void BM_LowSatellitePassesOneDay(benchmark::State& state) {
-  TLE_ELEMENTS e;
+  TleElements e;
   parse_tle("1 06251U 62025E   06176.82412014  .00008885  00000-0  12808-3 0  3985",
             "2 06251  58.0579  54.0425 0030035 139.1568 221.1854 15.56387291  6774", &e);
   auto chart = observer_chart();
@@ -92,7 +92,7 @@ void BM_LowSatellitePassesOneDay(benchmark::State& state) {
   long day = 0;
   for (auto _ : state) {
     const double from = chart->jd + (fresh_frames ? 32.0 * static_cast<double>(day++ % 2) : 0.0);
-    SATELLITE_PASS pass;
+    SatellitePass pass;
     passes = 0;
     for (int kind = find_satellite_pass(chart.get(), from, from + 1.0, &e, &pass, 5.0); kind >= 0;
          kind = find_satellite_pass(chart.get(), pass.set + 1.0 / 48.0, from + 1.0, &e, &pass, 5.0))

@@ -22,7 +22,7 @@ struct StarScreen {
       const double area = 0.25 * double(1 << (s / 2)) * (s % 2 ? 1.41 : 1.0);
       sizes.push_back(int32_t(area * 3 * 256));
     }
-    dev = OUTPUT_DEVICE{};
+    dev = OutputDevice{};
     dev.width = 1920;
     dev.height = 1080;
     dev.colour_count = 256;
@@ -39,7 +39,7 @@ struct StarScreen {
   }
   platform::RasterContext dc;
   std::vector<int32_t> sizes;
-  OUTPUT_DEVICE dev;
+  OutputDevice dev;
 };
 
 // range(0): size class; range(1): colour code.

@@ -28,7 +28,7 @@ constexpr int kDeepestLevel = 20;
 // north through the east, altitude; radians): the median of each level.
 std::vector<double> zoom_series(const std::string& date, const double altaz[2], int count) {
   bench::DefaultChart chart(date.c_str());
-  CHART_INFO* c = chart.chart();
+  ChartInfo* c = chart.chart();
   double radec[2];
   if (convert_frame(c, radec, altaz, -FRAME_HORIZON) == 0) {
     c->projection.centre_ra = radec[0];

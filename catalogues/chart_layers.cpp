@@ -61,14 +61,14 @@ bool user_overlay_name(const char* name) {
 
 // An overlay of the chart's list: a user's ".uo?" file is drawn by the user
 // overlays, any other name by the overlay files.
-int draw_chart_overlay(CHART_INFO* chart, const char* name) {
+int draw_chart_overlay(ChartInfo* chart, const char* name) {
   if (name && *name && user_overlay_name(name)) return draw_user_overlay(chart, name);
   return draw_overlay(chart, name);
 }
 
 }  // namespace
 
-const CHART_LAYER_TABLE DEFAULT_CHART_LAYERS = {
+const ChartLayerTable DEFAULT_CHART_LAYERS = {
     .draw_nebula_outlines = draw_nebula_outlines,
     .draw_image_tiles = draw_image_tiles,
     .draw_image_list = draw_image_list,

@@ -6,7 +6,7 @@
 
 // The catalogue layers in the driver's order, with the engine's own
 // markings and eclipse-map layers in their places.
-extern const CHART_LAYER_TABLE DEFAULT_CHART_LAYERS;
+extern const ChartLayerTable DEFAULT_CHART_LAYERS;
 
 // Puts DEFAULT_CHART_LAYERS into the engine's layer table (CHART_LAYERS),
 // the object search, the image cache and the user-overlay services into its

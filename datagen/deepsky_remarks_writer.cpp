@@ -64,7 +64,7 @@ std::string fixed_fields(size_t length, const std::vector<std::pair<size_t, std:
 
 // ---------------------------------------------------------------- PGC and RC3
 
-std::string pgc_record(const PGC_GALAXY& g, PGC_LAYOUT_KIND layout, int edition) {
+std::string pgc_record(const PgcGalaxy& g, PgcLayoutKind layout, int edition) {
   const std::string name = format_long("PGC %ld", g.number);
   if (layout == PGC_SHORT) {
     int h, m, d, dm;
@@ -144,7 +144,7 @@ bool write_rc3_fixed_files(const std::filesystem::path& root, const std::map<lon
 
 namespace {
 
-std::string sac_object(const SAC_OBJECT& o) {
+std::string sac_object(const SacObject& o) {
   char b[16];
   std::snprintf(b, sizeof b, o.ic ? "IC %4d" : "NGC %4d", o.number);
   return b;
@@ -152,7 +152,7 @@ std::string sac_object(const SAC_OBJECT& o) {
 
 }  // namespace
 
-std::string sac72_record(const SAC_OBJECT& o) {
+std::string sac72_record(const SacObject& o) {
   return fixed_fields(251, {{0, sac_object(o)},
                             {10, o.other},
                             {28, o.type},
@@ -168,7 +168,7 @@ std::string sac72_record(const SAC_OBJECT& o) {
                             {155, o.notes.substr(0, 96)}});
 }
 
-std::string sac60_record(const SAC_OBJECT& o) {
+std::string sac60_record(const SacObject& o) {
   return fixed_fields(238, {{0, sac_object(o)},
                             {18, o.other.substr(0, 18)},
                             {47, o.ra},
@@ -180,10 +180,10 @@ std::string sac60_record(const SAC_OBJECT& o) {
                             {165, o.notes.substr(0, 72)}});
 }
 
-std::vector<uint8_t> sac_file_bytes(const std::vector<SAC_OBJECT>& objects, bool version_72) {
+std::vector<uint8_t> sac_file_bytes(const std::vector<SacObject>& objects, bool version_72) {
   const size_t length = version_72 ? 251 : 238;
   std::vector<std::string> records;
-  for (const SAC_OBJECT& o : objects) {
+  for (const SacObject& o : objects) {
     size_t at = static_cast<size_t>(o.ic ? (o.number - 10) * 246L / 5328 + 560 : (o.number - 1) * 8162L / 7839 + 922);
     while (at < records.size() && !records[at].empty()) ++at;
     if (records.size() <= at) records.resize(at + 1);
@@ -210,7 +210,7 @@ std::vector<uint8_t> ngc2cats_bytes(const std::map<long, std::pair<int, long>>& 
 
 // ---------------------------------------------------------------- UGC, MCG, ESO
 
-std::string ugc_record(const UGC_GALAXY& g) {
+std::string ugc_record(const UgcGalaxy& g) {
   int h, m, d, dm;
   double s, ds;
   sexagesimal(g.ra_hours, 1, &h, &m, &s);
@@ -256,7 +256,7 @@ std::string mcg_record(int zone, int field, int number, const std::string& name,
                             {43, description}});
 }
 
-std::string eso_record(const ESO_GALAXY& g) {
+std::string eso_record(const EsoGalaxy& g) {
   int h, m, d, dm;
   double s, ds;
   sexagesimal(g.ra_hours, 0, &h, &m, &s);

@@ -24,13 +24,13 @@ std::string fixed_fields(size_t length, const std::vector<std::pair<size_t, std:
 
 // ---------------------------------------------------------------- PGC and RC3
 
-enum PGC_LAYOUT_KIND {
+enum PgcLayoutKind {
   PGC_SHORT,   // 607 characters: "pgc\tablep.dat", "pgc\pgc.dat"
   PGC_MEDIUM,  // 975 (data before edition 7) or 1055 characters: "pgc\comp_pgc.dat" before edition 8
   PGC_LONG,    // 1275 characters: "pgc\comp_pgc.dat" of edition 8
 };
 
-struct PGC_GALAXY {
+struct PgcGalaxy {
   long number = 0;
   double ra_hours = 0.0;  // J2000
   double dec_degrees = 0.0;
@@ -50,7 +50,7 @@ struct PGC_GALAXY {
 // (168) with its point at 164 (174), error at 174 (184), 19 fields of 20
 // from 649 (26 from 749, 16 fields only in the 975-character records), RC3
 // number at 969 (edition 6), 1049 (edition 7) or 1269 (long).
-std::string pgc_record(const PGC_GALAXY& galaxy, PGC_LAYOUT_KIND layout, int edition);
+std::string pgc_record(const PgcGalaxy& galaxy, PgcLayoutKind layout, int edition);
 // "pgc\pgc.idx": the numbers as 32-bit little-endian words.
 std::vector<uint8_t> pgc_index_bytes(const std::vector<uint32_t>& numbers);
 
@@ -77,21 +77,21 @@ bool write_rc3_fixed_files(const std::filesystem::path& root, const std::map<lon
 // magnitude at 49, surface brightness at 53, atlas chart at 57, sizes at 62
 // and 70, position angle at 78, class at 81, star count at 92, brightest
 // star at 96, description at 105 and notes at 155.
-struct SAC_OBJECT {
+struct SacObject {
   bool ic = false;
   int number = 0;
   std::string other, type, constellation, ra, dec, magnitude, chart, size, size_min, kind, description, notes;
 };
-std::string sac72_record(const SAC_OBJECT& o);
+std::string sac72_record(const SacObject& o);
 // The older layout (238 characters): object at 0, other names at 18, RA at
 // 47, dec at 55, magnitude at 62, atlas chart at 68, size text at 80, class
 // at 131, notes at 165.
-std::string sac60_record(const SAC_OBJECT& o);
+std::string sac60_record(const SacObject& o);
 // A SAC file ("sac\sac_72.dat" of 251-character records, "sac\sac_60.dat"
 // of 238) with each object's record where the search starts for it: record
 // (n - 10) x 246 / 5328 + 560 for IC n, (n - 1) x 8162 / 7839 + 922 for NGC
 // n (the next free one when two meet), blank records in between.
-std::vector<uint8_t> sac_file_bytes(const std::vector<SAC_OBJECT>& objects, bool version_72);
+std::vector<uint8_t> sac_file_bytes(const std::vector<SacObject>& objects, bool version_72);
 
 // "ngc2000\ngc2cats.idx": a word per NGC 2000 number n (IC n as 10000 + n)
 // at 4 n, the kind in its top byte and the catalogue number below (1 PGC,
@@ -105,7 +105,7 @@ std::vector<uint8_t> ngc2cats_bytes(const std::map<long, std::pair<int, long>>& 
 // "%6.2f" "%5.2f" at 38 and 44, position angle at 49, type at 52, magnitude
 // "%5.1f" at 64, blue sizes "%6.1f" "%5.2f" at 69 and 75.
 constexpr size_t UGC_RECORD_LENGTH = 83;
-struct UGC_GALAXY {
+struct UgcGalaxy {
   int number = 0;
   char component = ' ';
   double ra_hours = 0.0, dec_degrees = 0.0;  // B1950
@@ -114,7 +114,7 @@ struct UGC_GALAXY {
   int pa = -1;
   double magnitude = 0.0;
 };
-std::string ugc_record(const UGC_GALAXY& g);
+std::string ugc_record(const UgcGalaxy& g);
 // MCG (377): designation "MCG +07-02-016" at 0, name at 14, RA B1950
 // "hhmmss" at 24, dec "+ddmm" at 31, magnitude at 36, description at 43.
 std::string mcg_record(int zone, int field, int number, const std::string& name, double ra_hours, double dec_degrees,
@@ -126,14 +126,14 @@ std::string mcg_index_key(int zone, int field, int number);
 // number "%7d" at 14 and 21, name at 28, sizes in tenths of an arcminute
 // "%03d" at 73 and 77, position angle at 81, type at 89, remarks at 116,
 // magnitude "%5.1f" at 176.
-struct ESO_GALAXY {
+struct EsoGalaxy {
   double ra_hours = 0.0, dec_degrees = 0.0;  // B1950
   int field = 0, number = 0;
   std::string name, type, remarks;
   int major_tenths = -1, minor_tenths = -1, pa = -1;
   double magnitude = 0.0;
 };
-std::string eso_record(const ESO_GALAXY& g);
+std::string eso_record(const EsoGalaxy& g);
 
 // ---------------------------------------------------------------- nebulae and clusters
 

@@ -53,7 +53,7 @@ uint32_t angle24(double angle) {
 int32_t packed(double radians) { return int32_t(std::lround(radians * angles::DEGREES_PER_RADIAN * 1e5)); }
 
 int count_tiles(int bands) {
-  const PACKED_RA_DEC lo{0, -9000000}, hi{PACKED_FULL_CIRCLE, 9000000};
+  const PackedRaDec lo{0, -9000000}, hi{PACKED_FULL_CIRCLE, 9000000};
   return list_sky_tiles(&lo, &hi, bands, nullptr, nullptr);
 }
 
@@ -102,12 +102,12 @@ LmpTileSet::LmpTileSet(int bands, int edition, bool new_layout)
 int LmpTileSet::tile_of(double ra, double dec) const {
   const int32_t r = std::clamp(packed(ra), 0, PACKED_FULL_CIRCLE - 1);
   const int32_t d = std::clamp(packed(dec), -9000000, 8999999);
-  const PACKED_RA_DEC lo{r, d}, hi{r + 1, d + 1};
-  SKY_TILE_RECT rects[4];
+  const PackedRaDec lo{r, d}, hi{r + 1, d + 1};
+  SkyTileRect rects[4];
   return list_sky_tiles(&lo, &hi, bands_, nullptr, rects) >= 1 ? rects[0].number : -1;
 }
 
-bool LmpTileSet::add(const LMP_VARIABLE& v) {
+bool LmpTileSet::add(const LmpVariable& v) {
   const int t = tile_of(v.ra, v.dec);
   if (t < 0) return false;
   std::vector<uint8_t> e(LMP_VARIABLE_BYTES);
@@ -118,7 +118,7 @@ bool LmpTileSet::add(const LMP_VARIABLE& v) {
   return true;
 }
 
-bool LmpTileSet::add(const LMP_GALAXY& g) {
+bool LmpTileSet::add(const LmpGalaxy& g) {
   const int t = tile_of(g.ra, g.dec);
   if (t < 0) return false;
   std::vector<uint8_t> e(new_layout_ ? LMP_GALAXY_BYTES_NEW : LMP_GALAXY_BYTES);
@@ -134,7 +134,7 @@ bool LmpTileSet::add(const LMP_GALAXY& g) {
   return true;
 }
 
-bool LmpTileSet::add(const LMP_OBJECT& o) {
+bool LmpTileSet::add(const LmpObject& o) {
   const int t = tile_of(o.ra, o.dec);
   if (t < 0) return false;
   std::vector<uint8_t> e(LMP_OBJECT_BYTES);
@@ -164,8 +164,8 @@ size_t LmpTileSet::object_count() const {
 std::vector<uint8_t> LmpTileSet::tile_bytes(int t) const {
   std::vector<uint8_t> out;
   const auto it = data_.find(t);
-  const TILE empty;
-  const TILE& tile = it == data_.end() ? empty : it->second;
+  const Tile empty;
+  const Tile& tile = it == data_.end() ? empty : it->second;
   auto count = [&](int part) {
     return uint16_t(tile.counts[part] >= 0 ? tile.counts[part] : int(tile.parts[part].size()));
   };
@@ -221,14 +221,14 @@ std::vector<uint8_t> rngc_record(int increment, double ra, double dec, int type_
   return r;
 }
 
-size_t write_rngc(const std::filesystem::path& root, std::vector<RNGC_OBJECT> objects) {
-  std::stable_sort(objects.begin(), objects.end(), [](const RNGC_OBJECT& a, const RNGC_OBJECT& b) {
+size_t write_rngc(const std::filesystem::path& root, std::vector<RngcObject> objects) {
+  std::stable_sort(objects.begin(), objects.end(), [](const RngcObject& a, const RngcObject& b) {
     return angles::wrap_two_pi(a.ra) < angles::wrap_two_pi(b.ra);
   });
   std::vector<uint8_t> file;
   long running = 0;
   size_t records = 0;
-  for (const RNGC_OBJECT& o : objects) {
+  for (const RngcObject& o : objects) {
     long step = o.number - running;
     while (step > 127 || step < -128) {
       const int part = step > 0 ? 127 : -128;
@@ -245,7 +245,7 @@ size_t write_rngc(const std::filesystem::path& root, std::vector<RNGC_OBJECT> ob
   return write_bytes(root / "ngc2000" / "rngc.gaz", file) ? records : 0;
 }
 
-std::vector<uint8_t> encode_outline(const NEBULA_OUTLINE& outline, int32_t box[4]) {
+std::vector<uint8_t> encode_outline(const NebulaOutline& outline, int32_t box[4]) {
   std::vector<uint8_t> out;
   // RA unwrapped from the first point on, so that the box is continuous.
   int64_t ra_lo = 0, ra_hi = 0, dec_lo = 0, dec_hi = 0, previous = 0;
@@ -278,16 +278,16 @@ std::vector<uint8_t> encode_outline(const NEBULA_OUTLINE& outline, int32_t box[4
   return out;
 }
 
-bool write_nebulae(const std::filesystem::path& root, const std::vector<NEBULA>& nebulae, int edition) {
+bool write_nebulae(const std::filesystem::path& root, const std::vector<Nebula>& nebulae, int edition) {
   std::vector<uint8_t> index;
   put32(index, uint32_t(nebulae.size()));
   std::vector<std::vector<uint8_t>> data;
   std::vector<std::array<int32_t, 4>> boxes;
-  for (const NEBULA& n : nebulae) {
+  for (const Nebula& n : nebulae) {
     std::vector<uint8_t> bytes;
     int32_t box[4] = {0, 0, 0, 0};
     bool first = true;
-    for (const NEBULA_OUTLINE& o : n.outlines) {
+    for (const NebulaOutline& o : n.outlines) {
       int32_t b[4];
       const auto e = encode_outline(o, b);
       bytes.insert(bytes.end(), e.begin(), e.end());
@@ -321,7 +321,7 @@ bool write_nebulae(const std::filesystem::path& root, const std::vector<NEBULA>&
   return write_bytes(root / "nebulae" / "nebulae.dat", index);
 }
 
-bool write_messier_names(const std::filesystem::path& root, const std::vector<MESSIER_PLACE>& places) {
+bool write_messier_names(const std::filesystem::path& root, const std::vector<MessierPlace>& places) {
   std::vector<std::string> lines(111);
   lines[0] = "Messier objects: RA (0.1 s of time), Dec (arcseconds), J2000";
   for (int m = 1; m <= 110; ++m) {
@@ -329,7 +329,7 @@ bool write_messier_names(const std::filesystem::path& root, const std::vector<ME
     std::snprintf(line, sizeof line, "M%-3d  %ld %ld", m, 0L, 0L);
     lines[size_t(m)] = line;
   }
-  for (const MESSIER_PLACE& p : places) {
+  for (const MessierPlace& p : places) {
     if (p.number < 1 || p.number > 110) continue;
     const long ra = std::lround(angles::wrap_two_pi(p.ra) * angles::DEGREES_PER_RADIAN * 2400.0);
     const long dec = std::lround(p.dec * angles::DEGREES_PER_RADIAN * 3600.0);
@@ -342,11 +342,11 @@ bool write_messier_names(const std::filesystem::path& root, const std::vector<ME
   return write_bytes(root / "text" / "messier.nam", std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-bool write_ngc2000_records(const std::filesystem::path& root, const std::vector<NGC2000_PLACE>& places) {
+bool write_ngc2000_records(const std::filesystem::path& root, const std::vector<Ngc2000Place>& places) {
   constexpr size_t kRecord = 102, kIc = 5386, kNgc = 7840;
   std::vector<uint8_t> file((kIc + kNgc) * kRecord, ' ');
   for (size_t i = 0; i < kIc + kNgc; ++i) file[i * kRecord + 100] = '\r', file[i * kRecord + 101] = '\n';
-  for (const NGC2000_PLACE& p : places) {
+  for (const Ngc2000Place& p : places) {
     if (p.number < 1 || (p.ic && size_t(p.number) > kIc) || (!p.ic && size_t(p.number) > kNgc)) continue;
     const size_t record = p.ic ? size_t(p.number) - 1 : kIc + size_t(p.number) - 1;
     const double hours = angles::wrap_two_pi(p.ra) * angles::DEGREES_PER_RADIAN / 15.0;

@@ -25,7 +25,7 @@ int size_code_for(double tenths);
 // The galaxy axis code whose expansion (units of 0.6 arcsecond) is nearest.
 int galaxy_axis_code(double units);
 
-struct LMP_VARIABLE {
+struct LmpVariable {
   double ra, dec;
   int number;             // GCVS sequence number or NSV number
   uint8_t constellation;  // 1..88, or 'Z' for an NSV star
@@ -33,7 +33,7 @@ struct LMP_VARIABLE {
   uint8_t max_mag, min_mag;  // tenths
 };
 
-struct LMP_GALAXY {
+struct LmpGalaxy {
   double ra, dec;
   int name_number;  // -n IC n, n NGC n, 10000 + n UGC n, 0 none
   long pgc;
@@ -43,7 +43,7 @@ struct LMP_GALAXY {
   int suffix;            // 0 none, 1 'A', 2 'B' ...
 };
 
-struct LMP_OBJECT {
+struct LmpObject {
   double ra, dec;
   uint16_t a, b;
   uint8_t size_code;
@@ -57,9 +57,9 @@ class LmpTileSet {
   // bands 18 for variable.lmp, 10 for sm_var.lmp.
   LmpTileSet(int bands, int edition, bool new_layout = true);
   // Each is added to the tile that holds its position; false when none does.
-  bool add(const LMP_VARIABLE& v);
-  bool add(const LMP_GALAXY& g);
-  bool add(const LMP_OBJECT& o);
+  bool add(const LmpVariable& v);
+  bool add(const LmpGalaxy& g);
+  bool add(const LmpObject& o);
   // Bytes put after a tile's data as they stand (damaged data for tests).
   void append_raw(int tile, const std::vector<uint8_t>& bytes);
   // Replaces a part count (0 variables, 1 galaxies, 2 objects) of a tile by
@@ -76,18 +76,18 @@ class LmpTileSet {
   bool write(const std::filesystem::path& root) const;
 
  private:
-  struct TILE {
+  struct Tile {
     std::vector<std::vector<uint8_t>> parts[3];
     int counts[3] = {-1, -1, -1};
     std::vector<uint8_t> raw;
   };
   int bands_, edition_, tiles_;
   bool new_layout_;
-  std::map<int, TILE> data_;
+  std::map<int, Tile> data_;
 };
 
 // One record of "ngc2000\rngc.gaz".
-struct RNGC_OBJECT {
+struct RngcObject {
   long number;  // NGC n, or 7840 + n for IC n
   double ra, dec;
   int type_code;  // its last digit: 1 open cluster ... 5 galaxy, 6 cluster with nebula
@@ -96,35 +96,35 @@ struct RNGC_OBJECT {
 };
 // Writes the records in RA order; running-number steps wider than a byte
 // get records of type code 0 in between.  Returns the records written.
-size_t write_rngc(const std::filesystem::path& root, std::vector<RNGC_OBJECT> objects);
+size_t write_rngc(const std::filesystem::path& root, std::vector<RngcObject> objects);
 // The 8 bytes of one record (the increment given).
 std::vector<uint8_t> rngc_record(int increment, double ra, double dec, int type_code, char suffix, uint8_t magnitude);
 
-struct NEBULA_OUTLINE {
+struct NebulaOutline {
   int level;                                      // shade 0..12
   std::vector<std::pair<double, double>> points;  // true RA, Dec
 };
-struct NEBULA {
+struct Nebula {
   std::string name;
-  std::vector<NEBULA_OUTLINE> outlines;
+  std::vector<NebulaOutline> outlines;
   std::vector<uint8_t> raw;  // bytes put after the outlines as they stand
 };
 // Edition 6 keeps the outlines in nebulae.dat itself; later editions in one
 // "nebulae\%s.neb" file per nebula.
-bool write_nebulae(const std::filesystem::path& root, const std::vector<NEBULA>& nebulae, int edition);
-std::vector<uint8_t> encode_outline(const NEBULA_OUTLINE& outline, int32_t box[4]);
+bool write_nebulae(const std::filesystem::path& root, const std::vector<Nebula>& nebulae, int edition);
+std::vector<uint8_t> encode_outline(const NebulaOutline& outline, int32_t box[4]);
 
 // "text\messier.nam": a heading, then line n for M n: "M%-3d  " and the RA
 // in tenths of a second of time and the Dec in arcseconds from column 6.
-struct MESSIER_PLACE {
+struct MessierPlace {
   int number;
   double ra, dec;
 };
-bool write_messier_names(const std::filesystem::path& root, const std::vector<MESSIER_PLACE>& places);
+bool write_messier_names(const std::filesystem::path& root, const std::vector<MessierPlace>& places);
 
 // "ngc2000\ngc2000.dat": 102-byte records, IC 1-5386 then NGC 1-7840; a
 // record the list does not give is blank.
-struct NGC2000_PLACE {
+struct Ngc2000Place {
   bool ic;
   int number;
   double ra, dec;
@@ -132,6 +132,6 @@ struct NGC2000_PLACE {
   double magnitude;  // 0 none
   std::string description;  // from character 49, at most 50 characters
 };
-bool write_ngc2000_records(const std::filesystem::path& root, const std::vector<NGC2000_PLACE>& places);
+bool write_ngc2000_records(const std::filesystem::path& root, const std::vector<Ngc2000Place>& places);
 
 }  // namespace datagen

@@ -92,12 +92,12 @@ int geo_tile_of(double lon, double lat, int bands) {
   int32_t ra = static_cast<int32_t>(std::lround((360.0 - e) * 1e5)) % PACKED_FULL_CIRCLE;
   if (ra >= PACKED_FULL_CIRCLE - 1) ra = PACKED_FULL_CIRCLE - 2;
   const int32_t dec = static_cast<int32_t>(std::clamp(std::lround(lat * 1e5), -8999998L, 8999998L));
-  const PACKED_RA_DEC lo{ra, dec}, hi{ra + 1, dec + 1};
+  const PackedRaDec lo{ra, dec}, hi{ra + 1, dec + 1};
   int16_t numbers[4];
   return list_sky_tiles(&lo, &hi, bands, numbers, nullptr) >= 1 ? numbers[0] : 0;
 }
 
-std::vector<uint8_t> encode_geo_record(const GEO_TILE_RECORD& record) {
+std::vector<uint8_t> encode_geo_record(const GeoTileRecord& record) {
   std::vector<uint8_t> out;
   put_i16(out, static_cast<int>(record.points.size()));
   out.push_back(static_cast<uint8_t>(record.kind));
@@ -115,12 +115,12 @@ std::vector<uint8_t> encode_geo_entries(const std::vector<std::vector<uint8_t>>&
   return out;
 }
 
-std::vector<uint8_t> encode_geo_tiles(const std::vector<GEO_POLYLINE>& lines) {
+std::vector<uint8_t> encode_geo_tiles(const std::vector<GeoPolyline>& lines) {
   std::vector<std::vector<uint8_t>> entries(GEO_TILE_ENTRIES);
   auto flush = [&](int bands, int tile, int kind, std::vector<std::pair<double, double>>& run) {
     if (run.size() >= 2) {
       for (size_t from = 0; from + 1 < run.size(); from += GEO_MAX_POINTS - 1) {
-        GEO_TILE_RECORD record{kind, {}};
+        GeoTileRecord record{kind, {}};
         for (size_t i = from; i < run.size() && i < from + GEO_MAX_POINTS; ++i)
           record.points.push_back(geo_point_vector(run[i].first, run[i].second));
         const std::vector<uint8_t> bytes = encode_geo_record(record);
@@ -132,7 +132,7 @@ std::vector<uint8_t> encode_geo_tiles(const std::vector<GEO_POLYLINE>& lines) {
   };
   for (int b = 0; b < 3; ++b) {
     const int bands = kBandings[b];
-    for (const GEO_POLYLINE& line : lines) {
+    for (const GeoPolyline& line : lines) {
       const auto points = thinned(line.points, kThinning[b]);
       if (points.size() < 2) continue;
       std::vector<std::pair<double, double>> run{points[0]};
@@ -152,13 +152,13 @@ std::vector<uint8_t> encode_geo_tiles(const std::vector<GEO_POLYLINE>& lines) {
   return encode_geo_entries(entries);
 }
 
-std::vector<uint8_t> encode_world_outline(const std::vector<GEO_POLYLINE>& lines, double min_step) {
+std::vector<uint8_t> encode_world_outline(const std::vector<GeoPolyline>& lines, double min_step) {
   std::vector<uint8_t> out;
-  for (const GEO_POLYLINE& whole : lines) {
+  for (const GeoPolyline& whole : lines) {
    // A line that crosses the date line is split there: the flat map has
    // its edges at +-180 degrees.
    for (const auto& points : split_at_date_line(thinned(whole.points, min_step))) {
-    const GEO_POLYLINE& line = whole;
+    const GeoPolyline& line = whole;
     for (size_t from = 0; from + 1 < points.size(); from += 32766) {
       const size_t n = std::min<size_t>(32767, points.size() - from);
       put_i16(out, static_cast<int>(n));
@@ -173,7 +173,7 @@ std::vector<uint8_t> encode_world_outline(const std::vector<GEO_POLYLINE>& lines
   return out;
 }
 
-std::string geo_place_line(const GEO_PLACE& place) {
+std::string geo_place_line(const GeoPlace& place) {
   const auto [lat_d, lat_m] = degrees_minutes(place.lat);
   const auto [lon_d, lon_m] = degrees_minutes(place.lon);
   const char north = place.lat < 0.0 ? (place.capital ? 's' : 'S') : (place.capital ? 'n' : 'N');
@@ -187,9 +187,9 @@ std::string geo_place_line(const GEO_PLACE& place) {
   return line;
 }
 
-std::string encode_place_file(const std::vector<GEO_PLACE>& places, const std::vector<std::string>& header) {
+std::string encode_place_file(const std::vector<GeoPlace>& places, const std::vector<std::string>& header) {
   std::vector<std::string> lines;
-  for (const GEO_PLACE& p : places) lines.push_back(geo_place_line(p));
+  for (const GeoPlace& p : places) lines.push_back(geo_place_line(p));
   std::stable_sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
     const long ka = merge_key(a), kb = merge_key(b);
     if (ka != kb) return ka < kb;
@@ -201,9 +201,9 @@ std::string encode_place_file(const std::vector<GEO_PLACE>& places, const std::v
   return out;
 }
 
-std::string encode_country_file(const std::vector<GEO_COUNTRY>& countries) {
+std::string encode_country_file(const std::vector<GeoCountry>& countries) {
   std::string out = std::to_string(countries.size()) + "\n";
-  for (const GEO_COUNTRY& c : countries) {
+  for (const GeoCountry& c : countries) {
     char text[160];
     std::snprintf(text, sizeof text, "%03d%7.2f%7.2f%s\n", std::clamp(c.code, 0, 999), c.lon, c.lat, c.name.c_str());
     out += text;
@@ -211,9 +211,9 @@ std::string encode_country_file(const std::vector<GEO_COUNTRY>& countries) {
   return out;
 }
 
-std::string encode_station_file(const std::vector<GEO_STATION>& stations) {
+std::string encode_station_file(const std::vector<GeoStation>& stations) {
   std::string out;
-  for (const GEO_STATION& s : stations) {
+  for (const GeoStation& s : stations) {
     char text[160];
     std::snprintf(text, sizeof text, "%-3.3s%9.4f%8.5f%+9.5f %s\n", s.code.c_str(), s.east, s.rho_cos, s.rho_sin,
                   s.name.c_str());
@@ -222,11 +222,11 @@ std::string encode_station_file(const std::vector<GEO_STATION>& stations) {
   return out;
 }
 
-std::pair<std::string, std::string> encode_zip_files(const std::vector<GEO_STATE>& states) {
+std::pair<std::string, std::string> encode_zip_files(const std::vector<GeoState>& states) {
   std::string names, zips;
-  for (const GEO_STATE& s : states) {
+  for (const GeoState& s : states) {
     const size_t start = zips.size();
-    for (const GEO_ZIP& z : s.zips) {
+    for (const GeoZip& z : s.zips) {
       char text[160];
       std::snprintf(text, sizeof text, "%05d, %s,%.4f,%.4f\n", z.zip, z.city.c_str(), z.lon_west, z.lat);
       zips += text;

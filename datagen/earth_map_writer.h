@@ -15,7 +15,7 @@
 namespace datagen {
 
 // A polyline of the map: east longitude and latitude in degrees.
-struct GEO_POLYLINE {
+struct GeoPolyline {
   int kind = 0;  // 0 coast, 1 island, 2 lake, 3 border
   std::vector<std::pair<double, double>> points;
 };
@@ -27,13 +27,13 @@ std::array<int16_t, 3> geo_point_vector(double lon, double lat);
 int geo_tile_of(double lon, double lat, int bands);
 
 // One record of a tile: kind and the points' vectors.
-struct GEO_TILE_RECORD {
+struct GeoTileRecord {
   int kind = 0;
   std::vector<std::array<int16_t, 3>> points;
 };
 
 // The bytes of the record: int16 count, int8 kind, the points.
-std::vector<uint8_t> encode_geo_record(const GEO_TILE_RECORD& record);
+std::vector<uint8_t> encode_geo_record(const GeoTileRecord& record);
 
 // A geo.dat of the given entry data (GEO_TILE_ENTRIES entries or fewer;
 // missing ones empty): the header of offsets, then the entries in order.
@@ -44,13 +44,13 @@ std::vector<uint8_t> encode_geo_entries(const std::vector<std::vector<uint8_t>>&
 // so the lines join), thinned to steps of at least 0.5 degree for the 5-band
 // and 0.2 degree for the 10-band tiling, cut into records of at most
 // GEO_MAX_POINTS points.
-std::vector<uint8_t> encode_geo_tiles(const std::vector<GEO_POLYLINE>& lines);
+std::vector<uint8_t> encode_geo_tiles(const std::vector<GeoPolyline>& lines);
 
 // world.bin of the polylines, thinned to steps of at least min_step degrees.
-std::vector<uint8_t> encode_world_outline(const std::vector<GEO_POLYLINE>& lines, double min_step = 0.0);
+std::vector<uint8_t> encode_world_outline(const std::vector<GeoPolyline>& lines, double min_step = 0.0);
 
 // A place of the place files.
-struct GEO_PLACE {
+struct GeoPlace {
   double lat = 0.0;  // degrees, north positive
   double lon = 0.0;  // degrees, east positive
   int priority = 5;  // 0..9
@@ -60,46 +60,46 @@ struct GEO_PLACE {
 };
 
 // The place line of a place (at most 79 characters; the name is cut).
-std::string geo_place_line(const GEO_PLACE& place);
+std::string geo_place_line(const GeoPlace& place);
 // The text of a place file: the header lines (each with its line end
 // added), then the place lines sorted by the merge key the map reads them
 // in (longitude number, then code).
-std::string encode_place_file(const std::vector<GEO_PLACE>& places, const std::vector<std::string>& header = {});
+std::string encode_place_file(const std::vector<GeoPlace>& places, const std::vector<std::string>& header = {});
 
 // A country of "country.nam".
-struct GEO_COUNTRY {
+struct GeoCountry {
   int code = 0;
   double lon = 0.0;  // east positive
   double lat = 0.0;
   std::string name;
 };
-std::string encode_country_file(const std::vector<GEO_COUNTRY>& countries);
+std::string encode_country_file(const std::vector<GeoCountry>& countries);
 
 // An observatory of the station list.
-struct GEO_STATION {
+struct GeoStation {
   std::string code;  // three characters
   double east = 0.0;
   double rho_cos = 0.0;
   double rho_sin = 0.0;
   std::string name;
 };
-std::string encode_station_file(const std::vector<GEO_STATION>& stations);
+std::string encode_station_file(const std::vector<GeoStation>& stations);
 
 // A ZIP code: its city and its two numbers (longitude west positive,
 // latitude).
-struct GEO_ZIP {
+struct GeoZip {
   int zip = 0;
   std::string city;
   double lon_west = 0.0;
   double lat = 0.0;
 };
-struct GEO_STATE {
+struct GeoState {
   std::string abbreviation;  // two letters
   std::string name;
-  std::vector<GEO_ZIP> zips;
+  std::vector<GeoZip> zips;
 };
 // states.nam and zips2.txt: each state's block of ZIP lines, with its byte
 // offsets in the state line.
-std::pair<std::string, std::string> encode_zip_files(const std::vector<GEO_STATE>& states);
+std::pair<std::string, std::string> encode_zip_files(const std::vector<GeoState>& states);
 
 }  // namespace datagen

@@ -41,7 +41,7 @@ bool write_file(const std::filesystem::path& path, const std::vector<uint8_t>& b
 
 }  // namespace
 
-bool encode_packed_star_record(std::vector<uint8_t>& out, GSC_REGION_HEADER& state, const GSC_ENTRY& e) {
+bool encode_packed_star_record(std::vector<uint8_t>& out, GscRegionHeader& state, const GscEntry& e) {
   if (e.plate_index > 255 || e.band > 255 || e.star_class > 255) return false;
   uint8_t fixed[8] = {};
   std::vector<uint8_t> tail;
@@ -136,7 +136,7 @@ bool encode_packed_star_record(std::vector<uint8_t>& out, GSC_REGION_HEADER& sta
   return true;
 }
 
-void write_gsc_region_header(uint8_t bytes[GSC_HEADER_BYTES], const GSC_REGION_HEADER& h) {
+void write_gsc_region_header(uint8_t bytes[GSC_HEADER_BYTES], const GscRegionHeader& h) {
   std::memset(bytes, 0, GSC_HEADER_BYTES);
   put_i32le(bytes + 40, h.base_ra);
   put_i32le(bytes + 44, h.base_dec);
@@ -153,7 +153,7 @@ void write_gsc_region_header(uint8_t bytes[GSC_HEADER_BYTES], const GSC_REGION_H
 }
 
 std::vector<uint8_t> encode_gsc_region(const GscRegion& region) {
-  GSC_REGION_HEADER header{};
+  GscRegionHeader header{};
   header.base_ra = region.base_ra;
   header.base_dec = region.base_dec;
   if (header.base_ra == 0 && header.base_dec == 0) {
@@ -167,12 +167,12 @@ std::vector<uint8_t> encode_gsc_region(const GscRegion& region) {
   header.default_band = region.default_band;
   for (int i = 0; i < GSC_PLATE_COUNT; ++i) header.plates[i] = region.plates[i];
 
-  GSC_REGION_HEADER state = header;
+  GscRegionHeader state = header;
   state.star_count = 0;
   state.running_ra = header.base_ra;
   state.running_dec = header.base_dec;
   std::vector<uint8_t> body;
-  for (const GSC_ENTRY& e : region.entries) {
+  for (const GscEntry& e : region.entries) {
     if (!encode_packed_star_record(body, state, e)) return {};
   }
   header.star_count = region.star_count_override >= 0 ? uint16_t(region.star_count_override) : state.star_count;
@@ -185,8 +185,8 @@ std::vector<uint8_t> encode_gsc_region(const GscRegion& region) {
   return out;
 }
 
-GSC_ENTRY gsc_first_entry(int32_t ra, int32_t dec, uint16_t magnitude, uint16_t star_class) {
-  GSC_ENTRY e{};
+GscEntry gsc_first_entry(int32_t ra, int32_t dec, uint16_t magnitude, uint16_t star_class) {
+  GscEntry e{};
   e.ra = ra;
   e.dec = dec;
   e.magnitude = magnitude;

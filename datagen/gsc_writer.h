@@ -25,10 +25,10 @@ namespace datagen {
 // False, with nothing appended, when a value cannot be coded (a first
 // entry outside the 23-bit RA / 19-bit Dec offsets of the base, a plate
 // index or band above 255).
-bool encode_packed_star_record(std::vector<uint8_t>& out, GSC_REGION_HEADER& state, const GSC_ENTRY& e);
+bool encode_packed_star_record(std::vector<uint8_t>& out, GscRegionHeader& state, const GscEntry& e);
 
 // The 138 header bytes.
-void write_gsc_region_header(uint8_t bytes[GSC_HEADER_BYTES], const GSC_REGION_HEADER& header);
+void write_gsc_region_header(uint8_t bytes[GSC_HEADER_BYTES], const GscRegionHeader& header);
 
 // One small region's data.
 struct GscRegion {
@@ -36,8 +36,8 @@ struct GscRegion {
   int32_t base_ra = 0, base_dec = 0;  // defaults to the region's low corner when both are 0
   uint16_t mag_error_base = 0;
   uint16_t default_band = 0;
-  std::array<GSC_PLATE, GSC_PLATE_COUNT> plates{};
-  std::vector<GSC_ENTRY> entries;  // in stream order; repeat set on later entries of a star
+  std::array<GscPlate, GSC_PLATE_COUNT> plates{};
+  std::vector<GscEntry> entries;   // in stream order; repeat set on later entries of a star
   int star_count_override = -1;    // >= 0: written as the header's star count instead
 };
 
@@ -46,7 +46,7 @@ std::vector<uint8_t> encode_gsc_region(const GscRegion& region);
 
 // A simple star: its first entry at (ra, dec) with magnitude (hundredths)
 // and class.
-GSC_ENTRY gsc_first_entry(int32_t ra, int32_t dec, uint16_t magnitude, uint16_t star_class = 0);
+GscEntry gsc_first_entry(int32_t ra, int32_t dec, uint16_t magnitude, uint16_t star_class = 0);
 
 // The index file "gscdata2.idx" with its three tables.
 class GscIndex {

@@ -11,7 +11,7 @@
 
 namespace datagen {
 
-std::string image_list_line(const IMAGE_CORNER corners[4], unsigned low, unsigned high, int width, int height,
+std::string image_list_line(const ImageCorner corners[4], unsigned low, unsigned high, int width, int height,
                             long offset, int type, const std::string& name, bool user_plate) {
   char text[512];
   int at = std::snprintf(text, sizeof text, " ");
@@ -23,9 +23,9 @@ std::string image_list_line(const IMAGE_CORNER corners[4], unsigned low, unsigne
   return text;
 }
 
-PLATE_SOLUTION linear_plate(double ra_degrees, double dec_degrees, double scale, int width, int height, int cnpix1,
-                            int cnpix2) {
-  PLATE_SOLUTION s{};
+PlateSolution linear_plate(double ra_degrees, double dec_degrees, double scale, int width, int height, int cnpix1,
+                           int cnpix2) {
+  PlateSolution s{};
   s.x_pixel_size = s.y_pixel_size = PLATE_DEFAULT_PIXEL_SIZE;
   s.centre_ra = ra_degrees * angles::RADIANS_PER_DEGREE;
   s.centre_dec = dec_degrees * angles::RADIANS_PER_DEGREE;
@@ -42,7 +42,7 @@ PLATE_SOLUTION linear_plate(double ra_degrees, double dec_degrees, double scale,
   return s;
 }
 
-std::vector<std::string> plate_cards(const PLATE_SOLUTION& s) {
+std::vector<std::string> plate_cards(const PlateSolution& s) {
   std::vector<std::string> cards;
   double ra_hours = std::fmod(s.centre_ra * angles::HOURS_PER_RADIAN + 24.0, 24.0);
   const int h = int(ra_hours);
@@ -98,9 +98,9 @@ std::string hcompress_plate(int width, int height, const std::vector<uint16_t>& 
   return out;
 }
 
-std::vector<LUMP_ENTRY> write_lump(const std::filesystem::path& path, const std::vector<std::string>& plates) {
+std::vector<LumpEntry> write_lump(const std::filesystem::path& path, const std::vector<std::string>& plates) {
   std::string bytes;
-  std::vector<LUMP_ENTRY> entries;
+  std::vector<LumpEntry> entries;
   for (const std::string& plate : plates) {
     bytes.resize((bytes.size() + 1023) / 1024 * 1024, '\0');
     entries.push_back({long(bytes.size()), long(plate.size())});

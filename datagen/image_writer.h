@@ -17,22 +17,22 @@ namespace datagen {
 // One image-list line: corners k = 0..3 at true RA and dec in degrees,
 // then "%5u %5u  %5d %5d %9ld %d %s" as the survey writer puts it (the name
 // at column 114); user_plate marks the last corner 'd'.
-struct IMAGE_CORNER {
+struct ImageCorner {
   double ra_degrees, dec_degrees;
 };
-std::string image_list_line(const IMAGE_CORNER corners[4], unsigned low, unsigned high, int width, int height,
+std::string image_list_line(const ImageCorner corners[4], unsigned low, unsigned high, int width, int height,
                             long offset, int type, const std::string& name, bool user_plate = false);
 
 // A linear plate model about a centre (true RA, dec in degrees): `scale`
 // arcseconds per millimetre, pixels of the default size, the first pixel
 // at (cnpix1, cnpix2) of the whole plate and the plate's middle at the
 // image's middle.  RA grows towards smaller x, dec towards larger y.
-PLATE_SOLUTION linear_plate(double ra_degrees, double dec_degrees, double scale, int width, int height, int cnpix1 = 0,
-                            int cnpix2 = 0);
+PlateSolution linear_plate(double ra_degrees, double dec_degrees, double scale, int width, int height, int cnpix1 = 0,
+                           int cnpix2 = 0);
 
 // The header cards of a plate solution: the plate centre (with its sign
 // card), pixel sizes, PPO1..6, AMDX1..20, AMDY1..20 and CNPIX1/2.
-std::vector<std::string> plate_cards(const PLATE_SOLUTION& s);
+std::vector<std::string> plate_cards(const PlateSolution& s);
 
 // Writes a FITS image (16-bit, BZERO 32768 when unsigned_pixels) with the
 // extra cards; false when it cannot be written.
@@ -44,11 +44,11 @@ std::string hcompress_plate(int width, int height, const std::vector<uint16_t>& 
 
 // A lump file of compressed plates, each starting at a multiple of 1024
 // bytes: their offsets and lengths.
-struct LUMP_ENTRY {
+struct LumpEntry {
   long offset;
   long length;
 };
-std::vector<LUMP_ENTRY> write_lump(const std::filesystem::path& path, const std::vector<std::string>& plates);
+std::vector<LumpEntry> write_lump(const std::filesystem::path& path, const std::vector<std::string>& plates);
 
 // A GIF image of palette indexes (rows from the top); min_code_size other
 // than 8 only for damaged files. `colours` is the global colour table (0xRRGGBB entries, a power of two of

@@ -17,8 +17,8 @@
 
 namespace datagen {
 
-MPCORB_ENTRY ceres_2022() {
-  MPCORB_ENTRY x;
+MpcorbEntry ceres_2022() {
+  MpcorbEntry x;
   x.number = 1;
   x.designation = "00001";
   x.name = "Ceres";
@@ -98,7 +98,7 @@ std::string mpcorb_header() {
          "---------------------------------------------------------\n";
 }
 
-std::string mpcorb_line(const MPCORB_ENTRY& x) {
+std::string mpcorb_line(const MpcorbEntry& x) {
   std::string line(202, ' ');
   place(line, 0, x.designation.substr(0, 7));
   place(line, 8, format("%5.2f", x.h));
@@ -139,11 +139,11 @@ void jd_to_element_date(double jd, double* day, int* month, long* year) {
   *year = y;
 }
 
-std::string comet_line(const COMET_ENTRY& x) {
+std::string comet_line(const CometEntry& x) {
   std::string line(153, ' ');
   place(line, 0, x.name.substr(0, 42));
   line.resize(153, ' ');
-  struct FIELD {
+  struct Field {
     size_t end;  // last column
     std::string text;
   };
@@ -151,7 +151,7 @@ std::string comet_line(const COMET_ENTRY& x) {
   std::snprintf(year, sizeof year, "%4ld", x.year);
   char month[8];
   std::snprintf(month, sizeof month, "%2d", x.month);
-  const FIELD fields[] = {
+  const Field fields[] = {
       {50, format("%8.5f", x.day)},
       {53, month},
       {58, year},
@@ -213,7 +213,7 @@ constexpr double kNearEarth = 0.1;
 
 }  // namespace
 
-uint32_t asteroid_zone_word(const ORBIT_ELEMENTS& orbit, double first, double last, double h, double g) {
+uint32_t asteroid_zone_word(const OrbitElements& orbit, double first, double last, double h, double g) {
   double lon_min = 0, lon_max = 0, lat_min = 0, lat_max = 0, step_max = 0, brightest = 1e9;
   double previous_lon = 0, previous_lat = 0;
   bool near = false, any = false;

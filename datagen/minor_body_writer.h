@@ -13,7 +13,7 @@
 namespace datagen {
 
 // One asteroid's osculating elements (degrees, AU) for an MPCORB line.
-struct MPCORB_ENTRY {
+struct MpcorbEntry {
   long number = 0;          // 0: unnumbered
   std::string designation;  // packed, columns 0-6 (the packed number when numbered)
   std::string name;         // readable name or provisional designation
@@ -24,7 +24,7 @@ struct MPCORB_ENTRY {
 
 // (1) Ceres with the Minor Planet Center's osculating elements of epoch
 // 2022 August 9.0 TT (H 3.33, G 0.12): the sample asteroid of the tests.
-MPCORB_ENTRY ceres_2022();
+MpcorbEntry ceres_2022();
 
 // The packed five-character epoch ("K2289" for 2022 August 9).
 std::string packed_epoch(int year, int month, int day);
@@ -35,12 +35,12 @@ std::string packed_number(long number);
 // packed epoch 20, M 26, omega 37, Omega 48, i 59, e 70, n 80, a 92, the
 // readable designation with the number's ')' at column 172 and the name
 // from column 174.
-std::string mpcorb_line(const MPCORB_ENTRY& entry);
+std::string mpcorb_line(const MpcorbEntry& entry);
 // The header an MPCORB file opens with, ending in its line of dashes.
 std::string mpcorb_header();
 
 // One comet, probe or asteroid for an element line.
-struct COMET_ENTRY {
+struct CometEntry {
   std::string name;  // at most 42 characters
   double day = 1.0;  // with fraction: the perihelion date, or the epoch of M
   int month = 1;
@@ -53,7 +53,7 @@ struct COMET_ENTRY {
 
 // The element line without its line end; empty when a number does not fit
 // its columns.
-std::string comet_line(const COMET_ENTRY& entry);
+std::string comet_line(const CometEntry& entry);
 // The calendar date (day with fraction) of a JD (0 h = .0): Gregorian from
 // 1582 October 15, Julian before, as the element lines take them.
 void jd_to_element_date(double jd, double* day, int* month, long* year);
@@ -72,7 +72,7 @@ std::vector<uint8_t> packed_asteroid_record(double m, double a, double e, double
 // brightest H, G magnitude (phase dimming left out, so never too faint).
 // The Earth is the low-precision one of get_sun_direction at 1 AU scaled
 // by its orbit's eccentricity; the margins cover its error.
-uint32_t asteroid_zone_word(const ORBIT_ELEMENTS& orbit, double first, double last, double h, double g);
+uint32_t asteroid_zone_word(const OrbitElements& orbit, double first, double last, double h, double g);
 // The ".lim" zone index of an epoch block: the words, little-endian, in
 // record order (the working copy puts the block day in front of them).
 std::vector<uint8_t> asteroid_index_file(const std::vector<uint32_t>& words);

@@ -36,7 +36,7 @@ std::string sexagesimal(double value, int decimals) {
 
 }  // namespace
 
-std::string mpc_observation_line(const MPC_OBSERVATION_ENTRY& o) {
+std::string mpc_observation_line(const MpcObservationEntry& o) {
   std::string line = padded(o.number, 5) + padded(o.provisional, 7);
   line += o.discovery;
   line += ' ';
@@ -58,7 +58,7 @@ std::string mpc_observation_line(const MPC_OBSERVATION_ENTRY& o) {
   return line;
 }
 
-std::string short_asteroid_element_line(const std::string& packed, const MPCORB_ENTRY& x) {
+std::string short_asteroid_element_line(const std::string& packed, const MpcorbEntry& x) {
   char line[160];
   std::snprintf(line, sizeof line, "%-7s %4.1f  %4.2f %-5s %7.3f %7.3f %7.3f %7.3f %7.5f %9.6f  %s", packed.c_str(), x.h,
                 x.g, packed_epoch(x.year, x.month, x.day).c_str(), x.m, x.peri, x.node, x.incl, x.e, x.a,
@@ -66,7 +66,7 @@ std::string short_asteroid_element_line(const std::string& packed, const MPCORB_
   return padded(line, std::max<size_t>(std::string(line).size(), 90));
 }
 
-std::string comet_element_line(const COMET_ELEMENTS_ENTRY& c) {
+std::string comet_element_line(const CometElementsEntry& c) {
   char line[240];
   std::snprintf(line, sizeof line, "%-5s%-7s  %04d %02d %7.4f %9.6f  %8.6f  %8.4f  %8.4f  %8.4f  %04d%02d%02d ",
                 c.number_and_type.c_str(), c.packed.c_str(), c.year, c.month, c.day, c.q, c.e, c.peri, c.node,
@@ -110,7 +110,7 @@ std::string angle_line(const char* prefix, const char* label, double value) {
 
 }  // namespace
 
-std::string asteroid_element_block(const std::string& name, const MPCORB_ENTRY& x, double n) {
+std::string asteroid_element_block(const std::string& name, const MpcorbEntry& x, double n) {
   char epoch[80];
   std::snprintf(epoch, sizeof epoch, "Epoch %d %s %.1f TT = JDT 2459800.5", x.year, kMonths[x.month - 1],
                 static_cast<double>(x.day));

@@ -16,7 +16,7 @@ namespace datagen {
 // fraction, UT), the true RA (hours) and dec (degrees) of J2000 and the
 // station code; note2 is the observation type of column 14 ('C' CCD, 'S'
 // satellite, 'R' radar, 'V' roving observer, ...).  80 characters.
-struct MPC_OBSERVATION_ENTRY {
+struct MpcObservationEntry {
   std::string number = "00001";
   std::string provisional;
   char discovery = ' ';
@@ -27,19 +27,19 @@ struct MPC_OBSERVATION_ENTRY {
   double magnitude = 8.0;
   std::string station = "500";
 };
-std::string mpc_observation_line(const MPC_OBSERVATION_ENTRY& o);
+std::string mpc_observation_line(const MpcObservationEntry& o);
 
 // The older short one-line asteroid elements: packed designation 0-6, H
 // 8-11, G 14-17, packed epoch 19-23, M 25-31, peri 33-39, node 41-47, i
 // 49-55, e 57-63, a from 65 (a readable name after it).  Longer than 80
 // characters.
-std::string short_asteroid_element_line(const std::string& packed, const MPCORB_ENTRY& x);
+std::string short_asteroid_element_line(const std::string& packed, const MpcorbEntry& x);
 
 // The one-line comet elements: number and orbit type in 0-4, the packed
 // provisional designation 5-11, perihelion date 14-28, q 30, e 41, peri 51,
 // node 61, i 71, epoch 81-88, H 91, K 96, the designation and name from
 // 102.
-struct COMET_ELEMENTS_ENTRY {
+struct CometElementsEntry {
   std::string number_and_type = "    C";
   std::string packed;
   int year = 2000, month = 1;
@@ -50,12 +50,12 @@ struct COMET_ELEMENTS_ENTRY {
   bool magnitudes = true;
   std::string name;
 };
-std::string comet_element_line(const COMET_ELEMENTS_ENTRY& c);
+std::string comet_element_line(const CometElementsEntry& c);
 
 // An "Orbital elements:" block, the lines separated by "\n".  An asteroid
 // block gives its epoch date, M, a by n and H and G; a comet block its
 // perihelion date T and q, without magnitudes.
-std::string asteroid_element_block(const std::string& name, const MPCORB_ENTRY& x, double n_degrees_per_day);
+std::string asteroid_element_block(const std::string& name, const MpcorbEntry& x, double n_degrees_per_day);
 std::string comet_element_block(const std::string& name, int year, int month, double day, double q, double e,
                                 double peri, double node, double incl, const std::string& reference);
 

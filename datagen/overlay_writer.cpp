@@ -52,12 +52,12 @@ using Key = std::tuple<int, int, int, int>;
 
 }  // namespace
 
-std::vector<uint8_t> encode_overlay(const std::vector<OVERLAY_RECORD>& records, bool wide) {
+std::vector<uint8_t> encode_overlay(const std::vector<OverlayRecord>& records, bool wide) {
   std::vector<uint8_t> out;
-  for (const OVERLAY_RECORD& r : records) {
+  for (const OverlayRecord& r : records) {
     append_u16le(out, static_cast<uint16_t>(r.points.size()));
     append_u16le(out, static_cast<uint16_t>(r.colour));
-    for (const OVERLAY_POINT& p : r.points) {
+    for (const OverlayPoint& p : r.points) {
       double v[3];
       ephix::unit_vector(angles::TWO_PI - p.ra * angles::RADIANS_PER_DEGREE, p.dec * angles::RADIANS_PER_DEGREE, v);
       append_u16le(out, static_cast<uint16_t>(ra_word(p.ra)));
@@ -74,7 +74,7 @@ std::vector<uint8_t> encode_overlay(const std::vector<OVERLAY_RECORD>& records, 
   return out;
 }
 
-std::vector<int16_t> line_overlay_point_words(const MOVING_POINT& p) {
+std::vector<int16_t> line_overlay_point_words(const MovingPoint& p) {
   const double ra = angles::TWO_PI - p.ra * angles::RADIANS_PER_DEGREE;
   const double dec = p.dec * angles::RADIANS_PER_DEGREE;
   double now[3], later[3];
@@ -92,25 +92,25 @@ std::vector<int16_t> line_overlay_point_words(const MOVING_POINT& p) {
   return words;
 }
 
-std::vector<uint8_t> encode_line_overlay(int16_t colour, const std::vector<std::vector<MOVING_POINT>>& lines) {
+std::vector<uint8_t> encode_line_overlay(int16_t colour, const std::vector<std::vector<MovingPoint>>& lines) {
   std::vector<uint8_t> out;
   for (const auto& line : lines) {
     append_u16le(out, static_cast<uint16_t>(line.size()));
     append_u16le(out, static_cast<uint16_t>(colour));
-    for (const MOVING_POINT& p : line)
+    for (const MovingPoint& p : line)
       for (int16_t w : line_overlay_point_words(p)) append_u16le(out, static_cast<uint16_t>(w));
   }
   return out;
 }
 
 bool write_overlay(const std::filesystem::path& root, const std::string& name,
-                   const std::vector<OVERLAY_RECORD>& records, bool wide) {
+                   const std::vector<OverlayRecord>& records, bool wide) {
   return write_data_file((root / "text" / (name + ".ove")).string(), encode_overlay(records, wide));
 }
 
-std::vector<OVERLAY_RECORD> boundary_overlay_records(const std::vector<CONSTELLATION_OUTLINE>& given, int* unresolved) {
+std::vector<OverlayRecord> boundary_overlay_records(const std::vector<ConstellationOutline>& given, int* unresolved) {
   std::vector<Outline> outlines;
-  for (const CONSTELLATION_OUTLINE& g : given) {
+  for (const ConstellationOutline& g : given) {
     if (g.points.size() < 3) continue;
     Outline o{g.constellation, {}, 1e9, -1e9, 1e9, -1e9};
     for (auto [ra, dec] : g.points) {
@@ -125,14 +125,14 @@ std::vector<OVERLAY_RECORD> boundary_overlay_records(const std::vector<CONSTELLA
 
   int missing = 0;
   std::set<Key> written;
-  std::vector<OVERLAY_RECORD> records;
+  std::vector<OverlayRecord> records;
   constexpr double side_step = 0.002;  // degrees beside the segment's middle
 
   for (const Outline& o : outlines) {
-    OVERLAY_RECORD chain;
+    OverlayRecord chain;
     auto close_chain = [&] {
       if (chain.points.size() >= 2) records.push_back(std::move(chain));
-      chain = OVERLAY_RECORD{};
+      chain = OverlayRecord{};
     };
     const size_t n = o.points.size();
     for (size_t i = 0; i < n; ++i) {

@@ -13,15 +13,15 @@
 
 namespace datagen {
 
-struct OVERLAY_POINT {
+struct OverlayPoint {
   double ra = 0.0;     // degrees, true RA; 360 is kept as the end of the circle
   double dec = 0.0;    // degrees
   uint16_t extra = 0;  // the sixth word of a wide point
 };
 
-struct OVERLAY_RECORD {
+struct OverlayRecord {
   int16_t colour = 0;
-  std::vector<OVERLAY_POINT> points;
+  std::vector<OverlayPoint> points;
   std::string label;  // written (with its zero) when the record has one point
 };
 
@@ -32,12 +32,12 @@ constexpr int16_t BOUNDARY_COLOUR_CODE = 2;
 // to 1/14400 of a circle and to arc-minutes; its vector is the unit vector
 // of the chart's own (reversed) RA and the declination, in 1/32768 (at most
 // 32767).  Wide points (6 words) add their extra word.
-std::vector<uint8_t> encode_overlay(const std::vector<OVERLAY_RECORD>& records, bool wide);
+std::vector<uint8_t> encode_overlay(const std::vector<OverlayRecord>& records, bool wide);
 
 // A point of the constellation-line overlay "constlin": a star's J2000
 // place (degrees, true RA) and proper motion (mas/yr, the RA motion times
 // cos dec).
-struct MOVING_POINT {
+struct MovingPoint {
   double ra = 0.0;
   double dec = 0.0;
   double pm_ra = 0.0;
@@ -52,22 +52,22 @@ constexpr double MOTION_FACTOR_YEARS = 4.0 / 0.00043493196136663013 / epochs::DA
 // own (reversed) RA and the declination in 1/32768, then the motion vector
 // b, so that a + b f / 1000 (f the motion factor) is the vector at that
 // time; b is kept to 16 bits (motions up to about 8"/yr).
-std::vector<int16_t> line_overlay_point_words(const MOVING_POINT& p);
+std::vector<int16_t> line_overlay_point_words(const MovingPoint& p);
 
 // The bytes of the line overlay: records of 6-word points as above, each
 // record a polyline.
-std::vector<uint8_t> encode_line_overlay(int16_t colour, const std::vector<std::vector<MOVING_POINT>>& lines);
+std::vector<uint8_t> encode_line_overlay(int16_t colour, const std::vector<std::vector<MovingPoint>>& lines);
 
 // Writes root/text/<name>.ove; false on failure.
 bool write_overlay(const std::filesystem::path& root, const std::string& name,
-                   const std::vector<OVERLAY_RECORD>& records, bool wide);
+                   const std::vector<OverlayRecord>& records, bool wide);
 
 // The closed outline of (a part of) a constellation: RA in hours, which may
 // run below 0 or past 24 along an outline that crosses 0 h, and declination
 // in degrees.  An outline around a pole reaches it (declination +-90) along
 // the 0 h meridian.  No edge spans half a circle of RA or more: an edge
 // goes the short way round.
-struct CONSTELLATION_OUTLINE {
+struct ConstellationOutline {
   int constellation = 0;  // 0..87
   std::vector<std::pair<double, double>> points;
 };
@@ -79,7 +79,7 @@ struct CONSTELLATION_OUTLINE {
 // byte) and the one to its left (high byte), found by which outline holds a
 // point just beside the segment.  Sides that no outline holds are taken to
 // be the outline's own constellation and counted in *unresolved.
-std::vector<OVERLAY_RECORD> boundary_overlay_records(const std::vector<CONSTELLATION_OUTLINE>& outlines,
-                                                     int* unresolved = nullptr);
+std::vector<OverlayRecord> boundary_overlay_records(const std::vector<ConstellationOutline>& outlines,
+                                                    int* unresolved = nullptr);
 
 }  // namespace datagen

@@ -26,17 +26,17 @@ struct Box {
 
 }  // namespace
 
-std::string planet_map_bytes(const std::vector<PLANET_MAP_LEVEL>& levels, const std::vector<uint8_t>& palette) {
+std::string planet_map_bytes(const std::vector<PlanetMapLevel>& levels, const std::vector<uint8_t>& palette) {
   std::string out;
   put_u16(out, static_cast<int>(levels.size()));
   if (levels.empty()) return out;
-  for (const PLANET_MAP_LEVEL& level : levels) {
+  for (const PlanetMapLevel& level : levels) {
     put_u16(out, level.width);
     put_u16(out, level.height);
   }
   for (int i = 0; i < PLANET_MAP_PALETTE_BYTES; ++i)
     out.push_back(static_cast<char>(i < static_cast<int>(palette.size()) ? std::min<int>(palette[i], 63) : 0));
-  for (const PLANET_MAP_LEVEL& level : levels) out.append(level.pixels.begin(), level.pixels.end());
+  for (const PlanetMapLevel& level : levels) out.append(level.pixels.begin(), level.pixels.end());
   return out;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct PLANET_MAP_LEVEL {
+struct PlanetMapLevel {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> pixels;  // palette indexes, row by row from the north
@@ -16,7 +16,7 @@ struct PLANET_MAP_LEVEL {
 // The file's bytes: the level table, the palette (256 entries of red, green,
 // blue 0..63; a shorter palette is padded with zeros) and the levels in the
 // order given.  With no levels the file holds only its level count.
-std::string planet_map_bytes(const std::vector<PLANET_MAP_LEVEL>& levels, const std::vector<uint8_t>& palette);
+std::string planet_map_bytes(const std::vector<PlanetMapLevel>& levels, const std::vector<uint8_t>& palette);
 // A ring profile to append to a map file: the bytes, then the trailer
 // (0, 0, n).
 std::string ring_profile_bytes(const std::vector<uint8_t>& profile);

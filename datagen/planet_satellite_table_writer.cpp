@@ -14,7 +14,7 @@ std::string satellite_table_name(int number, int bits) {
   return name;
 }
 
-std::string satellite_table_header(const SATELLITE_TABLE& table) {
+std::string satellite_table_header(const SatelliteTable& table) {
   char text[256];
   const int length =
       std::snprintf(text, sizeof(text), "%d %d %.17g %.17g %ld %d %.17g %d %d", table.header_size, table.number,
@@ -24,7 +24,7 @@ std::string satellite_table_header(const SATELLITE_TABLE& table) {
   return header;
 }
 
-std::vector<uint8_t> encode_satellite_table(const SATELLITE_TABLE& table) {
+std::vector<uint8_t> encode_satellite_table(const SatelliteTable& table) {
   const std::string header = satellite_table_header(table);
   std::vector<uint8_t> bytes(header.begin(), header.end());
   const int width = table.bits == 16 ? 2 : 4;
@@ -37,7 +37,7 @@ std::vector<uint8_t> encode_satellite_table(const SATELLITE_TABLE& table) {
   return bytes;
 }
 
-void plan_satellite_table(SATELLITE_TABLE* table, double first, double last, double step, int points) {
+void plan_satellite_table(SatelliteTable* table, double first, double last, double step, int points) {
   const int half = points / 2;
   table->step = step;
   table->points = points;
@@ -47,7 +47,7 @@ void plan_satellite_table(SATELLITE_TABLE* table, double first, double last, dou
   table->count = static_cast<long>(std::ceil((last - table->first_date) / step)) + half;
 }
 
-bool tabulate_satellite(SATELLITE_TABLE* table, const std::function<bool(double td, double out[3])>& position) {
+bool tabulate_satellite(SatelliteTable* table, const std::function<bool(double td, double out[3])>& position) {
   if (table->count < 0) return false;
   std::vector<std::array<double, 3>> values(static_cast<size_t>(table->count) + 1);
   double largest = 0.0;
@@ -76,7 +76,7 @@ bool tabulate_satellite(SATELLITE_TABLE* table, const std::function<bool(double 
   return true;
 }
 
-bool write_satellite_table(const std::filesystem::path& folder, const SATELLITE_TABLE& table) {
+bool write_satellite_table(const std::filesystem::path& folder, const SatelliteTable& table) {
   const std::vector<uint8_t> bytes = encode_satellite_table(table);
   std::ofstream out(folder / satellite_table_name(table.number, table.bits), std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

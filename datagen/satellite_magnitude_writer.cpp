@@ -14,12 +14,12 @@ void put_u32(std::string& out, uint32_t v) {
 
 }  // namespace
 
-std::string satvix_bytes(std::vector<SATVIX_ENTRY> entries) {
+std::string satvix_bytes(std::vector<SatvixEntry> entries) {
   std::sort(entries.begin(), entries.end(),
-            [](const SATVIX_ENTRY& a, const SATVIX_ENTRY& b) { return a.number < b.number; });
+            [](const SatvixEntry& a, const SatvixEntry& b) { return a.number < b.number; });
   std::string out;
   put_u32(out, static_cast<uint32_t>(entries.size()));
-  for (const SATVIX_ENTRY& e : entries) {
+  for (const SatvixEntry& e : entries) {
     put_u32(out, e.number);
     out.push_back(static_cast<char>(static_cast<int8_t>(std::clamp(e.tenths, -128, 127))));
   }
@@ -27,7 +27,7 @@ std::string satvix_bytes(std::vector<SATVIX_ENTRY> entries) {
   return out;
 }
 
-bool parse_satvix_table(const std::string& text, std::vector<SATVIX_ENTRY>& out, std::string& error) {
+bool parse_satvix_table(const std::string& text, std::vector<SatvixEntry>& out, std::string& error) {
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-struct SATVIX_ENTRY {
+struct SatvixEntry {
   uint32_t number;  // catalogue number
   int tenths;       // standard magnitude, tenths (-128..127)
 };
 
 // The file's bytes, the entries sorted by catalogue number.
-std::string satvix_bytes(std::vector<SATVIX_ENTRY> entries);
+std::string satvix_bytes(std::vector<SatvixEntry> entries);
 // Reads a table text: one satellite a line, "number magnitude" (a '#' starts
 // a comment).  False, with the line in error, on a bad line.
-bool parse_satvix_table(const std::string& text, std::vector<SATVIX_ENTRY>& out, std::string& error);
+bool parse_satvix_table(const std::string& text, std::vector<SatvixEntry>& out, std::string& error);

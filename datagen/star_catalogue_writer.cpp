@@ -32,7 +32,7 @@ std::string printf_string(const char* format, double value) {
 
 }  // namespace
 
-std::vector<uint8_t> encode_ppm_record(const PPM_STAR& s) {
+std::vector<uint8_t> encode_ppm_record(const PpmStar& s) {
   std::vector<uint8_t> r(PPM_RECORD_BYTES, 0);
   put_i32le(r.data(), s.ra_ms);
   put_i32le(r.data() + 4, s.dec_cas);
@@ -62,12 +62,12 @@ std::vector<uint8_t> encode_ppm_record(const PPM_STAR& s) {
   return r;
 }
 
-std::vector<uint8_t> encode_ppm_file(const std::vector<PPM_STAR>& stars) {
+std::vector<uint8_t> encode_ppm_file(const std::vector<PpmStar>& stars) {
   long last = 0;
-  for (const PPM_STAR& s : stars) last = std::max(last, s.number);
+  for (const PpmStar& s : stars) last = std::max(last, s.number);
   std::vector<uint8_t> out(PPM_RECORD_BYTES * static_cast<size_t>(last), 0);
   for (long n = 1; n <= last; ++n) put_i32le(out.data() + PPM_RECORD_BYTES * static_cast<size_t>(n - 1), static_cast<int32_t>(n));
-  for (const PPM_STAR& s : stars) {
+  for (const PpmStar& s : stars) {
     if (s.number < 1) continue;
     const std::vector<uint8_t> r = encode_ppm_record(s);
     std::copy(r.begin(), r.end(), out.begin() + static_cast<long>(PPM_RECORD_BYTES) * (s.number - 1));
@@ -75,7 +75,7 @@ std::vector<uint8_t> encode_ppm_file(const std::vector<PPM_STAR>& stars) {
   return out;
 }
 
-std::vector<uint8_t> encode_sao_record(const SAO_RECORD& s) {
+std::vector<uint8_t> encode_sao_record(const SaoRecord& s) {
   std::vector<uint8_t> p(SAO_PACKED_BYTES, 0);
   put_i32le(p.data(), s.ra);
   put_i32le(p.data() + 4, s.dec);
@@ -96,7 +96,7 @@ std::vector<uint8_t> encode_sao_record(const SAO_RECORD& s) {
   return p;
 }
 
-std::pair<std::vector<uint8_t>, std::vector<uint8_t>> encode_sao_files(const std::map<long, SAO_RECORD>& records) {
+std::pair<std::vector<uint8_t>, std::vector<uint8_t>> encode_sao_files(const std::map<long, SaoRecord>& records) {
   std::vector<uint8_t> index(3 * (kSaoLastNumber + 1), 0);
   std::vector<uint8_t> lmp(kSaoHeaderBytes, 0);
   long r = 0;
@@ -167,7 +167,7 @@ std::vector<uint8_t> act_entry(int16_t star, int32_t pm_ra, int32_t pm_dec, int1
   return e;
 }
 
-std::vector<uint8_t> tycho_extension_entry(const TYCHO_EXTENSION& x) {
+std::vector<uint8_t> tycho_extension_entry(const TychoExtension& x) {
   std::vector<uint8_t> e(TYCHO_EXTENSION_ENTRY_BYTES, 0);
   put_u16le(e.data(), static_cast<uint16_t>(x.star));
   put_u16le(e.data() + 2, static_cast<uint16_t>(x.parallax));
@@ -183,9 +183,9 @@ std::vector<uint8_t> tycho_extension_entry(const TYCHO_EXTENSION& x) {
   return e;
 }
 
-std::vector<uint8_t> encode_plate_table(const std::vector<PLATE>& plates) {
+std::vector<uint8_t> encode_plate_table(const std::vector<Plate>& plates) {
   std::vector<uint8_t> out(kPlateHeaderBytes, ' ');
-  for (const PLATE& p : plates) {
+  for (const Plate& p : plates) {
     std::string r(kPlateRecordBytes, ' ');
     put_text(r, 9, 4, p.id);
     put_text(r, 16, 10, p.text);
@@ -198,7 +198,7 @@ std::vector<uint8_t> encode_plate_table(const std::vector<PLATE>& plates) {
   return out;
 }
 
-std::string wds96_record(const WDS_PAIR& p) {
+std::string wds96_record(const WdsPair& p) {
   std::string r(86, ' ');
   put_text(r, 0, 10, p.designation);
   put_text(r, 10, 7, p.discoverer);
@@ -220,7 +220,7 @@ std::string wds96_record(const WDS_PAIR& p) {
   return r;
 }
 
-std::string wds2001_record(const WDS_PAIR& p) {
+std::string wds2001_record(const WdsPair& p) {
   std::string r(102, ' ');
   put_text(r, 0, 10, p.designation);
   put_text(r, 11, 7, p.discoverer);
@@ -248,7 +248,7 @@ std::string double_name_line(const std::string& code, const std::string& name) {
   return line + name + "\r\n";
 }
 
-std::string hip_record(const HIP_STAR& s) {
+std::string hip_record(const HipStar& s) {
   std::string r(HIP_RECORD_CHARS, ' ');
   r[0] = 'H';
   char buffer[64];
@@ -286,11 +286,11 @@ std::string hip_record(const HIP_STAR& s) {
   return r;
 }
 
-std::vector<uint8_t> encode_hip_file(const std::vector<HIP_STAR>& stars) {
+std::vector<uint8_t> encode_hip_file(const std::vector<HipStar>& stars) {
   long last = 0;
-  for (const HIP_STAR& s : stars) last = std::max(last, s.hip);
+  for (const HipStar& s : stars) last = std::max(last, s.hip);
   std::vector<std::string> records(static_cast<size_t>(last), std::string(HIP_RECORD_CHARS, ' '));
-  for (const HIP_STAR& s : stars) {
+  for (const HipStar& s : stars) {
     if (s.hip >= 1) records[static_cast<size_t>(s.hip - 1)] = hip_record(s);
   }
   return encode_compressed_text_file(records);

@@ -21,7 +21,7 @@ namespace datagen {
 
 // ---------------------------------------------------------------- PPM
 
-struct PPM_STAR {
+struct PpmStar {
   long number = 0;
   int32_t ra_ms = 0;     // J2000 RA, milliseconds of time
   int32_t dec_cas = 0;   // J2000 dec, 0.01"
@@ -42,18 +42,18 @@ struct PPM_STAR {
   int8_t agk_zone = 0;
 };
 
-std::vector<uint8_t> encode_ppm_record(const PPM_STAR& star);
+std::vector<uint8_t> encode_ppm_record(const PpmStar& star);
 // "ppm\ppm.dat": PPM n at record n - 1 for n up to the largest number
 // given; the numbers without a star get records that hold only their number.
-std::vector<uint8_t> encode_ppm_file(const std::vector<PPM_STAR>& stars);
+std::vector<uint8_t> encode_ppm_file(const std::vector<PpmStar>& stars);
 
 // ---------------------------------------------------------------- SAO
 
 // The 36 packed bytes of a record (the inverse of decode_sao_record; the HR
 // number above 8191 goes into the flag bit).
-std::vector<uint8_t> encode_sao_record(const SAO_RECORD& record);
+std::vector<uint8_t> encode_sao_record(const SaoRecord& record);
 // "sao\index.sao" and "sao\sao.lmp" for the records by SAO number.
-std::pair<std::vector<uint8_t>, std::vector<uint8_t>> encode_sao_files(const std::map<long, SAO_RECORD>& records);
+std::pair<std::vector<uint8_t>, std::vector<uint8_t>> encode_sao_files(const std::map<long, SaoRecord>& records);
 
 // ---------------------------------------------------------------- indexes
 
@@ -78,18 +78,18 @@ std::vector<uint8_t> act_entry(int16_t star, int32_t pm_ra, int32_t pm_dec, int1
                                uint16_t pm_dec_error);
 
 // A 16-byte Tycho extension entry of older data.
-struct TYCHO_EXTENSION {
+struct TychoExtension {
   int16_t star = 0;
   int16_t parallax = 0, parallax_error = 0;  // mas
   uint8_t pm_ra_error = 0, pm_dec_error = 0, ra_error = 0, dec_error = 0;
   int16_t bt = 0, vt = 0;  // thousandths
   uint8_t bt_error = 0, vt_error = 0;
 };
-std::vector<uint8_t> tycho_extension_entry(const TYCHO_EXTENSION& e);
+std::vector<uint8_t> tycho_extension_entry(const TychoExtension& e);
 
 // ---------------------------------------------------------------- plates and double stars
 
-struct PLATE {
+struct Plate {
   std::string id;        // 4 characters
   std::string text;      // 10
   std::string when;      // 16: date and time, character 13 becomes ':'
@@ -97,9 +97,9 @@ struct PLATE {
   std::string label;     // 8
 };
 // "tables\plates.tbl": a blank header of 28800 bytes and 115-byte records.
-std::vector<uint8_t> encode_plate_table(const std::vector<PLATE>& plates);
+std::vector<uint8_t> encode_plate_table(const std::vector<Plate>& plates);
 
-struct WDS_PAIR {
+struct WdsPair {
   std::string designation;  // 10: hhmmm+ddmm
   std::string discoverer;   // 7: the 3-letter code and the number
   std::string components;   // 5
@@ -113,16 +113,16 @@ struct WDS_PAIR {
   std::string notes;                                // 1 (1996) 'N', 2 (2001)
 };
 // The 86 bytes of a record of "wds\wdscat.dat" (the 1996 layout).
-std::string wds96_record(const WDS_PAIR& pair);
+std::string wds96_record(const WdsPair& pair);
 // The 102 characters of a record of "wds\wds2001.dat" (the 2001 layout;
 // the discoverer code at characters 11-13).
-std::string wds2001_record(const WDS_PAIR& pair);
+std::string wds2001_record(const WdsPair& pair);
 // A line of "double.nam": the discoverer code and from character 4 the name.
 std::string double_name_line(const std::string& code, const std::string& name);
 
 // ---------------------------------------------------------------- Hipparcos
 
-struct HIP_STAR {
+struct HipStar {
   long hip = 0;
   double ra = 0, dec = 0;  // degrees, J1991.25
   bool with_degrees = true;  // the record holds RA and dec in degrees
@@ -137,9 +137,9 @@ struct HIP_STAR {
 // The 451-character record of the main catalogue in its published
 // fixed-column layout.  A value that is NaN (not known) leaves its field
 // blank.
-std::string hip_record(const HIP_STAR& star);
+std::string hip_record(const HipStar& star);
 // "hipp\hip_comp.dat": record n - 1 holds HIP n (blank records between).
-std::vector<uint8_t> encode_hip_file(const std::vector<HIP_STAR>& stars);
+std::vector<uint8_t> encode_hip_file(const std::vector<HipStar>& stars);
 
 // A sorted text file of lines of one length ("hipp\hip_dm_G" ...): each
 // text is blank-padded or cut to length characters and ended with CR LF;

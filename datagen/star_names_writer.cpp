@@ -11,14 +11,14 @@
 
 namespace datagen {
 
-std::vector<uint8_t> encode_stars_gaz(const std::vector<STAR_NAME_ENTRY>& stars) {
+std::vector<uint8_t> encode_stars_gaz(const std::vector<StarNameEntry>& stars) {
   std::vector<uint8_t> out(442, 0);
   std::memcpy(out.data(), CONSTELLATION_ABBREVS, 264);
   uint16_t index = 0;
   for (int c = 0; c <= 88; ++c) {
     put_le(out.data() + 264 + 2 * c, index, 2);
     if (c == 88) break;
-    for (const STAR_NAME_ENTRY& s : stars) {
+    for (const StarNameEntry& s : stars) {
       if (s.constellation != c) continue;
       uint8_t r[8] = {s.bayer, s.superscript, s.flamsteed, 0, 0, 0, 0, 0};
       const double reversed = std::fmod(720.0 - s.ra, 360.0) * angles::RADIANS_PER_DEGREE;

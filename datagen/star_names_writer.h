@@ -10,7 +10,7 @@
 
 namespace datagen {
 
-struct STAR_NAME_ENTRY {
+struct StarNameEntry {
   int constellation = 0;  // 0..87
   uint8_t bayer = 0;      // 1..24, 0 none
   uint8_t superscript = 0;
@@ -21,7 +21,7 @@ struct STAR_NAME_ENTRY {
 
 // The bytes of "text\stars.gaz": the stars grouped by constellation (in the
 // given order within each).
-std::vector<uint8_t> encode_stars_gaz(const std::vector<STAR_NAME_ENTRY>& stars);
+std::vector<uint8_t> encode_stars_gaz(const std::vector<StarNameEntry>& stars);
 
 // One line of "common2.nam": from column 1 the position as a typed position
 // ("0", RA in seconds of time, dec in arcseconds), from column 23 the names

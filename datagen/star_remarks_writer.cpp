@@ -55,7 +55,7 @@ std::string dms_c222(double degrees) {
 
 }  // namespace
 
-std::string hd_text_record(const HD_FIELDS& f) {
+std::string hd_text_record(const HdFields& f) {
   std::string r = hd_record(f.hd, f.ra1900, f.dec1900, 0.0, f.spectral);
   put(r, 6, (f.dm_catalogue + "  ").substr(0, 2));
   std::string dm = f.dm;
@@ -70,7 +70,7 @@ std::string hd_text_record(const HD_FIELDS& f) {
   return r;
 }
 
-std::string hde_record(const HDE_FIELDS& f) {
+std::string hde_record(const HdeFields& f) {
   std::string r(61, ' ');
   put(r, 0, printf_text("%ld", f.number));
   put(r, 10, (f.spectral + "  ").substr(0, 2));
@@ -99,9 +99,9 @@ std::string hde_record(const HDE_FIELDS& f) {
   return r;
 }
 
-std::vector<uint8_t> encode_hde_file(const std::vector<HDE_FIELDS>& records) {
+std::vector<uint8_t> encode_hde_file(const std::vector<HdeFields>& records) {
   std::vector<uint8_t> out;
-  for (const HDE_FIELDS& f : records) {
+  for (const HdeFields& f : records) {
     const std::string r = hde_record(f);
     out.insert(out.end(), r.begin(), r.end());
   }
@@ -129,7 +129,7 @@ int michigan_remark_length(int volume) {
   return kLengths[std::clamp(volume, 1, 4) - 1];
 }
 
-std::vector<uint8_t> encode_bsc_record(const BSC_FIELDS& f) {
+std::vector<uint8_t> encode_bsc_record(const BscFields& f) {
   std::vector<uint8_t> b(126, 0);
   put_i32le(b.data() + 0, f.hd);
   put_i32le(b.data() + 4, f.sao);
@@ -157,7 +157,7 @@ int8_t bsc_dm_zone_code(const std::string& catalogue, int signed_zone) {
   return static_cast<int8_t>(signed_zone + 20);
 }
 
-std::vector<uint8_t> encode_bsc_file(const std::map<long, BSC_FIELDS>& records) {
+std::vector<uint8_t> encode_bsc_file(const std::map<long, BscFields>& records) {
   const long last = records.empty() ? 0 : records.rbegin()->first;
   std::vector<uint8_t> out(126 * static_cast<size_t>(std::max(last, 0L)), 0);
   for (const auto& [hr, f] : records) {
@@ -178,7 +178,7 @@ std::string bsc_remarks_file(const std::vector<std::pair<long, std::vector<std::
   return out;
 }
 
-std::string gcvs_line(int edition, const GCVS_FIELDS& f) {
+std::string gcvs_line(int edition, const GcvsFields& f) {
   const std::string key = printf_text("%02d%04ld", f.constellation, f.number % 10000);
   const std::string ra = hms_224(f.ra_hours), dec = f.dec_in_seconds ? dms_c222(f.dec) : dm_c24(f.dec);
   std::string r;
@@ -232,7 +232,7 @@ std::string gcvs_line(int edition, const GCVS_FIELDS& f) {
   return r + "\r\n";
 }
 
-std::string nsv_record(int edition, const NSV_FIELDS& f) {
+std::string nsv_record(int edition, const NsvFields& f) {
   std::string r;
   if (edition < 8) {
     r.assign(95, ' ');

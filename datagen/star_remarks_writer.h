@@ -15,7 +15,7 @@
 namespace datagen {
 
 // An HD record (46 characters) with every field the HD section reads.
-struct HD_FIELDS {
+struct HdFields {
   long hd = 0;
   double ra1900 = 0.0;  // degrees
   double dec1900 = 0.0;
@@ -26,10 +26,10 @@ struct HD_FIELDS {
   std::string magnitude2 = "    ";
   std::string spectral;
 };
-std::string hd_text_record(const HD_FIELDS& f);
+std::string hd_text_record(const HdFields& f);
 
 // An HD extension record (61 characters).
-struct HDE_FIELDS {
+struct HdeFields {
   long number = 0;
   double ra = 0.0;  // J2000, degrees
   double dec = 0.0;
@@ -39,9 +39,9 @@ struct HDE_FIELDS {
   long pm_ra_mas = 0;  // RA times cos dec, mas a year
   long pm_dec_mas = 0;
 };
-std::string hde_record(const HDE_FIELDS& f);
+std::string hde_record(const HdeFields& f);
 // The bytes of "hd\hde.dat": the records one after another.
-std::vector<uint8_t> encode_hde_file(const std::vector<HDE_FIELDS>& records);
+std::vector<uint8_t> encode_hde_file(const std::vector<HdeFields>& records);
 
 // The Michigan index "hd\mhd.idx": the words w0 and w1 of each HD number
 // (zero for the others, up to the largest number given).
@@ -52,7 +52,7 @@ int michigan_class_length(int volume);
 int michigan_remark_length(int volume);
 
 // A Bright Star record (126 bytes).
-struct BSC_FIELDS {
+struct BscFields {
   int32_t hd = 0;
   int32_t sao = 0;
   double ra = 0.0;  // J2000, degrees
@@ -67,20 +67,20 @@ struct BSC_FIELDS {
   std::string variable;  // up to 10 characters
   std::string text;      // up to 23 characters
 };
-std::vector<uint8_t> encode_bsc_record(const BSC_FIELDS& f);
+std::vector<uint8_t> encode_bsc_record(const BscFields& f);
 // The DM zone code of a catalogue ("BD", "CD", "CP") and a signed zone
 // (south below 0 as -1 - zone, so "-0" is -1).
 int8_t bsc_dm_zone_code(const std::string& catalogue, int signed_zone);
 // The bytes of "bsc\compbsc4.dat": record HR - 1 for each HR given (zeros
 // between).
-std::vector<uint8_t> encode_bsc_file(const std::map<long, BSC_FIELDS>& records);
+std::vector<uint8_t> encode_bsc_file(const std::map<long, BscFields>& records);
 // "bsc\rem.txt": for each HR its "~HR n" line and its remark lines (CR LF).
 std::string bsc_remarks_file(const std::vector<std::pair<long, std::vector<std::string>>>& remarks);
 
 // A GCVS record of the data edition (below 7, 7, 8) as a line with CR LF;
 // all lines of one edition have the same length.  The file key is the
 // constellation (1..88) and the number as the file keys it.
-struct GCVS_FIELDS {
+struct GcvsFields {
   int constellation = 1;
   long number = 1;
   std::string name;
@@ -97,11 +97,11 @@ struct GCVS_FIELDS {
   std::string period;
   std::string remark;  // "= NSV 12345", or a spectral type
 };
-std::string gcvs_line(int edition, const GCVS_FIELDS& f);
+std::string gcvs_line(int edition, const GcvsFields& f);
 
 // An NSV record of the data edition (97 bytes below 8, 90 from 8) with
 // CR LF.
-struct NSV_FIELDS {
+struct NsvFields {
   long number = 1;
   double ra_hours = 0.0;  // B1950
   double dec = 0.0;       // degrees
@@ -113,7 +113,7 @@ struct NSV_FIELDS {
   std::string spectral;
   std::string remark;
 };
-std::string nsv_record(int edition, const NSV_FIELDS& f);
+std::string nsv_record(int edition, const NsvFields& f);
 
 // A record of "variable\xindex.dat" (184 characters, CR LF included): the
 // NSV number and up to 11 fields of 16 characters (a prefix "SAO", "HD ",

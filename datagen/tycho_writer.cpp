@@ -53,8 +53,8 @@ bool write_bytes(const std::filesystem::path& path, const std::vector<uint8_t>& 
 
 // The number (from 1) of the tile of an n-band tiling that holds the point.
 int tile_of(int32_t ra, int32_t dec, int bands) {
-  const PACKED_RA_DEC lo{ra, dec}, hi{ra + 1, dec + 1};
-  SKY_TILE_RECT rects[4];
+  const PackedRaDec lo{ra, dec}, hi{ra + 1, dec + 1};
+  SkyTileRect rects[4];
   return list_sky_tiles(&lo, &hi, bands, nullptr, rects) >= 1 ? rects[0].number_plus_one : 0;
 }
 
@@ -74,7 +74,7 @@ int compress_error_code(int v) {
   return best;
 }
 
-bool encode_tycho_record(std::vector<uint8_t>& out, const TYCHO_STAR& s, int edition) {
+bool encode_tycho_record(std::vector<uint8_t>& out, const TychoStar& s, int edition) {
   if (edition != 7 && edition != 8) edition = 6;
   if (s.ppm > 0xFFFFFF || s.hd > 0xFFFFFF || s.sao > 0xFFFFFF || s.hip > TYCHO_HIP_NUMBER_MASK) return false;
   if (edition == 8 && (s.ra_epoch < -128 || s.ra_epoch > 127 || s.dec_epoch < -128 || s.dec_epoch > 127)) return false;
@@ -137,15 +137,15 @@ bool encode_tycho_record(std::vector<uint8_t>& out, const TYCHO_STAR& s, int edi
   return true;
 }
 
-TychoDataSet::TychoDataSet(int edition, TYCHO_LEVEL_CUTS cuts) : edition_(edition), cuts_(cuts) {}
+TychoDataSet::TychoDataSet(int edition, TychoLevelCuts cuts) : edition_(edition), cuts_(cuts) {}
 
-bool TychoDataSet::add_star(const TYCHO_STAR& s) {
+bool TychoDataSet::add_star(const TychoStar& s) {
   int32_t where[4];
   if (gsc_region_locate(s.region, where) < 0) return false;
   std::vector<uint8_t> record;
   if (!encode_tycho_record(record, s, edition_)) return false;
   // The level cut is taken on the magnitude the files give.
-  TYCHO_STAR decoded;
+  TychoStar decoded;
   decode_compressed_star_record(record.data(), &decoded, edition_);
   const int32_t ra = int32_t(s.ra / 100), dec = int32_t(s.dec / 100) - 9000000;
   const int numbers[5] = {s.region, where[1], where[1], tile_of(ra, dec, 6), tile_of(ra, dec, 4)};

@@ -25,29 +25,29 @@ namespace datagen {
 // (rounded).  False, with nothing appended, when a value does not fit its
 // field (a PPM, HD or SAO number above 24 bits, a HIP number above 20 bits,
 // an epoch code beyond a byte, a spectral character above 127).
-bool encode_tycho_record(std::vector<uint8_t>& out, const TYCHO_STAR& star, int edition);
+bool encode_tycho_record(std::vector<uint8_t>& out, const TychoStar& star, int edition);
 
 // The 6-bit code whose expanded value (expand_error_code) is nearest to v.
 int compress_error_code(int v);
 
 // Each level holds every star not fainter (magnitude in hundredths) than
 // its cut.
-struct TYCHO_LEVEL_CUTS {
+struct TychoLevelCuts {
   int16_t magnitude[5];
 };
-constexpr TYCHO_LEVEL_CUTS ALL_STARS_AT_EVERY_LEVEL = {{32767, 32767, 32767, 32767, 32767}};
+constexpr TychoLevelCuts ALL_STARS_AT_EVERY_LEVEL = {{32767, 32767, 32767, 32767, 32767}};
 
 // The stars of a data set, cut into the pieces of the five levels.
 class TychoDataSet {
  public:
-  explicit TychoDataSet(int edition = 8, TYCHO_LEVEL_CUTS cuts = ALL_STARS_AT_EVERY_LEVEL);
+  explicit TychoDataSet(int edition = 8, TychoLevelCuts cuts = ALL_STARS_AT_EVERY_LEVEL);
   // Adds a star to the pieces it belongs to: level 0 by its GSC region
   // (1..9537, the small region that holds it), levels 1 and 2 by that
   // region's large region, levels 3 and 4 by the tile of the 6-band and the
   // 4-band tiling that holds its position.  Stars keep the order in which
   // they are added.  False when the star cannot be coded or its region is
   // not a small region.
-  bool add_star(const TYCHO_STAR& star);
+  bool add_star(const TychoStar& star);
   // Adds bytes as they stand to the end of a piece (damaged data for tests).
   void append_raw(int level, int number, const std::vector<uint8_t>& bytes);
   // Pieces of level 1..4 that hold no star (the layer reads an empty piece
@@ -65,7 +65,7 @@ class TychoDataSet {
 
  private:
   int edition_;
-  TYCHO_LEVEL_CUTS cuts_;
+  TychoLevelCuts cuts_;
   // level -> piece number -> bytes
   std::map<int, std::vector<uint8_t>> pieces_[5];
   size_t counts_[5] = {};

@@ -8,7 +8,7 @@
 
 namespace datagen {
 
-std::string tdf_record(const TDF_OBJECT& o) {
+std::string tdf_record(const TdfObject& o) {
   // Sexagesimal parts from the rounded seconds, so that 59.95 s carries.
   const long ra_tenths = std::lround(std::fmod(std::fmod(o.ra_hours, 24.0) + 24.0, 24.0) * 36000.0) % 864000;
   const long dec_seconds = std::lround(std::fabs(o.dec_degrees) * 3600.0);
@@ -25,20 +25,20 @@ std::string tdf_record(const TDF_OBJECT& o) {
   return line;
 }
 
-std::vector<TDF_OBJECT> sorted_tdf_objects(std::vector<TDF_OBJECT> objects, int sort) {
+std::vector<TdfObject> sorted_tdf_objects(std::vector<TdfObject> objects, int sort) {
   const auto by = [&](auto key) {
-    std::stable_sort(objects.begin(), objects.end(), [&](const TDF_OBJECT& a, const TDF_OBJECT& b) { return key(a) < key(b); });
+    std::stable_sort(objects.begin(), objects.end(), [&](const TdfObject& a, const TdfObject& b) { return key(a) < key(b); });
   };
-  if (sort == 1) by([](const TDF_OBJECT& o) { return o.ra_hours; });
-  if (sort == -1) by([](const TDF_OBJECT& o) { return -o.ra_hours; });
-  if (sort == 2) by([](const TDF_OBJECT& o) { return -o.dec_degrees; });
-  if (sort == -2) by([](const TDF_OBJECT& o) { return o.dec_degrees; });
+  if (sort == 1) by([](const TdfObject& o) { return o.ra_hours; });
+  if (sort == -1) by([](const TdfObject& o) { return -o.ra_hours; });
+  if (sort == 2) by([](const TdfObject& o) { return -o.dec_degrees; });
+  if (sort == -2) by([](const TdfObject& o) { return o.dec_degrees; });
   return objects;
 }
 
-std::vector<uint8_t> tdf_data_file(const std::vector<TDF_OBJECT>& objects, TDF_RECORD_FORM form) {
+std::vector<uint8_t> tdf_data_file(const std::vector<TdfObject>& objects, TdfRecordForm form) {
   std::vector<std::string> records;
-  for (const TDF_OBJECT& o : objects) records.push_back(tdf_record(o));
+  for (const TdfObject& o : objects) records.push_back(tdf_record(o));
   if (form == TDF_COMPRESSED_RECORDS) return encode_compressed_text_file(records);
   std::vector<uint8_t> bytes;
   for (std::string r : records) {
@@ -49,7 +49,7 @@ std::vector<uint8_t> tdf_data_file(const std::vector<TDF_OBJECT>& objects, TDF_R
   return bytes;
 }
 
-std::string tdf_definition(const TDF_DEFINITION_TEXT& d) {
+std::string tdf_definition(const TdfDefinitionText& d) {
   std::string t;
   t += "title " + d.title + "\n";
   t += "file " + d.data_file + "\n";

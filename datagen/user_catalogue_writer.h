@@ -16,7 +16,7 @@
 
 namespace datagen {
 
-struct TDF_OBJECT {
+struct TdfObject {
   std::string name;
   double ra_hours = 0.0;
   double dec_degrees = 0.0;
@@ -27,36 +27,36 @@ struct TDF_OBJECT {
   char kind = ' ';  // free letter at column 56
 };
 
-enum TDF_RECORD_FORM { TDF_TEXT_RECORDS, TDF_FIXED_RECORDS, TDF_COMPRESSED_RECORDS };
+enum TdfRecordForm { TDF_TEXT_RECORDS, TDF_FIXED_RECORDS, TDF_COMPRESSED_RECORDS };
 
 // The length of a fixed-length record the writer makes.
 constexpr int TDF_WRITER_RECORD_LENGTH = 58;
 
 // One record in the writer's columns (without a line end).
-std::string tdf_record(const TDF_OBJECT& object);
+std::string tdf_record(const TdfObject& object);
 
 // The objects in a sort order of the definitions: 0 as given, 1 by
 // increasing RA, -1 by decreasing RA, 2 by decreasing declination, -2 by
 // increasing declination.
-std::vector<TDF_OBJECT> sorted_tdf_objects(std::vector<TDF_OBJECT> objects, int sort);
+std::vector<TdfObject> sorted_tdf_objects(std::vector<TdfObject> objects, int sort);
 
 // The bytes of a data file of the objects, in the order given: text lines
 // (LF), records of TDF_WRITER_RECORD_LENGTH bytes, or a compressed text file.
-std::vector<uint8_t> tdf_data_file(const std::vector<TDF_OBJECT>& objects, TDF_RECORD_FORM form);
+std::vector<uint8_t> tdf_data_file(const std::vector<TdfObject>& objects, TdfRecordForm form);
 
 // What a definition written by tdf_definition says beyond the columns.
-struct TDF_DEFINITION_TEXT {
+struct TdfDefinitionText {
   std::string title;
   std::string data_file;
   int shown = 1;
   int sort = 0;
-  TDF_RECORD_FORM form = TDF_TEXT_RECORDS;
+  TdfRecordForm form = TDF_TEXT_RECORDS;
   std::string type = "type 4";  // the "type" line
   std::string prefix;           // "pref" text, none when empty
   std::vector<std::string> extra_lines;  // written before "end" (options, templates)
 };
 
 // The text of one definition in the writer's columns, ending with "end".
-std::string tdf_definition(const TDF_DEFINITION_TEXT& d);
+std::string tdf_definition(const TdfDefinitionText& d);
 
 }  // namespace datagen

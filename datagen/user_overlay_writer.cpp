@@ -26,35 +26,35 @@ std::string uov_angle(double angle) {
   return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF), static_cast<char>((v >> 16) & 0xFF)};
 }
 
-std::string uov_point(const UOV_POINT& p) { return uov_angle(p.first) + uov_angle(p.second); }
+std::string uov_point(const UovPoint& p) { return uov_angle(p.first) + uov_angle(p.second); }
 
 std::string uov_name(const std::string& name) { return "n " + name + "\n"; }
 std::string uov_remark(const std::string& text) { return "r " + text + "\n"; }
 
-std::string uov_polyline(char kind, int code, const std::vector<UOV_POINT>& points, bool shown) {
+std::string uov_polyline(char kind, int code, const std::vector<UovPoint>& points, bool shown) {
   std::string out = line(kind, shown, code_field(code) + " " + std::to_string(points.size()));
-  for (const UOV_POINT& p : points) out += uov_point(p);
+  for (const UovPoint& p : points) out += uov_point(p);
   return out;
 }
 
-std::string uov_track(int code, const std::vector<UOV_POINT>& points, int k, double first_jd, double step, int m,
+std::string uov_track(int code, const std::vector<UovPoint>& points, int k, double first_jd, double step, int m,
                       bool shown) {
   char fields[96];
   std::snprintf(fields, sizeof fields, " %zu %d %.7f %.9f %d", points.size(), k, first_jd, step, m);
   std::string out = line('x', shown, code_field(code) + fields);
-  for (const UOV_POINT& p : points) out += uov_point(p);
+  for (const UovPoint& p : points) out += uov_point(p);
   return out;
 }
 
-std::string uov_star(int hundredths, const UOV_POINT& p, bool shown) {
+std::string uov_star(int hundredths, const UovPoint& p, bool shown) {
   return line('s', shown, "0" + std::to_string(hundredths)) + uov_point(p);
 }
 
-std::string uov_text(int code, const std::string& text, const UOV_POINT& p, bool shown) {
+std::string uov_text(int code, const std::string& text, const UovPoint& p, bool shown) {
   return line('t', shown, code_field(code) + " " + text) + uov_point(p);
 }
 
-std::string uov_circle(int code, const UOV_POINT& centre, double radius, bool shown) {
+std::string uov_circle(int code, const UovPoint& centre, double radius, bool shown) {
   return line('e', shown, code_field(code)) + uov_point(centre) + uov_angle(radius);
 }
 

@@ -12,21 +12,21 @@ int32_t usno_magnitude_word(int red, int blue, int field, int quality, bool flag
   return static_cast<int32_t>(flagged ? -a : a);
 }
 
-USNO_RECORD usno_star(double ra_degrees, double dec_degrees, int32_t magnitude_word) {
-  return USNO_RECORD{static_cast<uint32_t>(std::llround(ra_degrees * USNO_UNITS_PER_DEGREE)),
+UsnoRecord usno_star(double ra_degrees, double dec_degrees, int32_t magnitude_word) {
+  return UsnoRecord{static_cast<uint32_t>(std::llround(ra_degrees * USNO_UNITS_PER_DEGREE)),
                      static_cast<uint32_t>(std::llround((dec_degrees + 90.0) * USNO_UNITS_PER_DEGREE)),
                      magnitude_word};
 }
 
-void encode_usno_record(uint8_t out[USNO_RECORD_BYTES], const USNO_RECORD& r) {
+void encode_usno_record(uint8_t out[USNO_RECORD_BYTES], const UsnoRecord& r) {
   const uint32_t words[3] = {r.ra, r.spd, static_cast<uint32_t>(r.mag)};
   for (int w = 0; w < 3; ++w)
     for (int i = 0; i < 4; ++i) out[4 * w + i] = static_cast<uint8_t>(words[w] >> (24 - 8 * i));
 }
 
-std::string usno_records_bytes(const std::vector<USNO_RECORD>& records) {
+std::string usno_records_bytes(const std::vector<UsnoRecord>& records) {
   std::string out;
-  for (const USNO_RECORD& r : records) {
+  for (const UsnoRecord& r : records) {
     uint8_t bytes[USNO_RECORD_BYTES];
     encode_usno_record(bytes, r);
     out.append(reinterpret_cast<const char*>(bytes), USNO_RECORD_BYTES);
@@ -34,14 +34,14 @@ std::string usno_records_bytes(const std::vector<USNO_RECORD>& records) {
   return out;
 }
 
-int usno_zone_of(const USNO_RECORD& r) {
+int usno_zone_of(const UsnoRecord& r) {
   return std::clamp(static_cast<int>(r.spd / USNO_ZONE_SPD), 0, USNO_ZONE_COUNT - 1);
 }
 
-UsnoCatalogueSet::UsnoCatalogueSet(std::vector<USNO_RECORD> stars) : zones_(USNO_ZONE_COUNT) {
-  for (const USNO_RECORD& r : stars) zones_[static_cast<size_t>(usno_zone_of(r))].push_back(r);
+UsnoCatalogueSet::UsnoCatalogueSet(std::vector<UsnoRecord> stars) : zones_(USNO_ZONE_COUNT) {
+  for (const UsnoRecord& r : stars) zones_[static_cast<size_t>(usno_zone_of(r))].push_back(r);
   for (auto& zone : zones_)
-    std::stable_sort(zone.begin(), zone.end(), [](const USNO_RECORD& a, const USNO_RECORD& b) { return a.ra < b.ra; });
+    std::stable_sort(zone.begin(), zone.end(), [](const UsnoRecord& a, const UsnoRecord& b) { return a.ra < b.ra; });
 }
 
 std::string UsnoCatalogueSet::index_bytes(int bins) const {
@@ -51,7 +51,7 @@ std::string UsnoCatalogueSet::index_bytes(int bins) const {
     for (int b = 0; b <= bins; ++b) {
       const uint32_t start = width * static_cast<uint32_t>(b);
       const auto first = std::lower_bound(zone.begin(), zone.end(), start,
-                                          [](const USNO_RECORD& r, uint32_t ra) { return r.ra < ra; });
+                                          [](const UsnoRecord& r, uint32_t ra) { return r.ra < ra; });
       const uint32_t v = b == bins ? static_cast<uint32_t>(zone.size()) : static_cast<uint32_t>(first - zone.begin());
       for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
     }
@@ -65,7 +65,7 @@ std::string UsnoCatalogueSet::acc_bytes(int z) const {
   for (int k = 0; k < USNO_ACC_BANDS; ++k) {
     const uint32_t low = static_cast<uint32_t>(USNO_ACC_BAND_RA) * static_cast<uint32_t>(k);
     const uint32_t high = low + static_cast<uint32_t>(USNO_ACC_BAND_RA);
-    auto below = [](const USNO_RECORD& r, uint32_t ra) { return r.ra < ra; };
+    auto below = [](const UsnoRecord& r, uint32_t ra) { return r.ra < ra; };
     const long first = std::lower_bound(zone.begin(), zone.end(), low, below) - zone.begin();
     const long end = k + 1 == USNO_ACC_BANDS ? static_cast<long>(zone.size())
                                              : std::lower_bound(zone.begin(), zone.end(), high, below) - zone.begin();

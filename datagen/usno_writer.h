@@ -18,21 +18,21 @@ namespace datagen {
 int32_t usno_magnitude_word(int red, int blue, int field = 0, int quality = 0, bool flagged = false);
 
 // A star at true RA and Dec in degrees.
-USNO_RECORD usno_star(double ra_degrees, double dec_degrees, int32_t magnitude_word);
+UsnoRecord usno_star(double ra_degrees, double dec_degrees, int32_t magnitude_word);
 
 // The 12 big-endian bytes of a record.
-void encode_usno_record(uint8_t out[USNO_RECORD_BYTES], const USNO_RECORD& r);
-std::string usno_records_bytes(const std::vector<USNO_RECORD>& records);
+void encode_usno_record(uint8_t out[USNO_RECORD_BYTES], const UsnoRecord& r);
+std::string usno_records_bytes(const std::vector<UsnoRecord>& records);
 
 // The zone a star's SPD falls in (0..23).
-int usno_zone_of(const USNO_RECORD& r);
+int usno_zone_of(const UsnoRecord& r);
 
 // A catalogue as written: each zone's records sorted by RA.
 class UsnoCatalogueSet {
  public:
-  explicit UsnoCatalogueSet(std::vector<USNO_RECORD> stars);
+  explicit UsnoCatalogueSet(std::vector<UsnoRecord> stars);
 
-  const std::vector<USNO_RECORD>& zone(int z) const { return zones_[static_cast<size_t>(z)]; }
+  const std::vector<UsnoRecord>& zone(int z) const { return zones_[static_cast<size_t>(z)]; }
   // The RA-bin index for nb bins: entry (nb + 1) z + b is the first record
   // of zone z whose RA lies in bin b or later, entry (nb + 1) z + nb the
   // zone's record count.
@@ -49,7 +49,7 @@ class UsnoCatalogueSet {
   bool write_zones(const std::filesystem::path& folder, uint32_t zone_mask = 0xFFFFFF, bool with_acc = false) const;
 
  private:
-  std::vector<std::vector<USNO_RECORD>> zones_;
+  std::vector<std::vector<UsnoRecord>> zones_;
 };
 
 // Writes bytes to a file, making its folder; false on failure.

@@ -190,16 +190,16 @@ void day_number_to_persian(long n, int* day, int* month, long* year) {
 // equinox.  The equinox comes from the mean equinox of J. Meeus,
 // Astronomical Algorithms (2nd ed.), chapter 27, with the 24 periodic terms
 // of his table 27.C (within a minute over 1951-2050).
-struct EQUINOX_TERM {
+struct EquinoxTerm {
   double a, b, c;
 };
-constexpr EQUINOX_TERM kEquinoxTerms[24] = {
-    {485, 324.96, 1934.136},  {203, 337.23, 32964.467}, {199, 342.08, 20.186},    {182, 27.85, 445267.112},
-    {156, 73.14, 45036.886},  {136, 171.52, 22518.443}, {77, 222.54, 65928.934},  {74, 296.72, 3034.906},
-    {70, 243.58, 9037.513},   {58, 119.81, 33718.147},  {52, 297.17, 150.678},    {50, 21.02, 2281.226},
-    {45, 247.54, 29929.562},  {44, 325.15, 31555.956},  {29, 60.93, 4443.417},    {18, 155.12, 67555.328},
-    {17, 288.79, 4562.452},   {16, 198.04, 62894.029},  {14, 199.76, 31436.921},  {12, 95.39, 14577.848},
-    {12, 287.11, 31931.756},  {12, 320.81, 34777.259},  {9, 227.73, 1222.114},    {8, 15.45, 16859.074},
+constexpr EquinoxTerm kEquinoxTerms[24] = {
+    {485, 324.96, 1934.136}, {203, 337.23, 32964.467}, {199, 342.08, 20.186},   {182, 27.85, 445267.112},
+    {156, 73.14, 45036.886}, {136, 171.52, 22518.443}, {77, 222.54, 65928.934}, {74, 296.72, 3034.906},
+    {70, 243.58, 9037.513},  {58, 119.81, 33718.147},  {52, 297.17, 150.678},   {50, 21.02, 2281.226},
+    {45, 247.54, 29929.562}, {44, 325.15, 31555.956},  {29, 60.93, 4443.417},   {18, 155.12, 67555.328},
+    {17, 288.79, 4562.452},  {16, 198.04, 62894.029},  {14, 199.76, 31436.921}, {12, 95.39, 14577.848},
+    {12, 287.11, 31931.756}, {12, 320.81, 34777.259},  {9, 227.73, 1222.114},   {8, 15.45, 16859.074},
 };
 // Paris Observatory, 2 deg 20' 14" east, as a fraction of a day.
 constexpr double kParisLongitudeDays = (2.0 + 20.0 / 60.0 + 14.0 / 3600.0) / 360.0;
@@ -219,7 +219,7 @@ long french_new_year(long y) {
   const double w = (35999.373 * T - 2.47) * deg;
   const double dl = 1.0 + 0.0334 * std::cos(w) + 0.0007 * std::cos(2.0 * w);
   double s = 0.0;
-  for (const EQUINOX_TERM& t : kEquinoxTerms) s += t.a * std::cos((t.b + t.c * T) * deg);
+  for (const EquinoxTerm& t : kEquinoxTerms) s += t.a * std::cos((t.b + t.c * T) * deg);
   const double jde = jde0 + 0.00001 * s / dl;
   const double ut = jde - delta_t(jde) / epochs::SECONDS_PER_DAY;
   return static_cast<long>(std::floor(ut + kParisLongitudeDays + 0.5));

@@ -17,7 +17,7 @@ constexpr size_t kMaxYears = 4000;
 constexpr long kMaxDayNumber = 100000000L;
 constexpr long kMaxRunningYear = 1000000L;
 
-std::vector<CHINESE_YEAR> table;
+std::vector<ChineseYear> table;
 int last_leap_place = 0;
 
 // Reads a decimal number (optionally signed) at p, moving p behind it; false
@@ -56,7 +56,7 @@ bool line_end(const char*& p) {
   return *p == '\0';
 }
 
-bool read_year(const char*& p, CHINESE_YEAR* y) {
+bool read_year(const char*& p, ChineseYear* y) {
   long running = 0, first = 0, leap = 0;
   if (!read_number(p, kMaxRunningYear, &running) || !skip_blanks(p)) return false;
   if (!read_number(p, kMaxDayNumber, &first) || !skip_blanks(p)) return false;
@@ -86,12 +86,12 @@ int load_chinese_calendar(const char* text) {
   if (std::strncmp(text, kHeader, header) != 0) return -1;
   const char* p = text + header;
   if (!line_end(p)) return -1;
-  std::vector<CHINESE_YEAR> years;
+  std::vector<ChineseYear> years;
   while (*p) {
-    CHINESE_YEAR y{};
+    ChineseYear y{};
     if (years.size() == kMaxYears || !read_year(p, &y)) return -1;
     if (!years.empty()) {
-      const CHINESE_YEAR& before = years.back();
+      const ChineseYear& before = years.back();
       long end = before.first_day;
       for (int k = 0; k < before.month_count; ++k) end += before.lengths[k];
       if (y.running_year != before.running_year + 1 || y.first_day != end) return -1;
@@ -108,7 +108,7 @@ int chinese_leap_month() { return last_leap_place; }
 void chinese_table_span(long* first, long* end) {
   *first = *end = 0;
   if (table.empty()) return;
-  const CHINESE_YEAR& last = table.back();
+  const ChineseYear& last = table.back();
   *first = table.front().first_day;
   *end = last.first_day;
   for (int k = 0; k < last.month_count; ++k) *end += last.lengths[k];
@@ -126,7 +126,7 @@ int day_number_to_chinese(long n, int* day, int* month, long* year) {
   if (i >= table.size()) i = table.size() - 1;
   while (i > 0 && table[i].first_day > n) --i;
   while (i + 1 < table.size() && table[i + 1].first_day <= n) ++i;
-  const CHINESE_YEAR& y = table[i];
+  const ChineseYear& y = table[i];
   long d = n - y.first_day;
   int m = 0;
   while (m + 1 < y.month_count && d >= y.lengths[m]) d -= y.lengths[m++];
@@ -147,11 +147,11 @@ void chinese_year_stem_branch(long running_year, int* stem, int* branch) {
   *branch = static_cast<int>(((running_year - 1) % 12 + 12) % 12);
 }
 
-std::string chinese_table_text(const CHINESE_YEAR* years, size_t count) {
+std::string chinese_table_text(const ChineseYear* years, size_t count) {
   std::string text = kHeader;
   text += "\r\n";
   for (size_t i = 0; i < count; ++i) {
-    const CHINESE_YEAR& y = years[i];
+    const ChineseYear& y = years[i];
     char line[80];
     std::snprintf(line, sizeof line, "%ld %ld %d ", y.running_year, y.first_day, y.leap_place);
     text += line;

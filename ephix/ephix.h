@@ -277,12 +277,12 @@ int pluto_position(const uint8_t* buffer, double out[3], double T, int threshold
 // ---------------------------------------------------------------- PS-1996 series
 
 // One opened PS-1996 series of a body for a span of dates.
-struct PS1996_SERIES;
+struct Ps1996Series;
 
 // 36: opens the series of body (1..9) that covers the TD date jd from
 // `file` (null: "vsop\ps_1996.dat" under the current folder).  The series,
 // or null when the file, the body or the date is not covered.
-PS1996_SERIES* ps1996_open(const char* file, double jd, int body);
+Ps1996Series* ps1996_open(const char* file, double jd, int body);
 // Whether the last ps1996_open of the file found it there as a plain file
 // (whatever it held), without looking at the file again: a caller that
 // makes the file available when it is missing need not look for it after
@@ -297,9 +297,9 @@ bool ps1996_may_hold(const char* file, int body);
 // 32: out = the body's heliocentric rectangular position (AU), equatorial
 // J2000, at the TD date jd.  0, or nonzero when jd lies outside the piece
 // of the series that 36 opened (the 2000 days about its date).
-int ps1996_evaluate(double jd, const PS1996_SERIES* series, double out[3], int flags);
+int ps1996_evaluate(double jd, const Ps1996Series* series, double out[3], int flags);
 // 64: frees a series from 36 (null is allowed).
-void ps1996_free(PS1996_SERIES* series);
+void ps1996_free(Ps1996Series* series);
 
 // ---------------------------------------------------------------- Moon
 
@@ -311,7 +311,7 @@ int elp82_moon(const char* file, double T, int unused1, int unused2, double out[
 
 // The short Moon theory for one T: its fundamental arguments (radians:
 // L', D, M, M', F, A1, A2, A3) and the results they give.
-struct MOON_ARGUMENTS {
+struct MoonArguments {
   double T;
   double values[8];
   double latitude;     // degrees
@@ -320,12 +320,12 @@ struct MOON_ARGUMENTS {
 };
 // 37: the fundamental arguments for T in Julian centuries of TD, and from
 // them the Moon's place, which 38 and 39 then return.
-void moon_arguments(double T, MOON_ARGUMENTS* arguments);
+void moon_arguments(double T, MoonArguments* arguments);
 // 38: the Moon's geocentric ecliptic latitude of date in degrees.
-double moon_latitude(const MOON_ARGUMENTS* arguments);
+double moon_latitude(const MoonArguments* arguments);
 // 39: the Moon's geocentric ecliptic longitude of date in degrees; the
 // distance of the centres in km goes to *distance_km when it is not null.
-double moon_longitude(const MOON_ARGUMENTS* arguments, double* distance_km);
+double moon_longitude(const MoonArguments* arguments, double* distance_km);
 
 // ---------------------------------------------------------------- satellites
 
@@ -403,9 +403,9 @@ int load_ut1_table(const char* text, size_t size);
 // measured and predicted days), EOP_C04 the EOP C04 series (its 14 and 20
 // layouts).  The days must follow one another and keep the table's bounds.
 // 0, or -1 when the text is not such a series (then there is no table).
-enum EOP_FORM { EOP_FINALS, EOP_C04 };
+enum EopForm { EOP_FINALS, EOP_C04 };
 inline constexpr size_t EOP_TABLE_MAX_BYTES = 32u << 20;
-int load_eop_table(const char* text, size_t size, EOP_FORM form);
+int load_eop_table(const char* text, size_t size, EopForm form);
 // The MJD of the table's last day; -1 without a table.  Later dates take
 // that day's value.
 long ut1_table_last_mjd();
@@ -501,7 +501,7 @@ void chinese_year_stem_branch(long running_year, int* stem, int* branch);
 void chinese_table_span(long* first, long* end);
 
 // One Chinese year as the table holds it.
-struct CHINESE_YEAR {
+struct ChineseYear {
   long running_year;
   long first_day;  // day number of the first day of month 1
   int leap_place;  // 0, or 2..13
@@ -509,7 +509,7 @@ struct CHINESE_YEAR {
   int lengths[13];  // 29 or 30
 };
 // The table text of the years (the header line first, CR LF line ends).
-std::string chinese_table_text(const CHINESE_YEAR* years, size_t count);
+std::string chinese_table_text(const ChineseYear* years, size_t count);
 
 constexpr int DATE_TEXT_JULIAN = 1;
 constexpr int DATE_TEXT_SECONDS = 2;
@@ -597,12 +597,12 @@ void earth_axes_at_moment(double jd, double m[3][3]);
 // the errors against the whole series: 0.37 mas in longitude and 0.12 mas
 // in obliquity over 1900-2100), and the complementary terms of the equation
 // of the equinoxes of at least 10 microarcseconds; radians.
-struct SHORT_NUTATION {
+struct ShortNutation {
   double dpsi;
   double deps;
   double complementary;
 };
-SHORT_NUTATION short_nutation(double tt);
+ShortNutation short_nutation(double tt);
 // out = m v with the matrix of jd (out may be v); inverse 1: m^T v (J2000
 // to TEME).
 void teme_to_j2000(double jd, const double v[3], double out[3], int inverse);
@@ -628,12 +628,12 @@ constexpr int SKY_WORK_VALUES = 42;
 constexpr size_t SKY_BRIGHTNESS_BLOCK_BYTES = 528;
 // 16's result when there is none (no target set, or no finite value).
 constexpr double SKY_NO_RESULT = 99.0;
-enum SKY_WORK_INDEX {
-  SKY_WORK_EXTINCTION = 0,   // 5: total extinction coefficient, magnitudes per airmass
-  SKY_WORK_RAYLEIGH = 5,     // 5: its parts
-  SKY_WORK_AEROSOL = 10,     // 5
-  SKY_WORK_OZONE = 15,       // 5
-  SKY_WORK_WATER = 20,       // 5
+enum SkyWorkIndex {
+  SKY_WORK_EXTINCTION = 0,    // 5: total extinction coefficient, magnitudes per airmass
+  SKY_WORK_RAYLEIGH = 5,      // 5: its parts
+  SKY_WORK_AEROSOL = 10,      // 5
+  SKY_WORK_OZONE = 15,        // 5
+  SKY_WORK_WATER = 20,        // 5
   SKY_WORK_GAS_AIRMASS = 25,  // of the target, for the gases
   SKY_WORK_AEROSOL_AIRMASS = 26,
   SKY_WORK_OZONE_AIRMASS = 27,
@@ -641,7 +641,7 @@ enum SKY_WORK_INDEX {
   SKY_WORK_SUN_AIRMASS = 29,
   SKY_WORK_TARGET_EXTINCTION = 30,  // 5: magnitudes towards the target
 };
-struct SKY_BRIGHTNESS_BLOCK {
+struct SkyBrightnessBlock {
   double moon_zenith;
   double sun_zenith;
   double moon_sun_angle;
@@ -660,17 +660,17 @@ struct SKY_BRIGHTNESS_BLOCK {
   double limiting_magnitude;
   double nanolamberts[SKY_BANDS];
 };
-void encode_sky_brightness_block(const SKY_BRIGHTNESS_BLOCK& block, uint8_t out[SKY_BRIGHTNESS_BLOCK_BYTES]);
-void decode_sky_brightness_block(const uint8_t in[SKY_BRIGHTNESS_BLOCK_BYTES], SKY_BRIGHTNESS_BLOCK* block);
+void encode_sky_brightness_block(const SkyBrightnessBlock& block, uint8_t out[SKY_BRIGHTNESS_BLOCK_BYTES]);
+void decode_sky_brightness_block(const uint8_t in[SKY_BRIGHTNESS_BLOCK_BYTES], SkyBrightnessBlock* block);
 // 58: the extinction coefficients of the site and season (offsets 0-64).
-void sky_brightness_setup(SKY_BRIGHTNESS_BLOCK* block);
+void sky_brightness_setup(SkyBrightnessBlock* block);
 // 18: the airmasses towards the target, the Moon and the Sun.
-void sky_brightness_airmass(SKY_BRIGHTNESS_BLOCK* block);
+void sky_brightness_airmass(SkyBrightnessBlock* block);
 // 15: the extinction towards the target per band.
-void sky_brightness_extinction(SKY_BRIGHTNESS_BLOCK* block);
+void sky_brightness_extinction(SkyBrightnessBlock* block);
 // 16: the sky brightness per band (night sky, moonlight, and the smaller of
 // twilight and daylight) and the limiting magnitude, which it returns.
-double sky_brightness_result(SKY_BRIGHTNESS_BLOCK* block);
+double sky_brightness_result(SkyBrightnessBlock* block);
 
 // 20: the sequence number of a variable star's letters within its
 // constellation: R .. Z = 1 .. 9, RR .. RZ, SS .. SZ, ..., ZZ = 10 .. 54,

@@ -250,7 +250,7 @@ void site_earth_frame(double jd, EarthFrame* f) {
   }
   double gamb = 0.0, phib = 0.0, psib = 0.0, epsa = 0.0;
   eraPfw06(tt, 0.0, &gamb, &phib, &psib, &epsa);
-  const SHORT_NUTATION n = short_nutation(tt);
+  const ShortNutation n = short_nutation(tt);
   // The adjustments of the IAU 2000A nutation to the IAU 2006 precession.
   const double fj2 = -2.7774e-6 * t;
   const double dpsi = n.dpsi * (1.0 + 0.4697e-6 + fj2);

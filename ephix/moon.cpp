@@ -288,7 +288,7 @@ constexpr LatitudeTerm TABLE_47B[] = {
     {1, 0, 1, -1, -164},   {4, 0, 1, -1, 132},    {1, 0, -1, -1, -119},  {4, -1, 0, -1, 115},   {2, -2, 0, 1, 107},
 };
 
-// The slots of MOON_ARGUMENTS::values, radians.
+// The slots of MoonArguments::values, radians.
 enum { ARG_L = 0, ARG_D, ARG_M, ARG_MP, ARG_F, ARG_A1, ARG_A2, ARG_A3 };
 
 // The factor E of the terms in the Sun's mean anomaly M, once per |M|.
@@ -298,7 +298,7 @@ double eccentricity_factor(double T, int m) {
   return k == 0 ? 1.0 : (k == 1 ? e : e * e);
 }
 
-double term_angle(const MOON_ARGUMENTS* a, int d, int m, int mp, int f) {
+double term_angle(const MoonArguments* a, int d, int m, int mp, int f) {
   return d * a->values[ARG_D] + m * a->values[ARG_M] + mp * a->values[ARG_MP] + f * a->values[ARG_F];
 }
 
@@ -307,7 +307,7 @@ double radians_of(double degrees) { return angles::wrap_360(degrees) * angles::R
 // f(term, sine, cosine) for each term of a table in its order, the sines
 // and cosines of their arguments two at a time (series_trig).
 template <typename Term, size_t N, typename F>
-void for_each_term(const MOON_ARGUMENTS* a, const Term (&table)[N], F&& f) {
+void for_each_term(const MoonArguments* a, const Term (&table)[N], F&& f) {
   for (size_t i = 0; i < N; i += 2) {
     const Term& t0 = table[i];
     const Term& t1 = table[i + 1 < N ? i + 1 : i];
@@ -320,7 +320,7 @@ void for_each_term(const MOON_ARGUMENTS* a, const Term (&table)[N], F&& f) {
 }
 
 // Table 47.B and the additive terms: the latitude in degrees.
-double sum_latitude(const MOON_ARGUMENTS* a) {
+double sum_latitude(const MoonArguments* a) {
   const double* v = a->values;
   double sum = 0.0;
   for_each_term(a, TABLE_47B, [&](const LatitudeTerm& t, double sine, double) {
@@ -334,7 +334,7 @@ double sum_latitude(const MOON_ARGUMENTS* a) {
 
 // Table 47.A and the additive terms: the longitude in degrees and the
 // distance in km.
-double sum_longitude(const MOON_ARGUMENTS* a, double* distance_km) {
+double sum_longitude(const MoonArguments* a, double* distance_km) {
   const double* v = a->values;
   double sum_l = 0.0, sum_r = 0.0;
   for_each_term(a, TABLE_47A, [&](const LongitudeTerm& t, double sine, double cosine) {
@@ -349,8 +349,8 @@ double sum_longitude(const MOON_ARGUMENTS* a, double* distance_km) {
 
 }  // namespace
 
-void moon_arguments(double T, MOON_ARGUMENTS* arguments) {
-  *arguments = MOON_ARGUMENTS{};
+void moon_arguments(double T, MoonArguments* arguments) {
+  *arguments = MoonArguments{};
   arguments->T = T;
   double T2 = T * T, T3 = T2 * T, T4 = T3 * T;
   double* v = arguments->values;
@@ -370,9 +370,9 @@ void moon_arguments(double T, MOON_ARGUMENTS* arguments) {
   arguments->longitude = sum_longitude(arguments, &arguments->distance_km);
 }
 
-double moon_latitude(const MOON_ARGUMENTS* a) { return a->latitude; }
+double moon_latitude(const MoonArguments* a) { return a->latitude; }
 
-double moon_longitude(const MOON_ARGUMENTS* a, double* distance_km) {
+double moon_longitude(const MoonArguments* a, double* distance_km) {
   if (distance_km) *distance_km = a->distance_km;
   return a->longitude;
 }

@@ -20,17 +20,17 @@
 namespace ephix {
 namespace {
 
-struct LUNISOLAR_TERM {
+struct LunisolarTerm {
   double n[5];  // multipliers of l, l', F, D, Omega
   double c[6];  // psi: sin, t sin, cos; eps: cos, t cos, sin (0.1 uas)
 };
 
-struct PLANETARY_TERM {
+struct PlanetaryTerm {
   double n[14];
   double c[4];  // psi: sin, cos; eps: sin, cos (0.1 uas)
 };
 
-struct COMPLEMENTARY_TERM {
+struct ComplementaryTerm {
   double n[5];
   double c[2];  // sin, cos (arcseconds)
 };
@@ -42,8 +42,8 @@ constexpr double kRadiansPerUnit = 1e-7 * angles::RADIANS_PER_ARCSECOND;  // 0.1
 using series_trig::double2;
 
 // The argument of a pair of terms: the multipliers times the arguments.
-template <typename TERM, size_t M>
-[[gnu::always_inline]] inline double2 pair_argument(const TERM& a, const TERM& b, const double (&args)[M]) {
+template <typename Term, size_t M>
+[[gnu::always_inline]] inline double2 pair_argument(const Term& a, const Term& b, const double (&args)[M]) {
   double2 x = {0.0, 0.0};
   for (size_t k = 0; k < M; ++k) x += double2{a.n[k], b.n[k]} * args[k];
   return x;
@@ -54,8 +54,8 @@ template <typename TERM, size_t M>
 // coefficients.  An odd last term is paired with itself and counted once.
 // With kQuads (inlined into a function built for 256-bit vectors) the sines
 // and cosines of two pairs are taken at once, lane by lane the same.
-template <bool kQuads, typename TERM, size_t N, size_t M, typename ADD>
-[[gnu::always_inline]] inline void for_each_pair(const TERM (&terms)[N], const double (&args)[M], ADD add) {
+template <bool kQuads, typename Term, size_t N, size_t M, typename Add>
+[[gnu::always_inline]] inline void for_each_pair(const Term (&terms)[N], const double (&args)[M], Add add) {
   size_t i = 0;
   if constexpr (kQuads) {
     using double4 = double __attribute__((vector_size(32)));
@@ -74,14 +74,14 @@ template <bool kQuads, typename TERM, size_t N, size_t M, typename ADD>
         series_trig::sin_cos(x0, &s0, &c0);
         series_trig::sin_cos(x1, &s1, &c1);
       }
-      const TERM* t = &terms[i];
+      const Term* t = &terms[i];
       add(s0, c0, [t](int k) { return double2{t[0].c[k], t[1].c[k]}; });
       add(s1, c1, [t](int k) { return double2{t[2].c[k], t[3].c[k]}; });
     }
   }
   for (; i < N; i += 2) {
-    const TERM& a = terms[i];
-    const TERM& b = terms[i + 1 < N ? i + 1 : i];
+    const Term& a = terms[i];
+    const Term& b = terms[i + 1 < N ? i + 1 : i];
     const double w = i + 1 < N ? 1.0 : 0.0;
     double2 s, c;
     series_trig::sin_cos(pair_argument(a, b, args), &s, &c);
@@ -90,7 +90,7 @@ template <bool kQuads, typename TERM, size_t N, size_t M, typename ADD>
 }
 
 template <bool kQuads>
-[[gnu::always_inline]] inline SHORT_NUTATION nutation_sums(double tt) {
+[[gnu::always_inline]] inline ShortNutation nutation_sums(double tt) {
   const double t = (tt - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY;
   double delaunay[5];
   for (int i = 0; i < 5; ++i) {
@@ -114,7 +114,7 @@ template <bool kQuads>
     complementary += coefficient(0) * s + coefficient(1) * c;
   });
 
-  SHORT_NUTATION result;
+  ShortNutation result;
   result.dpsi = (psi[0] + psi[1]) * kRadiansPerUnit;
   result.deps = (eps[0] + eps[1]) * kRadiansPerUnit;
   result.complementary = (complementary[0] + complementary[1]) * angles::RADIANS_PER_ARCSECOND;
@@ -122,11 +122,11 @@ template <bool kQuads>
 }
 
 // The same sums with the sines and cosines four at a time.
-__attribute__((target("avx2"))) SHORT_NUTATION nutation_sums_by_quads(double tt) { return nutation_sums<true>(tt); }
+__attribute__((target("avx2"))) ShortNutation nutation_sums_by_quads(double tt) { return nutation_sums<true>(tt); }
 
 }  // namespace
 
-SHORT_NUTATION short_nutation(double tt) {
+ShortNutation short_nutation(double tt) {
   return series_quads::available() ? nutation_sums_by_quads(tt) : nutation_sums<false>(tt);
 }
 

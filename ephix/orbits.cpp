@@ -193,7 +193,7 @@ int solve_kepler(double e, double mean_anomaly, double* true_anomaly, double* r_
 
 // ---------------------------------------------------------------- orbit records
 
-int complete_orbit(ORBIT_ELEMENTS* o, double gm) {
+int complete_orbit(OrbitElements* o, double gm) {
   std::memset(o->p_vector, 0, reinterpret_cast<char*>(&o->abs_magnitude) - reinterpret_cast<char*>(o->p_vector));
   const double q = o->perihelion_distance, e = o->eccentricity;
   if (!finite_all({q, e, gm, o->inclination, o->arg_perihelion, o->ascending_node}) || q <= 0.0 || e < 0.0 || gm <= 0.0)
@@ -225,7 +225,7 @@ int complete_orbit(ORBIT_ELEMENTS* o, double gm) {
   return 0;
 }
 
-double orbit_position(const ORBIT_ELEMENTS* o, double t, double out[3], double velocity[3]) {
+double orbit_position(const OrbitElements* o, double t, double out[3], double velocity[3]) {
   out[0] = out[1] = out[2] = 0.0;
   if (velocity) velocity[0] = velocity[1] = velocity[2] = 0.0;
   if (!(o->gm > 0.0)) return -1.0;
@@ -262,10 +262,10 @@ double unpack_semimajor_axis(uint32_t p) {
   return 4.0 * v - 63.0;
 }
 
-int unpack_asteroid_record(const uint8_t record[PACKED_ASTEROID_BYTES], double epoch, ORBIT_ELEMENTS* o) {
+int unpack_asteroid_record(const uint8_t record[PACKED_ASTEROID_BYTES], double epoch, OrbitElements* o) {
   uint32_t f[6];
   for (int k = 0; k < 6; ++k) f[k] = u32le(record + 4 * k);
-  std::memset(o, 0, offsetof(ORBIT_ELEMENTS, abs_magnitude));
+  std::memset(o, 0, offsetof(OrbitElements, abs_magnitude));
   o->central_body = 0;
   const double a = unpack_semimajor_axis(f[1]);
   const double e = f[2] * 1e-8;
@@ -279,7 +279,7 @@ int unpack_asteroid_record(const uint8_t record[PACKED_ASTEROID_BYTES], double e
   o->inclination = f[5] * 1e-7 * angles::RADIANS_PER_DEGREE;
   o->epoch = epoch;
   if (complete_orbit(o, GM_SUN) != 0) {
-    std::memset(o, 0, offsetof(ORBIT_ELEMENTS, abs_magnitude));
+    std::memset(o, 0, offsetof(OrbitElements, abs_magnitude));
     return -1;
   }
   o->perihelion_jd = epoch - m * angles::RADIANS_PER_DEGREE * o->days_per_radian;
@@ -427,7 +427,7 @@ namespace {
 // them), else the nearer of the two ends, since between passages the
 // distance rises to the aphelion and falls again but never dips.  False
 // when the place of an end cannot be had.
-bool nearest_to_sun(const ORBIT_ELEMENTS& o, double t1, double t2, double* r_min) {
+bool nearest_to_sun(const OrbitElements& o, double t1, double t2, double* r_min) {
   const double q = o.perihelion_distance, e = o.eccentricity;
   double xy[2], r1 = 0.0, r2 = 0.0;
   if (kepler_position(q, e, GM_SUN, t1 - o.perihelion_jd, xy, &r1, nullptr, nullptr) != 0 ||
@@ -539,7 +539,7 @@ int select_now_comets(const char* cometg_path, double year, double limit, std::s
     if (!read_element_numbers(line + 42, &day, &month, &y, &m, &q, &e, &i, &w, &node, &equinox, &h, &slope)) continue;
     bool take = h == 0.0 && slope == 0.0;
     if (!take) {
-      ORBIT_ELEMENTS o{};
+      OrbitElements o{};
       o.perihelion_distance = q;
       o.eccentricity = e;
       if (y < -100000 || y > 100000 || complete_orbit(&o, GM_SUN) != 0) continue;

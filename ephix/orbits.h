@@ -28,7 +28,7 @@
 // The orbit record shared by the solar-system code and this library, 184
 // bytes.  Angles are radians in the ecliptic and equinox of J2000,
 // distances AU, times Julian dates of dynamical time.
-struct ORBIT_ELEMENTS {
+struct OrbitElements {
   double perihelion_jd;        // T
   double perihelion_distance;  // q
   double eccentricity;         // e
@@ -51,7 +51,7 @@ struct ORBIT_ELEMENTS {
   int32_t kind;              // 0 comet magnitude law, 1 asteroid H,G law, 2 space probe
   int32_t central_body;      // body number 0..14 the orbit refers to (0 the Sun)
 };
-static_assert(sizeof(ORBIT_ELEMENTS) == 184, "the orbit record is 184 bytes");
+static_assert(sizeof(OrbitElements) == 184, "the orbit record is 184 bytes");
 
 namespace ephix {
 
@@ -79,13 +79,13 @@ int solve_kepler(double e, double mean_anomaly, double* true_anomaly, double* r_
 // 22: fills the derived block from q, e, i, omega, Omega and gm.  0; -1
 // (derived block zero) when q <= 0, e < 0, gm <= 0 or a value is not
 // finite.
-int complete_orbit(ORBIT_ELEMENTS* orbit, double gm);
+int complete_orbit(OrbitElements* orbit, double gm);
 
 // 12: out = the position at the TD date t relative to the central body,
 // rectangular, ecliptic and equinox of J2000, AU; velocity (AU a day, may be
 // null) likewise.  Returns the distance, or -1.0 (out zero) for a record that
 // was not completed or cannot be placed.
-double orbit_position(const ORBIT_ELEMENTS* orbit, double t, double out[3], double velocity[3]);
+double orbit_position(const OrbitElements* orbit, double t, double out[3], double velocity[3]);
 
 // ---------------------------------------------------------------- packed asteroid records
 
@@ -109,7 +109,7 @@ double unpack_semimajor_axis(uint32_t packed);
 // central body becomes the Sun.  0; -1 (the elements and the derived block
 // cleared) for a record no orbit has: a of 0 or an eccentricity of 1 or
 // more.
-int unpack_asteroid_record(const uint8_t record[PACKED_ASTEROID_BYTES], double epoch, ORBIT_ELEMENTS* orbit);
+int unpack_asteroid_record(const uint8_t record[PACKED_ASTEROID_BYTES], double epoch, OrbitElements* orbit);
 
 // ---------------------------------------------------------------- packed numbers and designations
 

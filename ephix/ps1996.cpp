@@ -26,7 +26,7 @@
 
 namespace ephix {
 
-struct PS1996_SERIES {
+struct Ps1996Series {
   int body = 0;
   int coefficients = 0;
   uint32_t pieces = 0;
@@ -99,7 +99,7 @@ CachedFile<PsFile>& ps_cache() {
 
 }  // namespace
 
-PS1996_SERIES* ps1996_open(const char* file, double jd, int body) {
+Ps1996Series* ps1996_open(const char* file, double jd, int body) {
   if (body < 1 || body > 9 || !std::isfinite(jd)) return nullptr;
   const PsFile* f = ps_cache().load(file ? file : "vsop/ps_1996.dat", PS_HEADER_SIZE, PS_MAX_FILE_SIZE, decode_ps);
   if (!f) return nullptr;
@@ -114,7 +114,7 @@ PS1996_SERIES* ps1996_open(const char* file, double jd, int body) {
     if (piece >= entry.pieces) piece = entry.pieces - 1;  // the last piece's end
     const uint64_t piece_bytes = 3 * static_cast<uint64_t>(entry.coefficients) * 8;
     const uint8_t* raw = f->bytes.data() + entry.offset + piece * piece_bytes;
-    auto* series = new (std::nothrow) PS1996_SERIES;
+    auto* series = new (std::nothrow) Ps1996Series;
     if (!series) return nullptr;
     series->body = body;
     series->coefficients = entry.coefficients;
@@ -144,7 +144,7 @@ bool ps1996_may_hold(const char* file, int body) {
   return false;
 }
 
-int ps1996_evaluate(double jd, const PS1996_SERIES* series, double out[3], int /*flags*/) {
+int ps1996_evaluate(double jd, const Ps1996Series* series, double out[3], int /*flags*/) {
   out[0] = out[1] = out[2] = 0.0;
   if (!series || !std::isfinite(jd)) return -1;
   double offset = (jd - series->start) / series->length;
@@ -168,6 +168,6 @@ int ps1996_evaluate(double jd, const PS1996_SERIES* series, double out[3], int /
   return 0;
 }
 
-void ps1996_free(PS1996_SERIES* series) { delete series; }
+void ps1996_free(Ps1996Series* series) { delete series; }
 
 }  // namespace ephix

@@ -52,11 +52,11 @@ double scattering(double rho) {
   return 6.2e7 / (rho * rho) + std::pow(10.0, 6.15 - rho / 40.0) + std::pow(10.0, 5.36) * (1.06 + c * c);
 }
 
-bool target_set(const SKY_BRIGHTNESS_BLOCK* b) { return b && b->target_flag == -1; }
+bool target_set(const SkyBrightnessBlock* b) { return b && b->target_flag == -1; }
 
 }  // namespace
 
-void encode_sky_brightness_block(const SKY_BRIGHTNESS_BLOCK& b, uint8_t out[SKY_BRIGHTNESS_BLOCK_BYTES]) {
+void encode_sky_brightness_block(const SkyBrightnessBlock& b, uint8_t out[SKY_BRIGHTNESS_BLOCK_BYTES]) {
   std::memset(out, 0, SKY_BRIGHTNESS_BLOCK_BYTES);
   auto put_double = [&](size_t offset, double v) {
     uint64_t u;
@@ -75,7 +75,7 @@ void encode_sky_brightness_block(const SKY_BRIGHTNESS_BLOCK& b, uint8_t out[SKY_
   for (int i = 0; i < SKY_BANDS; ++i) put_double(488 + 8 * i, b.nanolamberts[i]);
 }
 
-void decode_sky_brightness_block(const uint8_t in[SKY_BRIGHTNESS_BLOCK_BYTES], SKY_BRIGHTNESS_BLOCK* b) {
+void decode_sky_brightness_block(const uint8_t in[SKY_BRIGHTNESS_BLOCK_BYTES], SkyBrightnessBlock* b) {
   auto get_double = [&](size_t offset) {
     uint64_t u = 0;
     for (int k = 0; k < 8; ++k) u |= static_cast<uint64_t>(in[offset + k]) << (8 * k);
@@ -96,7 +96,7 @@ void decode_sky_brightness_block(const uint8_t in[SKY_BRIGHTNESS_BLOCK_BYTES], S
   for (int i = 0; i < SKY_BANDS; ++i) b->nanolamberts[i] = get_double(488 + 8 * i);
 }
 
-void sky_brightness_setup(SKY_BRIGHTNESS_BLOCK* b) {
+void sky_brightness_setup(SkyBrightnessBlock* b) {
   if (!b) return;
   const double lat = b->latitude;
   const double season = (b->month - 3.0) * 30.0 * kDeg;
@@ -120,7 +120,7 @@ void sky_brightness_setup(SKY_BRIGHTNESS_BLOCK* b) {
   }
 }
 
-void sky_brightness_airmass(SKY_BRIGHTNESS_BLOCK* b) {
+void sky_brightness_airmass(SkyBrightnessBlock* b) {
   if (!target_set(b)) return;
   const double z = std::min(b->target_zenith, 0.5 * std::numbers::pi * 0.999);
   b->work[SKY_WORK_GAS_AIRMASS] = gas_airmass(z);
@@ -130,7 +130,7 @@ void sky_brightness_airmass(SKY_BRIGHTNESS_BLOCK* b) {
   b->work[SKY_WORK_SUN_AIRMASS] = gas_airmass(std::min(b->sun_zenith, 0.5 * std::numbers::pi));
 }
 
-void sky_brightness_extinction(SKY_BRIGHTNESS_BLOCK* b) {
+void sky_brightness_extinction(SkyBrightnessBlock* b) {
   if (!target_set(b)) return;
   const double* w = b->work;
   for (int i = 0; i < SKY_BANDS; ++i) {
@@ -140,7 +140,7 @@ void sky_brightness_extinction(SKY_BRIGHTNESS_BLOCK* b) {
   }
 }
 
-double sky_brightness_result(SKY_BRIGHTNESS_BLOCK* b) {
+double sky_brightness_result(SkyBrightnessBlock* b) {
   if (!target_set(b)) return SKY_NO_RESULT;
   const double* w = b->work;
   const double z = b->target_zenith;

@@ -260,7 +260,7 @@ int load_ut1_table(const char* text, size_t size) {
   return take_daily_values(first, std::move(values));
 }
 
-int load_eop_table(const char* text, size_t size, EOP_FORM form) {
+int load_eop_table(const char* text, size_t size, EopForm form) {
   table = Ut1Table();
   if (!text || size > EOP_TABLE_MAX_BYTES) return -1;
   Reader reader(text, size);

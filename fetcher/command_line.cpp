@@ -21,28 +21,28 @@ std::optional<double> read_number(const char* text) {
   return value;
 }
 
-SKYFETCH_COMMAND bad(std::string why) {
-  SKYFETCH_COMMAND command;
+SkyfetchCommand bad(std::string why) {
+  SkyfetchCommand command;
   command.error = std::move(why);
   return command;
 }
 
 }  // namespace
 
-SKYFETCH_COMMAND read_command_line(int argc, const char* const* argv) {
+SkyfetchCommand read_command_line(int argc, const char* const* argv) {
   const int count = argc - 1;
   const char* first = count >= 1 ? argv[1] : nullptr;
   if (count == 1 && (std::strcmp(first, "-h") == 0 || std::strcmp(first, "--help") == 0)) {
-    SKYFETCH_COMMAND command;
-    command.kind = SKYFETCH_COMMAND::HELP;
+    SkyfetchCommand command;
+    command.kind = SkyfetchCommand::HELP;
     return command;
   }
   if (count == 0) return bad("no region and no query given");
   if (std::strcmp(first, "-g") == 0 || std::strcmp(first, "-ga") == 0) {
     if (count != 3) return bad(std::string(first) + " needs a URL (or !query) and an output file");
     if (!*argv[2] || !*argv[3]) return bad(std::string(first) + " needs a URL (or !query) and an output file");
-    SKYFETCH_COMMAND command;
-    command.kind = SKYFETCH_COMMAND::RAW;
+    SkyfetchCommand command;
+    command.kind = SkyfetchCommand::RAW;
     command.option = first;
     command.target = argv[2];
     command.output = argv[3];
@@ -63,8 +63,8 @@ SKYFETCH_COMMAND read_command_line(int argc, const char* const* argv) {
     return bad(std::string("the dec ") + argv[2] + " is not within -90 to 90 degrees");
   if (*radius > REGION_RADIUS_LIMIT)
     return bad(std::string("the radius ") + argv[3] + " is larger than the sky (10800 arcminutes)");
-  SKYFETCH_COMMAND command;
-  command.kind = SKYFETCH_COMMAND::REGION;
+  SkyfetchCommand command;
+  command.kind = SkyfetchCommand::REGION;
   command.region = {*ra, *dec, argv[1], argv[2], argv[3]};
   return command;
 }

@@ -12,20 +12,20 @@ constexpr double REGION_RA_LIMIT = 360.0;
 constexpr double REGION_DEC_LIMIT = 90.0;
 constexpr double REGION_RADIUS_LIMIT = 10800.0;
 
-struct REGION_REQUEST {
+struct RegionRequest {
   double ra = 0.0;   // degrees
   double dec = 0.0;  // degrees
   std::string ra_text, dec_text;
   std::string radius_text;  // arcminutes, a positive number as typed
 };
 
-struct SKYFETCH_COMMAND {
-  enum KIND { BAD, HELP, REGION, RAW } kind = BAD;
+struct SkyfetchCommand {
+  enum Kind { BAD, HELP, REGION, RAW } kind = BAD;
   std::string error;  // BAD: what is wrong
-  REGION_REQUEST region;
+  RegionRequest region;
   std::string option;  // RAW: "-g" or "-ga"
   std::string target;  // RAW: the URL or !query
   std::string output;  // RAW: the output file
 };
 
-SKYFETCH_COMMAND read_command_line(int argc, const char* const* argv);
+SkyfetchCommand read_command_line(int argc, const char* const* argv);

@@ -34,7 +34,7 @@ void report(const char* format, const std::string& what) { std::fprintf(stderr, 
 
 // One GET request.  The body of a 200 answer goes to `out` as it arrives;
 // any other answer is abandoned as soon as its status is known.
-struct ANSWER {
+struct Answer {
   int status = 0;              // 0: no HTTP answer
   bool network_error = false;  // the transfer failed or timed out
   bool over_limit = false;
@@ -44,7 +44,7 @@ struct ANSWER {
   std::string error;
 };
 
-ANSWER get(QNetworkAccessManager& manager, const QUrl& url, std::FILE* out, const FETCH_OPTIONS& options) {
+Answer get(QNetworkAccessManager& manager, const QUrl& url, std::FILE* out, const FetchOptions& options) {
   QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   request.setRawHeader("Accept", "text/*");
@@ -52,7 +52,7 @@ ANSWER get(QNetworkAccessManager& manager, const QUrl& url, std::FILE* out, cons
   request.setTransferTimeout(options.timeout_ms);
   std::unique_ptr<QNetworkReply> reply(manager.get(request));
 
-  ANSWER answer;
+  Answer answer;
   bool abandoned = false;
   QEventLoop loop;
   auto take_status = [&] {
@@ -129,7 +129,7 @@ bool copy_old_contents(const char* name, std::FILE* out) {
 }
 
 // The verdict on one answer: FETCH_OK only for a complete 200 answer.
-int verdict(const ANSWER& answer, const QUrl& url) {
+int verdict(const Answer& answer, const QUrl& url) {
   const std::string where = url.toString().toStdString();
   if (answer.over_limit) {
     report("skyfetch: the answer of %s is larger than the limit\n", where);
@@ -164,7 +164,7 @@ int fetch_timeout_ms() {
   return static_cast<int>(value);
 }
 
-int FetchUrl(const std::string& url_text, const char* output, const FETCH_OPTIONS& options) {
+int FetchUrl(const std::string& url_text, const char* output, const FetchOptions& options) {
   const QUrl url(QString::fromStdString(url_text), QUrl::TolerantMode);
   if (!is_web_url(url)) {
     report("skyfetch: not an http or https URL: %s\n", url_text);
@@ -181,7 +181,7 @@ int FetchUrl(const std::string& url_text, const char* output, const FETCH_OPTION
   }
 
   QNetworkAccessManager manager;
-  ANSWER answer = get(manager, url, out.file(), options);
+  Answer answer = get(manager, url, out.file(), options);
   QUrl answered = url;
   if (is_redirect(answer.status)) {
     const QByteArray location = answer.location.trimmed();

@@ -20,7 +20,7 @@ constexpr int64_t FETCH_MAX_BYTES = 1000000000;
 // "SKYFETCH_TIMEOUT_MS" gives none.
 constexpr int FETCH_DEFAULT_TIMEOUT_MS = 60000;
 
-struct FETCH_OPTIONS {
+struct FetchOptions {
   int64_t max_bytes = FETCH_MAX_BYTES;
   // The fetch fails when nothing arrives for this long.
   int timeout_ms = FETCH_DEFAULT_TIMEOUT_MS;
@@ -35,7 +35,7 @@ struct FETCH_OPTIONS {
 // fetch leaves it as it was and writes nothing.  Needs a QCoreApplication.
 // FETCH_OK, FETCH_REFUSED or FETCH_FAILED; the reason of a failure goes to
 // standard error.
-int FetchUrl(const std::string& url, const char* output, const FETCH_OPTIONS& options);
+int FetchUrl(const std::string& url, const char* output, const FetchOptions& options);
 
 // The fetch time-out from the settings (FETCH_DEFAULT_TIMEOUT_MS when unset
 // or not a positive number).

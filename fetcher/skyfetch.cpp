@@ -63,7 +63,7 @@ int finish(int result) {
 }
 
 int raw_mode(const char* option, const char* target, const char* output) {
-  FETCH_OPTIONS options;
+  FetchOptions options;
   options.append = option[2] == 'a';
   options.timeout_ms = fetch_timeout_ms();
   std::string url = target;
@@ -78,7 +78,7 @@ int raw_mode(const char* option, const char* target, const char* output) {
   return finish(FetchUrl(url, output, options));
 }
 
-int region_mode(const REGION_REQUEST& region) {
+int region_mode(const RegionRequest& region) {
   const char* ra_text = region.ra_text.c_str();
   const char* dec_text = region.dec_text.c_str();
   const auto query = region_query(region.ra, region.dec, region.radius_text.c_str());
@@ -93,7 +93,7 @@ int region_mode(const REGION_REQUEST& region) {
   }
   const std::string url = *endpoint + *query;
   std::printf("%s\n", url.c_str());
-  FETCH_OPTIONS options;
+  FetchOptions options;
   options.timeout_ms = fetch_timeout_ms();
   int result = FetchUrl(url, kRegionAnswer, options);
   if (result == FETCH_OK && ConvertQueryResult("skyfetch.dat", kRegionAnswer, "ab") != 0) result = FETCH_FAILED;
@@ -109,17 +109,17 @@ int main(int argc, char** argv) {
   platform::use_c_number_format();
   // Direct or through a proxy, as the system is set up.
   QNetworkProxyFactory::setUseSystemConfiguration(true);
-  const SKYFETCH_COMMAND command = read_command_line(argc, argv);
-  if (command.kind == SKYFETCH_COMMAND::HELP) {
+  const SkyfetchCommand command = read_command_line(argc, argv);
+  if (command.kind == SkyfetchCommand::HELP) {
     print_usage(stdout);
     return 0;
   }
-  if (command.kind == SKYFETCH_COMMAND::BAD) return bad_command_line(command.error.c_str());
+  if (command.kind == SkyfetchCommand::BAD) return bad_command_line(command.error.c_str());
   // The settings and skyfetch.dat are the window program's, in its working
   // folder; an output file named on the command line is where the caller
   // meant it, in the folder skyfetch was started in.
   std::string output = command.output;
-  if (command.kind == SKYFETCH_COMMAND::RAW && !output.empty() && output[0] != '/') {
+  if (command.kind == SkyfetchCommand::RAW && !output.empty() && output[0] != '/') {
     output = QDir::current().absoluteFilePath(QString::fromStdString(output)).toStdString();
   }
   std::string error;
@@ -128,6 +128,6 @@ int main(int argc, char** argv) {
     return FETCH_FAILED;
   }
   install_fetch_settings();
-  if (command.kind == SKYFETCH_COMMAND::RAW) return raw_mode(command.option.c_str(), command.target.c_str(), output.c_str());
+  if (command.kind == SkyfetchCommand::RAW) return raw_mode(command.option.c_str(), command.target.c_str(), output.c_str());
   return region_mode(command.region);
 }

@@ -13,7 +13,7 @@ namespace {
 bool is_number(double v) { return std::isfinite(v); }
 
 void check_align_dat() {
-  const ALIGN_DATA data = read_align_dat();
+  const AlignData data = read_align_dat();
   if (data.count < 0 || (data.file_count >= 0 && data.count > data.file_count))
     fuzzing::fail("more stars than the header or the lines hold");
   const size_t slots = static_cast<size_t>(data.count) + 1;
@@ -28,7 +28,7 @@ void check_align_dat() {
 }
 
 void check_align_out() {
-  POINTING_MODEL model;
+  PointingModel model;
   double site[2] = {0, 0};
   const int result = read_align_out(&model, site);
   if (result != 0 && result != -1 && result != -2) fuzzing::fail("align.out reader gave a result it does not have");

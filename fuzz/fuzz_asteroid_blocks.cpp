@@ -24,7 +24,7 @@
 namespace {
 
 constexpr double kJd = epochs::J2000_JD;
-CHART_INFO* chart = nullptr;
+ChartInfo* chart = nullptr;
 std::vector<uint8_t> elements, zones;
 std::string element_name, index_name, mpcorb_element_name;
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-CHART_INFO chart;
+ChartInfo chart;
 
 }  // namespace
 

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!font) fuzzing::fail("a font file that exists did not load");
 
   ReadingContext dc;
-  OUTPUT_DEVICE dev{};
+  OutputDevice dev{};
   dev.width = 200;
   dev.height = 100;
   dev.colour_count = 16;

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   REMARKS_FILE = std::fopen("remarks.txt", "wb");
-  auto chart = std::make_unique<CHART_INFO>();
+  auto chart = std::make_unique<ChartInfo>();
   chart->home_body = 3;
 
   constexpr size_t kRoles = 1 + sizeof kAsteroidFiles / sizeof kAsteroidFiles[0];
@@ -66,13 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     const char* file = kAsteroidFiles[role - 1];
     numbered_asteroid_count = 3;
-    current_orbit = ORBIT_ELEMENTS{};
+    current_orbit = OrbitElements{};
     current_orbit.kind = 1;
     current_orbit.abs_magnitude = 12.0;
     fuzzing::write_file(file, data, size);
     // The asteroid from the input (the third with an epoch of its own).
     const int n = 1 + (size > 0 ? data[size - 1] % 3 : 0);
-    chart->found = FOUND_OBJECT{};
+    chart->found = FoundObject{};
     chart->found.type = FOUND_ASTEROID;
     chart->found.number = n;
     chart->asteroid_epoch = n == 3 ? 2459800 : 0;

@@ -29,7 +29,7 @@
 #include "fuzz/fuzz_support.h"
 
 namespace {
-CHART_INFO* chart = nullptr;
+ChartInfo* chart = nullptr;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)find_bayer_star("alp Ori", out);
       (void)find_bayer_star("61 Cyg", out);
       int count = 0;
-      if (BAYER_LABEL* labels = get_bayer_labels(data[0] / 8 % 88, &count)) {
+      if (BayerLabel* labels = get_bayer_labels(data[0] / 8 % 88, &count)) {
         for (int i = 0; i < count; ++i)
           if (strnlen(labels[i].label, sizeof labels[i].label) >= sizeof labels[i].label)
             fuzzing::fail("a label is not terminated");

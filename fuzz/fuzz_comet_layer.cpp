@@ -20,13 +20,13 @@
 
 namespace {
 
-CHART_INFO* chart = nullptr;
+ChartInfo* chart = nullptr;
 
 // The two dates, and the body table as compute_all_bodies leaves it for
 // each: the planets' places do not depend on the input, so they are
 // computed once and put back before each date's passes.
 constexpr double kDates[2] = {epochs::J2000_JD, 2460000.5};
-BODY_RECORD bodies_at[2][BODY_COUNT];
+BodyRecord bodies_at[2][BODY_COUNT];
 
 void draw_passes(int date) {
   const double jd = kDates[date];

@@ -18,7 +18,7 @@
 
 namespace {
 
-int check_action(CHART_INFO* /*chart*/, int id, char* text) {
+int check_action(ChartInfo* /*chart*/, int id, char* text) {
   if (id < 0 || id > 9999) fuzzing::fail("a command id outside four digits");
   if (strnlen(text, ACTION_TEXT_SIZE) >= size_t(ACTION_TEXT_SIZE)) fuzzing::fail("an unterminated command text");
   std::memset(text, 'w', ACTION_TEXT_SIZE - 1);
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = fuzzing::text_of(data, size);
-  static CHART_INFO chart{};
+  static ChartInfo chart{};
   chart.jd = epochs::J2000_JD;
   const int result = run_command_string(&chart, text.c_str());
   if (result > 0 || result < -3) fuzzing::fail("a result the table does not have");

@@ -17,7 +17,7 @@ namespace {
 constexpr size_t kGuard = 16;
 constexpr int kMostReads = 200;
 
-void check_read(COMPRESSED_TEXT_HANDLE* h, std::vector<char>& out, size_t size, int i) {
+void check_read(CompressedTextHandle* h, std::vector<char>& out, size_t size, int i) {
   out.assign(size + kGuard, '#');
   const int n = read_compressed_record(h, out.data(), size, i);
   for (size_t k = size; k < out.size(); ++k)
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::FILE* file = std::fopen("records.ctx", "rb");
   if (!file) fuzzing::fail("the input file went");
   uint32_t header[2] = {};
-  if (COMPRESSED_TEXT_HANDLE* h = open_compressed_text(file, span, header)) {
+  if (CompressedTextHandle* h = open_compressed_text(file, span, header)) {
     std::vector<char> out;
     const int count = header[0] < uint32_t(kMostReads) ? int(header[0]) : kMostReads;
     for (int i = -1; i <= count; ++i) check_read(h, out, buffer, i);

@@ -24,7 +24,7 @@
 
 namespace {
 
-CHART_INFO* chart = nullptr;
+ChartInfo* chart = nullptr;
 
 void write_sm_var(const uint8_t* data, size_t size) {
   constexpr size_t kTiles = 128, kTable = 16, kEntry = 22;
@@ -39,7 +39,7 @@ void write_sm_var(const uint8_t* data, size_t size) {
   fuzzing::write_file("sm_var.lmp", file.data(), file.size());
 }
 
-void run_passes(int (*layer)(CHART_INFO*)) {
+void run_passes(int (*layer)(ChartInfo*)) {
   chart->identify_pass = 1;
   chart->best_distance = 10000.0;
   chart->lower_bound = -1.0;
@@ -48,10 +48,10 @@ void run_passes(int (*layer)(CHART_INFO*)) {
   layer(chart);
 }
 
-int lmp_layer(CHART_INFO* c) {
-  const PROJECTION_INFO& p = c->projection;
+int lmp_layer(ChartInfo* c) {
+  const ProjectionInfo& p = c->projection;
   const double low[2] = {p.ra_max, p.dec_min}, high[2] = {p.ra_min, p.dec_max};
-  PACKED_RA_DEC lo, hi;
+  PackedRaDec lo, hi;
   pack_ra_dec(&lo, low);
   pack_ra_dec(&hi, high);
   return draw_lmp_objects(c, &lo, &hi, 0);
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The region index must exist for the tile loader.
   const std::vector<uint8_t> index(size_t(GSC_INDEX_TYCHO_TABLE) + 4 * size_t(TYCHO_TABLE_LAST_ENTRY + 1), 0);
   fuzzing::write_file("gscdata2.idx", index.data(), index.size());
-  chart = static_cast<CHART_INFO*>(MEM_CALLOC(sizeof(CHART_INFO)));
+  chart = static_cast<ChartInfo*>(MEM_CALLOC(sizeof(ChartInfo)));
   if (!chart || init_chart_record(chart) != 0) fuzzing::fail("no chart");
   chart->width = 400;
   chart->height = 300;

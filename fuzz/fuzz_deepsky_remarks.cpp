@@ -23,7 +23,7 @@
 
 namespace {
 
-CHART_INFO chart;
+ChartInfo chart;
 
 void open_remarks() { REMARKS_FILE = std::fopen("remarks.txt", "wb"); }
 void close_remarks() {
@@ -164,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case 14: {
       fuzzing::write_file("vsop/planet04.fea", body, length);
-      FOUND_OBJECT f{};
+      FoundObject f{};
       f.number = 4;
       std::memcpy(f.text, body, std::min(length, sizeof f.text - 1));
       show_planet_feature_remarks(&chart, &f);

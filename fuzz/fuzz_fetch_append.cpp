@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string old(reinterpret_cast<const char*>(data), size);
   fuzzing::write_file(output, old);
-  FETCH_OPTIONS options;
+  FetchOptions options;
   options.append = true;
   options.timeout_ms = 5000;
   if (FetchUrl(url, output.c_str(), options) != FETCH_OK) fuzzing::fail("the appending fetch failed");

@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = fuzzing::text_of(data, size);
   int count = -1;
-  FILTER_REFUSAL refusal = FILTER_ACCEPTED;
-  FILTER_TOKEN* tokens = compile_filter(text.c_str(), &count, &refusal);
+  FilterRefusal refusal = FILTER_ACCEPTED;
+  FilterToken* tokens = compile_filter(text.c_str(), &count, &refusal);
   if (!tokens) {
     if (count != 0 || refusal == FILTER_ACCEPTED) fuzzing::fail("a refused filter has tokens or no reason");
     return 0;
@@ -33,12 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (kind == FILTER_VALUE && !std::isfinite(tokens[k].value)) fuzzing::fail("a number that is not finite");
   }
   const double inf = std::numeric_limits<double>::infinity();
-  const FILTER_VARIABLES sets[] = {
+  const FilterVariables sets[] = {
       {{2.5, 0.1, 10.0, 2.25, 1.5, 180.0, 20.0}},
       {{0.0, 1.0, 0.0, 0.5, 0.0, 0.0, -90.0}},
       {{inf, -inf, NAN, 1e300, -1e300, 360.0, 90.0}},
   };
-  for (const FILTER_VARIABLES& v : sets) {
+  for (const FilterVariables& v : sets) {
     const int result = evaluate_filter(tokens, count, &v);
     (void)result;
   }

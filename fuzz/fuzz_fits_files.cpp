@@ -35,10 +35,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::write_file("img.fit", data, size);
   std::remove("realsky.dat");
-  PLATE_SOLUTION s;
+  PlateSolution s;
   const int header = read_plate_header(&s, "img.fit");
   if (header < -3 || header > PLATE_KEYWORD_COUNT) fuzzing::fail("a count beyond the keywords");
-  CHART_INFO* chart = fuzzing::image_chart();
+  ChartInfo* chart = fuzzing::image_chart();
   platform::RasterContext dc(chart->width, chart->height, 0);
   chart->device->dc = &dc;
   if (header == 0) {

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::write_file("geo.dat", data, size);
   fuzzing::write_file("world.bin", data, size);
-  CHART_INFO* chart = CHART_TABLE[chart_handle];
+  ChartInfo* chart = CHART_TABLE[chart_handle];
   set_chart_pixel_size(chart, 320, 240);
   chart->earth_map_mode = 1;
   chart->display_limits[2] = {0.0, 0.0};
@@ -52,13 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         chart->projection.type = types[size % 4];
         init_projection(&chart->projection);
         set_view_vectors(chart);
-        PACKED_RA_DEC lo, hi;
+        PackedRaDec lo, hi;
         pack_field_bounds(&chart->projection, &lo, &hi);
         for (int identify = 0; identify <= 1; ++identify) {
           chart->identify_pass = identify;
           chart->lower_bound = -1.0;
           chart->best_distance = 10000.0;
-          chart->found = FOUND_OBJECT{};
+          chart->found = FoundObject{};
           chart->found.click_x = 160;
           chart->found.click_y = 120;
           for (int bands : {5, 10, 36}) {

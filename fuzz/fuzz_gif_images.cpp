@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (uint8_t* pixels = read_gif(f, palette, &w, &h)) MEM_FREE(pixels);
     std::fclose(f);
   }
-  CHART_INFO* chart = fuzzing::image_chart();
+  ChartInfo* chart = fuzzing::image_chart();
   platform::RasterContext dc(chart->width, chart->height, 0);
   chart->device->dc = &dc;
   draw_image_list(chart, "list.dat", 0);

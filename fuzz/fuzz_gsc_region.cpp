@@ -52,14 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   set_index_entry(n, 0, static_cast<uint32_t>(size - 2));
   close_region_files();
 
-  GSC_REGION_DESC desc = gsc_region_desc(n);
+  GscRegionDesc desc = gsc_region_desc(n);
   if (load_gsc_region(nullptr, &desc) == 0) {
     if (!desc.has_data || !desc.block1) fuzzing::fail("a loaded region without its stars");
-    GSC_REGION_DESC again = gsc_region_desc(n);
+    GscRegionDesc again = gsc_region_desc(n);
     if (load_gsc_region(nullptr, &again) != 0 || again.star_count != desc.star_count)
       fuzzing::fail("the cached region differs from the loaded one");
   }
-  GSC_ENTRY entries[4];
+  GscEntry entries[4];
   (void)find_gsc_entries(nullptr, n, 1, entries, 4);
 
   close_region_files();

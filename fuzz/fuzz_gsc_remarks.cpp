@@ -35,7 +35,7 @@ std::vector<uint8_t> zone_bytes;
 std::vector<uint8_t> plate_table;
 std::vector<uint8_t> cross_references;
 std::string zone_name;
-CHART_INFO chart;
+ChartInfo chart;
 
 // A region-entry file whose region kRegion holds the given entry bytes.
 std::vector<uint8_t> region_entry_file(const uint8_t* entries, size_t size) {
@@ -88,9 +88,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::memcpy(r.plates[0].name, "+056", 4);
   std::memcpy(r.plates[1].name, "PL0A", 4);
   std::memcpy(r.plates[2].name, "PL0B", 4);
-  GSC_ENTRY first = datagen::gsc_first_entry(box[0] + 100, box[1] + 100, 1234);
+  GscEntry first = datagen::gsc_first_entry(box[0] + 100, box[1] + 100, 1234);
   first.plate_index = 1;
-  GSC_ENTRY again = first, other = datagen::gsc_first_entry(box[0] + 900, box[1] + 700, 1500, 2);
+  GscEntry again = first, other = datagen::gsc_first_entry(box[0] + 900, box[1] + 700, 1500, 2);
   again.repeat = 1;
   again.plate_index = 2;
   r.entries = {first, again, other};

@@ -20,7 +20,7 @@
 
 namespace {
 
-CHART_INFO* chart = nullptr;
+ChartInfo* chart = nullptr;
 
 }  // namespace
 

@@ -13,16 +13,16 @@
 
 namespace {
 
-struct VIEW {
+struct View {
   int line_height;
   int top_line;
   int width;
   int height;
 };
-constexpr VIEW kViews[] = {
+constexpr View kViews[] = {
     {16, 0, 600, 500}, {1, INT_MAX, 1, 1}, {INT_MAX, INT_MIN, 32767, 32767}, {40, -5, 1920, 1080}};
 
-void check(const HELP_FIGURE& figure, const VIEW& view) {
+void check(const HelpFigure& figure, const View& view) {
   const long long wx = static_cast<long long>(view.width) * HELP_FIGURE_MARGIN;
   const long long wy = static_cast<long long>(view.height) * HELP_FIGURE_MARGIN;
   const long long wr = static_cast<long long>(std::max(view.width, view.height)) * (2 * HELP_FIGURE_MARGIN + 1);
@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (end == std::string_view::npos) end = page.size();
     std::string_view line = page.substr(pos, end - pos);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    for (const VIEW& view : kViews) {
-      const HELP_FIGURE figure = read_help_figure(line, view.line_height, view.top_line, view.width, view.height);
+    for (const View& view : kViews) {
+      const HelpFigure figure = read_help_figure(line, view.line_height, view.top_line, view.width, view.height);
       if (figure.kind && figure.kind != 'm' && figure.kind != 'l' && figure.kind != 'c')
         fuzzing::fail("a figure of an unknown kind");
       check(figure, view);

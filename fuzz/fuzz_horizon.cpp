@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const int h = init_chart();
   if (h < 0) fuzzing::fail("init_chart failed");
-  CHART_INFO* chart = CHART_TABLE[h];
+  ChartInfo* chart = CHART_TABLE[h];
   chart->home_body = 3;
   chart->geocentric = 0;
   chart->site_latitude = 0.9;

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr size_t kName = IMAGE_CACHE::NAME_LENGTH;
+constexpr size_t kName = ImageCache::NAME_LENGTH;
 
 bool hexadecimal_name(const std::string& text, size_t at) {
   for (size_t i = at; i < at + kName; ++i) {

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::write_file("keep.fit", "pixels");
   std::remove("renamed.fit");
 
-  static CHART_INFO chart{};
+  static ChartInfo chart{};
   std::memset(&chart.found, 0, sizeof chart.found);
   chart.found.type = FOUND_IMAGE;
   std::strcpy(chart.found.text, "img.fit");

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::write_file("fuzz.dat", data, size);
-  CHART_INFO* chart = fuzzing::image_chart();
+  ChartInfo* chart = fuzzing::image_chart();
   chart->image_cache_size = 2;
   chart->image_limits = {0, 70000};
   platform::RasterContext dc(chart->width, chart->height, 0);
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   chart->identify_pass = 1;
   chart->lower_bound = -1.0;
   chart->best_distance = 10000.0;
-  chart->found = FOUND_OBJECT{};
+  chart->found = FoundObject{};
   chart->found.click_x = 80;
   chart->found.click_y = 60;
   draw_image_list(chart, "fuzz.dat", 0);

@@ -63,18 +63,18 @@ void reset_globals() {
 
 // A chart as new (the start-up mark file read into it), kept to put the
 // chart back into that state.
-struct NEW_CHART {
+struct NewChart {
   int handle = -1;
-  CHART_INFO chart;
-  OUTPUT_DEVICE device;
+  ChartInfo chart;
+  OutputDevice device;
   std::string tle_file_name;
 };
-NEW_CHART charts[2];
+NewChart charts[2];
 
-void take_new_chart(NEW_CHART& kept) {
+void take_new_chart(NewChart& kept) {
   kept.handle = init_chart();
   if (kept.handle < 0) fuzzing::fail("init_chart failed");
-  CHART_INFO* chart = CHART_TABLE[kept.handle];
+  ChartInfo* chart = CHART_TABLE[kept.handle];
   if (read_mar_file(chart, "base") != 0) fuzzing::fail("the start-up mark file does not read");
   if (chart->captions[0] || chart->eclipse_elements) fuzzing::fail("a new chart holds captions or eclipse elements");
   kept.chart = *chart;
@@ -86,8 +86,8 @@ void take_new_chart(NEW_CHART& kept) {
 // Frees what the mark-file reader allocated for the chart.  Done at the end
 // of each input, so that an input frees all it allocated (libFuzzer looks
 // for leaks, slowly, after each input that does not).
-void drop_allocations(const NEW_CHART& kept) {
-  CHART_INFO* chart = CHART_TABLE[kept.handle];
+void drop_allocations(const NewChart& kept) {
+  ChartInfo* chart = CHART_TABLE[kept.handle];
   for (char*& caption : chart->captions) {
     MEM_FREE(caption);
     caption = nullptr;
@@ -99,10 +99,10 @@ void drop_allocations(const NEW_CHART& kept) {
 }
 
 // The chart as it was new: every field is copied back.
-CHART_INFO* renew_chart(const NEW_CHART& kept) {
+ChartInfo* renew_chart(const NewChart& kept) {
   drop_allocations(kept);
-  CHART_INFO* chart = CHART_TABLE[kept.handle];
-  OUTPUT_DEVICE* device = chart->device;
+  ChartInfo* chart = CHART_TABLE[kept.handle];
+  OutputDevice* device = chart->device;
   *chart = kept.chart;
   *device = kept.device;
   chart->device = device;
@@ -132,8 +132,8 @@ void report_difference(const std::string& a, const std::string& b) {
 // What a chart read from a file holds must come back from what it writes:
 // the written text read into the second new chart gives the same values
 // and writes the same text again.
-const CHART_INFO* check_round_trip(const CHART_INFO* read, const std::string& written) {
-  CHART_INFO* reread = renew_chart(charts[1]);
+const ChartInfo* check_round_trip(const ChartInfo* read, const std::string& written) {
+  ChartInfo* reread = renew_chart(charts[1]);
   fuzzing::write_file(first_name + ".mar", written);
   if (read_mar_file(reread, first_name.c_str()) != 0) {
     std::fprintf(stderr, "the first write does not read: %s\n", mark_file_read_error().c_str());
@@ -153,15 +153,15 @@ const CHART_INFO* check_round_trip(const CHART_INFO* read, const std::string& wr
 
 // The bytes of a chart and its device, to learn whether a read left them
 // as they were.
-static_assert(std::is_trivially_copyable_v<CHART_INFO> && std::is_trivially_copyable_v<OUTPUT_DEVICE>);
-struct CHART_BYTES {
-  unsigned char chart[sizeof(CHART_INFO)];
-  unsigned char device[sizeof(OUTPUT_DEVICE)];
-  explicit CHART_BYTES(const CHART_INFO& from) {
+static_assert(std::is_trivially_copyable_v<ChartInfo> && std::is_trivially_copyable_v<OutputDevice>);
+struct ChartBytes {
+  unsigned char chart[sizeof(ChartInfo)];
+  unsigned char device[sizeof(OutputDevice)];
+  explicit ChartBytes(const ChartInfo& from) {
     std::memcpy(chart, &from, sizeof chart);
     std::memcpy(device, from.device, sizeof device);
   }
-  bool operator==(const CHART_BYTES& other) const {
+  bool operator==(const ChartBytes& other) const {
     return std::memcmp(chart, other.chart, sizeof chart) == 0 && std::memcmp(device, other.device, sizeof device) == 0;
   }
 };
@@ -169,13 +169,13 @@ struct CHART_BYTES {
 // The values of the program-wide lines (data folders, language, video
 // mode, comet checksum), which only the start-up reader takes: reading a
 // mark file into a chart never changes them.
-struct START_UP_VALUES {
+struct StartUpValues {
   std::string data_folders = DATA_DIR_LIST;
   int language = LANGUAGE_LETTER;
   int variant = TEXT_VARIANT;
   int16_t video_mode = VIDEO_MODE;
   uint32_t comet_checksum = COMET_CHECKSUM;
-  bool operator==(const START_UP_VALUES&) const = default;
+  bool operator==(const StartUpValues&) const = default;
 };
 
 // ---------------------------------------------------------------- the harness's own reader
@@ -183,37 +183,37 @@ struct START_UP_VALUES {
 // A value of a line as the input states it: value `place` of line `line`,
 // in degrees where the chart keeps radians; `written_to` is half a unit of
 // the last decimal the file writes it with (0: an integer).
-struct STATED_VALUE {
+struct StatedValue {
   int line;
   int place;
   bool degrees;
   double written_to;
-  double (*held)(const CHART_INFO&);
+  double (*held)(const ChartInfo&);
 };
 constexpr double kSixDecimals = 5e-7, kThreeDecimals = 5e-4, kTwoDecimals = 5e-3;
-constexpr STATED_VALUE kStatedValues[] = {
-    {1, 0, true, kSixDecimals, [](const CHART_INFO& c) { return c.projection.centre_ra; }},
-    {2, 0, true, kSixDecimals, [](const CHART_INFO& c) { return c.projection.centre_dec; }},
-    {11, 0, true, kSixDecimals, [](const CHART_INFO& c) { return c.site_longitude; }},
-    {11, 1, true, kSixDecimals, [](const CHART_INFO& c) { return c.site_latitude; }},
-    {11, 2, false, 0, [](const CHART_INFO& c) { return double(c.geocentric); }},
-    {12, 0, false, 0, [](const CHART_INFO& c) { return double(c.zenith_mode); }},
-    {15, 0, false, kThreeDecimals, [](const CHART_INFO& c) { return c.time_zone; }},
-    {16, 0, false, kSixDecimals, [](const CHART_INFO& c) { return c.jd; }},
-    {19, 0, false, 0, [](const CHART_INFO& c) { return double(c.julian_flag); }},
-    {28, 0, false, kTwoDecimals, [](const CHART_INFO& c) { return c.site_height; }},
-    {30, 0, false, 0, [](const CHART_INFO& c) { return double(c.azimuth_convention); }},
-    {32, 0, false, kSixDecimals, [](const CHART_INFO& c) { return c.rescale; }},
-    {42, 0, false, 0, [](const CHART_INFO& c) { return double(c.scope_port); }},
-    {50, 0, false, 0, [](const CHART_INFO& c) { return double(c.scope_type); }},
-    {60, 0, false, kSixDecimals, [](const CHART_INFO& c) { return c.grs_longitude; }},
-    {64, 0, false, kThreeDecimals, [](const CHART_INFO& c) { return c.motion_line_days; }},
-    {67, 0, false, 0, [](const CHART_INFO& c) { return double(c.projection.type); }},
-    {75, 0, false, kSixDecimals, [](const CHART_INFO& c) { return c.panning_step; }},
+constexpr StatedValue kStatedValues[] = {
+    {1, 0, true, kSixDecimals, [](const ChartInfo& c) { return c.projection.centre_ra; }},
+    {2, 0, true, kSixDecimals, [](const ChartInfo& c) { return c.projection.centre_dec; }},
+    {11, 0, true, kSixDecimals, [](const ChartInfo& c) { return c.site_longitude; }},
+    {11, 1, true, kSixDecimals, [](const ChartInfo& c) { return c.site_latitude; }},
+    {11, 2, false, 0, [](const ChartInfo& c) { return double(c.geocentric); }},
+    {12, 0, false, 0, [](const ChartInfo& c) { return double(c.zenith_mode); }},
+    {15, 0, false, kThreeDecimals, [](const ChartInfo& c) { return c.time_zone; }},
+    {16, 0, false, kSixDecimals, [](const ChartInfo& c) { return c.jd; }},
+    {19, 0, false, 0, [](const ChartInfo& c) { return double(c.julian_flag); }},
+    {28, 0, false, kTwoDecimals, [](const ChartInfo& c) { return c.site_height; }},
+    {30, 0, false, 0, [](const ChartInfo& c) { return double(c.azimuth_convention); }},
+    {32, 0, false, kSixDecimals, [](const ChartInfo& c) { return c.rescale; }},
+    {42, 0, false, 0, [](const ChartInfo& c) { return double(c.scope_port); }},
+    {50, 0, false, 0, [](const ChartInfo& c) { return double(c.scope_type); }},
+    {60, 0, false, kSixDecimals, [](const ChartInfo& c) { return c.grs_longitude; }},
+    {64, 0, false, kThreeDecimals, [](const ChartInfo& c) { return c.motion_line_days; }},
+    {67, 0, false, 0, [](const ChartInfo& c) { return double(c.projection.type); }},
+    {75, 0, false, kSixDecimals, [](const ChartInfo& c) { return c.panning_step; }},
 };
 constexpr size_t kStatedCount = std::size(kStatedValues);
 
-struct STATED {
+struct Stated {
   bool given[kStatedCount] = {};
   double value[kStatedCount] = {};
   bool eclipse_rows = false;  // an Earth map's line 72 sets the chart's time too
@@ -226,8 +226,8 @@ struct STATED {
 
 // The input's lines as a mark-file reader sees them: NUL bytes read as
 // blanks, trailing blanks and control characters cut.
-STATED stated_values(const uint8_t* data, size_t size) {
-  STATED stated;
+Stated stated_values(const uint8_t* data, size_t size) {
+  Stated stated;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   for (size_t at = 0; at < bytes.size();) {
     size_t end = bytes.find('\n', at);
@@ -271,9 +271,9 @@ STATED stated_values(const uint8_t* data, size_t size) {
 
 // The chart holds what the input states: exactly after the first read
 // (first), to the decimals the file writes after the read of its write.
-void check_stated(const CHART_INFO& chart, const STATED& stated, bool first) {
+void check_stated(const ChartInfo& chart, const Stated& stated, bool first) {
   for (size_t k = 0; k < kStatedCount; ++k) {
-    const STATED_VALUE& v = kStatedValues[k];
+    const StatedValue& v = kStatedValues[k];
     if (!stated.given[k] || (v.line == 16 && stated.eclipse_rows)) continue;
     const double held = v.held(chart), want = stated.value[k];
     // Degrees to radians and back may move the last bit of each.
@@ -310,16 +310,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   reset_program_wide_values();
   LANGUAGE_LETTER = 0;
   if (read_startup_globals() != 0) fuzzing::fail("the shipped start-up file does not read");
-  for (NEW_CHART& kept : charts) {
+  for (NewChart& kept : charts) {
     take_new_chart(kept);
     drop_allocations(kept);
   }
   reset_globals();
   // The new chart itself writes a file that reads back as it.
-  CHART_INFO* fresh = renew_chart(charts[0]);
+  ChartInfo* fresh = renew_chart(charts[0]);
   const std::string written = mark_file_text(fresh, nullptr);
   check_round_trip(fresh, written);
-  for (const NEW_CHART& kept : charts) drop_allocations(kept);
+  for (const NewChart& kept : charts) drop_allocations(kept);
   reset_globals();
   return 0;
 }
@@ -327,26 +327,26 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::write_file(input_name + ".mar", data, size);
 
-  CHART_INFO* read = renew_chart(charts[0]);
-  const CHART_BYTES before(*read);
-  const PROGRAM_WIDE_VALUES globals_before;
-  const START_UP_VALUES start_up_before;
+  ChartInfo* read = renew_chart(charts[0]);
+  const ChartBytes before(*read);
+  const ProgramWideValues globals_before;
+  const StartUpValues start_up_before;
   const int result = read_mar_file(read, input_name.c_str());
   if (result != 0 && result != MARK_FILE_DAMAGED) fuzzing::fail("read_mar_file did not open its file");
-  if (!(START_UP_VALUES() == start_up_before))
+  if (!(StartUpValues() == start_up_before))
     fuzzing::fail("reading a mark file changed a value of the start-up lines");
   if (result == MARK_FILE_DAMAGED) {
     // Nothing of a file that does not read whole is taken (and what the
     // chart as new writes was checked at the start).
-    if (!(CHART_BYTES(*read) == before)) fuzzing::fail("a file that does not read whole changed the chart");
-    if (!(PROGRAM_WIDE_VALUES() == globals_before))
+    if (!(ChartBytes(*read) == before)) fuzzing::fail("a file that does not read whole changed the chart");
+    if (!(ProgramWideValues() == globals_before))
       fuzzing::fail("a file that does not read whole changed a program-wide value");
   } else {
-    const STATED stated = stated_values(data, size);
+    const Stated stated = stated_values(data, size);
     check_stated(*read, stated, true);
     check_stated(*check_round_trip(read, mark_file_text(read, nullptr)), stated, false);
   }
-  for (const NEW_CHART& kept : charts) drop_allocations(kept);
+  for (const NewChart& kept : charts) drop_allocations(kept);
 
   // The program-wide lines and the language letter, as the start-up reader
   // takes them from the start-up file.

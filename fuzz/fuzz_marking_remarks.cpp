@@ -21,7 +21,7 @@
 namespace {
 
 std::string shipped_help, shipped_cameras;
-CHART_INFO chart;
+ChartInfo chart;
 
 }  // namespace
 

@@ -19,11 +19,11 @@ std::FILE* file_of(const uint8_t* data, size_t size) {
 }
 
 void check_menu(std::FILE* file, bool languages) {
-  MENU_FILE_SOURCE source;
+  MenuFileSource source;
   source.text = [](int n) { return std::to_string(n); };
   source.language_present = [languages](int) { return languages; };
   int depth = 0;
-  for (const MENU_ENTRY& e : read_menu_file(file, source)) {
+  for (const MenuEntry& e : read_menu_file(file, source)) {
     if (e.kind == MENU_OPEN && ++depth > MENU_MAX_DEPTH) fuzzing::fail("pull-downs nest too deep");
     if (e.kind == MENU_CLOSE && --depth < 0) fuzzing::fail("a pull-down closed that was not open");
     if (e.kind == MENU_COMMAND && (e.id <= 0 || e.id == MENU_PRINT_PREVIEW_OLD))
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 1:
       for (bool earth_map : {false, true}) {
         std::rewind(file);
-        for (const TOOLBAR_BUTTON& b : read_toolbar_file(file, earth_map)) {
+        for (const ToolbarButton& b : read_toolbar_file(file, earth_map)) {
           if (b.bitmap.empty() || b.bitmap.find(' ') != std::string::npos) fuzzing::fail("a picture name with a blank");
         }
       }

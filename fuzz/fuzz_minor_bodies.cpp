@@ -34,7 +34,7 @@ void each_line(const std::string& text, void (*f)(const std::string&)) {
   while (std::getline(in, line)) f(line.substr(0, 400));
 }
 
-void check_orbit(const ORBIT_ELEMENTS& o) {
+void check_orbit(const OrbitElements& o) {
   double p[3], v[3];
   for (double dt : {0.0, 1.0, -epochs::DAYS_PER_JULIAN_YEAR, 1e5}) {
     (void)ephix::orbit_position(&o, o.perihelion_jd + dt, p, v);
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const int kind = data[0] % 8;
   const std::string text = fuzzing::text_of(data + 1, size - 1);
-  CHART_INFO chart{};
+  ChartInfo chart{};
   switch (kind) {
     case 0: {
       each_line(text, [](const std::string& line) {
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 1: {
       each_line(text, [](const std::string& line) {
-        ORBIT_ELEMENTS o{};
+        OrbitElements o{};
         (void)parse_comet_line(line.c_str(), &o, epochs::J2000_JD);
         check_orbit(o);
         (void)comet_line_in_range(line.c_str(), epochs::J2000_JD);
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 2: {
       fuzzing::write_file("table.txt", data + 1, size - 1);
       const std::string line = std::string(42, ' ') + "@table.txt";
-      ORBIT_ELEMENTS o{};
+      OrbitElements o{};
       for (double jd : {0.0, epochs::J2000_JD, 1e9}) {
         (void)parse_comet_line(line.c_str(), &o, jd);
         check_orbit(o);
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 4: {
       for (size_t at = 1; at + ephix::PACKED_ASTEROID_BYTES <= size; at += ephix::PACKED_ASTEROID_BYTES) {
-        ORBIT_ELEMENTS o{};
+        OrbitElements o{};
         if (ephix::unpack_asteroid_record(data + at, epochs::J2000_JD, &o) == 0) check_orbit(o);
       }
       break;
@@ -131,11 +131,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (std::strlen(buf) > 49) fuzzing::fail("a name record longer than its buffer");
       }
       (void)read_asteroid_name_record(&chart, nullptr, 0);
-      const ZONE_FIELD fields[] = {{0, 64, 0, 64}, {60, 66, 20, 40}, {3, 3, 31, 32}};
+      const ZoneField fields[] = {{0, 64, 0, 64}, {60, 66, 20, 40}, {3, 3, 31, 32}};
       for (size_t at = 1; at + 4 <= size; at += 4) {
         const uint32_t w = static_cast<uint32_t>(data[at]) | static_cast<uint32_t>(data[at + 1]) << 8 |
                            static_cast<uint32_t>(data[at + 2]) << 16 | static_cast<uint32_t>(data[at + 3]) << 24;
-        for (const ZONE_FIELD& f : fields)
+        for (const ZoneField& f : fields)
           if (f.lo == 0 && f.hi == 64 && f.k_top == 0 && f.k_bottom == 64 && w != 0 && !zone_word_in_field(w, f))
             fuzzing::fail("a word outside the whole sky");
       }

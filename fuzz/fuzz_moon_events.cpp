@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   REMARKS_FILE = std::fopen("remarks.txt", "wb");
-  auto chart = std::make_unique<CHART_INFO>();
+  auto chart = std::make_unique<ChartInfo>();
 
   fuzzing::write_file("luneclip.dat", data, size);
   double dates[4] = {epochs::J2000_JD, 2458849.5, -1e300, NAN};

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     const std::string line = text.substr(start, end - start);
-    MPC_OBSERVATION o;
+    MpcObservation o;
     const int kind = parse_mpc_observation(line.c_str(), &o);
     if (kind < MPC_OBSERVATION_USABLE || kind > MPC_OBSERVATION_DAMAGED) fuzzing::fail("not a result");
     if (o.number < 0) fuzzing::fail("a negative number");

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   fuzzing::write_file("text/hotkey.dat", body, length);
-  if (HOTKEY_ENTRY* table = load_hotkey_table()) {
+  if (HotkeyEntry* table = load_hotkey_table()) {
     int n = 0;
     while (table[n].key != 0) ++n;
     if (n > MAX_HOTKEYS) fuzzing::fail("the hotkey table grew past its cap");

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The element file: every record formats again, and a save replaces or
   // appends one.
-  COMET_ENTRY entry;
+  CometEntry entry;
   entry.name = "C/2026 F1 (Fuzz)";
   entry.date = "12.5 March 2026";
   entry.q = 1.5;
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int held = 0;
   while (held < 4096 && read_comet_record(held, line)) {
     if (format_comet_record(entry, line).size() < 41) fuzzing::fail("a record lost its name field");
-    COMET_ENTRY shown;
+    CometEntry shown;
     if (comet_entry_from_line(line, shown)) {
       if (shown.name.size() > 41) fuzzing::fail("an editor name beyond its columns");
       if (format_comet_record(shown, "").size() < 41) fuzzing::fail("the editor's fields do not format");
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The overlay list: the record of a name, edited in place.
   const std::string list(reinterpret_cast<const char*>(data + 1), size - 1);
   for (const char* name : {"constlin", "", "x"}) {
-    OVERLAY_LIST_RECORD record;
+    OverlayListRecord record;
     if (!find_overlay_record(list, name, record)) continue;
     std::string edited = list;
     set_overlay_record(edited, record.offset, !record.on, record.low * 10.0, record.high + 1e6);
@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // The camera list.
-  for (const CCD_CAMERA& camera : read_camera_list()) {
+  for (const CcdCamera& camera : read_camera_list()) {
     double width = 0, height = 0;
     camera_field(camera, 100.0, true, width, height);
     if (camera.name.size() > 32) fuzzing::fail("a camera name beyond its columns");

@@ -27,16 +27,16 @@
 
 namespace {
 
-struct CATALOGUE {
+struct Catalogue {
   const char* file;   // the bare name, in the working folder
   int32_t code;       // the search code, or 0
   const char* known;  // a designation searched for besides the input's text
 };
 
-const CATALOGUE kCatalogues[] = {
-    {"supernov.txt", 0x100B, "1987A"}, {"pk2", 0x1027, "096.4+29.9"},       {"barnard.doc", 0x1029, "33"},
-    {"alias.dat", 0x1033, "Collinder 399"}, {"hip_va_1", 0, "R And"},   {"abell.nam", 0x102A, "39"},
-    {"double.nam", 0, "STF 1234"}, {"index.sao", 0x1001, "5"},
+const Catalogue kCatalogues[] = {
+    {"supernov.txt", 0x100B, "1987A"},      {"pk2", 0x1027, "096.4+29.9"}, {"barnard.doc", 0x1029, "33"},
+    {"alias.dat", 0x1033, "Collinder 399"}, {"hip_va_1", 0, "R And"},      {"abell.nam", 0x102A, "39"},
+    {"double.nam", 0, "STF 1234"},          {"index.sao", 0x1001, "5"},
 };
 
 void check_place(int result, const double place[2]) {
@@ -45,7 +45,7 @@ void check_place(int result, const double place[2]) {
     fuzzing::fail("a place found that is no place on the sky");
 }
 
-void search(const CATALOGUE& c, const char* text) {
+void search(const Catalogue& c, const char* text) {
   double place[2] = {0.0, 0.0};
   if (c.code) {
     check_place(find_object(nullptr, c.code, text, place), place);
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const CATALOGUE& c = kCatalogues[data[0] % (sizeof kCatalogues / sizeof kCatalogues[0])];
+  const Catalogue& c = kCatalogues[data[0] % (sizeof kCatalogues / sizeof kCatalogues[0])];
   const std::string rest = std::string(reinterpret_cast<const char*>(data) + 1, size - 1);
   const size_t end = rest.find('\n');
   const std::string text = fuzzing::text_of(reinterpret_cast<const uint8_t*>(rest.data()),

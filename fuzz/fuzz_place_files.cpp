@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int station = find_observatory_line(text.substr(0, 3).c_str(), line, sizeof line);
   if (station == 0 && std::string(line).size() >= sizeof line) fuzzing::fail("station line too long");
 
-  CHART_INFO* chart = CHART_TABLE[chart_handle];
+  ChartInfo* chart = CHART_TABLE[chart_handle];
   set_chart_pixel_size(chart, 320, 240);
   chart->earth_map_mode = 1;
   chart->zoom_step = 6;
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   chart->projection.type = PROJECTION_PLATE_CARREE;
   chart->projection.scale = 50.0;
   init_projection(&chart->projection);
-  const PACKED_RA_DEC lo{-1, -9000001}, hi{PACKED_FULL_CIRCLE + 1, 9000001};
+  const PackedRaDec lo{-1, -9000001}, hi{PACKED_FULL_CIRCLE + 1, 9000001};
   std::FILE* list = std::tmpfile();
   for (int pass = 0; pass < 3; ++pass) {
     chart->identify_pass = pass > 0;
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     chart->list_mag_limit = 0;
     chart->lower_bound = -1.0;
     chart->best_distance = 10000.0;
-    chart->found = FOUND_OBJECT{};
+    chart->found = FoundObject{};
     chart->found.click_x = 160;
     chart->found.click_y = 120;
     const int result = draw_geo_names(chart, &lo, &hi);

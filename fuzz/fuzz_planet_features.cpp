@@ -32,10 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::write_file("planet04.gaz", data, size);
   const int h = init_chart();
   if (h < 0) fuzzing::fail("init_chart failed");
-  CHART_INFO* chart = CHART_TABLE[h];
+  ChartInfo* chart = CHART_TABLE[h];
   set_chart_pixel_size(h, 200, 200);
   // Mars 0.5 AU away towards RA 1 rad, lit from behind the observer.
-  BODY_RECORD& mars = body_table[kMars];
+  BodyRecord& mars = body_table[kMars];
   std::memset(&mars, 0, sizeof mars);
   mars.relative[0] = 0.5 * 0.5403023058681398;
   mars.relative[1] = 0.5 * 0.8414709848078965;

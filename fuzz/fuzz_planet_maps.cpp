@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::write_file("planet13.qwe", data, size);
   for (int body : {4, 13}) {
     for (int wanted : {0, 30, 700, 100000}) {
-      PLANET_MAP map;
+      PlanetMap map;
       if (load_planet_map(&map, body, wanted, wanted & 2 ? 0 : 1) != 0) {
         if (map.file || map.rows) fuzzing::fail("a refused map kept its file or rows");
         continue;
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::remove("cache/planet06.qwe");
   fuzzing::write_file("vsop/planet06.qwe", data, size);
-  if (RING_PROFILE* profile = load_ring_profile()) {
+  if (RingProfile* profile = load_ring_profile()) {
     const int32_t n = profile->trailer[2];
     if (n <= 0 || static_cast<size_t>(n) + RING_PROFILE_TRAILER_BYTES > size) fuzzing::fail("profile length");
     (void)profile->levels[n - 1];

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   double out[3];
   for (int body = 0; body <= 10; ++body) {
     for (double jd : {2341972.5, epochs::J2000_JD, 2561972.5, 1e9}) {
-      ephix::PS1996_SERIES* s = ephix::ps1996_open("ps_1996.dat", jd, body);
+      ephix::Ps1996Series* s = ephix::ps1996_open("ps_1996.dat", jd, body);
       if (!s) continue;
       (void)ephix::ps1996_evaluate(jd, s, out, 0);
       (void)ephix::ps1996_evaluate(jd + 1500.0, s, out, 0);

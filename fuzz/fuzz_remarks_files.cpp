@@ -23,7 +23,7 @@ namespace {
 
 // The short description of each object that reads one of the files.
 void describe_each() {
-  static CHART_INFO chart;
+  static ChartInfo chart;
   std::memset(&chart, 0, sizeof chart);
   chart.home_body = 4;  // no horizon lines
   const struct {

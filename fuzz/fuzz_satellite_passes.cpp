@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::write_file("elements.tle", data, size);
-  auto chart = std::make_unique<CHART_INFO>();
+  auto chart = std::make_unique<ChartInfo>();
   chart->home_body = BODY_EARTH;
   chart->site_latitude = 0.7;
   chart->jd = 2453914.0;

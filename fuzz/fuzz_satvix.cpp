@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Through the chart: the file is the working folder's copy.
   fuzzing::write_file("satvix.bin", data, size);
-  auto chart = std::make_unique<CHART_INFO>();
-  TLE_TEXT text{};
+  auto chart = std::make_unique<ChartInfo>();
+  TleText text{};
   for (const char* line : {"1 25544U", "1 00005U", "1 99999U"}) {
     std::snprintf(text.line1, sizeof text.line1, "%s", line);
     const double m = get_standard_magnitude(chart.get(), &text);

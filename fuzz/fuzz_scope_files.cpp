@@ -23,7 +23,7 @@
 namespace {
 
 const char kEncoderFile[] = "mgiii.dat";
-CHART_INFO* chart = nullptr;
+ChartInfo* chart = nullptr;
 
 }  // namespace
 

@@ -57,13 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 2: {
       fuzzing::write_file("act.dat", body, length);
-      ACT_RECORD act;
+      ActRecord act;
       for (int region : {1, 2, 9537, pick}) (void)read_act_record(region, 1 + pick % 3, &act);
       break;
     }
     case 3: {
       fuzzing::write_file("hipp/tyc_ext.dat", body, length);
-      TYCHO_STAR star;
+      TychoStar star;
       std::memset(&star, 0, sizeof star);
       for (int region : {1, 2, 9537, pick}) (void)read_tycho_extension(region, 1 + pick % 3, &star);
       break;

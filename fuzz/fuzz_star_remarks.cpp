@@ -19,7 +19,7 @@
 
 namespace {
 
-CHART_INFO chart;
+ChartInfo chart;
 
 void open_remarks() { REMARKS_FILE = std::fopen("remarks.txt", "wb"); }
 void close_remarks() {
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch (data[0] % 8) {
     case 0: {
       fuzzing::write_file("bsc/compbsc4.dat", body, length);
-      BSC_RECORD b{};
+      BscRecord b{};
       if (read_bsc_record(pick, &b) == 0 && strnlen(b.variable, sizeof b.variable) >= sizeof b.variable)
         fuzzing::fail("designation not terminated");
       show_bsc_remarks(&chart, 1);

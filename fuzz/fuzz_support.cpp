@@ -38,9 +38,9 @@ constexpr char kMemoryRoot[] = "/dev/shm";
 constexpr char kMemoryPrefix[] = "zorva-fuzz-";
 
 // The folder in memory of this process, removed at the end of the run.
-struct MEMORY_FOLDER {
+struct MemoryFolder {
   std::filesystem::path path;
-  ~MEMORY_FOLDER() {
+  ~MemoryFolder() {
     std::error_code ignored;
     if (!path.empty()) std::filesystem::remove_all(path, ignored);
   }
@@ -66,7 +66,7 @@ void remove_stale_memory_folders() {
 
 const std::string& memory_folder() {
   static const std::string folder = []() -> std::string {
-    static MEMORY_FOLDER memory;
+    static MemoryFolder memory;
     std::error_code error;
     if (!std::filesystem::is_directory(kMemoryRoot, error)) return enter_work_folder();
     remove_stale_memory_folders();
@@ -97,7 +97,7 @@ int start_chart() {
   return h;
 }
 
-void set_whole_sky_view(CHART_INFO* chart) {
+void set_whole_sky_view(ChartInfo* chart) {
   set_chart_pixel_size(chart, 200, 200);
   chart->projection.centre_ra = 1.0;
   chart->projection.centre_dec = 0.3;
@@ -114,7 +114,7 @@ void write_file(const std::string& name, const uint8_t* data, size_t size) {
   std::fclose(file);
 }
 
-void run_layer_passes(CHART_INFO* chart, int x, int y, int list_limit, const std::function<void(int pass)>& pass) {
+void run_layer_passes(ChartInfo* chart, int x, int y, int list_limit, const std::function<void(int pass)>& pass) {
   platform::RecordingContext dc;
   chart->device->dc = &dc;
   chart->identify_pass = 0;

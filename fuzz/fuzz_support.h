@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-struct CHART_INFO;
+struct ChartInfo;
 
 namespace fuzzing {
 
@@ -43,7 +43,7 @@ int start_chart();
 // The view the chart harnesses draw on: 200 x 200 pixels of nearly the
 // whole sky (stereographic, 60 pixels a radian) about RA 1 radian (the
 // chart's reversed RA), dec 0.3.
-void set_whole_sky_view(CHART_INFO* chart);
+void set_whole_sky_view(ChartInfo* chart);
 
 // Writes the bytes to a file (a name in the working folder), replacing it.
 void write_file(const std::string& name, const uint8_t* data, size_t size);
@@ -62,7 +62,7 @@ inline std::string text_of(const uint8_t* data, size_t size) {
 // context, pass(1) runs as an identify pass about the click (x, y) with no
 // hit yet, pass(2) lists into a list file under the list limit; the chart
 // is left drawing again.
-void run_layer_passes(CHART_INFO* chart, int x, int y, int list_limit, const std::function<void(int pass)>& pass);
+void run_layer_passes(ChartInfo* chart, int x, int y, int list_limit, const std::function<void(int pass)>& pass);
 
 // Stops the run with a message: a property of the reader that does not hold.
 [[noreturn]] void fail(const char* what);

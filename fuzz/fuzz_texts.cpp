@@ -13,16 +13,16 @@
 
 namespace {
 
-constexpr std::array<TEXT_FORMAT, 10> kFormats = {{{2, "%d"},
-                                                   {3, "%s"},
-                                                   {4, "%d %s"},
-                                                   {5, "%lf"},
-                                                   {6, "%ld %c"},
-                                                   {7, "%zu"},
-                                                   {8, "%lld"},
-                                                   {9, "%Lf"},
-                                                   {10, "%*d"},
-                                                   {11, "%s %s %d %lf"}}};
+constexpr std::array<TextFormat, 10> kFormats = {{{2, "%d"},
+                                                  {3, "%s"},
+                                                  {4, "%d %s"},
+                                                  {5, "%lf"},
+                                                  {6, "%ld %c"},
+                                                  {7, "%zu"},
+                                                  {8, "%lld"},
+                                                  {9, "%Lf"},
+                                                  {10, "%*d"},
+                                                  {11, "%s %s %d %lf"}}};
 
 // The formats can give any length up to what their holes allow.
 void format_each() {

@@ -21,12 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::write_file("elements.tle", data, size);
   std::FILE* fp = std::fopen("elements.tle", "rb");
   if (!fp) return 0;
-  TLE_TEXT text{};
-  TLE_ELEMENTS e;
+  TleText text{};
+  TleElements e;
   int sets = 0;
   while (read_tle_set(fp, &text, &e) == 0 && sets++ < 1000) {
     if (text.name[15] != '\0' || text.line1[69] != '\0') fuzzing::fail("name or line 1 too long");
-    SGP4_STATE state;
+    Sgp4State state;
     sgp4_init(&state, &e);
     for (double t : {0.0, epochs::MINUTES_PER_DAY, -10.0 * epochs::MINUTES_PER_DAY, 10.0 * epochs::MINUTES_PER_DAY, 1e300}) {
       double out[6];

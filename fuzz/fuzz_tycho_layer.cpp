@@ -37,13 +37,13 @@
 
 namespace {
 
-CHART_INFO* chart = nullptr;
-std::vector<TYCHO_STAR> stars;
+ChartInfo* chart = nullptr;
+std::vector<TychoStar> stars;
 int small_region = 0, large_region = 0;
 std::string shipped_names;
 
-TYCHO_STAR named_star(uint32_t hip, uint32_t ra, uint32_t dec, int16_t magnitude) {
-  TYCHO_STAR s;
+TychoStar named_star(uint32_t hip, uint32_t ra, uint32_t dec, int16_t magnitude) {
+  TychoStar s;
   std::memset(&s, 0, sizeof s);
   s.hip = hip;
   s.ra = ra;
@@ -94,7 +94,7 @@ std::vector<uint8_t> spliced_levels(const uint8_t* appended, size_t size) {
 
 void write_shipped_data_set() {
   datagen::TychoDataSet set(8);
-  for (const TYCHO_STAR& s : stars) {
+  for (const TychoStar& s : stars) {
     if (!set.add_star(s)) fuzzing::fail("a star of the data set cannot be coded");
   }
   if (!set.write(fuzzing::memory_folder())) fuzzing::fail("cannot write the data set");
@@ -176,7 +176,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const auto a = at(0, 0), b = at(3000, -2000), c = at(-2000, 1500);
   stars = {named_star(32349, a.first, a.second, 150), named_star(37279, b.first, b.second, 450),
            named_star(11767, c.first, c.second, 900)};
-  for (TYCHO_STAR& star : stars) star.region = uint16_t(small_region);
+  for (TychoStar& star : stars) star.region = uint16_t(small_region);
   const double ra = ra_mid * 1e-5 * angles::RADIANS_PER_DEGREE, dec = dec_mid * 1e-5 * angles::RADIANS_PER_DEGREE;
   shipped_names = "  11767 Polaris\r\n  32349 Sirius\r\n  37279 Procyon\r\n";
   write_shipped_data_set();

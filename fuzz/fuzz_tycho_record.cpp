@@ -18,14 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* p = data + 1;
   size_t left = size - 1;
   while (left > 0) {
-    TYCHO_STAR star;
+    TychoStar star;
     const int used = decode_tycho_record_within(p, left, &star, edition);
     if (used <= 0) break;
     if (static_cast<size_t>(used) > left) fuzzing::fail("a record runs past its piece");
     if (star.name[TYCHO_NAME_CHARS] != '\0' || star.spectral[2] != '\0') fuzzing::fail("an unended star text");
     uint8_t bytes[TYCHO_STAR_BYTES];
     write_tycho_star_bytes(star, bytes);
-    TYCHO_STAR back;
+    TychoStar back;
     read_tycho_star_bytes(bytes, &back);
     uint8_t again[TYCHO_STAR_BYTES];
     write_tycho_star_bytes(back, again);

@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::write_file(piece_name, piece_file.data(), piece_file.size());
 
   {
-    TYCHO_FILE_PASS pass;
+    TychoFilePass pass;
     load_and_check(level, number);
     // A neighbour of a small region from the blocks of its large region.
     if (level == 0 && where[2] + 1 < where[3] * where[3]) load_and_check(0, number + 1);
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   close_region_files();
   std::remove(piece_name);
   {
-    TYCHO_FILE_PASS pass;
+    TychoFilePass pass;
     uint32_t bytes = 0;
     for (int i = 0; i < 2; ++i) {
       if (load_tycho_region(level, number, &bytes) || bytes != 0) fuzzing::fail("a piece without its file");

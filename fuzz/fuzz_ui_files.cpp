@@ -68,8 +68,8 @@ void read_files(int kind, const uint8_t* bytes, size_t size) {
       (void)BuildMenuBar(&bar);
       (void)AppendToolbarItems(&bar);
       if (kind == 1) {
-        set_dialog_script([](const DIALOG_REQUEST&) {
-          DIALOG_ANSWER answer;
+        set_dialog_script([](const DialogRequest&) {
+          DialogAnswer answer;
           answer.ok = true;
           return answer;
         });

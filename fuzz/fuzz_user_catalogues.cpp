@@ -26,7 +26,7 @@ namespace {
 constexpr int kMostRecords = 5000;
 
 // A chart of the whole sky that draws every object of a user catalogue.
-CHART_INFO* chart = nullptr;
+ChartInfo* chart = nullptr;
 
 std::string list_line(long offset) {
   char line[200];
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::write_file("cat.dat", split == std::string::npos ? std::string() : input.substr(split + 1));
   std::FILE* definitions = std::fopen("cat.tdf", "rb");
   if (!definitions) fuzzing::fail("cannot open the definition file");
-  TDF_DEFINITION def;
+  TdfDefinition def;
   long first_offset = -1;
   while (parse_tdf_definition(definitions, &def) == 0) {
     if (first_offset < 0) first_offset = def.definition_offset;
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int n = 0; n < kMostRecords && read_tdf_record(file, &def, n, &record, &bytes); ++n) {
       if (record.size() > static_cast<size_t>(TDF_RECORD_CHARS) && !def.compressed && def.record_length == 0)
         fuzzing::fail("a text record longer than its buffer");
-      TDF_RECORD_VALUES values;
+      TdfRecordValues values;
       parse_tdf_record(&def, record, &values, &name);
     }
     if (def.sort != 0) {
@@ -92,8 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rebuild_tdf_list(TDF_LIST_FILE, "*.tdf", 1);
   fuzzing::run_layer_passes(chart, 100, 100, 200, [](int) { draw_tdf_catalogues(chart, "*.tdf"); });
   if (first_offset >= 0) {
-    FOUND_OBJECT& found = chart->found;
-    found = FOUND_OBJECT{};
+    FoundObject& found = chart->found;
+    found = FoundObject{};
     const char name_and_file[] = "M 31\0cat.tdf";
     std::memcpy(found.text, name_and_file, sizeof name_and_file);
     found.ids[0] = 0;
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (first_offset >= 0) {
     std::string line = list_line(first_offset);
-    TDF_DISPLAY_OPTIONS options{};
+    TdfDisplayOptions options{};
     if (get_tdf_display_options(&line, &options) == 0) {
       options.display_mode = 3;
       options.labels = 0;

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (load_overlay(nullptr) == 1) {}
   for (const char* name : {"constlin.ove", "constbnd.ove", "figure.ove"}) fuzzing::write_file(name, data, size);
-  CHART_INFO* chart = CHART_TABLE[chart_handle];
+  ChartInfo* chart = CHART_TABLE[chart_handle];
   set_chart_pixel_size(chart, 320, 240);
   chart->projection.centre_ra = 1.0;
   chart->projection.centre_dec = 0.3;
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       chart->identify_pass = identify;
       chart->lower_bound = -1.0;
       chart->best_distance = 10000.0;
-      chart->found = FOUND_OBJECT{};
+      chart->found = FoundObject{};
       chart->found.click_x = 160;
       chart->found.click_y = 120;
       for (const char* name : {"constlin", "constbnd", "figure"}) {

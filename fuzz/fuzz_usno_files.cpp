@@ -23,15 +23,15 @@
 
 namespace {
 
-CHART_INFO* chart = nullptr;
+ChartInfo* chart = nullptr;
 
-void check_copied(std::FILE* out, const USNO_ZONE_ENTRY& box) {
+void check_copied(std::FILE* out, const UsnoZoneEntry& box) {
   const long size = std::ftell(out);
   if (size % USNO_RECORD_BYTES != 0) fuzzing::fail("a record copied in part");
   std::rewind(out);
   uint8_t bytes[USNO_RECORD_BYTES];
   while (std::fread(bytes, 1, USNO_RECORD_BYTES, out) == size_t(USNO_RECORD_BYTES)) {
-    const USNO_RECORD r = decode_usno_record(bytes);
+    const UsnoRecord r = decode_usno_record(bytes);
     if (!(int64_t(r.spd) > box.spd_low && int64_t(r.spd) < box.spd_high)) fuzzing::fail("a star outside the box");
   }
 }
@@ -67,18 +67,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::write_file("disc/zone0075.acc", rest, n);
   fuzzing::write_file("a10.idx", rest, n);
 
-  USNO_ZONE_ENTRY entries[2 * USNO_ZONE_COUNT];
+  UsnoZoneEntry entries[2 * USNO_ZONE_COUNT];
   const int count = usno_a_zone_list(entries, int32_t(ra * 360000), int32_t((dec + 90.0) * 360000),
                                      int32_t(width * 360000), int32_t(height * 360000));
   if (count < 0 || count > 2 * USNO_ZONE_COUNT) fuzzing::fail("a zone list out of its bounds");
   const int indexed = read_usno_a_index(count, entries, USNO_BINS);
   if (indexed != 0 && indexed != -2) fuzzing::fail("not an index result");
-  USNO_ZONE_ENTRY acc = entries[0];
+  UsnoZoneEntry acc = entries[0];
   const int code = read_usno_a_acc(&acc, "disc/zone0075.cat");
   if (code != 0 && code != 1) fuzzing::fail("not an accelerator result");
   if (code == 1 && (acc.first_record != 0 || acc.end_record != 0)) fuzzing::fail("a range from an unread file");
 
-  USNO_ZONE_ENTRY whole{};
+  UsnoZoneEntry whole{};
   whole.spd_low = int32_t((dec + 90.0 - height / 2) * 360000) - 1;
   whole.spd_high = int32_t((dec + 90.0 + height / 2) * 360000) + 1;
   for (int pass = 0; pass < 2; ++pass) {

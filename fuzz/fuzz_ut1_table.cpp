@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int result = ephix::load_ut1_table(reinterpret_cast<const char*>(data), size);
   if (result != 0 && ephix::ut1_table_days() != 0) fuzzing::fail("a refused table left days");
   check_values();
-  for (ephix::EOP_FORM form : {ephix::EOP_FINALS, ephix::EOP_C04}) {
+  for (ephix::EopForm form : {ephix::EOP_FINALS, ephix::EOP_C04}) {
     const int taken = ephix::load_eop_table(reinterpret_cast<const char*>(data), size, form);
     if (taken != 0 && ephix::ut1_table_days() != 0) fuzzing::fail("a refused series left days");
     if (taken == 0 && ephix::ut1_table_last_mjd() > ephix::UT1_TABLE_LAST_MJD + ephix::UT1_TABLE_MAX_DAYS)

@@ -13,14 +13,14 @@
 
 namespace fuzzing {
 
-inline constexpr datagen::IMAGE_CORNER IMAGE_CORNERS[4] = {{80.5, 10.4}, {79.5, 10.4}, {80.5, 9.6}, {79.5, 9.6}};
+inline constexpr datagen::ImageCorner IMAGE_CORNERS[4] = {{80.5, 10.4}, {79.5, 10.4}, {80.5, 9.6}, {79.5, 9.6}};
 
 // The chart of the whole run (made on the first call), set up anew.
-inline CHART_INFO* image_chart() {
+inline ChartInfo* image_chart() {
   static int handle = -1;
   if (handle < 0) handle = init_chart();
   if (handle < 0) fail("init_chart failed");
-  CHART_INFO* chart = CHART_TABLE[handle];
+  ChartInfo* chart = CHART_TABLE[handle];
   set_chart_pixel_size(chart, 160, 120);
   chart->projection.centre_ra = angles::TWO_PI - 80.0 * angles::RADIANS_PER_DEGREE;
   chart->projection.centre_dec = 10.0 * angles::RADIANS_PER_DEGREE;

@@ -233,7 +233,7 @@ void window_states() {
 void calendar_files() {
   seed("calendars", "calendar.dat", read_bytes(data_root / "text" / "calendar.dat"));
   seed("calendars", "lf.dat", "0 2 ef\n-- e\nSun\nMon\n-- f\nDim\nLun\n6 1 e\n-- e\nleap\n");
-  const ephix::CHINESE_YEAR years[2] = {
+  const ephix::ChineseYear years[2] = {
       {4636, 2451226, 0, 12, {29, 30, 29, 30, 29, 30, 29, 30, 30, 29, 30, 29}},
       {4637, 2451580, 5, 13, {30, 29, 30, 29, 30, 29, 29, 30, 29, 30, 29, 30, 30}}};
   const std::string table = ephix::chinese_table_text(years, 2);
@@ -338,7 +338,7 @@ void theory_files() {
   seed("ps1996", "ps_1996_cut.dat", ps_cut);
 }
 
-GSC_ENTRY repeat_of(GSC_ENTRY e, int32_t dra, int32_t ddec) {
+GscEntry repeat_of(GscEntry e, int32_t dra, int32_t ddec) {
   e.repeat = 1;
   e.ra += dra;
   e.dec += ddec;
@@ -358,13 +358,13 @@ void gsc_regions() {
     region.plates[size_t(i)].name[3] = char('0' + i % 10);
     region.plates[size_t(i)].code = uint8_t(i);
   }
-  GSC_ENTRY a = datagen::gsc_first_entry(box[0] + 1000, box[1] + 2000, 950);
-  GSC_ENTRY b = datagen::gsc_first_entry(box[0] + 50000, box[1] + 70000, 1650, 3);
+  GscEntry a = datagen::gsc_first_entry(box[0] + 1000, box[1] + 2000, 950);
+  GscEntry b = datagen::gsc_first_entry(box[0] + 50000, box[1] + 70000, 1650, 3);
   b.plate_index = 9;                                                     // the escaped plate index
   b.band = 18;                                                           // a band byte
   b.position_error = 40;                                                 // the escaped position error
   b.mag_error = 300;                                                     // the escaped magnitude error
-  GSC_ENTRY c = datagen::gsc_first_entry(box[0] + 7, box[1] + 9, 2100);  // the escaped magnitude
+  GscEntry c = datagen::gsc_first_entry(box[0] + 7, box[1] + 9, 2100);   // the escaped magnitude
   region.entries = {a, repeat_of(a, 30, -40), b, repeat_of(b, 2000, 3000), repeat_of(b, 200000, -100000), c};
   const std::vector<uint8_t> bytes = datagen::encode_gsc_region(region);
   if (bytes.empty()) {
@@ -392,22 +392,22 @@ void gsc_regions() {
   seed("gsc_region", "empty", with_prefix({0, 0}, datagen::encode_gsc_region(empty)));
 }
 
-TYCHO_STAR blank_star() {
-  TYCHO_STAR s;
+TychoStar blank_star() {
+  TychoStar s;
   std::memset(&s, 0, sizeof s);
   return s;
 }
 
 void tycho_records() {
-  std::vector<TYCHO_STAR> stars;
-  TYCHO_STAR plain = blank_star();
+  std::vector<TychoStar> stars;
+  TychoStar plain = blank_star();
   plain.region = 4662, plain.number = 17, plain.magnitude = 845, plain.ra = 1234567890u, plain.dec = 987654321u;
   plain.pm_ra = 1200, plain.pm_dec = -12600, plain.bt = 9100, plain.vt = 8450;
   stars.push_back(plain);
-  TYCHO_STAR wide = plain;
+  TychoStar wide = plain;
   wide.pm_ra = 300 * 100, wide.pm_dec = -100000 * 100;
   stars.push_back(wide);
-  TYCHO_STAR named = plain;
+  TychoStar named = plain;
   named.hip = 32349, named.hd = 48915, named.sao = 151881, named.ppm = 217626;
   named.pm_ra = -54601, named.pm_dec = -122307;
   std::strcpy(named.name, "Sirius");
@@ -418,8 +418,8 @@ void tycho_records() {
   stars.push_back(named);
   for (int edition : {6, 7, 8}) {
     Bytes piece{uint8_t(edition - 5)};  // the harness's edition byte
-    for (const TYCHO_STAR& star : stars) {
-      TYCHO_STAR s = star;
+    for (const TychoStar& star : stars) {
+      TychoStar s = star;
       if (edition < 8) s.ra_epoch = s.dec_epoch = TYCHO_OLD_EPOCH_CODE;
       else s.ra_epoch = 91, s.dec_epoch = 92;
       if (!datagen::encode_tycho_record(piece, s, edition)) {
@@ -435,8 +435,8 @@ void tycho_records() {
   // of edition 8, a small region among the nine of large region 1 (whose
   // offsets start at its first small region), a large region and a tile.
   Bytes records;
-  for (const TYCHO_STAR& star : stars) {
-    TYCHO_STAR s = star;
+  for (const TychoStar& star : stars) {
+    TychoStar s = star;
     s.ra_epoch = 91, s.dec_epoch = 92;
     datagen::encode_tycho_record(records, s, 8);
   }
@@ -546,7 +546,7 @@ void text_record_files() {
 
 void overlay_files() {
   // Two constellations split at RA 100 and 340 degrees, with polar caps.
-  using Outline = datagen::CONSTELLATION_OUTLINE;
+  using Outline = datagen::ConstellationOutline;
   const std::vector<Outline> outlines = {
       {83, {{0, 87}, {0, 90}, {24, 90}, {24, 87}, {16, 87}, {8, 87}, {0, 87}}},
       {57, {{0, -82}, {8, -82}, {16, -82}, {24, -82}, {24, -90}, {0, -90}, {0, -82}}},
@@ -561,7 +561,7 @@ void overlay_files() {
         {100 / 15.0, 87}}},
   };
   seed("overlay", "constbnd.ove", datagen::encode_overlay(datagen::boundary_overlay_records(outlines), true));
-  datagen::OVERLAY_RECORD label;
+  datagen::OverlayRecord label;
   label.colour = 1;
   label.points.push_back({83.8, -5.4, 0});
   label.label = "Ori";
@@ -570,7 +570,7 @@ void overlay_files() {
 
 void user_overlay_files() {
   // Around the harness's chart centre (reversed RA 1.0, dec 0.3).
-  const std::vector<datagen::UOV_POINT> points = {{1.1, 0.25}, {0.9, 0.2}, {1.0, 0.4}};
+  const std::vector<datagen::UovPoint> points = {{1.1, 0.25}, {0.9, 0.2}, {1.0, 0.4}};
   std::string all = datagen::uov_name("Fuzz") + datagen::uov_remark("every kind");
   for (char kind : {'l', 'c', 'f'}) all += datagen::uov_polyline(kind, kind == 'f' ? 40 : 9, points);
   all += datagen::uov_track(9, points, 1, epochs::J2000_JD, 0.5, 1);
@@ -635,14 +635,14 @@ void satellite_tables() {
     return true;
   };
   for (int bits : {32, 16}) {
-    datagen::SATELLITE_TABLE table;
+    datagen::SatelliteTable table;
     table.number = 718;
     table.bits = bits;
     datagen::plan_satellite_table(&table, 2459000.5, 2459400.5, 10.0, 8);
     datagen::tabulate_satellite(&table, circle);
     seed("jsats", datagen::satellite_table_name(718, bits), datagen::encode_satellite_table(table));
   }
-  datagen::SATELLITE_TABLE small;
+  datagen::SatelliteTable small;
   small.number = 718;
   datagen::plan_satellite_table(&small, 2459000.5, 2459010.5, 5.0, 2);
   datagen::tabulate_satellite(&small, circle);
@@ -751,7 +751,7 @@ void planet_map_files() {
   for (size_t i = 0; i < profile.size(); ++i) profile[i] = static_cast<uint8_t>(i < 120 ? 190 : 40 + i % 150);
   const std::string rings = planet_map_bytes({}, {}) + ring_profile_bytes(profile);
   seed("planet_maps", "planet06.qwe", Bytes(rings.begin(), rings.end()));
-  PLANET_MAP_LEVEL small{8, 4, {}}, large{16, 8, {}};
+  PlanetMapLevel small{8, 4, {}}, large{16, 8, {}};
   for (int i = 0; i < 32; ++i) small.pixels.push_back(static_cast<uint8_t>(i));
   for (int i = 0; i < 128; ++i) large.pixels.push_back(static_cast<uint8_t>(i * 3));
   const std::string map = planet_map_bytes({small, large}, grey_palette()) + ring_profile_bytes({10, 100, 190});
@@ -815,12 +815,12 @@ void body_remark_files() {
   discovery.replace(26, 18, "1801 01 01 Palermo");
   discovery[129] = '!';
   seed("body_remarks", "discover", with_role(1, discovery + "\r\n" + discovery + "\r\n"));
-  datagen::MPCORB_ENTRY ceres = datagen::ceres_2022();
+  datagen::MpcorbEntry ceres = datagen::ceres_2022();
   seed("body_remarks", "mpcorb.dat", with_role(6, datagen::mpcorb_header() + datagen::mpcorb_line(ceres) + "\n"));
 }
 
 void minor_body_files() {
-  datagen::MPCORB_ENTRY ceres;
+  datagen::MpcorbEntry ceres;
   ceres.number = 1;
   ceres.designation = "00001";
   ceres.name = "Ceres";
@@ -832,7 +832,7 @@ void minor_body_files() {
   ceres.a = 2.766619;
   const std::string mpcorb = datagen::mpcorb_header() + datagen::mpcorb_line(ceres) + "\n";
   seed("minor_bodies", "mpcorb.dat", std::string(1, '\0') + mpcorb);
-  datagen::COMET_ENTRY encke;
+  datagen::CometEntry encke;
   encke.name = "2P/Encke";
   encke.day = 10.03668;
   encke.month = 3;
@@ -879,12 +879,12 @@ void minor_body_files() {
   static const char kNulNames[] = "\2\0 3.33  0.12 Ceres\r\n 4.13  0.11 Pallas\r\n";
   seed("asteroid_blocks", "mpcorb_names_nul", std::string(kNulNames, sizeof kNulNames - 1));
   // The comet layer's element file: comets of the two dates it draws for.
-  datagen::COMET_ENTRY halley = encke, bopp = encke;
+  datagen::CometEntry halley = encke, bopp = encke;
   halley.name = "1P/Halley", halley.year = 1986, halley.month = 2, halley.day = 9.459, halley.q = 0.5871;
   halley.e = 0.96714, halley.incl = 162.26, halley.peri = 111.33, halley.node = 58.42, halley.h = 5.5;
   bopp.name = "C/1995 O1 (Hale-Bopp)", bopp.year = 1997, bopp.month = 4, bopp.day = 1.0, bopp.q = 0.914;
   bopp.e = 0.995, bopp.incl = 89.4, bopp.peri = 130.6, bopp.node = 282.5, bopp.h = -2.0;
-  datagen::COMET_ENTRY tsuchinshan = bopp;
+  datagen::CometEntry tsuchinshan = bopp;
   tsuchinshan.name = "C/2023 A3 (Tsuchinshan-ATLAS)", tsuchinshan.year = 2024, tsuchinshan.month = 9;
   tsuchinshan.day = 27.7, tsuchinshan.q = 0.3914, tsuchinshan.e = 1.0001, tsuchinshan.incl = 139.1;
   seed("comet_layer", "cometg.dat",
@@ -913,7 +913,7 @@ void filter_and_event_files() {
 
 // The object search's files, each led by the byte that picks it.
 void catalogue_lookup_files() {
-  const std::vector<datagen::STAR_NAME_ENTRY> stars = {{0, 1, 0, 21, 2.1, 29.1}, {0, 0, 0, 61, 9.6, 29.3}};
+  const std::vector<datagen::StarNameEntry> stars = {{0, 1, 0, 21, 2.1, 29.1}, {0, 0, 0, 61, 9.6, 29.3}};
   seed("catalogue_lookups", "stars.gaz", with_prefix({0}, datagen::encode_stars_gaz(stars)));
   const std::string common =
       datagen::counted_list_file({datagen::common_name_line(88.79, 7.41, {"Betelgeuse", "Alpha Orionis"})});
@@ -956,12 +956,12 @@ void catalogue_lookup_files() {
 
 // The star catalogue files, each led by the byte that picks it.
 void star_catalogue_files() {
-  datagen::PPM_STAR ppm;
+  datagen::PpmStar ppm;
   ppm.number = 2;
   ppm.pm_ra = -120;
   ppm.pm_dec = 45;
   seed("star_catalogues", "ppm.dat", with_prefix({0}, datagen::encode_ppm_file({ppm})));
-  datagen::HIP_STAR hip;
+  datagen::HipStar hip;
   hip.hip = 2;
   hip.ra = 88.79;
   hip.dec = 7.4;
@@ -969,7 +969,7 @@ void star_catalogue_files() {
   seed("star_catalogues", "hip_comp.dat", with_prefix({1}, datagen::encode_hip_file({hip})));
   seed("star_catalogues", "act.dat",
        with_prefix({2}, datagen::encode_region_entry_file({{1, {datagen::act_entry(1, 2000, -1000, 25, 30)}}})));
-  datagen::TYCHO_EXTENSION x;
+  datagen::TychoExtension x;
   x.star = 1;
   x.parallax = 40;
   seed("star_catalogues", "tyc_ext.dat",
@@ -979,7 +979,7 @@ void star_catalogue_files() {
        with_prefix({5}, datagen::encode_region_entry_file({{1, {datagen::gsc_cross_entry(1, 40, 7)}}})));
   seed("star_catalogues", "annex", "\x06" + datagen::fixed_line_file({"     1 a", "    10 b", "    20 c"}, 22));
   seed("star_catalogues", "double.nam", "\x07" + datagen::double_name_line("STF", "Struve, F. G. W."));
-  datagen::WDS_PAIR pair;
+  datagen::WdsPair pair;
   pair.designation = "05552+0724";
   pair.discoverer = "STF 123";
   seed("star_catalogues", "wdscat.dat", "\x08" + datagen::wds96_record(pair));
@@ -991,12 +991,12 @@ void deepsky_files() {
   const double ra = 1.0, dec = 0.3;
   for (int edition : {6, 8}) {
     datagen::LmpTileSet tiles(10, edition);
-    tiles.add(datagen::LMP_VARIABLE{ra, dec, 12, 61, 1, 60, 120});
-    tiles.add(datagen::LMP_VARIABLE{ra, dec, 10361, 'Z', 0, 90, 100});
-    tiles.add(datagen::LMP_GALAXY{ra, dec, 10000 + 3333, 12345, 120, 100, 50, 32, 1});
-    tiles.add(datagen::LMP_OBJECT{ra, dec, 0x1234, 1976, 0x23, 40, 33});
-    tiles.add(datagen::LMP_OBJECT{ra, dec, 4000, 1234, 0x12, 120, 4});
-    tiles.add(datagen::LMP_OBJECT{ra, dec, 2123, 0, 0x12, 7 << 4 | 8, 245});
+    tiles.add(datagen::LmpVariable{ra, dec, 12, 61, 1, 60, 120});
+    tiles.add(datagen::LmpVariable{ra, dec, 10361, 'Z', 0, 90, 100});
+    tiles.add(datagen::LmpGalaxy{ra, dec, 10000 + 3333, 12345, 120, 100, 50, 32, 1});
+    tiles.add(datagen::LmpObject{ra, dec, 0x1234, 1976, 0x23, 40, 33});
+    tiles.add(datagen::LmpObject{ra, dec, 4000, 1234, 0x12, 120, 4});
+    tiles.add(datagen::LmpObject{ra, dec, 2123, 0, 0x12, 7 << 4 | 8, 245});
     const int t = tiles.tile_of(ra, dec);
     seed("deepsky_files", "tile" + std::to_string(edition),
          with_prefix({uint8_t(edition == 6 ? 0 : 1)}, tiles.tile_bytes(t)));
@@ -1006,7 +1006,7 @@ void deepsky_files() {
     rngc.insert(rngc.end(), r.begin(), r.end());
   seed("deepsky_files", "rngc", rngc);
   const fs::path folder = fs::temp_directory_path() / "zorva-seed-nebulae";
-  datagen::NEBULA n{"A", {{12, {{ra, dec}, {ra + 0.01, dec}, {ra + 0.01, dec + 0.01}}}}, {}};
+  datagen::Nebula n{"A", {{12, {{ra, dec}, {ra + 0.01, dec}, {ra + 0.01, dec + 0.01}}}}, {}};
   for (int edition : {6, 8}) {
     if (!datagen::write_nebulae(folder, {n}, edition)) continue;
     std::ifstream in(folder / "nebulae" / "nebulae.dat", std::ios::binary);
@@ -1028,7 +1028,7 @@ void help_texts() {
 // USNO-A zone, accelerator and index bytes; the first four bytes choose a
 // box over the stars (RA about 40 degrees, Dec -75).
 void usno_files() {
-  std::vector<USNO_RECORD> stars;
+  std::vector<UsnoRecord> stars;
   for (int k = 0; k < 40; ++k)
     stars.push_back(datagen::usno_star(38.0 + 0.1 * k, -75.5 + 0.02 * k, datagen::usno_magnitude_word(120, 130, k)));
   const datagen::UsnoCatalogueSet set(stars);
@@ -1042,20 +1042,20 @@ void usno_files() {
 void mpc_files() {
   std::string observations;
   for (char note : {'C', ' ', 'S', 's', 'R', 'V'}) {
-    datagen::MPC_OBSERVATION_ENTRY o;
+    datagen::MpcObservationEntry o;
     o.note2 = note;
     o.ra_hours = 23.99;
     o.dec_degrees = -45.5;
     o.station = note == 'C' ? "G96" : "568";
     observations += datagen::mpc_observation_line(o) + "\n";
   }
-  datagen::MPC_OBSERVATION_ENTRY packed;
+  datagen::MpcObservationEntry packed;
   packed.number = "~0000";
   observations += datagen::mpc_observation_line(packed) + "\n";
   seed("mpc_observations", "lines", Bytes(observations.begin(), observations.end()));
 
-  const datagen::MPCORB_ENTRY x = datagen::ceres_2022();
-  datagen::COMET_ELEMENTS_ENTRY comet;
+  const datagen::MpcorbEntry x = datagen::ceres_2022();
+  datagen::CometElementsEntry comet;
   comet.number_and_type = "0001P";
   comet.name = "1P/Halley";
   const std::string publication = datagen::mpcorb_line(x) + "\n" + datagen::short_asteroid_element_line("K07Tf8A", x) +
@@ -1175,7 +1175,7 @@ void user_catalogues() {
     out.insert(out.end(), records.begin(), records.end());
     return out;
   };
-  const std::vector<datagen::TDF_OBJECT> objects = {
+  const std::vector<datagen::TdfObject> objects = {
       {"M31", 0.712, 41.27, 3.4, 178.0, 63.0, 35.0, 'G'},
       {"M42", 5.588, -5.39, 4.0, 85.0, 60.0, 0.0, 'N'},
       {"M13", 16.695, 36.46, 5.8, 20.0, 0.0, 0.0, 'C'},
@@ -1190,11 +1190,11 @@ void user_catalogues() {
   }();
   const std::string fetched = convert_query_text(answer);
   seed("user_catalogues", "skyfetch.tdf", joined(read_bytes(data_root / "skyfetch.tdf"), Bytes(fetched.begin(), fetched.end())));
-  const datagen::TDF_RECORD_FORM forms[] = {datagen::TDF_TEXT_RECORDS, datagen::TDF_FIXED_RECORDS,
-                                            datagen::TDF_COMPRESSED_RECORDS};
-  for (const datagen::TDF_RECORD_FORM form : forms) {
+  const datagen::TdfRecordForm forms[] = {datagen::TDF_TEXT_RECORDS, datagen::TDF_FIXED_RECORDS,
+                                          datagen::TDF_COMPRESSED_RECORDS};
+  for (const datagen::TdfRecordForm form : forms) {
     for (const int sort : {0, 1, -2}) {
-      datagen::TDF_DEFINITION_TEXT d;
+      datagen::TdfDefinitionText d;
       d.title = "Form " + std::to_string(form) + " sort " + std::to_string(sort);
       d.data_file = "cat.dat";
       d.sort = sort;
@@ -1247,7 +1247,7 @@ void help_pages() {
 // The files of the HD, Bright Star and variable-star sections, each behind
 // the byte that chooses its file (and the data edition: byte / 8 % 3).
 void star_remark_files() {
-  std::map<long, datagen::BSC_FIELDS> stars;
+  std::map<long, datagen::BscFields> stars;
   stars[1].hd = 1;
   stars[1].magnitude = -72;
   stars[1].variable = "R And";
@@ -1257,7 +1257,7 @@ void star_remark_files() {
   seed("star_remarks", "compbsc4.dat", with_prefix({0}, datagen::encode_bsc_file(stars)));
   seed("star_remarks", "rem.txt", "\x01" + datagen::bsc_remarks_file({{37, {"a remark"}}, {499, {"b"}}, {500, {"c"}}}));
   for (int edition : {6, 7, 8}) {
-    datagen::GCVS_FIELDS f;
+    datagen::GcvsFields f;
     f.constellation = 45;
     f.number = 4;
     f.type = "EA/DM";
@@ -1268,7 +1268,7 @@ void star_remark_files() {
     const uint8_t kind = static_cast<uint8_t>(8 * (edition - 6));
     const std::string gcvs = datagen::gcvs_line(edition, f);
     seed("star_remarks", "gcvs" + std::to_string(edition), with_prefix({uint8_t(kind + 2)}, Bytes(gcvs.begin(), gcvs.end())));
-    datagen::NSV_FIELDS n;
+    datagen::NsvFields n;
     n.number = 1;
     n.max = "9.5";
     n.type = "EA";
@@ -1278,7 +1278,7 @@ void star_remark_files() {
   seed("star_remarks", "xindex.dat",
        "\x04" + datagen::xindex_record(1, {"HD 1", "SAO 5"}) + datagen::xindex_record(1481, {"BS 1"}));
   seed("star_remarks", "mhd.idx", with_prefix({5}, datagen::encode_michigan_index({{1, {datagen::michigan_w0(2, 1), 1}}})));
-  datagen::HD_FIELDS hd;
+  datagen::HdFields hd;
   hd.hd = 1;
   hd.magnitude1 = datagen::hd_magnitude_field(-1.46);
   hd.spectral = "A0";
@@ -1291,8 +1291,8 @@ void star_remark_files() {
 
 // The Earth map's coastline tiles and flat outline, and the place files.
 void geo_files() {
-  std::vector<datagen::GEO_POLYLINE> lines;
-  datagen::GEO_POLYLINE coast{0, {}}, border{3, {}};
+  std::vector<datagen::GeoPolyline> lines;
+  datagen::GeoPolyline coast{0, {}}, border{3, {}};
   for (int i = 0; i <= 60; ++i) coast.points.push_back({20.0 + i, 10.0 * std::sin(i * 0.2)});
   for (int i = 0; i <= 40; ++i) border.points.push_back({30.0, -20.0 + i});
   lines.push_back(coast);
@@ -1316,7 +1316,7 @@ void geo_files() {
 void deepsky_remark_files() {
   auto text_bytes = [](const std::vector<std::string>& lines) { return datagen::text_lines_bytes(lines); };
   auto bytes = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
-  datagen::PGC_GALAXY g;
+  datagen::PgcGalaxy g;
   g.number = 1;
   g.ra_hours = 0.7;
   g.dec_degrees = 41.3;
@@ -1329,13 +1329,13 @@ void deepsky_remark_files() {
   seed("deepsky_remarks", "comp_pgc_medium.dat",
        with_prefix({1}, datagen::encode_compressed_text_file({datagen::pgc_record(g, datagen::PGC_MEDIUM, 7)})));
   seed("deepsky_remarks", "tablep.dat", with_prefix({2}, bytes(datagen::pgc_record(g, datagen::PGC_SHORT, 6))));
-  datagen::UGC_GALAXY u;
+  datagen::UgcGalaxy u;
   u.number = 1;
   u.red_major = 3.0;
   u.red_minor = 1.0;
   u.blue_major = 3.0;
   u.blue_minor = 1.0;
-  datagen::ESO_GALAXY e;
+  datagen::EsoGalaxy e;
   e.field = 1;
   e.number = 1;
   e.major_tenths = 12;
@@ -1371,7 +1371,7 @@ void deepsky_remark_files() {
 
 // The image lists, FITS files and GIF images of the image layer.
 void image_files() {
-  const datagen::IMAGE_CORNER c[4] = {{80.5, 10.4}, {79.5, 10.4}, {80.5, 9.6}, {79.5, 9.6}};
+  const datagen::ImageCorner c[4] = {{80.5, 10.4}, {79.5, 10.4}, {80.5, 9.6}, {79.5, 9.6}};
   std::string lists = "# images\n";
   lists += datagen::image_list_line(c, 1000, 11000, 16, 16, 2880, 1, "a.fit") + "\n";
   lists += datagen::image_list_line(c, 11000, 1000, 16, 16, 2, 0, "b.raw", true) + "\n";
@@ -1382,7 +1382,7 @@ void image_files() {
 
   const fs::path scratch = fs::temp_directory_path() / "zorva_fuzz_seed.fit";
   std::vector<uint16_t> pixels(16 * 16, 5000);
-  const PLATE_SOLUTION plate = datagen::linear_plate(80.0, 10.0, 1300.0, 16, 16, 100, 200);
+  const PlateSolution plate = datagen::linear_plate(80.0, 10.0, 1300.0, 16, 16, 100, 200);
   if (datagen::write_fits(scratch, 16, 16, pixels, datagen::plate_cards(plate))) {
     seed("fits_files", "plate.fit", read_bytes(scratch));
   }

@@ -7,11 +7,11 @@
 
 namespace fuzzing {
 
-template <class APPLICATION>
+template <class Application>
 void start_application(const char* name) {
   static int argc = 1;
   static char* argv[] = {const_cast<char*>(name), nullptr};
-  static APPLICATION* application = new APPLICATION(argc, argv);
+  static Application* application = new Application(argc, argv);
   (void)application;
 }
 

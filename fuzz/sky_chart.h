@@ -12,9 +12,9 @@
 
 namespace fuzzing {
 
-inline CHART_INFO* sky_chart(int shown_class) {
+inline ChartInfo* sky_chart(int shown_class) {
   allocate_body_table();
-  CHART_INFO* chart = CHART_TABLE[start_chart()];
+  ChartInfo* chart = CHART_TABLE[start_chart()];
   set_whole_sky_view(chart);
   chart->class_display.mode_words[shown_class] = 1;
   chart->class_display.mag_limits[shown_class] = 200;

@@ -31,14 +31,14 @@ constexpr double kSatelliteWindow = 9e10;
 // Earth radii of 6378.135 km in AU.
 constexpr double kAuPerEarthRadius = 4.2635199284588744e-5;
 
-struct OBSERVER_OBJECT_CACHE {
+struct ObserverObjectCache {
   double jd = kNoObserverJd;
   double result[3] = {0.0, 0.0, 0.0};
   int status = 0;
-  ORBIT_ELEMENTS* orbit = nullptr;
+  OrbitElements* orbit = nullptr;
   double window[2] = {0.0, 0.0};
 };
-OBSERVER_OBJECT_CACHE observer_cache;
+ObserverObjectCache observer_cache;
 
 void forget_observer_orbit() {
   if (observer_cache.orbit) MEM_FREE(observer_cache.orbit);
@@ -56,7 +56,7 @@ long asteroid_number_of(const char* name) {
 
 }  // namespace
 
-int get_observer_object_loc(CHART_INFO* chart, double jd, double* out) {
+int get_observer_object_loc(ChartInfo* chart, double jd, double* out) {
   if (!chart) {
     forget_observer_orbit();
     observer_cache.jd = kNoObserverJd;
@@ -75,8 +75,8 @@ int get_observer_object_loc(CHART_INFO* chart, double jd, double* out) {
   if (!observer_cache.orbit) {
     // The loaders fill the current orbit record; what it held before is
     // given back, so that riding on an object changes no other object.
-    const ORBIT_ELEMENTS saved = current_orbit;
-    const BODY_RECORD saved_body = CURRENT_MINOR_BODY;
+    const OrbitElements saved = current_orbit;
+    const BodyRecord saved_body = CURRENT_MINOR_BODY;
     char name[sizeof chart->home_object_name];
     std::memcpy(name, chart->home_object_name + 1, sizeof name - 1);
     name[sizeof name - 1] = '\0';
@@ -93,7 +93,7 @@ int get_observer_object_loc(CHART_INFO* chart, double jd, double* out) {
       }
     }
     if (status == 0) {
-      observer_cache.orbit = static_cast<ORBIT_ELEMENTS*>(MUST_FMALLOC(sizeof(ORBIT_ELEMENTS)));
+      observer_cache.orbit = static_cast<OrbitElements*>(MUST_FMALLOC(sizeof(OrbitElements)));
       if (observer_cache.orbit) {
         *observer_cache.orbit = current_orbit;
         observer_cache.window[0] = kind == 's' ? -window : jd - window;
@@ -107,12 +107,12 @@ int get_observer_object_loc(CHART_INFO* chart, double jd, double* out) {
   }
   if (status == 0 && observer_cache.orbit) {
     if (kind == 's') {
-      TLE_ELEMENTS elements;
-      const ORBIT_ELEMENTS saved = current_orbit;
+      TleElements elements;
+      const OrbitElements saved = current_orbit;
       current_orbit = *observer_cache.orbit;
       current_satellite_elements(&elements);
       current_orbit = saved;
-      SATELLITE_STATE state{};
+      SatelliteState state{};
       if (compute_satellite_state(chart, jd, &elements, SAT_INIT | SAT_PROPAGATE, nullptr, &state) == 0) {
         for (int k = 0; k < 3; ++k) out[k] = state.position[k] * kAuPerEarthRadius;
       } else {

@@ -76,11 +76,11 @@ void register_solar_system() {
   INFO_TEXT_SERVICES.search_satellite_passes = search_satellite_passes;
   INFO_TEXT_SERVICES.satellite_standard_value = current_satellite_standard_magnitude;
   // The next pass of the current satellite: rise, set and shadow change.
-  INFO_TEXT_SERVICES.find_satellite_pass = [](CHART_INFO* chart, double jd_from, double jd_to, double times[3],
+  INFO_TEXT_SERVICES.find_satellite_pass = [](ChartInfo* chart, double jd_from, double jd_to, double times[3],
                                               double magnitude) {
-    TLE_ELEMENTS elements;
+    TleElements elements;
     current_satellite_elements(&elements);
-    SATELLITE_PASS pass;
+    SatellitePass pass;
     const int kind = find_satellite_pass(chart, jd_from, jd_to, &elements, &pass, magnitude);
     if (kind >= 0) {
       times[0] = pass.rise;
@@ -93,7 +93,7 @@ void register_solar_system() {
   INFO_TEXT_SERVICES.describe_eclipse_at_point = describe_eclipse_at_point;
   INFO_TEXT_SERVICES.get_planet_surface_loc = get_planet_surface_loc;
   INFO_TEXT_SERVICES.rise_transit_set = rise_transit_set;
-  INFO_TEXT_SERVICES.show_planet_remarks = [](CHART_INFO* chart) { show_planet_remarks(chart); };
+  INFO_TEXT_SERVICES.show_planet_remarks = [](ChartInfo* chart) { show_planet_remarks(chart); };
   INFO_TEXT_SERVICES.show_asteroid_remarks = show_asteroid_remarks;
   INFO_TEXT_SERVICES.list_jupiter_moon_events = list_jupiter_moon_events;
   INFO_TEXT_SERVICES.get_shadow_axis_point = get_shadow_axis_point;

@@ -49,12 +49,12 @@ const char* setting_or(const char* key, const char* fallback) {
 }
 
 // The chart's site as (longitude east, latitude).
-void chart_site(const CHART_INFO* chart, double site[2]) {
+void chart_site(const ChartInfo* chart, double site[2]) {
   site[0] = chart->site_longitude;
   site[1] = chart->site_latitude;
 }
 
-void block_site(const ALIGN_DATA& data, double site[2]) {
+void block_site(const AlignData& data, double site[2]) {
   site[0] = data.site_longitude;
   site[1] = data.site_latitude;
 }
@@ -106,7 +106,7 @@ bool mount_to_radec(int type, double sky_a, double sky_b, double jd, const doubl
 }
 
 // The position into out, or into the chart centre when out is null.
-void deliver(CHART_INFO* chart, const double position[2], double* out) {
+void deliver(ChartInfo* chart, const double position[2], double* out) {
   if (out) {
     out[0] = position[0];
     out[1] = position[1];
@@ -135,21 +135,21 @@ void unwrap(double samples[4], double period) {
   }
 }
 
-void put_port(std::FILE* file, const CHART_INFO* chart) { std::fprintf(file, "s %d # serial port\n", chart->scope_port); }
+void put_port(std::FILE* file, const ChartInfo* chart) { std::fprintf(file, "s %d # serial port\n", chart->scope_port); }
 
 // The time line: the clock in seconds and the JD.
 void put_time(std::FILE* file, long clock, double jd) { std::fprintf(file, "t %ld %lf # time in seconds & JD\n", clock, jd); }
 
 // What identifies one state of a file, to tell a new answer from the old.
-struct FILE_STAMP {
+struct FileStamp {
   bool exists = false;
   ino_t inode = 0;
   off_t size = 0;
   timespec modified{};
 };
 
-FILE_STAMP stamp_of(const char* name) {
-  FILE_STAMP stamp;
+FileStamp stamp_of(const char* name) {
+  FileStamp stamp;
   const std::optional<std::string> path = platform::map_path(name);
   struct stat info {};
   if (path && ::stat(path->c_str(), &info) == 0) {
@@ -161,7 +161,7 @@ FILE_STAMP stamp_of(const char* name) {
   return stamp;
 }
 
-bool same_stamp(const FILE_STAMP& a, const FILE_STAMP& b) {
+bool same_stamp(const FileStamp& a, const FileStamp& b) {
   return a.exists == b.exists && a.inode == b.inode && a.size == b.size && a.modified.tv_sec == b.modified.tv_sec &&
          a.modified.tv_nsec == b.modified.tv_nsec;
 }
@@ -184,8 +184,8 @@ void report_unwritten(const std::string& what) {
 
 }  // namespace
 
-ALIGN_DATA read_align_dat() {
-  ALIGN_DATA data;
+AlignData read_align_dat() {
+  AlignData data;
   std::FILE* file = platform::open_file(ALIGN_DAT, "r");
   if (!file) {
     debug_log("ALIGN.DAT not found\n");
@@ -224,7 +224,7 @@ ALIGN_DATA read_align_dat() {
   return data;
 }
 
-int write_align_dat(const ALIGN_DATA& data) {
+int write_align_dat(const AlignData& data) {
   std::string error;
   const bool written = platform::rewrite_file(
       ALIGN_DAT,
@@ -263,7 +263,7 @@ bool read_scope_answer(const char* name, char* letter, double values[2]) {
   return have_line && parse_scope_answer(line, letter, values);
 }
 
-int read_align_out(POINTING_MODEL* model, double site[2]) {
+int read_align_out(PointingModel* model, double site[2]) {
   std::FILE* file = platform::open_file(ALIGN_OUT, "r");
   if (!file) return -1;
   char line[LINE_SIZE] = {};
@@ -285,8 +285,8 @@ int read_align_out(POINTING_MODEL* model, double site[2]) {
   return 0;
 }
 
-int add_alignment_star(CHART_INFO* chart, double encoder_1, double encoder_2) {
-  ALIGN_DATA data = read_align_dat();
+int add_alignment_star(ChartInfo* chart, double encoder_1, double encoder_2) {
+  AlignData data = read_align_dat();
   const double jd = get_current_jd();
   double site[2];
   block_site(data, site);
@@ -309,12 +309,12 @@ int add_alignment_star(CHART_INFO* chart, double encoder_1, double encoder_2) {
   return 0;
 }
 
-int encoders_to_sky(CHART_INFO* chart, double encoder_1, double encoder_2, double* ra_dec) {
-  const ALIGN_DATA data = read_align_dat();
+int encoders_to_sky(ChartInfo* chart, double encoder_1, double encoder_2, double* ra_dec) {
+  const AlignData data = read_align_dat();
   double site[2];
   block_site(data, site);
   double sky_a = 0, sky_b = 0;
-  POINTING_MODEL model;
+  PointingModel model;
   double model_site[2];
   if (read_align_out(&model, model_site) == 0) {
     if (apply_pointing_model(model, encoder_1, encoder_2, &sky_a, &sky_b) != 0) return -1;
@@ -386,9 +386,9 @@ void fit_cubic(const double values[4], double c[4]) {
   c[1] = d1 - c[2] - c[3];
 }
 
-int write_slew_dat(CHART_INFO* chart, const double* target, int keep_going) {
+int write_slew_dat(ChartInfo* chart, const double* target, int keep_going) {
   if (!target || !std::isfinite(target[0]) || !std::isfinite(target[1])) return -1;
-  const ALIGN_DATA data = read_align_dat();
+  const AlignData data = read_align_dat();
   const double jd = get_current_jd();
   const long clock = static_cast<long>(std::time(nullptr));
   double site[2];
@@ -397,7 +397,7 @@ int write_slew_dat(CHART_INFO* chart, const double* target, int keep_going) {
   } else {
     chart_site(chart, site);
   }
-  POINTING_MODEL model;
+  PointingModel model;
   double model_site[2];
   bool with_model = data.count >= 2 && known_mount(data.mount_type) && read_align_out(&model, model_site) == 0;
   if (with_model) {
@@ -445,7 +445,7 @@ int write_slew_dat(CHART_INFO* chart, const double* target, int keep_going) {
   });
 }
 
-int write_stop_slew_dat(CHART_INFO* chart, int keep_going) {
+int write_stop_slew_dat(ChartInfo* chart, int keep_going) {
   const double jd = get_current_jd();
   const long clock = static_cast<long>(std::time(nullptr));
   return rewrite_slew_dat([&](std::FILE* file) {
@@ -456,19 +456,19 @@ int write_stop_slew_dat(CHART_INFO* chart, int keep_going) {
   });
 }
 
-int run_scope_program(CHART_INFO* chart, const double* target, int /*unused_1*/, int /*unused_2*/, double* out) {
+int run_scope_program(ChartInfo* chart, const double* target, int /*unused_1*/, int /*unused_2*/, double* out) {
   if (target) {
     if (write_slew_dat(chart, target, 0) != 0) return -1;
   } else if (write_stop_slew_dat(chart, 0) != 0) {
     return -1;
   }
   const char* answer_name = setting_or("SLEW_OUT_DAT", DEFAULT_SLEW_OUT_DAT);
-  const FILE_STAMP before = stamp_of(answer_name);
+  const FileStamp before = stamp_of(answer_name);
   if (spawn_program(chart, target ? "scope -zorva -s" : "scope -zorva", 0) != 0) return -1;
   if (!out) return 0;
 
   const double jd = get_current_jd();
-  const ALIGN_DATA data = read_align_dat();
+  const AlignData data = read_align_dat();
   double site[2];
   if (data.count > 0) {
     block_site(data, site);

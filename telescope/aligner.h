@@ -22,17 +22,17 @@
 
 #include "telescope/pointing.h"
 
-struct CHART_INFO;
+struct ChartInfo;
 
-enum MOUNT_TYPE : int {
-  MOUNT_NONE = -1,              // no "align.dat"
-  MOUNT_EQUATORIAL_HA = 0,      // equatorial, reading the hour angle
+enum MountType : int {
+  MOUNT_NONE = -1,          // no "align.dat"
+  MOUNT_EQUATORIAL_HA = 0,  // equatorial, reading the hour angle
   MOUNT_ALT_AZ = 1,
   MOUNT_ALT_AZ_PLATFORM = 2,
-  MOUNT_EQUATORIAL_RA = 3,      // equatorial, reading the RA
+  MOUNT_EQUATORIAL_RA = 3,  // equatorial, reading the RA
 };
 
-struct ALIGN_DATA {
+struct AlignData {
   int count = 0;        // stars held
   int file_count = 0;   // the count of the header (-1 asks for readings without stars)
   int mount_type = MOUNT_NONE;
@@ -51,25 +51,25 @@ constexpr const char* DEFAULT_SLEW_OUT_DAT = "slew_out.dat";
 
 // "align.dat": count 0 and mount type -1 without the file or with a header
 // that cannot be read.  The count never exceeds the star lines read.
-ALIGN_DATA read_align_dat();
+AlignData read_align_dat();
 
 // Rewrites "align.dat" with the header and the stars.  0, or -1 (in the
 // debug log) when it could not be written; the old file is then whole.
-int write_align_dat(const ALIGN_DATA& data);
+int write_align_dat(const AlignData& data);
 
 // The pointing model of "align.out" and its site (longitude, latitude;
 // radians).  0; -1 without the file; -2 for a damaged or unusable model
 // (noted in the debug log).
-int read_align_out(POINTING_MODEL* model, double site[2]);
+int read_align_out(PointingModel* model, double site[2]);
 
 // Adds the chart's found object with the two encoder readings as an
 // alignment star and runs the aligner.  0; -1 when there is no mount type
 // yet or "align.dat" could not be written.
-int add_alignment_star(CHART_INFO* chart, double encoder_1, double encoder_2);
+int add_alignment_star(ChartInfo* chart, double encoder_1, double encoder_2);
 
 // The position of two encoder readings (ra_dec null: into the chart
 // centre).  0, or -1 without a usable alignment.
-int encoders_to_sky(CHART_INFO* chart, double encoder_1, double encoder_2, double* ra_dec);
+int encoders_to_sky(ChartInfo* chart, double encoder_1, double encoder_2, double* ra_dec);
 
 // The horizon pair (azimuth from the south, altitude) of a J2000 position
 // seen from the site (longitude east, latitude) at the UT JD; the field
@@ -91,13 +91,13 @@ bool read_scope_answer(const char* name, char* letter, double values[2]);
 
 // Writes the target file for the J2000 target.  0, or -1 when it could not
 // be written.
-int write_slew_dat(CHART_INFO* chart, const double* target, int keep_going);
+int write_slew_dat(ChartInfo* chart, const double* target, int keep_going);
 // Writes the target file's stop form (its t, s and k lines).  0 or -1.
-int write_stop_slew_dat(CHART_INFO* chart, int keep_going);
+int write_stop_slew_dat(ChartInfo* chart, int keep_going);
 
 // Writes the target file (its stop form without a target), starts the
 // outside scope program and, with an out position, waits (the chart's
 // telescope time-out) for its new answer.  0 (with the J2000 position when
 // one is asked for); -1 when the target file could not be written, the
 // program did not start, or no usable answer came.
-int run_scope_program(CHART_INFO* chart, const double* target, int unused_1, int unused_2, double* out);
+int run_scope_program(ChartInfo* chart, const double* target, int unused_1, int unused_2, double* out);

@@ -75,7 +75,7 @@ int read_mgiii_file(const char* name, int encoders[2], std::string* got) {
 }
 
 int read_mgiii_box(int port_number, int encoders[2], std::string* got) {
-  COM_PORT port = open_com_port_or_tell(port_number, MOUNT_BAUD, 'n');
+  ComPort port = open_com_port_or_tell(port_number, MOUNT_BAUD, 'n');
   if (!port) {
     debug_log("get_mgiii_loc: port open fail\n");
     return SCOPE_PORT_NOT_OPENED;
@@ -182,7 +182,7 @@ int set_encoder_resolution(int port_number, int resolution_1, int resolution_2) 
     return 0;
   }
   const std::string command = resolution_command(resolution_1, resolution_2);
-  COM_PORT port = open_com_port_or_tell(port_number, MOUNT_BAUD, 'n');
+  ComPort port = open_com_port_or_tell(port_number, MOUNT_BAUD, 'n');
   if (!port) return SCOPE_PORT_NOT_OPENED;
   const platform::Deadline deadline = scope_deadline();
   send_paced(port.get(), reinterpret_cast<const unsigned char*>(command.data()), command.size(), deadline,
@@ -232,7 +232,7 @@ int format_coded_goto(const double position[2], char* buffer) {
 }
 
 int send_coded_command(int port_number, const double* position) {
-  COM_PORT port = open_com_port_or_tell(port_number, scope_chart().scope_baud(), 'e');
+  ComPort port = open_com_port_or_tell(port_number, scope_chart().scope_baud(), 'e');
   if (!port) return SCOPE_PORT_NOT_OPENED;
   char text[CODED_GOTO_BUFFER] = {8, 3, 1, 0};
   const size_t n = position ? static_cast<size_t>(format_coded_goto(position, text)) : 3;
@@ -280,7 +280,7 @@ int parse_ultima_answer(const char* received, size_t n, char* kept, uint16_t ang
 }
 
 int get_ultima_loc(int port_number, uint16_t angles_out[2]) {
-  COM_PORT port = open_com_port_or_tell(port_number, MOUNT_BAUD, 'n');
+  ComPort port = open_com_port_or_tell(port_number, MOUNT_BAUD, 'n');
   if (!port) return SCOPE_PORT_NOT_OPENED;
   int result = SCOPE_NO_REPLY;
   {
@@ -306,7 +306,7 @@ int get_ultima_loc(int port_number, uint16_t angles_out[2]) {
 }
 
 int slew_ultima(int port_number, const uint16_t angles_in[2]) {
-  COM_PORT port = open_com_port_or_tell(port_number, MOUNT_BAUD, 'n');
+  ComPort port = open_com_port_or_tell(port_number, MOUNT_BAUD, 'n');
   if (!port) return SCOPE_PORT_NOT_OPENED;
   bool answered = false;
   {
@@ -346,7 +346,7 @@ bool wake_binary_mount(platform::SerialPort* port, const platform::Deadline& dea
 }  // namespace
 
 int get_binary_scope_loc(int port_number, uint16_t angles_out[2]) {
-  COM_PORT port = open_com_port_or_tell(port_number, MOUNT_BAUD, 'n');
+  ComPort port = open_com_port_or_tell(port_number, MOUNT_BAUD, 'n');
   if (!port) return SCOPE_PORT_NOT_OPENED;
   const platform::Deadline deadline = reply_deadline(scope_deadline());
   int result = -1;
@@ -366,7 +366,7 @@ int get_binary_scope_loc(int port_number, uint16_t angles_out[2]) {
 }
 
 int slew_binary_scope(int port_number, const uint16_t angles_in[2]) {
-  COM_PORT port = open_com_port_or_tell(port_number, MOUNT_BAUD, 'n');
+  ComPort port = open_com_port_or_tell(port_number, MOUNT_BAUD, 'n');
   if (!port) return SCOPE_PORT_NOT_OPENED;
   const platform::Deadline deadline = reply_deadline(scope_deadline());
   int result = -1;

@@ -51,7 +51,7 @@ bool is_dial_number(const char* text) {
   return std::strspn(text, "0123456789*#,-() PTWptw") == std::strlen(text);
 }
 
-int setup_modem(int port_number, const MODEM_TIMING& timing) {
+int setup_modem(int port_number, const ModemTiming& timing) {
   const platform::Deadline acknowledge(timing.acknowledge_ms);
   debug_log("Setting up modem on COM%d\n", port_number);
   // The number goes into a modem command: only dial characters, so that the
@@ -61,7 +61,7 @@ int setup_modem(int port_number, const MODEM_TIMING& timing) {
     show_scope_text(NO_NUMBER_TEXT);
     return MODEM_NO_NUMBER;
   }
-  COM_PORT port = open_com_port(port_number, MODEM_BAUD, 'n');
+  ComPort port = open_com_port(port_number, MODEM_BAUD, 'n');
   debug_log("setup_modem( ) returned %d\n", port ? 0 : -1);
   if (!port) return MODEM_PORT_NOT_OPENED;
   const std::string dial = "ATDT" + number + "\r";

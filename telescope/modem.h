@@ -9,7 +9,7 @@
 
 // The waits of one call.  The defaults are those of the service; tests
 // shorten them.
-struct MODEM_TIMING {
+struct ModemTiming {
   int acknowledge_ms = 30000;  // for the modem's answer to the dial command
   int call_ms = 40000;         // for the marks
   int guard_ms = 1000;         // the silence on either side of the escape "+++"
@@ -30,7 +30,7 @@ bool is_dial_number(const char* text);
 // Dials the time service through the modem on the port at 1200 baud: 0
 // after the call; -1 when the port could not be opened; -2 (after its
 // message) without a usable number; -4 when no acknowledgement came.
-int setup_modem(int port, const MODEM_TIMING& timing = MODEM_TIMING{});
+int setup_modem(int port, const ModemTiming& timing = ModemTiming{});
 
 // What the user is told of a call on the port that gave result: that the
 // call ran, that the port did not open or that the modem did not answer,

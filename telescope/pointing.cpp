@@ -13,7 +13,7 @@ double safe_acos(double x) { return std::acos(std::clamp(x, -1.0, 1.0)); }
 
 }  // namespace
 
-bool pointing_model_usable(const POINTING_MODEL& model) {
+bool pointing_model_usable(const PointingModel& model) {
   const auto& m = model.m;
   if (!std::all_of(m.begin(), m.end(), [](double v) { return std::isfinite(v); })) return false;
   return m[0] != 0.0 && m[2] != 0.0 && std::fabs(m[6]) < angles::HALF_PI;
@@ -25,7 +25,7 @@ void spherical_to_unit_vector(double out[3], double longitude, double latitude) 
   out[2] = std::sin(latitude);
 }
 
-int apply_pointing_model(const POINTING_MODEL& model, double encoder_1, double encoder_2, double* latitude_like,
+int apply_pointing_model(const PointingModel& model, double encoder_1, double encoder_2, double* latitude_like,
                          double* longitude_like) {
   if (!pointing_model_usable(model)) return -1;
   const auto& m = model.m;
@@ -60,7 +60,7 @@ int apply_pointing_model(const POINTING_MODEL& model, double encoder_1, double e
   return 0;
 }
 
-int invert_pointing_model(const POINTING_MODEL& model, double latitude_like, double longitude_like, double* encoder_1,
+int invert_pointing_model(const PointingModel& model, double latitude_like, double longitude_like, double* encoder_1,
                           double* encoder_2) {
   if (!pointing_model_usable(model)) return -1;
   const auto& m = model.m;

@@ -17,23 +17,23 @@ constexpr int POINTING_TERMS = 17;
 //  m7, m10, m11, m12   cos u, sin u, cos 2u, sin 2u terms of the latitude-like axis
 //  m15, m16    cos 2v, sin 2v terms of the latitude-like axis
 //  m8, m9, m13, m14    cos v, sin v, cos 2v, sin 2v terms of the longitude-like axis
-struct POINTING_MODEL {
+struct PointingModel {
   std::array<double, POINTING_TERMS> m{};
 };
 
 // A model that both maps can use: finite terms, non-zero scales m0 and m2
 // (the inverse divides by them) and a tilt of less than a quarter turn.
-bool pointing_model_usable(const POINTING_MODEL& model);
+bool pointing_model_usable(const PointingModel& model);
 
 // The mount angles (radians) of two encoder values.  0, or -1 (outputs
 // untouched) for a model that is not usable or angles that overflow.
-int apply_pointing_model(const POINTING_MODEL& model, double encoder_1, double encoder_2, double* latitude_like,
+int apply_pointing_model(const PointingModel& model, double encoder_1, double encoder_2, double* latitude_like,
                          double* longitude_like);
 
 // The encoder values of two mount angles (radians): one first-order step,
 // not iterated.  0, or -1 (outputs untouched) for a model that is not usable
 // or values that overflow.
-int invert_pointing_model(const POINTING_MODEL& model, double latitude_like, double longitude_like, double* encoder_1,
+int invert_pointing_model(const PointingModel& model, double latitude_like, double longitude_like, double* encoder_1,
                           double* encoder_2);
 
 // The unit vector (cos l cos b, sin l cos b, sin b).

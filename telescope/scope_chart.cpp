@@ -5,10 +5,10 @@ namespace {
 // The handle of the first chart of the chart table.
 int first_chart() { return 0; }
 
-const SCOPE_CHART* in_use = nullptr;
+const ScopeChart* in_use = nullptr;
 
 }  // namespace
 
-void register_scope_chart(const SCOPE_CHART* chart) { in_use = chart; }
+void register_scope_chart(const ScopeChart* chart) { in_use = chart; }
 
-const SCOPE_CHART& scope_chart() { return in_use ? *in_use : scope_chart_of<first_chart>(); }
+const ScopeChart& scope_chart() { return in_use ? *in_use : scope_chart_of<first_chart>(); }

@@ -12,8 +12,8 @@
 #include "engine/sky/chart_time.h"
 #include "telescope/scope_protocols.h"
 
-struct SCOPE_CHART {
-  int32_t (*scope_type)();                     // the SCOPE_TYPE (chart parameter 34)
+struct ScopeChart {
+  int32_t (*scope_type)();                     // the ScopeType (chart parameter 34)
   int32_t (*scope_port)();                     // COM port 1..4, 0 for none (48)
   int32_t (*scope_baud)();                     // the serial speed (101)
   int32_t (*command_delay_ms)();               // the pause after every exchange (86)
@@ -32,16 +32,16 @@ struct SCOPE_CHART {
 };
 
 // Puts the table in use; null goes back to the first chart's.
-void register_scope_chart(const SCOPE_CHART* chart);
+void register_scope_chart(const ScopeChart* chart);
 
 // The table in use.
-const SCOPE_CHART& scope_chart();
+const ScopeChart& scope_chart();
 
 // The table of the chart whose handle Chart() gives when it is asked,
 // read through the handle interface.
 template <int (*Chart)()>
-const SCOPE_CHART& scope_chart_of() {
-  static const SCOPE_CHART table = {
+const ScopeChart& scope_chart_of() {
+  static const ScopeChart table = {
       .scope_type = [] { return chart_param_int(Chart(), PARAM_SCOPE_TYPE); },
       .scope_port = [] { return chart_param_int(Chart(), PARAM_SCOPE_PORT); },
       .scope_baud = [] { return chart_param_int(Chart(), PARAM_SCOPE_BAUD); },

@@ -16,7 +16,7 @@
 #include "telescope/scope_protocols.h"
 #include "telescope/serial_exchange.h"
 
-SCOPE_MARKER_PLACE ScopeMarkerPlace = {NO_MARKER_X, 0};
+ScopeMarkerPoint ScopeMarkerPlace = {NO_MARKER_X, 0};
 
 double scope_margin() {
   const char* text = get_setting("SCOPE_MARGIN");
@@ -27,7 +27,7 @@ double scope_margin() {
   return std::isfinite(margin) ? std::clamp(margin, 0.0, MAX_SCOPE_MARGIN) : DEFAULT_SCOPE_MARGIN;
 }
 
-int update_scope_marker(CHART_INFO* chart, int on) {
+int update_scope_marker(ChartInfo* chart, int on) {
   if (!on) {
     ScopeMarkerPlace.x = NO_MARKER_X;
     return 0;

@@ -7,19 +7,19 @@
 #include "engine/services/telescope_services.h"
 #include "telescope/aligner.h"
 
-struct CHART_INFO;
+struct ChartInfo;
 
 // Puts these services into the engine's telescope table.  Calling it again
 // changes nothing.
 void register_telescope();
 
 // The pixel of the telescope marker drawn last; x = NO_MARKER_X when none.
-struct SCOPE_MARKER_PLACE {
+struct ScopeMarkerPoint {
   int x;
   int y;
 };
 constexpr int NO_MARKER_X = -1000;
-extern SCOPE_MARKER_PLACE ScopeMarkerPlace;
+extern ScopeMarkerPoint ScopeMarkerPlace;
 
 // The part of the chart's width and height next to each edge in which the
 // telescope recentres the chart: the setting SCOPE_MARGIN x 0.5, else
@@ -33,4 +33,4 @@ double scope_margin();
 // position and XOR-moves its marker there: 0, or -1 when the chart was
 // recentred on the telescope (it left the chart or came near its edge) and
 // must be redrawn.  A failed read draws nothing (0).
-int update_scope_marker(CHART_INFO* chart, int on);
+int update_scope_marker(ChartInfo* chart, int on);

@@ -155,7 +155,7 @@ int read_slew_out(double position[2]) {
 }
 
 int slew_lx200(int port_number, int type, const double target[2]) {
-  COM_PORT port = open_com_port(port_number, lx200_baud(), 'n');
+  ComPort port = open_com_port(port_number, lx200_baud(), 'n');
   if (!port) return SCOPE_PORT_NOT_OPENED;
   const int pause = std::max(0, scope_chart().command_delay_ms());
   // One read time-out for all the mount's answers of the go-to, besides the
@@ -204,7 +204,7 @@ int lx200_target_answer(platform::SerialPort* port, const platform::Deadline& de
 }
 
 int align_lx200_on(int port_number, const double target[2], bool send_target) {
-  COM_PORT port = open_com_port(port_number, lx200_baud(), 'n');
+  ComPort port = open_com_port(port_number, lx200_baud(), 'n');
   if (!port) return SCOPE_PORT_NOT_OPENED;
   const int pause = std::max(0, scope_chart().command_delay_ms());
   const platform::Deadline exchange = scope_deadline();
@@ -243,7 +243,7 @@ int align_lx200_on(int port_number, const double target[2], bool send_target) {
 }
 
 int slew_skycomm(int port_number, int type, const double target[2]) {
-  COM_PORT port = open_com_port(port_number, SkyCommBaud, 'n');
+  ComPort port = open_com_port(port_number, SkyCommBaud, 'n');
   if (!port) return SCOPE_PORT_NOT_OPENED;
   const platform::Deadline deadline = scope_deadline();
   int result = -1;
@@ -276,7 +276,7 @@ int slew_skycomm(int port_number, int type, const double target[2]) {
 }
 
 int send_at(int port_number, int baud, const char* text) {
-  COM_PORT port = open_com_port(port_number, baud, 'n');
+  ComPort port = open_com_port(port_number, baud, 'n');
   if (!port) return SCOPE_PORT_NOT_OPENED;
   const platform::Deadline deadline = scope_deadline();
   send_string(port.get(), text, deadline);
@@ -313,7 +313,7 @@ int get_scope_loc(int port_number, int type, double position[2]) {
     const int baud = type == SCOPE_LX200_1200 ? LX200_1200_BAUD
                      : type == SCOPE_SKYCOMM  ? SkyCommBaud
                                               : scope_chart().scope_baud();
-    COM_PORT port = open_com_port(port_number, baud, 'n');
+    ComPort port = open_com_port(port_number, baud, 'n');
     if (!port) return SCOPE_PORT_NOT_OPENED;
     // One deadline for the whole read, the drain and every reply in it.
     const platform::Deadline deadline = reply_deadline(scope_deadline());

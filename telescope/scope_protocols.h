@@ -21,7 +21,7 @@
 #include "platform/system/serial_port.h"
 
 // The scope types (chart parameter 34).
-enum SCOPE_TYPE : int32_t {
+enum ScopeType : int32_t {
   SCOPE_LX200 = 0,
   SCOPE_SKYCOMM = 1,
   SCOPE_USER_ENCODERS = 2,
@@ -34,7 +34,7 @@ enum SCOPE_TYPE : int32_t {
 };
 
 // The types slew_scope takes.
-enum SLEW_TYPE : int {
+enum SlewType : int {
   SLEW_LX200_GOTO = 0,
   SLEW_LX200_TARGET_ONLY = -1,
   SLEW_SKYCOMM_GOTO = 1,
@@ -78,7 +78,7 @@ double scope_epoch();
 // then unchanged).
 int get_scope_loc(int port, int type, double position[2]);
 
-// Sends the J2000 position as target (SLEW_TYPE).  0, 335, 360, 557, 562,
+// Sends the J2000 position as target (SlewType).  0, 335, 360, 557, 562,
 // 799 or -1.  The Ultima go-to shows its own failure messages and then
 // gives -1, as the coded and binary go-tos do for a port not opened.
 int slew_scope(int port, int type, const double position[2]);

@@ -27,7 +27,7 @@ int scope_read_timeout_ms() {
   return static_cast<int>(std::min<long>(value, MAX_SCOPE_TIMEOUT_MS));
 }
 
-COM_PORT open_com_port(int port, int baud, char parity) {
+ComPort open_com_port(int port, int baud, char parity) {
   // Read first: loading the settings is what lets the platform read the
   // port's device name from them.
   const int stop_bits = get_setting("SKY_TRACKER")[0] == '2' ? 2 : 1;
@@ -37,18 +37,18 @@ COM_PORT open_com_port(int port, int baud, char parity) {
     return nullptr;
   }
   std::string error;
-  COM_PORT handle = platform::SerialPort::open(path, {baud, parity, stop_bits}, scope_read_timeout_ms(), &error);
+  ComPort handle = platform::SerialPort::open(path, {baud, parity, stop_bits}, scope_read_timeout_ms(), &error);
   if (!handle) debug_log("Invalid handle value\n%s\n", error.c_str());
   return handle;
 }
 
-COM_PORT open_com_port_or_tell(int port, int baud, char parity) {
-  COM_PORT handle = open_com_port(port, baud, parity);
+ComPort open_com_port_or_tell(int port, int baud, char parity) {
+  ComPort handle = open_com_port(port, baud, parity);
   if (!handle) show_scope_text(SCOPE_PORT_NOT_OPENED);
   return handle;
 }
 
-void close_com_port(COM_PORT& port) {
+void close_com_port(ComPort& port) {
   delay_ms(scope_chart().command_delay_ms());
   port.reset();
 }

@@ -11,7 +11,7 @@
 #include "platform/system/serial_port.h"
 
 // An open port; null stands for "none" (the port could not be opened).
-using COM_PORT = std::unique_ptr<platform::SerialPort>;
+using ComPort = std::unique_ptr<platform::SerialPort>;
 
 // The read time-out of every open, milliseconds, and the time one whole
 // reply may take: the setting SCOPE_TIMEOUT_MS, or 500 when it is missing or
@@ -24,15 +24,15 @@ constexpr int MAX_SCOPE_TIMEOUT_MS = 5000;
 // Opens COM port 1..4 at the baud rate with parity 'n' (none) or 'e' (even),
 // 8 data bits, 1 stop bit (2 when the setting SKY_TRACKER begins with '2').
 // Null after a line in the debug log when the port cannot be opened or set.
-COM_PORT open_com_port(int port, int baud, char parity);
+ComPort open_com_port(int port, int baud, char parity);
 
 // open_com_port, and when the port cannot be opened the user is told with
 // language text 557 in a message box titled "ZORVA".
-COM_PORT open_com_port_or_tell(int port, int baud, char parity);
+ComPort open_com_port_or_tell(int port, int baud, char parity);
 
 // Waits the inter-command delay (scope_chart().command_delay_ms), then
 // closes the port (nothing to close when it is null).
-void close_com_port(COM_PORT& port);
+void close_com_port(ComPort& port);
 
 // The serial primitives answer true when they did what was asked.
 

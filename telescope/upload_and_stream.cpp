@@ -97,7 +97,7 @@ int upload_user_objects(int port_number, std::FILE* list) {
   if (!read_list_line(list, line)) return UPLOAD_EMPTY_LIST;
   const int count = std::atoi(line);
   if (count <= 0) return UPLOAD_EMPTY_LIST;
-  COM_PORT port = open_com_port(port_number, SkyCommBaud, 'n');
+  ComPort port = open_com_port(port_number, SkyCommBaud, 'n');
   if (!port) return SCOPE_PORT_NOT_OPENED;
   const bool on_bus = get_setting("SKY_TRACKER")[0] != '\0';
   if (on_bus && !request_skycomm_bus(port.get(), deadline)) {
@@ -138,7 +138,7 @@ int upload_user_objects(int port_number, std::FILE* list) {
 }
 
 int stream_scope_position(int port_number) {
-  COM_PORT port = open_com_port_or_tell(port_number, STREAM_BAUD, 'n');
+  ComPort port = open_com_port_or_tell(port_number, STREAM_BAUD, 'n');
   if (!port) return SCOPE_PORT_NOT_OPENED;
   const bool sends = (scope_chart().layer_flags() & STREAM_SENDS) != 0;
   long period = STREAM_DEFAULT_PERIOD;

@@ -59,13 +59,13 @@ std::vector<std::string> sources_below(const fs::path& root, const std::string& 
 
 // One line of code: its code with comments, string and character literals
 // blanked out, and the text of its comments.
-struct CODE_LINE {
+struct CodeLine {
   std::string code;
   std::string comment;
 };
 
-std::vector<CODE_LINE> code_lines(const std::string& text) {
-  std::vector<CODE_LINE> lines(1);
+std::vector<CodeLine> code_lines(const std::string& text) {
+  std::vector<CodeLine> lines(1);
   size_t i = 0;
   // Adds text[from, to) to the current lines, as code or as comment; line
   // ends start new lines.
@@ -150,7 +150,7 @@ std::string unit_name(const std::string& literal) {
   return "";
 }
 
-struct UNIT_LITERAL {
+struct UnitLiteral {
   int line;  // from 1
   std::string literal;
   std::string name;
@@ -163,11 +163,11 @@ bool marks_not_the_unit(const std::string& comment) {
 
 // The unit literals of a source that no "not the unit: <why>" comment
 // excuses; stale_markers gets the lines of markers that excuse nothing.
-std::vector<UNIT_LITERAL> unit_literals(const std::string& text, std::vector<int>* stale_markers = nullptr) {
+std::vector<UnitLiteral> unit_literals(const std::string& text, std::vector<int>* stale_markers = nullptr) {
   static const std::regex number(
       R"((?:^|[^\w.])((?:\d[\d']*\.?[\d']*|\.\d[\d']*)(?:[eE][+-]?\d+)?[fFlLuU]*)(?![\w.]))");
-  const std::vector<CODE_LINE> lines = code_lines(text);
-  std::vector<UNIT_LITERAL> found;
+  const std::vector<CodeLine> lines = code_lines(text);
+  std::vector<UnitLiteral> found;
   for (size_t n = 0; n < lines.size(); ++n) {
     const std::string& code = lines[n].code;
     // A marker counts on its own line, or on the comment line above.
@@ -218,7 +218,7 @@ TEST(SourceRulesTest, UnitScannerFindsEveryFormOutsideCommentsAndStrings) {
       "double z = 365.25;\n";                                                   // 17
   std::vector<int> stale;
   std::vector<std::pair<int, std::string>> found;
-  for (const UNIT_LITERAL& u : unit_literals(code, &stale)) found.emplace_back(u.line, u.literal);
+  for (const UnitLiteral& u : unit_literals(code, &stale)) found.emplace_back(u.line, u.literal);
   const std::vector<std::pair<int, std::string>> expected = {{1, "2451545.0"},
                                                              {2, "86400.0"},
                                                              {2, "1440.0"},
@@ -252,7 +252,7 @@ TEST(SourceRulesTest, NoSourceTypesAnAngleOrTimeUnitAgain) {
       if (kUnitHeaders.count(file)) continue;
       ++files;
       std::vector<int> stale;
-      for (const UNIT_LITERAL& u : unit_literals(testing_support::read_file((root / file).string()), &stale))
+      for (const UnitLiteral& u : unit_literals(testing_support::read_file((root / file).string()), &stale))
         ADD_FAILURE() << file << ":" << u.line << ": " << u.literal << " is " << u.name
                       << " (or, if it is not the unit, say so: // not the unit: <why>)";
       for (int line : stale)
@@ -266,9 +266,9 @@ TEST(SourceRulesTest, NoSourceTypesAnAngleOrTimeUnitAgain) {
 
 // A part of a library: "lib/sub" for a subfolder, "lib" for the files
 // directly in the library's folder.
-using PART_PAIR = std::pair<std::string, std::string>;  // in name order
+using PartPair = std::pair<std::string, std::string>;  // in name order
 
-PART_PAIR ordered(const std::string& a, const std::string& b) { return a < b ? PART_PAIR{a, b} : PART_PAIR{b, a}; }
+PartPair ordered(const std::string& a, const std::string& b) { return a < b ? PartPair{a, b} : PartPair{b, a}; }
 
 std::string part_of(const std::string& library, const std::string& relative_path) {
   const size_t slash = relative_path.find('/', library.size() + 1);
@@ -276,9 +276,9 @@ std::string part_of(const std::string& library, const std::string& relative_path
 }
 
 // The pairs of parts of a library that include each other.
-std::set<PART_PAIR> two_way_includes(const fs::path& root, const std::string& library) {
+std::set<PartPair> two_way_includes(const fs::path& root, const std::string& library) {
   static const std::regex include(R"(^\s*#\s*include\s+"([^"]+)\")");
-  std::set<PART_PAIR> edges;  // (from, to)
+  std::set<PartPair> edges;  // (from, to)
   for (const std::string& file : sources_below(root, library)) {
     const std::string from = part_of(library, file);
     for (const std::string& line : testing_support::read_lines((root / file).string())) {
@@ -290,7 +290,7 @@ std::set<PART_PAIR> two_way_includes(const fs::path& root, const std::string& li
       if (to != from) edges.insert({from, to});
     }
   }
-  std::set<PART_PAIR> pairs;
+  std::set<PartPair> pairs;
   for (const auto& [from, to] : edges)
     if (edges.count({to, from})) pairs.insert(ordered(from, to));
   return pairs;
@@ -326,10 +326,10 @@ std::vector<std::string> readme_items(const fs::path& root, const std::string& l
 
 // The pairs a library's README names under "Two-way includes"; a line of
 // that section that is not "- lib/a <-> lib/b: reason" goes to bad_lines.
-std::set<PART_PAIR> named_two_way_includes(const fs::path& root, const std::string& library,
-                                           std::vector<std::string>* bad_lines) {
+std::set<PartPair> named_two_way_includes(const fs::path& root, const std::string& library,
+                                          std::vector<std::string>* bad_lines) {
   static const std::regex item(R"(^- (\S+) <-> (\S+): *(\S.*)$)");
-  std::set<PART_PAIR> named;
+  std::set<PartPair> named;
   for (const std::string& line : readme_items(root, library, "Two-way includes")) {
     std::smatch m;
     if (!std::regex_match(line, m, item) || !is_part_name(library, m[1]) || !is_part_name(library, m[2]) ||
@@ -347,13 +347,13 @@ std::set<PART_PAIR> named_two_way_includes(const fs::path& root, const std::stri
 std::vector<std::string> two_way_include_faults(const fs::path& root, const std::string& library) {
   std::vector<std::string> faults;
   std::vector<std::string> bad_lines;
-  const std::set<PART_PAIR> named = named_two_way_includes(root, library, &bad_lines);
-  const std::set<PART_PAIR> found = two_way_includes(root, library);
-  for (const PART_PAIR& p : found)
+  const std::set<PartPair> named = named_two_way_includes(root, library, &bad_lines);
+  const std::set<PartPair> found = two_way_includes(root, library);
+  for (const PartPair& p : found)
     if (!named.count(p))
       faults.push_back(p.first + " and " + p.second + " include each other, and " + library +
                        "/README.md does not name them under \"Two-way includes\"");
-  for (const PART_PAIR& p : named)
+  for (const PartPair& p : named)
     if (!found.count(p))
       faults.push_back(library + "/README.md names " + p.first + " <-> " + p.second +
                        " under \"Two-way includes\", but they no longer include each other");
@@ -376,7 +376,7 @@ TEST(SourceRulesTest, TwoWayIncludesAreFoundAndCheckedAgainstTheReadme) {
   dir.write("lib/d/deeper/seven.cpp", "#include \"lib/e/eight.h\"\n");
   dir.write("lib/e/eight.cpp", "#include \"lib/d/six.h\"\n");
   EXPECT_EQ(two_way_includes(dir.path(), "lib"),
-            (std::set<PART_PAIR>{{"lib", "lib/d"}, {"lib/a", "lib/b"}, {"lib/d", "lib/e"}}));
+            (std::set<PartPair>{{"lib", "lib/d"}, {"lib/a", "lib/b"}, {"lib/d", "lib/e"}}));
 
   // Named in either order, with a pair that is gone and a bad line.
   dir.write("lib/README.md",
@@ -453,7 +453,7 @@ bool is_class_key(std::string_view token) {
 
 // What one source says for the floors: its includes and the functions and
 // other names it defines, declares and calls.
-struct SOURCE_SCAN {
+struct SourceScan {
   std::vector<std::string> includes;   // the quoted includes, as written
   std::set<std::string> defined;       // functions it defines for other files
   std::set<std::string> own;           // every function and lambda it defines, local ones too
@@ -506,12 +506,12 @@ std::string declarator_before(const std::vector<std::string_view>& tokens, size_
 // blanked, line for line; includes gets the quoted includes, read from the
 // raw lines, which code_lines() keeps in step column for column.
 std::string code_without_directives(const std::string& text, std::vector<std::string>* includes) {
-  const std::vector<CODE_LINE> lines = code_lines(text);
+  const std::vector<CodeLine> lines = code_lines(text);
   std::string code;
   code.reserve(text.size());
   size_t raw_start = 0;
   bool continued = false;
-  for (const CODE_LINE& line : lines) {
+  for (const CodeLine& line : lines) {
     size_t raw_end = text.find('\n', raw_start);
     if (raw_end == std::string::npos) raw_end = text.size();
     const size_t first = line.code.find_first_not_of(" \t");
@@ -538,12 +538,12 @@ std::string code_without_directives(const std::string& text, std::vector<std::st
 // What a source defines, declares and calls, read from its tokens with a
 // stack of the braces it stands in: a namespace, an anonymous namespace, a
 // class or a body (of a function, a lambda or an initializer).
-SOURCE_SCAN scan_source(const std::string& text) {
-  SOURCE_SCAN scan;
+SourceScan scan_source(const std::string& text) {
+  SourceScan scan;
   const std::string code = code_without_directives(text, &scan.includes);
   const std::vector<std::string_view> tokens = tokens_of(code);
-  enum KIND { NAMESPACE, ANONYMOUS, CLASS, BODY };
-  std::vector<KIND> stack;
+  enum Kind { NAMESPACE, ANONYMOUS, CLASS, BODY };
+  std::vector<Kind> stack;
   int bodies = 0, anonymous = 0, classes = 0;
   size_t boundary = 0;  // the first token of the current statement
   const auto has = [&](size_t from, size_t to, std::string_view token) {
@@ -582,7 +582,7 @@ SOURCE_SCAN scan_source(const std::string& text) {
     // A lambda kept in a variable is the file's own name.
     if (is_identifier(t) && k + 2 < tokens.size() && tokens[k + 1] == "=" && tokens[k + 2] == "[") scan.own.emplace(t);
     if (t == "{") {
-      KIND kind = BODY;  // every brace inside a body opens a body
+      Kind kind = BODY;  // every brace inside a body opens a body
       if (bodies > 0) {
       } else if (has(boundary, k, "namespace")) {
         kind = tokens[k - 1] == "namespace" ? ANONYMOUS : NAMESPACE;
@@ -686,11 +686,11 @@ SOURCE_SCAN scan_source(const std::string& text) {
 }
 
 // One source of a library, placed on its floor.
-struct FLOOR_SOURCE {
+struct FloorSource {
   std::string path;     // relative to the root
   std::string library;  // "engine"
   std::string part;     // "engine/sky", or "engine" for the files directly in it
-  SOURCE_SCAN scan;
+  SourceScan scan;
   std::vector<size_t> includes;  // the scanned sources it includes
 };
 
@@ -768,7 +768,7 @@ void check_registered_tables(const fs::path& root, const std::string& library,
 // order.  levels: the libraries with their levels.
 std::vector<std::string> floor_faults(const fs::path& root, const std::map<std::string, int>& levels) {
   std::vector<std::string> faults;
-  std::vector<FLOOR_SOURCE> sources;
+  std::vector<FloorSource> sources;
   std::map<std::string, size_t> index;
   for (const auto& [library, level] : levels) {
     for (const std::string& file : sources_below(root, library)) {
@@ -783,7 +783,7 @@ std::vector<std::string> floor_faults(const fs::path& root, const std::map<std::
   for (const auto& [library, level] : levels) {
     std::set<std::string> parts;
     std::map<std::string, std::set<std::string>> names_of_part;
-    for (const FLOOR_SOURCE& s : sources)
+    for (const FloorSource& s : sources)
       if (s.library == library) {
         parts.insert(s.part);
         names_of_part[s.part].insert(s.scan.names.begin(), s.scan.names.end());
@@ -791,14 +791,14 @@ std::vector<std::string> floor_faults(const fs::path& root, const std::map<std::
     for (const auto& [part, floor] : named_floors(root, library, parts, &faults)) floor_of[part] = floor;
     check_registered_tables(root, library, names_of_part, &faults);
   }
-  for (FLOOR_SOURCE& s : sources)
+  for (FloorSource& s : sources)
     for (const std::string& include : s.scan.includes) {
       const auto found = index.find(include);
       if (found != index.end()) s.includes.push_back(found->second);
     }
 
   // Why code of part `to` is not below code of part `from`, or "" when it is.
-  const auto not_below = [&](const FLOOR_SOURCE& from, const FLOOR_SOURCE& to) -> std::string {
+  const auto not_below = [&](const FloorSource& from, const FloorSource& to) -> std::string {
     if (from.library != to.library) {
       const int a = levels.at(from.library), b = levels.at(to.library);
       if (b < a) return "";
@@ -826,7 +826,7 @@ std::vector<std::string> floor_faults(const fs::path& root, const std::map<std::
   std::vector<char> reached(sources.size());
   std::vector<size_t> stack;
   for (size_t i = 0; i < sources.size(); ++i) {
-    const FLOOR_SOURCE& s = sources[i];
+    const FloorSource& s = sources[i];
     // a. the includes
     for (size_t target : s.includes) {
       const std::string why = not_below(s, sources[target]);
@@ -889,7 +889,7 @@ std::vector<std::string> floor_faults(const fs::path& root, const std::map<std::
 }
 
 TEST(SourceRulesTest, ScannerTellsDefinitionsDeclarationsAndCallsApart) {
-  const SOURCE_SCAN scan = scan_source(
+  const SourceScan scan = scan_source(
       "#include \"lib/a.h\"  // the include\n"
       "#define CALLS_IN_A_MACRO() hidden_in_macro(); \\\n  more_in_macro()\n"
       "extern \"C\" { int c_entry(int); }\n"

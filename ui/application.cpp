@@ -116,12 +116,12 @@ int window_chart() {
 // palette: the menu bar, menus, status bar, tool bars, lists and buttons
 // take them; the roles of the window manager (captions, borders, the
 // desktop) are kept here only, so that switching back gives them back.
-struct PALETTE_ROLES {
+struct PaletteRoles {
   std::vector<QPalette::ColorRole> roles;
   bool disabled_only = false;  // the greyed text of items that cannot be chosen
 };
 
-PALETTE_ROLES palette_roles_of(int role) {
+PaletteRoles palette_roles_of(int role) {
   switch (role) {
     case COLOUR_MENU: return {{QPalette::Window}};
     case COLOUR_WINDOW: return {{QPalette::Base, QPalette::AlternateBase}};
@@ -144,7 +144,7 @@ uint32_t from_qcolor(const QColor& c) { return uint32_t(c.red()) | uint32_t(c.gr
 
 uint32_t get_window_colour(int role) {
   if (role < 0 || role >= WINDOW_COLOUR_ROLE_COUNT) return 0;
-  const PALETTE_ROLES p = palette_roles_of(role);
+  const PaletteRoles p = palette_roles_of(role);
   if (p.roles.empty()) return kept_window_colours[role];
   const QPalette palette = QApplication::palette();
   const QPalette::ColorGroup group = p.disabled_only ? QPalette::Disabled : QPalette::Active;
@@ -154,7 +154,7 @@ uint32_t get_window_colour(int role) {
 void set_window_colour(int role, uint32_t colour) {
   if (role < 0 || role >= WINDOW_COLOUR_ROLE_COUNT) return;
   kept_window_colours[role] = colour;
-  const PALETTE_ROLES p = palette_roles_of(role);
+  const PaletteRoles p = palette_roles_of(role);
   if (p.roles.empty()) return;
   QPalette palette = QApplication::palette();
   for (const QPalette::ColorRole r : p.roles) {
@@ -172,7 +172,7 @@ void set_window_colour(int role, uint32_t colour) {
   QApplication::setPalette(palette);
 }
 
-constexpr WINDOW_COLOUR_HOOKS kWindowColourHooks = {get_window_colour, set_window_colour};
+constexpr WindowColourHooks kWindowColourHooks = {get_window_colour, set_window_colour};
 
 // The arguments after the program name, joined by blanks.
 std::string command_line_of(const QStringList& arguments) {
@@ -273,8 +273,8 @@ bool shell_application_command(int id) {
   return app && app->OnCmdMsg(id);
 }
 
-constexpr SHELL_SERVICES kApplicationShell = {shell_main_frame, shell_document, shell_printer, shell_dialog_colours,
-                                              shell_application_command};
+constexpr ShellServices kApplicationShell = {shell_main_frame, shell_document, shell_printer, shell_dialog_colours,
+                                             shell_application_command};
 
 }  // namespace
 
@@ -342,8 +342,8 @@ void CZorva7App::take_working_folder() {
   if (folder_lock_) return;  // taken by this run already
   folder_ = current_folder_name();
   folder_lock_ = std::make_unique<platform::WorkingFolderLock>(".");
-  saving_ = folder_lock_->state() != platform::FOLDER_LOCK::IN_USE;
-  if (folder_lock_->state() == platform::FOLDER_LOCK::HELD) {
+  saving_ = folder_lock_->state() != platform::FolderLock::IN_USE;
+  if (folder_lock_->state() == platform::FolderLock::HELD) {
     // No other program of ours writes here now: what a killed one left goes,
     // in the working folder only (never in a folder the program was merely
     // started from) and only the temporaries of the program's own files.
@@ -360,7 +360,7 @@ void CZorva7App::take_working_folder() {
     const std::optional<std::string> text = format_text(2082, "%s", folder_.c_str());
     show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString(text ? *text : folder_));
     if (!apart) debug_log("The working folder %s is another program's, and %s", folder_.c_str(), error.c_str());
-  } else if (folder_lock_->state() == platform::FOLDER_LOCK::UNAVAILABLE) {
+  } else if (folder_lock_->state() == platform::FolderLock::UNAVAILABLE) {
     // A folder that takes no file: the user hears it now, not first at the
     // end when nothing could be saved.  That says too why no copy of the
     // data folder's files is made there.

@@ -124,16 +124,16 @@ bool start_skyfetch(const QStringList& arguments) {
   (void)watching_quit;
   std::vector<std::string> args{*program};
   for (const QString& argument : arguments) args.push_back(argument.toStdString());
-  platform::PROGRAM_OPTIONS options;
+  platform::ProgramOptions options;
   // The end is seen on a helper thread; the redraw is asked for on the
   // window's thread, while the application still runs.
-  options.on_exit = [](const platform::PROGRAM_RESULT& result) {
+  options.on_exit = [](const platform::ProgramResult& result) {
     if (result.exit_status != 0 || !application_running.load()) return;
     if (QCoreApplication* app = QCoreApplication::instance()) {
       QMetaObject::invokeMethod(app, [] { post_redraw(); }, Qt::QueuedConnection);
     }
   };
-  const platform::PROGRAM_RESULT started = platform::start_program(args, options);
+  const platform::ProgramResult started = platform::start_program(args, options);
   if (!started.started) {
     debug_log("skyfetch could not be started: %s\n", std::strerror(started.error));
     return false;

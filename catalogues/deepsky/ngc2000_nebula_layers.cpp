@@ -41,7 +41,7 @@ long file_size(std::FILE* file) {
   return std::fseek(file, 0, SEEK_SET) == 0 ? size : -1;
 }
 
-bool class_shows(const CHART_INFO* chart, int cls, int m, bool* labelled) {
+bool class_shows(const ChartInfo* chart, int cls, int m, bool* labelled) {
   const int mode = chart->class_display.mode_words[cls];
   if ((mode & 3) == 0) return false;
   if ((mode & 2) && m >= chart->class_display.mag_limits[cls]) return false;
@@ -56,7 +56,7 @@ int rngc_messier(long number, char suffix) {
   return messier_number(int(number));
 }
 
-void draw_rngc_record(CHART_INFO* chart, const uint8_t* r, long number, long index) {
+void draw_rngc_record(ChartInfo* chart, const uint8_t* r, long number, long index) {
   const int type_code = int8_t(r[5]);
   const int t = ((type_code % 10) + 10) % 10;
   if (t == 0 || t == 7) return;
@@ -77,7 +77,7 @@ void draw_rngc_record(CHART_INFO* chart, const uint8_t* r, long number, long ind
   if (chart->identify_pass) {
     if (chart->list_file) return;
     if (hit_test_point(chart, x, y)) {
-      FOUND_OBJECT& f = chart->found;
+      FoundObject& f = chart->found;
       f.type = FOUND_NGC2000_OBJECT;
       f.ra = radec[0];
       f.dec = radec[1];
@@ -94,7 +94,7 @@ void draw_rngc_record(CHART_INFO* chart, const uint8_t* r, long number, long ind
     }
     return;
   }
-  OUTPUT_DEVICE* dev = chart->device;
+  OutputDevice* dev = chart->device;
   if (!dev) return;
   chart->drawn_overlay_bits |= uint32_t(draw_deepsky_symbol(chart, type, x, y, 0));
   char label[24] = "";
@@ -121,16 +121,16 @@ void shift_box(int64_t* lo, int64_t* hi, int64_t window_lo, int64_t window_hi, b
   }
 }
 
-struct OUTLINE_WINDOW {
+struct OutlineWindow {
   int64_t ra_lo, ra_hi, dec_lo, dec_hi;
   bool overlaps(int64_t ra0, int64_t ra1, int64_t dec0, int64_t dec1) const {
     return ra0 < ra_hi && ra1 > ra_lo && dec0 < dec_hi && dec1 > dec_lo;
   }
 };
 
-struct OUTLINE_DRAWER {
-  CHART_INFO* chart;
-  OUTLINE_WINDOW window;
+struct OutlineDrawer {
+  ChartInfo* chart;
+  OutlineWindow window;
   uint32_t shades[OUTLINE_SHADES];
   std::vector<platform::Point> points;
   std::vector<uint8_t> bytes;
@@ -179,7 +179,7 @@ struct OUTLINE_DRAWER {
   }
 
   void draw_ring(int count, int level, int break_length) {
-    OUTPUT_DEVICE* dev = chart->device;
+    OutputDevice* dev = chart->device;
     int32_t colour;
     if (dev->ps_file) {
       set_colour(dev, (dev->colour_mode & 1) ? 91 - level : level ? level + 76 : 0);
@@ -213,7 +213,7 @@ void rngc_designation(char* out, int size, long number, char suffix) {
   else std::snprintf(out, size_t(size), "%ld%s", number, tail);
 }
 
-int draw_rngc_objects(CHART_INFO* chart) {
+int draw_rngc_objects(ChartInfo* chart) {
   std::FILE* file = open_local_copy("ngc2000\\rngc.gaz", "rb");
   if (!file) return -1;
   uint32_t size = 0;
@@ -224,7 +224,7 @@ int draw_rngc_objects(CHART_INFO* chart) {
     std::fclose(file);
     return 0;
   }
-  const PROJECTION_INFO& p = chart->projection;
+  const ProjectionInfo& p = chart->projection;
   const long ra_lo = kRaKeysPerTurn - long(std::trunc(p.ra_max * kRaKeysPerRadian));
   const long ra_hi = kRaKeysPerTurn - long(std::trunc(p.ra_min * kRaKeysPerRadian));
   const long dec_lo = long(std::trunc(p.dec_min * angles::ARCMINUTES_PER_RADIAN));
@@ -250,7 +250,7 @@ int draw_rngc_objects(CHART_INFO* chart) {
   return 0;
 }
 
-int outline_outcode(const CHART_INFO* chart, platform::Point p) {
+int outline_outcode(const ChartInfo* chart, platform::Point p) {
   int code = 0;
   if (p.x < 0) code |= 1;
   else if (p.x > chart->width) code |= 2;
@@ -259,7 +259,7 @@ int outline_outcode(const CHART_INFO* chart, platform::Point p) {
   return code;
 }
 
-int simplify_outline(const CHART_INFO* chart, int n, platform::Point* p) {
+int simplify_outline(const ChartInfo* chart, int n, platform::Point* p) {
   if (n < 2) return 1;
   int kept = 1;
   int last_code = outline_outcode(chart, p[0]);
@@ -280,10 +280,10 @@ void smooth_outline(int n, platform::Point* p) {
   p[n - 1] = {(p[n - 1].x + first.x) / 2, (p[n - 1].y + first.y) / 2};
 }
 
-int draw_nebula_outlines(CHART_INFO* chart) {
+int draw_nebula_outlines(ChartInfo* chart) {
   std::FILE* index_file = open_local_copy(NEBULA_OUTLINE_INDEX, "rb");
   if (!index_file) return -1;
-  OUTPUT_DEVICE* dev = chart->device;
+  OutputDevice* dev = chart->device;
   const long size = file_size(index_file);
   uint8_t count_bytes[4];
   if (!dev || size < 4 || std::fread(count_bytes, 1, 4, index_file) != 4) {
@@ -304,9 +304,9 @@ int draw_nebula_outlines(CHART_INFO* chart) {
     index_file = nullptr;
   }
 
-  const PROJECTION_INFO& p = chart->projection;
-  OUTLINE_DRAWER drawer{chart, {}, {}, {}, {}};
-  OUTLINE_WINDOW& w = drawer.window;
+  const ProjectionInfo& p = chart->projection;
+  OutlineDrawer drawer{chart, {}, {}, {}, {}};
+  OutlineWindow& w = drawer.window;
   w.dec_hi = pack_angle24(p.dec_max);
   w.dec_lo = pack_angle24(p.dec_min);
   w.ra_hi = pack_angle24(p.ra_max);

@@ -20,7 +20,7 @@
 
 #include "platform/drawing/draw_context.h"
 
-struct CHART_INFO;
+struct ChartInfo;
 
 constexpr int RNGC_RECORD_BYTES = 8;
 constexpr int RNGC_IC_BASE = 7840;  // running number of IC n: 7840 + n
@@ -35,22 +35,22 @@ constexpr int OUTLINE_POINT_LIMIT = 8192;
 
 // The NGC 2000 objects of the field.  0; -1 when the catalogue cannot be
 // opened.
-int draw_rngc_objects(CHART_INFO* chart);
+int draw_rngc_objects(ChartInfo* chart);
 // The index of the nebula outlines.
 constexpr const char* NEBULA_OUTLINE_INDEX = "nebulae\\nebulae.dat";
 
 // The outlines of bright nebulae and of the Milky Way.  0; -1 when the
 // outline file cannot be opened.
-int draw_nebula_outlines(CHART_INFO* chart);
+int draw_nebula_outlines(ChartInfo* chart);
 
 // Thins a ring of n device points (rows from the top) in place, keeping the
 // first and the last point, every point on the chart and every point whose
 // side of the chart differs from both its neighbours'; the new count (1
 // for n < 2).
-int simplify_outline(const CHART_INFO* chart, int n, platform::Point* p);
+int simplify_outline(const ChartInfo* chart, int n, platform::Point* p);
 // Bits of a point's side of the chart: 1 left of 0, 2 right of the width,
 // 4 above row 0, 8 below the height.
-int outline_outcode(const CHART_INFO* chart, platform::Point p);
+int outline_outcode(const ChartInfo* chart, platform::Point p);
 // Corner cutting: every point becomes the midpoint of itself and the next
 // one, the last the midpoint of itself and the first.
 void smooth_outline(int n, platform::Point* p);

@@ -53,7 +53,7 @@ constexpr double kAngle24Unit = 3.7450702829239286e-07;
 // 0.6 arcsecond (a hundredth of an arcminute) in radians.
 constexpr double kHundredthArcminute = 2.9088820866572157e-06;
 
-// Class numbers of CLASS_DISPLAY used by this layer.
+// Class numbers of ClassDisplay used by this layer.
 constexpr int kClassGalaxies = 2;
 constexpr int kClassGcvs = 5;
 constexpr int kClassNsv = 6;
@@ -93,7 +93,7 @@ constexpr int kRevisedTypes[11] = {0,
                                    0};
 constexpr char kRevisedSuffixes[] = " ABCDEFS";
 
-struct SYMBOL_KIND {
+struct SymbolKind {
   int type;
   int cls;
   int legend_bit;
@@ -101,7 +101,7 @@ struct SYMBOL_KIND {
   const char* ps_name;
 };
 
-constexpr SYMBOL_KIND kSymbolKinds[] = {
+constexpr SymbolKind kSymbolKinds[] = {
     {DEEPSKY_OPEN_CLUSTER, 7, 1, "OPEN_CLUS_SYM", "openclus"},
     {DEEPSKY_CLUSTER_WITH_NEBULA, 7, 32, "OPEN_CLUS_NEB_SYM", "openclusneb"},
     {DEEPSKY_GLOBULAR_CLUSTER, 11, 2, "GLOB_CLUS_SYM", "globclus"},
@@ -113,8 +113,8 @@ constexpr SYMBOL_KIND kSymbolKinds[] = {
     {DEEPSKY_UNKNOWN, 2, 0, nullptr, nullptr},
 };
 
-const SYMBOL_KIND* symbol_kind(int type) {
-  for (const SYMBOL_KIND& k : kSymbolKinds)
+const SymbolKind* symbol_kind(int type) {
+  for (const SymbolKind& k : kSymbolKinds)
     if (k.type == type) return &k;
   return nullptr;
 }
@@ -123,14 +123,14 @@ constexpr int kSymbolKindCount = int(sizeof kSymbolKinds / sizeof kSymbolKinds[0
 
 // The symbol texts of the settings, looked up once for a whole layer call
 // rather than once for each object.
-struct SYMBOL_TEXTS {
+struct SymbolTexts {
   bool active = false;
-  SYMBOL_STRING text[kSymbolKindCount] = {};
+  SymbolString text[kSymbolKindCount] = {};
   bool own[kSymbolKindCount] = {};
 };
-SYMBOL_TEXTS symbol_texts;
+SymbolTexts symbol_texts;
 
-void look_up_symbol(const SYMBOL_KIND& kind, SYMBOL_STRING* text, bool* own) {
+void look_up_symbol(const SymbolKind& kind, SymbolString* text, bool* own) {
   const int i = int(&kind - kSymbolKinds);
   if (symbol_texts.active) {
     *text = symbol_texts.text[i];
@@ -141,9 +141,9 @@ void look_up_symbol(const SYMBOL_KIND& kind, SYMBOL_STRING* text, bool* own) {
   *own = *text && get_setting(kind.setting)[0] != '\0';
 }
 
-class SYMBOL_TEXT_SCOPE {
+class SymbolTextScope {
  public:
-  SYMBOL_TEXT_SCOPE() {
+  SymbolTextScope() {
     for (int i = 0; i < kSymbolKindCount; ++i) {
       if (!kSymbolKinds[i].setting) continue;
       symbol_texts.text[i] = get_symbol_text(kSymbolKinds[i].setting);
@@ -151,9 +151,9 @@ class SYMBOL_TEXT_SCOPE {
     }
     symbol_texts.active = true;
   }
-  ~SYMBOL_TEXT_SCOPE() { symbol_texts.active = false; }
-  SYMBOL_TEXT_SCOPE(const SYMBOL_TEXT_SCOPE&) = delete;
-  SYMBOL_TEXT_SCOPE& operator=(const SYMBOL_TEXT_SCOPE&) = delete;
+  ~SymbolTextScope() { symbol_texts.active = false; }
+  SymbolTextScope(const SymbolTextScope&) = delete;
+  SymbolTextScope& operator=(const SymbolTextScope&) = delete;
 };
 
 // Messier numbers by NGC number, made on first use.
@@ -169,10 +169,10 @@ const int8_t* messier_by_ngc() {
 }
 
 // Whether a class shows an object of magnitude m, and whether it labels it.
-struct CLASS_RULE {
+struct ClassRule {
   bool shown = false;
   bool labelled = false;
-  void add(const CHART_INFO* chart, int cls, int m) {
+  void add(const ChartInfo* chart, int cls, int m) {
     if (cls < 0 || cls >= CLASS_COUNT) return;
     const int mode = chart->class_display.mode_words[cls];
     if ((mode & 3) == 0) return;
@@ -185,14 +185,14 @@ struct CLASS_RULE {
 
 // The pixel of an entry's position, rows from the top, and its chart
 // position; false when it is off the chart.
-struct ENTRY_PLACE {
+struct EntryPlace {
   int x = 0, y = 0;
   double radec[2] = {0.0, 0.0};
 };
 
-class LMP_PROJECTOR {
+class LmpProjector {
  public:
-  explicit LMP_PROJECTOR(const CHART_INFO* chart) : chart_(chart), cosines_(data_edition < 7) {
+  explicit LmpProjector(const ChartInfo* chart) : chart_(chart), cosines_(data_edition < 7) {
     const double scale = chart->projection.scale;
     k_ = long(std::lround(std::fabs(scale)));
     const double s = scale != 0.0 ? std::fabs(scale) : 1.0;
@@ -207,7 +207,7 @@ class LMP_PROJECTOR {
   bool cosines() const { return cosines_; }
 
   // Position bytes at p (6 bytes).
-  bool place(const uint8_t* p, ENTRY_PLACE* out) const {
+  bool place(const uint8_t* p, EntryPlace* out) const {
     if (!cosines_) {
       unpack_angles24(&out->radec[0], &out->radec[1], p);
       if (project_to_pixel(chart_, out->radec, &out->x, &out->y) != 0) return false;
@@ -239,7 +239,7 @@ class LMP_PROJECTOR {
   }
 
  private:
-  const CHART_INFO* chart_;
+  const ChartInfo* chart_;
   bool cosines_;
   bool orthographic_ = false;
   bool own_law_ = false;
@@ -247,7 +247,7 @@ class LMP_PROJECTOR {
   double x_limit_ = 0.0, y_limit_ = 0.0;
 };
 
-void write_list_line(CHART_INFO* chart, const char* name, const double radec[2], int magnitude) {
+void write_list_line(ChartInfo* chart, const char* name, const double radec[2], int magnitude) {
   if (hidden_by_ground(chart, radec)) return;
   std::FILE* out = chart->list_file;
   char ra[40], dec[40], text[40];
@@ -270,7 +270,7 @@ void write_list_line(CHART_INFO* chart, const char* name, const double radec[2],
 }
 
 // What the three parts of a tile hold, checked against its byte count.
-struct TILE_PARTS {
+struct TileParts {
   const uint8_t* variables = nullptr;
   uint32_t variable_count = 0;
   const uint8_t* galaxies = nullptr;
@@ -281,8 +281,8 @@ struct TILE_PARTS {
   uint32_t object_count = 0;
 };
 
-TILE_PARTS split_tile(const uint8_t* data, uint32_t count, uint32_t bytes, int tile) {
-  TILE_PARTS parts;
+TileParts split_tile(const uint8_t* data, uint32_t count, uint32_t bytes, int tile) {
+  TileParts parts;
   size_t at = 0;
   auto damaged = [&](const char* what) { debug_log("Object tile %d: %s past its %u bytes\n", tile, what, bytes); };
   parts.variables = data;
@@ -328,9 +328,9 @@ TILE_PARTS split_tile(const uint8_t* data, uint32_t count, uint32_t bytes, int t
 }
 
 // Returns true when the layer is to stop.
-bool poll_after(CHART_INFO* chart, uint32_t index) { return index % kAbortEvery == 0 && poll_abort(chart) != 0; }
+bool poll_after(ChartInfo* chart, uint32_t index) { return index % kAbortEvery == 0 && poll_abort(chart) != 0; }
 
-bool draw_variable_star(CHART_INFO* chart, const LMP_PROJECTOR& proj, const uint8_t* e, bool new_layout) {
+bool draw_variable_star(ChartInfo* chart, const LmpProjector& proj, const uint8_t* e, bool new_layout) {
   const bool nsv = e[8] == 'Z';
   const int cls = nsv ? kClassNsv : kClassGcvs;
   const int number = get_i16le(e + 6);
@@ -345,10 +345,10 @@ bool draw_variable_star(CHART_INFO* chart, const LMP_PROJECTOR& proj, const uint
     m = q == 10 ? kNeverDrawn : max_mag + (min_mag - max_mag) * q / 9;
   }
   if (m == kNeverDrawn) return false;
-  CLASS_RULE rule;
+  ClassRule rule;
   rule.add(chart, cls, m);
   if (!rule.shown) return false;
-  ENTRY_PLACE at;
+  EntryPlace at;
   if (!proj.place(e, &at)) return false;
 
   char label[32] = "";
@@ -369,7 +369,7 @@ bool draw_variable_star(CHART_INFO* chart, const LMP_PROJECTOR& proj, const uint
   }
   if (chart->identify_pass) {
     if (hit_test_point(chart, at.x, at.y)) {
-      FOUND_OBJECT& f = chart->found;
+      FoundObject& f = chart->found;
       f.type = FOUND_VARIABLE_STAR;
       f.number = number;
       f.magnitude = max_mag;
@@ -385,7 +385,7 @@ bool draw_variable_star(CHART_INFO* chart, const LMP_PROJECTOR& proj, const uint
     }
     return true;
   }
-  OUTPUT_DEVICE* dev = chart->device;
+  OutputDevice* dev = chart->device;
   if (!dev) return true;
   int radius = 0;
   if (m != 0) radius = draw_star(dev, at.x, at.y, chart->star_mag_limit - m, 0xE0 + ring);
@@ -396,7 +396,7 @@ bool draw_variable_star(CHART_INFO* chart, const LMP_PROJECTOR& proj, const uint
   return true;
 }
 
-void draw_galaxy_entry(CHART_INFO* chart, const LMP_PROJECTOR& proj, const uint8_t* e, bool new_layout) {
+void draw_galaxy_entry(ChartInfo* chart, const LmpProjector& proj, const uint8_t* e, bool new_layout) {
   const int name_number = get_i16le(e);
   int c = e[14];
   long pgc = get_u16le(e + 8);
@@ -421,7 +421,7 @@ void draw_galaxy_entry(CHART_INFO* chart, const LMP_PROJECTOR& proj, const uint8
     std::snprintf(name, sizeof name, pgc <= kLastPgc ? "PGC %ld" : "LEDA %ld", pgc);
   }
   const int m = e[10] ? e[10] : 32700;
-  CLASS_RULE rule;
+  ClassRule rule;
   rule.add(chart, kClassGalaxies, m);
   if (ngc_or_ic) rule.add(chart, CLASS_NGC, m);
   if (name[0] == 'M') rule.add(chart, CLASS_MESSIER, m);
@@ -430,7 +430,7 @@ void draw_galaxy_entry(CHART_INFO* chart, const LMP_PROJECTOR& proj, const uint8
   int major = e[11], minor = e[12];
   if (pgc == 50063) major = minor;
   if (pgc == 5974) minor = major;
-  ENTRY_PLACE at;
+  EntryPlace at;
   if (!proj.place(e + 2, &at)) return;
 
   if (chart->list_file) {
@@ -439,7 +439,7 @@ void draw_galaxy_entry(CHART_INFO* chart, const LMP_PROJECTOR& proj, const uint8
   }
   if (chart->identify_pass) {
     if (hit_test_point(chart, at.x, at.y)) {
-      FOUND_OBJECT& f = chart->found;
+      FoundObject& f = chart->found;
       std::snprintf(f.text, sizeof f.text, "%s%s", name[0] >= '0' && name[0] <= '9' ? "NGC " : "", name);
       f.number = name_number;
       f.magnitude = e[10];
@@ -454,7 +454,7 @@ void draw_galaxy_entry(CHART_INFO* chart, const LMP_PROJECTOR& proj, const uint8
     }
     return;
   }
-  OUTPUT_DEVICE* dev = chart->device;
+  OutputDevice* dev = chart->device;
   if (!dev) return;
   draw_galaxy_ellipse(chart, at.x, at.y, expand_galaxy_axis(major), expand_galaxy_axis(minor), e[13]);
   chart->drawn_overlay_bits |= 16;
@@ -464,10 +464,10 @@ void draw_galaxy_entry(CHART_INFO* chart, const LMP_PROJECTOR& proj, const uint8
   }
 }
 
-void draw_object_entry(CHART_INFO* chart, const LMP_PROJECTOR& proj, const uint8_t* e, bool new_layout) {
+void draw_object_entry(ChartInfo* chart, const LmpProjector& proj, const uint8_t* e, bool new_layout) {
   const unsigned a = get_u16le(e + 6), b = get_u16le(e + 8);
   const int code = e[12];
-  LMP_OBJECT_NAME obj;
+  LmpObjectName obj;
   lmp_object_name(&obj, code, a, b, e[11]);
   const bool outline = code == 245 && (e[11] & 8) && (chart->outline_value_1 & 1);
   const int cls = deepsky_class_of_type(obj.type);
@@ -475,7 +475,7 @@ void draw_object_entry(CHART_INFO* chart, const LMP_PROJECTOR& proj, const uint8
   const bool catalogued = obj.ngc != 0 || obj.ic != 0;
   if (new_layout && catalogued && !(code >= kFirstRevisedCode && code <= kLastRevisedCode)) return;
 
-  CLASS_RULE rule;
+  ClassRule rule;
   if (cls > 0) rule.add(chart, cls, m);
   if (catalogued) rule.add(chart, CLASS_NGC, m);
   if (code == 2 && cls >= 0) {
@@ -495,7 +495,7 @@ void draw_object_entry(CHART_INFO* chart, const LMP_PROJECTOR& proj, const uint8
   }
   if (!rule.shown) return;
   if (proj.empty_position(e)) return;
-  ENTRY_PLACE at;
+  EntryPlace at;
   if (!proj.place(e, &at)) return;
 
   char label[48] = "";
@@ -519,7 +519,7 @@ void draw_object_entry(CHART_INFO* chart, const LMP_PROJECTOR& proj, const uint8
   }
   if (chart->identify_pass) {
     if (hit_test_point(chart, at.x, at.y)) {
-      FOUND_OBJECT& f = chart->found;
+      FoundObject& f = chart->found;
       std::snprintf(f.text, sizeof f.text, "%.*s", int(kFoundTextChars), label);
       f.magnitude = code == 2 ? 0 : e[11];
       f.kind = code == 2 ? e[11] : 0;
@@ -537,7 +537,7 @@ void draw_object_entry(CHART_INFO* chart, const LMP_PROJECTOR& proj, const uint8
     }
     return;
   }
-  OUTPUT_DEVICE* dev = chart->device;
+  OutputDevice* dev = chart->device;
   if (!dev || outline) return;
   const double scale = std::fabs(chart->projection.scale);
   int r = int(std::fabs(10.0 * size * (scale * kHundredthArcminute) * 0.5));
@@ -617,11 +617,11 @@ int messier_number(int ngc) {
 int ic_messier_number(int ic) { return ic == 4725 ? 25 : 0; }
 
 int deepsky_class_of_type(int type) {
-  const SYMBOL_KIND* k = symbol_kind(type);
+  const SymbolKind* k = symbol_kind(type);
   return k ? k->cls : -1;
 }
 
-int deepsky_class_colour(const CHART_INFO* chart, int type) {
+int deepsky_class_colour(const ChartInfo* chart, int type) {
   int cls = deepsky_class_of_type(type);
   if (cls < 0) cls = kClassGalaxies;
   return chart->class_display.first_colours[cls];
@@ -642,8 +642,8 @@ void galaxy_designation(char* out, size_t size, int n, long pgc) {
   else std::snprintf(out, size, "%d", n);
 }
 
-void lmp_object_name(LMP_OBJECT_NAME* out, int code, unsigned a, unsigned b, int flags) {
-  *out = LMP_OBJECT_NAME{};
+void lmp_object_name(LmpObjectName* out, int code, unsigned a, unsigned b, int flags) {
+  *out = LmpObjectName{};
   char* name = out->name;
   const size_t size = sizeof out->name;
   auto set_ngc_ic = [&](unsigned v) {
@@ -760,9 +760,9 @@ uint8_t* load_var_type_table(int free_it) {
   return table;
 }
 
-int draw_deepsky_symbol(CHART_INFO* chart, int type, int x, int y, int r) {
-  OUTPUT_DEVICE* dev = chart->device;
-  const SYMBOL_KIND* kind = symbol_kind(type);
+int draw_deepsky_symbol(ChartInfo* chart, int type, int x, int y, int r) {
+  OutputDevice* dev = chart->device;
+  const SymbolKind* kind = symbol_kind(type);
   const int legend_bit = kind ? kind->legend_bit : 0;
   if (!dev) return legend_bit;
   if (dev->ps_file && r < dev->cell_height / 3) r = dev->cell_height / 3;
@@ -782,7 +782,7 @@ int draw_deepsky_symbol(CHART_INFO* chart, int type, int x, int y, int r) {
     return legend_bit;
   }
   if (kind && kind->setting) {
-    SYMBOL_STRING text = nullptr;
+    SymbolString text = nullptr;
     bool own = false;
     look_up_symbol(*kind, &text, &own);
     const double scale = std::fabs(chart->projection.scale);
@@ -832,7 +832,7 @@ int draw_deepsky_symbol(CHART_INFO* chart, int type, int x, int y, int r) {
   return legend_bit;
 }
 
-void draw_galaxy_ellipse(CHART_INFO* chart, int x, int y, int a, int b, int pa) {
+void draw_galaxy_ellipse(ChartInfo* chart, int x, int y, int a, int b, int pa) {
   const double scale = std::fabs(chart->projection.scale);
   const double A = scale * kHundredthArcminute * a;
   const bool ellipse =
@@ -841,7 +841,7 @@ void draw_galaxy_ellipse(CHART_INFO* chart, int x, int y, int a, int b, int pa) 
     draw_deepsky_symbol(chart, DEEPSKY_GALAXY, x, y, chart->line_width_unit / 2);
     return;
   }
-  OUTPUT_DEVICE* dev = chart->device;
+  OutputDevice* dev = chart->device;
   if (!dev) return;
   double theta = pa * angles::PI / 128.0 - chart->projection.rotation;
   if (chart->inversion & 2) theta = -theta;
@@ -859,15 +859,15 @@ void draw_galaxy_ellipse(CHART_INFO* chart, int x, int y, int a, int b, int pa) 
   draw_ellipse(dev, x, y, sa, ca, -int(k));
 }
 
-int draw_lmp_objects(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, int large) {
+int draw_lmp_objects(ChartInfo* chart, const PackedRaDec* lo, const PackedRaDec* hi, int large) {
   const int bands = large ? 18 : 10;
   const int n = list_sky_tiles(lo, hi, bands, nullptr, nullptr);
   if (n <= 0) return -1;
   auto* tiles = static_cast<int16_t*>(MUST_FMALLOC(uint32_t(sizeof(int16_t) * size_t(n))));
   if (!tiles) return -1;
   const int count = list_sky_tiles(lo, hi, bands, tiles, nullptr);
-  const LMP_PROJECTOR proj(chart);
-  const SYMBOL_TEXT_SCOPE symbols;
+  const LmpProjector proj(chart);
+  const SymbolTextScope symbols;
   const int kind = large ? LMP_VARIABLE : LMP_SM_VAR;
   int result = 0;
   bool stopped = false;
@@ -883,7 +883,7 @@ int draw_lmp_objects(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA
       result = -3;
       break;
     }
-    const TILE_PARTS parts = split_tile(data, objects, bytes, tiles[i]);
+    const TileParts parts = split_tile(data, objects, bytes, tiles[i]);
     for (uint32_t j = 0; j < parts.variable_count && !stopped; ++j) {
       draw_variable_star(chart, proj, parts.variables + j * LMP_VARIABLE_BYTES, parts.new_layout);
       stopped = poll_after(chart, j);

@@ -20,8 +20,8 @@
 
 #include "engine/chart/layer_tables.h"  // var_type_table, which the engine frees at shutdown
 
-struct CHART_INFO;
-struct PACKED_RA_DEC;
+struct ChartInfo;
+struct PackedRaDec;
 
 // Symbol types of the deep-sky objects (DEEPSKY_SYMBOL_TYPES).
 constexpr int DEEPSKY_OPEN_CLUSTER = -76;
@@ -47,7 +47,7 @@ constexpr int VAR_TYPE_COUNT = 220;
 // Draws the variable stars and deep-sky objects of the box from the object
 // files (the large-scale set when `large`): 0 done or stopped, -3 a tile's
 // data is missing, -1 no tile lies in the box.
-int draw_lmp_objects(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, int large);
+int draw_lmp_objects(ChartInfo* chart, const PackedRaDec* lo, const PackedRaDec* hi, int large);
 
 // The variable type table, built on first use from the language's variable
 // type file: low nibble the ninths of the way from the minimum towards the
@@ -57,19 +57,19 @@ uint8_t* load_var_type_table(int free_it);
 
 // Draws the deep-sky symbol of a type at device pixel (x, y) (y from the
 // top) with radius r pixels; the type's legend bit.
-int draw_deepsky_symbol(CHART_INFO* chart, int type, int x, int y, int r);
+int draw_deepsky_symbol(ChartInfo* chart, int type, int x, int y, int r);
 
 // A galaxy of axes a, b (units of 0.6 arcsecond) at position angle pa
 // (1/256 of a turn, from north through east): an ellipse when it is large
 // enough, else the galaxy symbol.
-void draw_galaxy_ellipse(CHART_INFO* chart, int x, int y, int a, int b, int pa);
+void draw_galaxy_ellipse(ChartInfo* chart, int x, int y, int a, int b, int pa);
 
 // The name of a galaxy entry's name number: "IC %d", "UGC %d", "M%d" or the
 // bare NGC number.
 void galaxy_designation(char* out, size_t size, int n, long pgc);
 
 // The class's colour (its first column value) of a symbol type.
-int deepsky_class_colour(const CHART_INFO* chart, int type);
+int deepsky_class_colour(const ChartInfo* chart, int type);
 // The class of a symbol type, or -1 for a type without one.
 int deepsky_class_of_type(int type);
 
@@ -97,11 +97,11 @@ void variable_star_letters(char* out, size_t size, int n);
 // What an object entry (part C) names and draws: its name, symbol type,
 // NGC and IC numbers (0 = none) and suffix letter (0 = none).  A code
 // outside the table gives the type 0 and an empty name.
-struct LMP_OBJECT_NAME {
+struct LmpObjectName {
   char name[40];
   int type;
   int ngc;
   int ic;
   char suffix;
 };
-void lmp_object_name(LMP_OBJECT_NAME* out, int code, unsigned a, unsigned b, int flags);
+void lmp_object_name(LmpObjectName* out, int code, unsigned a, unsigned b, int flags);

@@ -61,24 +61,24 @@ int kind_colour(const int (&table)[4], int kind) { return table[kind >= 0 && kin
 
 // ---------------------------------------------------------------- place labels
 
-struct PLACE_LABEL {
-  LIST_NODE node;
+struct PlaceLabel {
+  ListNode node;
   int16_t x, y, z;
   int8_t key;      // 2 x priority - capital flag
   int8_t capital;  // 1 for a capital
   char name[1];
 };
 
-struct PLACE_POOL {
-  STACK_BLOCK* arena = nullptr;
-  LIST_NODE* head = nullptr;
+struct PlacePool {
+  StackBlock* arena = nullptr;
+  ListNode* head = nullptr;
   int count = 0;
 };
-PLACE_POOL place_pool;
+PlacePool place_pool;
 
 void free_place_pool() {
   stack_free_all(place_pool.arena);
-  place_pool = PLACE_POOL{};
+  place_pool = PlacePool{};
 }
 
 bool is_capital(const char* line) { return std::strlen(line) > 3 && (line[3] == 'n' || line[3] == 's'); }
@@ -86,7 +86,7 @@ bool is_capital(const char* line) { return std::strlen(line) > 3 && (line[3] == 
 // ---------------------------------------------------------------- place lines
 
 // A place line with its merge key.
-struct PLACE_LINE {
+struct PlaceLine {
   char text[kPlaceLine + 1] = {};
   long longitude_key = 0;
   long code = 0;
@@ -105,7 +105,7 @@ long digits_at(const char* line, size_t at, size_t n) {
 // The merge key: the number of columns 8-14 with column 12 read as '0'
 // (sign, degrees and minutes of the longitude), then the code.  Column 12
 // holds '*' afterwards.
-void key_place_line(PLACE_LINE& p) {
+void key_place_line(PlaceLine& p) {
   const size_t length = std::strlen(p.text);
   p.valid = length > GEO_NAME_COLUMN;
   if (!p.valid) return;
@@ -116,7 +116,7 @@ void key_place_line(PLACE_LINE& p) {
 }
 
 // The next place line of a file, '#' lines skipped; false at its end.
-bool next_place_line(std::FILE* file, PLACE_LINE& p) {
+bool next_place_line(std::FILE* file, PlaceLine& p) {
   if (!file) return false;
   char buffer[kPlaceLine + 1];
   while (read_trimmed_line(buffer, sizeof buffer, file)) {
@@ -128,12 +128,12 @@ bool next_place_line(std::FILE* file, PLACE_LINE& p) {
   return false;
 }
 
-bool key_before(const PLACE_LINE& a, const PLACE_LINE& b) {
+bool key_before(const PlaceLine& a, const PlaceLine& b) {
   return a.longitude_key != b.longitude_key ? a.longitude_key < b.longitude_key : a.code < b.code;
 }
 
 // The corrections file's header: what it makes of the main file.
-struct CORRECTIONS {
+struct Corrections {
   bool ignore_main = false;
   std::set<long> ignored_codes;
   bool ignore_below_99 = false;
@@ -141,8 +141,8 @@ struct CORRECTIONS {
 
 // Reads the corrections file's '#' header lines; its first place line, if
 // any, into first.
-CORRECTIONS read_corrections_header(std::FILE* file, PLACE_LINE& first, bool& have_first) {
-  CORRECTIONS c;
+Corrections read_corrections_header(std::FILE* file, PlaceLine& first, bool& have_first) {
+  Corrections c;
   have_first = false;
   if (!file) return c;
   char buffer[kPlaceLine + 1];
@@ -167,7 +167,7 @@ CORRECTIONS read_corrections_header(std::FILE* file, PLACE_LINE& first, bool& ha
 }
 
 // The packed position of a place line: RA (true, 1e-5 degree) and dec.
-PACKED_RA_DEC place_position(const char* line) {
+PackedRaDec place_position(const char* line) {
   const int32_t lon = static_cast<int32_t>(digits_at(line, 9, 3) * 100000 + digits_at(line, 13, 2) * 1666);
   int32_t lat = static_cast<int32_t>(digits_at(line, 1, 2) * 100000 + digits_at(line, 4, 2) * 1666);
   if (line[0] == '-') lat = -lat;
@@ -175,10 +175,10 @@ PACKED_RA_DEC place_position(const char* line) {
 }
 
 // Handles one place line of the merge; false when the pass should stop.
-void use_place_line(CHART_INFO* chart, const PLACE_LINE& p, bool hidden, const PACKED_RA_DEC* lo,
-                    const PACKED_RA_DEC* hi) {
+void use_place_line(ChartInfo* chart, const PlaceLine& p, bool hidden, const PackedRaDec* lo,
+                    const PackedRaDec* hi) {
   const char* line = p.text;
-  PACKED_RA_DEC packed = place_position(line);
+  PackedRaDec packed = place_position(line);
   if (hidden) packed.ra = kNoPlace;
   if (!(lo->ra < packed.ra && packed.ra < hi->ra && lo->dec < packed.dec && packed.dec < hi->dec)) return;
   const char* name = line + GEO_NAME_COLUMN;
@@ -230,10 +230,10 @@ int place_priority(const char* line) {
 int add_place_label(const char* line, int x, int y, int z) {
   const char* name = std::strlen(line) > GEO_NAME_COLUMN ? line + GEO_NAME_COLUMN : "";
   if (!place_pool.arena) place_pool.arena = stack_block_new(LABEL_ARENA_BLOCK);
-  constexpr size_t kAlign = alignof(PLACE_LABEL);
-  size_t bytes = offsetof(PLACE_LABEL, name) + std::strlen(name) + 1;
+  constexpr size_t kAlign = alignof(PlaceLabel);
+  size_t bytes = offsetof(PlaceLabel, name) + std::strlen(name) + 1;
   bytes = (bytes + kAlign - 1) / kAlign * kAlign;
-  auto* label = static_cast<PLACE_LABEL*>(stack_alloc(place_pool.arena, static_cast<uint32_t>(bytes)));
+  auto* label = static_cast<PlaceLabel*>(stack_alloc(place_pool.arena, static_cast<uint32_t>(bytes)));
   std::memset(label, 0, bytes);
   label->x = static_cast<int16_t>(std::clamp(x, -kPixelLimit, kPixelLimit));
   label->y = static_cast<int16_t>(std::clamp(y, -kPixelLimit, kPixelLimit));
@@ -247,16 +247,16 @@ int add_place_label(const char* line, int x, int y, int z) {
   return 0;
 }
 
-int compare_place_labels(const LIST_NODE* a, const LIST_NODE* b) {
-  const auto* p = reinterpret_cast<const PLACE_LABEL*>(a);
-  const auto* q = reinterpret_cast<const PLACE_LABEL*>(b);
+int compare_place_labels(const ListNode* a, const ListNode* b) {
+  const auto* p = reinterpret_cast<const PlaceLabel*>(a);
+  const auto* q = reinterpret_cast<const PlaceLabel*>(b);
   if (p->key != q->key) return p->key - q->key;
   return std::strcmp(p->name, q->name);
 }
 
 int kept_place_labels() { return place_pool.count; }
 
-void draw_place_labels(CHART_INFO* chart) {
+void draw_place_labels(ChartInfo* chart) {
   if (!place_pool.head) {
     free_place_pool();
     return;
@@ -271,20 +271,20 @@ void draw_place_labels(CHART_INFO* chart) {
   }
   // The pool was built by pushing in front; put it back in the order the
   // places came before sorting, so that equal keys keep file order.
-  LIST_NODE* reversed = nullptr;
-  for (LIST_NODE* n = place_pool.head; n;) {
-    LIST_NODE* next = n->next;
+  ListNode* reversed = nullptr;
+  for (ListNode* n = place_pool.head; n;) {
+    ListNode* next = n->next;
     n->next = reversed;
     reversed = n;
     n = next;
   }
-  LIST_NODE* head = sort_list(reversed, compare_place_labels);
-  OUTPUT_DEVICE* dev = chart ? chart->device : nullptr;
+  ListNode* head = sort_list(reversed, compare_place_labels);
+  OutputDevice* dev = chart ? chart->device : nullptr;
   if (dev) {
     const double scale = std::fabs(chart->projection.scale);
     const double size = scale > 0.0 ? kPlaceSymbolPixels / scale : 0.0;
-    for (LIST_NODE* n = head; n; n = n->next) {
-      const auto* p = reinterpret_cast<const PLACE_LABEL*>(n);
+    for (ListNode* n = head; n; n = n->next) {
+      const auto* p = reinterpret_cast<const PlaceLabel*>(n);
       if (place_label_colour(dev, p->name, p->x, p->y, kPlaceLabelColour, 0, 0) != 1) continue;
       const std::string& symbol = p->capital && !capital.empty() ? capital : city;
       draw_symbol(chart, symbol.c_str(), p->x, p->y, size, 0.0);
@@ -293,13 +293,13 @@ void draw_place_labels(CHART_INFO* chart) {
   free_place_pool();
 }
 
-int draw_geo_names(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi) {
+int draw_geo_names(ChartInfo* chart, const PackedRaDec* lo, const PackedRaDec* hi) {
   std::FILE* main_file = open_data_file(GEO_NAMES_FILE, "rb");
   if (!main_file) return -1;
   std::FILE* corrections_file = open_local_copy(geo_corrections_name(), "rb");
-  PLACE_LINE main_line, correction;
+  PlaceLine main_line, correction;
   bool have_correction = false;
-  const CORRECTIONS c = read_corrections_header(corrections_file, correction, have_correction);
+  const Corrections c = read_corrections_header(corrections_file, correction, have_correction);
   bool have_main = !c.ignore_main && next_place_line(main_file, main_line);
   int polled = 0;
   while (have_main || have_correction) {
@@ -321,7 +321,7 @@ int draw_geo_names(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_D
   return 0;
 }
 
-int draw_world_outline(CHART_INFO* chart) {
+int draw_world_outline(ChartInfo* chart) {
   std::FILE* file = open_data_file(GEO_WORLD_FILE, "rb");
   if (!file) return 0;
   const long length = platform::file_length(file);
@@ -338,7 +338,7 @@ int draw_world_outline(CHART_INFO* chart) {
   int map_w = width, map_h = height;
   if (width > 0 && static_cast<double>(height) / width <= 0.6) map_w = 5 * height / 3;
   else map_h = 3 * width / 5;
-  OUTPUT_DEVICE* dev = chart->device;
+  OutputDevice* dev = chart->device;
   const bool identify = chart->identify_pass != 0;
   size_t pos = 0;
   for (int record = 0; pos + 4 <= data.size(); ++record) {
@@ -373,7 +373,7 @@ int draw_world_outline(CHART_INFO* chart) {
   return 0;
 }
 
-int draw_geo_map(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, int bands) {
+int draw_geo_map(ChartInfo* chart, const PackedRaDec* lo, const PackedRaDec* hi, int bands) {
   const char* pick_setting = get_setting("PICK_GEO");
   const bool pick = pick_setting && *pick_setting;
   const double field = zoom_field_size(chart, chart->zoom_level);
@@ -402,11 +402,11 @@ int draw_geo_map(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC
   }
   auto offset_of = [&](int entry) { return static_cast<long>(get_u32le(header + 4 * entry)); };
 
-  const PROJECTION_INFO& proj = chart->projection;
+  const ProjectionInfo& proj = chart->projection;
   const int64_t S = static_cast<int64_t>(std::trunc(proj.scale + 0.5));
   const bool large = std::fabs(proj.scale) >= kLargeScale;
   const int half_w = chart->width / 2, half_h = chart->height / 2;
-  OUTPUT_DEVICE* dev = chart->device;
+  OutputDevice* dev = chart->device;
   std::vector<uint8_t> points(static_cast<size_t>(GEO_MAX_POINTS) * GEO_POINT_BYTES);
 
   int previous_entry = -1;

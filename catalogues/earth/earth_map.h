@@ -30,9 +30,9 @@
 #include <cstdint>
 #include <string>
 
-struct CHART_INFO;
-struct PACKED_RA_DEC;
-struct LIST_NODE;
+struct ChartInfo;
+struct PackedRaDec;
+struct ListNode;
 
 constexpr int GEO_TILE_ENTRIES = 1813;
 constexpr int GEO_FIRST_10_BAND_ENTRY = 32;
@@ -63,21 +63,21 @@ std::string geo_corrections_name();
 
 // bands is 5, 10 or 36.  0, or -1 when no tile lies in the box or the map
 // data is missing.
-int draw_geo_map(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, int bands);
+int draw_geo_map(ChartInfo* chart, const PackedRaDec* lo, const PackedRaDec* hi, int bands);
 // The flat world outline of zoom level 1.  0.
-int draw_world_outline(CHART_INFO* chart);
+int draw_world_outline(ChartInfo* chart);
 // The places of the box: labels and symbols, hits or list lines.  0, or -1
 // when the place file is missing.
-int draw_geo_names(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi);
+int draw_geo_names(ChartInfo* chart, const PackedRaDec* lo, const PackedRaDec* hi);
 // The priority digit of a place line, 7 when column 7 holds no digit.
 int place_priority(const char* line);
 // Keeps a place for the next label flush.  0.
 int add_place_label(const char* line, int x, int y, int z);
 // Sorts the kept places, labels them and draws their symbols, and empties
 // the pool.
-void draw_place_labels(CHART_INFO* chart);
+void draw_place_labels(ChartInfo* chart);
 // The order of two kept places: sort key (2 x priority - capital flag)
 // first, then the names byte by byte.
-int compare_place_labels(const LIST_NODE* a, const LIST_NODE* b);
+int compare_place_labels(const ListNode* a, const ListNode* b);
 // Places kept for the next flush (tests).
 int kept_place_labels();

@@ -46,8 +46,8 @@ constexpr uint32_t kPixelMax = 65535;
 
 // The 8-character cache name of an expanded plate: "%02x%06x".
 bool cache_name_form(std::string_view name) {
-  if (name.size() < size_t(IMAGE_CACHE::NAME_LENGTH)) return false;
-  for (int i = 0; i < IMAGE_CACHE::NAME_LENGTH; ++i) {
+  if (name.size() < size_t(ImageCache::NAME_LENGTH)) return false;
+  for (int i = 0; i < ImageCache::NAME_LENGTH; ++i) {
     const char c = name[size_t(i)];
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   }
@@ -85,7 +85,7 @@ uint8_t display_byte(uint32_t v, uint32_t low, uint32_t high, bool invert) {
 
 // The chart position of image row y (0..height) along the edge from the
 // first-row corner `first` to the last-row corner `last`.
-void row_point(const IMAGE_LIST_LINE& img, int first, int last, int y, double out[2]) {
+void row_point(const ImageListLine& img, int first, int last, int y, double out[2]) {
   const double f = double(y) / img.height;
   out[0] = img.pixel[first][0] + (img.pixel[last][0] - img.pixel[first][0]) * f;
   out[1] = img.pixel[first][1] + (img.pixel[last][1] - img.pixel[first][1]) * f;
@@ -127,14 +127,14 @@ bool read_delta_row(std::FILE* f, int width, uint16_t* out) {
 }
 
 // What the first header bytes of an image file say.
-struct IMAGE_FILE_HEADER {
+struct ImageFileHeader {
   bool gif = false;
   bool unsigned_pixels = false;
   long naxis1 = -1, naxis2 = -1;
 };
 
-IMAGE_FILE_HEADER read_image_header(std::FILE* f) {
-  IMAGE_FILE_HEADER h;
+ImageFileHeader read_image_header(std::FILE* f) {
+  ImageFileHeader h;
   char card[FITS_CARD_SIZE + 1] = {};
   const size_t got = std::fread(card, 1, FITS_CARD_SIZE, f);
   if (got >= 3 && std::memcmp(card, "GIF", 3) == 0) {
@@ -158,15 +158,15 @@ IMAGE_FILE_HEADER read_image_header(std::FILE* f) {
 }
 
 // The cache of expanded plates, from its first use to engine shutdown.
-IMAGE_CACHE image_cache;
+ImageCache image_cache;
 
 void load_image_cache(int capacity) {
   image_cache.loaded = true;
   image_cache.names.clear();
   std::FILE* f = platform::open_file(IMAGE_CACHE_FILE, "rb");
   if (!f) return;
-  char name[IMAGE_CACHE::NAME_LENGTH];
-  while (int(image_cache.names.size()) < capacity * IMAGE_CACHE::NAME_LENGTH &&
+  char name[ImageCache::NAME_LENGTH];
+  while (int(image_cache.names.size()) < capacity * ImageCache::NAME_LENGTH &&
          std::fread(name, 1, sizeof name, f) == sizeof name) {
     if (cache_name_form(std::string_view(name, sizeof name))) image_cache.names.append(name, sizeof name);
   }
@@ -174,16 +174,16 @@ void load_image_cache(int capacity) {
 }
 
 // Draws the outline 0, 1, 3, 2, 0 of the image in colour 15.
-void draw_outline(CHART_INFO* chart, const int points[5][2]) {
-  OUTPUT_DEVICE* dev = chart->device;
+void draw_outline(ChartInfo* chart, const int points[5][2]) {
+  OutputDevice* dev = chart->device;
   set_colour(dev, kOutlineColour);
   move_to(dev, points[0][0], points[0][1]);
   for (int i = 1; i < 5; ++i) line_to(dev, points[i][0], points[i][1]);
 }
 
-void set_found_image(CHART_INFO* chart, const IMAGE_LIST_LINE& img, int corner, const std::string& name,
+void set_found_image(ChartInfo* chart, const ImageListLine& img, int corner, const std::string& name,
                      const char* list_name, int index) {
-  FOUND_OBJECT& found = chart->found;
+  FoundObject& found = chart->found;
   found.type = FOUND_IMAGE;
   found.ra = img.sky[corner][0];
   found.dec = img.sky[corner][1];
@@ -201,7 +201,7 @@ void set_found_image(CHART_INFO* chart, const IMAGE_LIST_LINE& img, int corner, 
 
 }  // namespace
 
-int parse_image_line(CHART_INFO* chart, IMAGE_LIST_LINE* img, const char* line) {
+int parse_image_line(ChartInfo* chart, ImageListLine* img, const char* line) {
   const size_t length = std::strlen(line);
   for (int k = 0; k < 4; ++k) {
     if (!corner_field_ok(line, length, k)) return -1;
@@ -261,7 +261,7 @@ void tell_outline_only(const std::string& name, const char* list_name, bool open
 
 // Why the line's size and data offset can belong to no image: empty when
 // they can.  Each is checked before any of the block arithmetic uses it.
-std::string absurd_entry_reason(const IMAGE_LIST_LINE& img, const char* list_name) {
+std::string absurd_entry_reason(const ImageListLine& img, const char* list_name) {
   const std::string list = list_name ? list_name : "";
   if (img.number_out_of_range) {
     return format_text(2303, "%s", list.c_str())
@@ -276,7 +276,7 @@ std::string absurd_entry_reason(const IMAGE_LIST_LINE& img, const char* list_nam
 // Why the file is too short for the line: its pixels (at least 4 bytes a
 // row when delta-coded) from the data offset lie beyond the file's end.
 // Empty when they fit.
-std::string beyond_the_file_reason(const IMAGE_LIST_LINE& img, long file_size, const char* list_name) {
+std::string beyond_the_file_reason(const ImageListLine& img, long file_size, const char* list_name) {
   const long row_bytes = img.pixel_type == IMAGE_PIXELS_DELTA ? 4 : long(img.width) * 2;
   const long needed = row_bytes * long(img.height);
   if (file_size >= 0 && img.data_offset <= file_size && needed <= file_size - img.data_offset) return {};
@@ -286,7 +286,7 @@ std::string beyond_the_file_reason(const IMAGE_LIST_LINE& img, long file_size, c
 }
 
 // An image drawn as its outline for the reason given.
-int outline_for(CHART_INFO* chart, const int outline[5][2], const std::string& name, const std::string& reason) {
+int outline_for(ChartInfo* chart, const int outline[5][2], const std::string& name, const std::string& reason) {
   report_refused_file(name, reason);
   draw_outline(chart, outline);
   return -2;
@@ -297,7 +297,7 @@ int outline_for(CHART_INFO* chart, const int outline[5][2], const std::string& n
 // folder, "#lump:offset,length" a plate of a lump file, expanded into the
 // working folder when it is not there yet.  False when the name is of
 // neither form the line may hold.
-bool find_image_file(CHART_INFO* chart, bool open_file, std::string* name, std::FILE** f) {
+bool find_image_file(ChartInfo* chart, bool open_file, std::string* name, std::FILE** f) {
   if ((*name)[0] == '!') {
     std::string folder;
     if (name->size() < 4 || get_data_dir(folder, 0) != 0) return false;
@@ -332,7 +332,7 @@ bool find_image_file(CHART_INFO* chart, bool open_file, std::string* name, std::
 
 // A GIF image (f open after its header), drawn with its pixels grey: 0, or
 // -2 when it is drawn as its outline.
-int draw_gif_image(CHART_INFO* chart, IMAGE_LIST_LINE& img, std::FILE* f, const std::string& name,
+int draw_gif_image(ChartInfo* chart, ImageListLine& img, std::FILE* f, const std::string& name,
                    const char* list_name, const int outline[5][2]) {
   uint8_t palette[768];
   int gw = 0, gh = 0;
@@ -366,7 +366,7 @@ int draw_gif_image(CHART_INFO* chart, IMAGE_LIST_LINE& img, std::FILE* f, const 
 // The pixels of a FITS or raw image (little- or big-endian words, or
 // delta-coded rows) from the data offset, a block of rows at a time, each
 // block on the chart drawn through the display range; the file is closed.
-void draw_pixel_image(CHART_INFO* chart, const IMAGE_LIST_LINE& img, std::FILE* f, const IMAGE_FILE_HEADER& header,
+void draw_pixel_image(ChartInfo* chart, const ImageListLine& img, std::FILE* f, const ImageFileHeader& header,
                       bool invert) {
   const uint32_t low = img.low, high = img.high;
   const int rows_per_block = std::max(1, IMAGE_BLOCK_BYTES / img.width);
@@ -412,9 +412,9 @@ void draw_pixel_image(CHART_INFO* chart, const IMAGE_LIST_LINE& img, std::FILE* 
 
 }  // namespace
 
-int draw_one_image(CHART_INFO* chart, char* line, int index, const char* list_name) {
+int draw_one_image(ChartInfo* chart, char* line, int index, const char* list_name) {
   if (std::strlen(line) > size_t(IMAGE_FLAG_COLUMN)) line[IMAGE_FLAG_COLUMN] = ' ';
-  IMAGE_LIST_LINE img{};
+  ImageListLine img{};
   if (parse_image_line(chart, &img, line) != 0) return 0;
   double corners[8];
   for (int k = 0; k < 4; ++k) {
@@ -467,7 +467,7 @@ int draw_one_image(CHART_INFO* chart, char* line, int index, const char* list_na
   }
 
   // The header: FITS cards, a GIF, or raw pixels from the data offset.
-  const IMAGE_FILE_HEADER header = read_image_header(f);
+  const ImageFileHeader header = read_image_header(f);
   const bool sizes_differ =
       (header.naxis1 >= 0 && header.naxis1 != img.width) || (header.naxis2 >= 0 && header.naxis2 != img.height);
   const bool known_type = header.gif || img.pixel_type == IMAGE_PIXELS_LE || img.pixel_type == IMAGE_PIXELS_BE ||
@@ -490,7 +490,7 @@ int draw_one_image(CHART_INFO* chart, char* line, int index, const char* list_na
   return 0;
 }
 
-int draw_image_list(CHART_INFO* chart, const char* list_name, int use_chart_range) {
+int draw_image_list(ChartInfo* chart, const char* list_name, int use_chart_range) {
   std::FILE* f = list_name ? open_data_file(list_name, "rb") : nullptr;
   if (!f) return -1;
   std::string line;
@@ -516,7 +516,7 @@ int draw_image_list(CHART_INFO* chart, const char* list_name, int use_chart_rang
   return result;
 }
 
-void draw_image_block(CHART_INFO* chart, const double quad[4][2], const uint8_t* pixels, int width, int rows) {
+void draw_image_block(ChartInfo* chart, const double quad[4][2], const uint8_t* pixels, int width, int rows) {
   if (!chart->device || width <= 0 || rows <= 0 || chart->width <= 0) return;
   double top = quad[0][1], bottom = quad[0][1];
   for (int k = 1; k < 4; ++k) {
@@ -533,7 +533,7 @@ void draw_image_block(CHART_INFO* chart, const double quad[4][2], const uint8_t*
   }
 }
 
-int fill_image_row(const CHART_INFO* chart, const double quad[4][2], int y, const uint8_t* pixels, int width, int rows,
+int fill_image_row(const ChartInfo* chart, const double quad[4][2], int y, const uint8_t* pixels, int width, int rows,
                    uint8_t* rgb, int* start) {
   // The edges 0 -> 1 (the first row), 1 -> 3 (the last column), 3 -> 2
   // (the row after the last, backwards) and 2 -> 0 (the first column,
@@ -592,15 +592,15 @@ int touch_image_cache(int capacity, const char* name) {
       if (!platform::write_whole_file(IMAGE_CACHE_FILE, image_cache.names))
         debug_log("The image cache list %s cannot be written\n", IMAGE_CACHE_FILE);
     }
-    image_cache = IMAGE_CACHE{};
+    image_cache = ImageCache{};
     return 0;
   }
   if (capacity < 1) capacity = 1;
   if (!image_cache.loaded) load_image_cache(capacity);
-  const std::string_view key(name, std::min(std::strlen(name), size_t(IMAGE_CACHE::NAME_LENGTH)));
+  const std::string_view key(name, std::min(std::strlen(name), size_t(ImageCache::NAME_LENGTH)));
   if (!cache_name_form(key)) return 0;
   std::string& names = image_cache.names;
-  constexpr size_t L = IMAGE_CACHE::NAME_LENGTH;
+  constexpr size_t L = ImageCache::NAME_LENGTH;
   for (size_t at = 0; at < names.size(); at += L) {
     if (names.compare(at, L, key) == 0) {
       names.erase(at, L);
@@ -617,7 +617,7 @@ int touch_image_cache(int capacity, const char* name) {
   return 0;
 }
 
-int cycle_image_list(CHART_INFO* chart, const char* list_name) {
+int cycle_image_list(ChartInfo* chart, const char* list_name) {
   if (!list_name || !platform::is_bare_file_name(list_name)) return -1;
   std::FILE* f = platform::open_file(list_name, "rb");
   if (!f) return -1;
@@ -638,7 +638,7 @@ int cycle_image_list(CHART_INFO* chart, const char* list_name) {
     std::string text = lines[i];
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     if (is_comment(text) || text.size() >= size_t(IMAGE_LINE_SIZE)) continue;
-    IMAGE_LIST_LINE img{};
+    ImageListLine img{};
     if (parse_image_line(chart, &img, text.c_str()) != 0) continue;
     double corners[8];
     for (int k = 0; k < 4; ++k) {
@@ -786,7 +786,7 @@ int find_realsky_plate(char* record, const double position[2], double* centre) {
   return int(number);
 }
 
-int request_dss_image(CHART_INFO* chart, const double* position, const char* options, double width, double height) {
+int request_dss_image(ChartInfo* chart, const double* position, const char* options, double width, double height) {
   // The extractor's environment: each drive letter and the plate set.
   std::FILE* env = platform::open_file(DSS_ENVIRONMENT_FILE, "rb");
   if (!env) return -1;

@@ -23,7 +23,7 @@
 #include <cstdio>
 #include <string>
 
-struct CHART_INFO;
+struct ChartInfo;
 
 constexpr int IMAGE_LINE_SIZE = 200;  // lines of at most 199 characters
 constexpr int IMAGE_FLAG_COLUMN = 75;
@@ -46,7 +46,7 @@ constexpr int IMAGE_PIXELS_BE = 1;
 constexpr int IMAGE_PIXELS_DELTA = 3;
 
 // One parsed line of an image list.
-struct IMAGE_LIST_LINE {
+struct ImageListLine {
   double sky[4][2];    // corners: the chart's reversed RA, dec (radians)
   double pixel[4][2];  // corners on the chart: x, y counted from the top
   long data_offset;
@@ -63,7 +63,7 @@ struct IMAGE_LIST_LINE {
 // The names of the expanded plates of the working folder, most recently
 // used first (the first 8 characters of "%02x%06x.fit"), kept in
 // "imgcache.dat" between runs.
-struct IMAGE_CACHE {
+struct ImageCache {
   static constexpr int NAME_LENGTH = 8;
   std::string names;  // NAME_LENGTH characters per entry
   bool loaded = false;
@@ -73,7 +73,7 @@ struct IMAGE_CACHE {
 // field is malformed, a corner does not project or the numbers after the
 // corners do not read (the record is filled as far as read).  A number too
 // large for its field is not cut to fit: it marks the record instead.
-int parse_image_line(CHART_INFO* chart, IMAGE_LIST_LINE* image, const char* line);
+int parse_image_line(ChartInfo* chart, ImageListLine* image, const char* line);
 
 // Draws (or in an identify pass, tests) the image of one list line; the
 // line's column 75 is blanked.  0 (also for a line that is skipped), or -2
@@ -81,24 +81,24 @@ int parse_image_line(CHART_INFO* chart, IMAGE_LIST_LINE* image, const char* line
 // the line, or the line gives a size or data offset that no image or file
 // has (its outline is drawn in colour 15, and the user is told once which
 // file and why).
-int draw_one_image(CHART_INFO* chart, char* line, int index, const char* list_name);
+int draw_one_image(ChartInfo* chart, char* line, int index, const char* list_name);
 
 // Draws every image of an image list; with use_chart_range the chart's
 // image display limits replace each line's own.  0, -1 when the list cannot
 // be opened, or the nonzero result that ended it.
-int draw_image_list(CHART_INFO* chart, const char* list_name, int use_chart_range);
+int draw_image_list(ChartInfo* chart, const char* list_name, int use_chart_range);
 
 // A block of `rows` rows of `width` grey pixels, its corners on the chart
 // in `quad` (x, y from the top): 0 and 1 the start and end of the block's
 // first row, 2 and 3 those of the row after its last.
 // Draws the block's pixels over every chart row it covers.
-void draw_image_block(CHART_INFO* chart, const double quad[4][2], const uint8_t* pixels, int width, int rows);
+void draw_image_block(ChartInfo* chart, const double quad[4][2], const uint8_t* pixels, int width, int rows);
 
 // The span of chart row y inside the block: each chart pixel of it takes
 // the nearest block pixel, written as three equal bytes into rgb (room for
 // the chart's width).  The number of pixels written, from *start; 0 when
 // the row misses the block or the chart.
-int fill_image_row(const CHART_INFO* chart, const double quad[4][2], int y, const uint8_t* pixels, int width, int rows,
+int fill_image_row(const ChartInfo* chart, const double quad[4][2], int y, const uint8_t* pixels, int width, int rows,
                    uint8_t* rgb, int* start);
 
 // Moves a name to the front of the expanded-plate cache, deleting the
@@ -113,7 +113,7 @@ int touch_image_cache(int capacity, const char* name);
 // rewritten whole through a temporary file.  The number of images on the
 // chart; -1 when the list cannot be opened or rewritten, or its name is
 // not a bare file name.
-int cycle_image_list(CHART_INFO* chart, const char* list_name);
+int cycle_image_list(ChartInfo* chart, const char* list_name);
 
 // The pixel indexes of the GIF image of an open file (read from its start),
 // width x height bytes from the checked heap, with its colour table as 256
@@ -147,7 +147,7 @@ int find_realsky_plate(char* record, const double position[2], double* centre);
 // request file "ifile" (counter, position, size in arc-minutes; a size of
 // 0 by 0 keeps the last one) and starts the extractor "get_dss".  0; -1
 // when "environ.dat" cannot be read or either file cannot be rewritten.
-int request_dss_image(CHART_INFO* chart, const double* position, const char* options, double width, double height);
+int request_dss_image(ChartInfo* chart, const double* position, const char* options, double width, double height);
 
 // Deletes the images the extractor made (the files of the "realsky.dat"
 // lines not marked 'd', when they are bare file names of the working

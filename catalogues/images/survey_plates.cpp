@@ -26,7 +26,7 @@ constexpr int kSurveyTileRoom = 129;
 
 }  // namespace
 
-int draw_image_tiles(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi) {
+int draw_image_tiles(ChartInfo* chart, const PackedRaDec* lo, const PackedRaDec* hi) {
   int16_t numbers[kSurveyTileRoom];
   const int count = list_sky_tiles(lo, hi, kSurveyBands, numbers, nullptr);
   for (int i = 0; i < count && i < kSurveyTileRoom; ++i) {
@@ -74,7 +74,7 @@ int coefficient_number(const char* card, int column, int limit) {
 
 // Takes one card into the solution; the index of the keyword it holds, or
 // -1.
-int take_plate_card(PLATE_SOLUTION* s, const char* card) {
+int take_plate_card(PlateSolution* s, const char* card) {
   const double value = fits_card_number(card);
   if (std::strncmp(card, "PLTRA", 5) == 0) {
     if (card[5] == 'M') {
@@ -148,8 +148,8 @@ double plate_polynomial(double x, double y, const double* a) {
 
 }  // namespace
 
-int read_plate_header(PLATE_SOLUTION* solution, const char* fits_name) {
-  *solution = PLATE_SOLUTION{};
+int read_plate_header(PlateSolution* solution, const char* fits_name) {
+  *solution = PlateSolution{};
   solution->x_pixel_size = solution->y_pixel_size = PLATE_DEFAULT_PIXEL_SIZE;
   solution->dec_sign = 1;
   std::FILE* f = fits_name ? platform::open_file(fits_name, "rb") : nullptr;
@@ -174,7 +174,7 @@ int read_plate_header(PLATE_SOLUTION* solution, const char* fits_name) {
   return missing;
 }
 
-void plate_pixel_to_radec(const PLATE_SOLUTION* s, double x, double y, double* ra, double* dec) {
+void plate_pixel_to_radec(const PlateSolution* s, double x, double y, double* ra, double* dec) {
   const double x_mm = (s->ppo[2] - s->x_pixel_size * x) / 1000.0;
   const double y_mm = (s->y_pixel_size * y - s->ppo[5]) / 1000.0;
   const double xi = plate_polynomial(x_mm, y_mm, s->amdx) * angles::RADIANS_PER_ARCSECOND;
@@ -192,7 +192,7 @@ void plate_pixel_to_radec(const PLATE_SOLUTION* s, double x, double y, double* r
 }
 
 int add_plate_to_realsky_index(const char* fits_name, int flag, double* centre) {
-  PLATE_SOLUTION s;
+  PlateSolution s;
   const int header = read_plate_header(&s, fits_name);
   if (header != 0) return header;
   char line[IMAGE_LINE_SIZE * 2];

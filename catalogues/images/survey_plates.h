@@ -5,17 +5,17 @@
 
 #include <cstdint>
 
-struct CHART_INFO;
-struct PACKED_RA_DEC;
+struct ChartInfo;
+struct PackedRaDec;
 
 // Draws the survey-image lists "images\imgda%03d.idx" of the tiles of the
 // 10-band tiling that overlap the box, with the chart's display range.  0.
-int draw_image_tiles(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi);
+int draw_image_tiles(ChartInfo* chart, const PackedRaDec* lo, const PackedRaDec* hi);
 
 // ---------------------------------------------------------------- survey plates
 
 // The plate model of a survey plate, read from its FITS header.
-struct PLATE_SOLUTION {
+struct PlateSolution {
   double amdx[20];  // AMDX1..AMDX20 (the model uses 1..13)
   double amdy[20];
   double ppo[6];                      // PPO1..PPO6, micrometres
@@ -39,11 +39,11 @@ constexpr int PLATE_HEADER_CARDS = 199;
 // expected keywords not found (0: complete); -1 when the file cannot be
 // opened; -3 when no END card comes within 199 cards.  A PPO or AMD card
 // whose number lies outside the model's range counts as not found.
-int read_plate_header(PLATE_SOLUTION* solution, const char* fits_name);
+int read_plate_header(PlateSolution* solution, const char* fits_name);
 
 // The plate model at plate pixel (x, y) (whole-plate pixels, CNPIX
 // included): true right ascension 0..2 pi and declination, radians.
-void plate_pixel_to_radec(const PLATE_SOLUTION* solution, double x, double y, double* ra, double* dec);
+void plate_pixel_to_radec(const PlateSolution* solution, double x, double y, double* ra, double* dec);
 
 // Appends the plate's image-list line to "realsky.dat": its four corners,
 // the display range 1000..11000, its size, the data offset after the

@@ -33,14 +33,14 @@ bool skip_lines(const char*& p, long count) {
   return true;
 }
 
-struct SECTION_HEADER {
+struct SectionHeader {
   int number;
   long items;
   char letters[kMaxLetters + 1];
 };
 
 // Reads the header line at p: "%d %d %s".
-bool read_header(const char* p, SECTION_HEADER* h) {
+bool read_header(const char* p, SectionHeader* h) {
   char line[kHeaderLimit + 1];
   size_t n = 0;
   while (p[n] && p[n] != '\n' && p[n] != '\r' && n < kHeaderLimit) {
@@ -82,7 +82,7 @@ int calendar_text(const char* data, int letter, int section, int index, char* ou
   out[0] = '\0';
   if (!data || !*data) return -1;
   const char* p = data;
-  SECTION_HEADER h{};
+  SectionHeader h{};
   while (*p) {
     if (!read_header(p, &h)) return -1;
     const long letters = static_cast<long>(std::strlen(h.letters));

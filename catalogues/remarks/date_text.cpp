@@ -66,11 +66,11 @@ void print_text(int number, const std::optional<std::string>& text) {
   else debug_log("Text %d is missing or has the wrong format\n", number);
 }
 
-double drawn_date(const CHART_INFO* chart) {
+double drawn_date(const ChartInfo* chart) {
   return chart->drawn_dates[0] != 0.0 ? chart->drawn_dates[0] : chart->jd;
 }
 
-double to_display(const CHART_INFO* chart, double jd) {
+double to_display(const ChartInfo* chart, double jd) {
   return jd_to_display_time(chart->time_zone, chart->site_longitude, jd);
 }
 
@@ -81,7 +81,7 @@ std::string date_time_text(double t, int flags) {
 }
 
 // hh:mm of a UT date in the chart's display time.
-std::string hours_minutes(const CHART_INFO* chart, double jd) {
+std::string hours_minutes(const ChartInfo* chart, double jd) {
   char text[16];
   format_time_of_day(to_display(chart, jd), text, sizeof text);
   text[5] = '\0';
@@ -90,15 +90,15 @@ std::string hours_minutes(const CHART_INFO* chart, double jd) {
 
 // The right ascension and declination of a place as the formatters write
 // them, at a second of arc.
-void format_place(const CHART_INFO* chart, const double p[2], char* ra, char* dec, size_t size) {
+void format_place(const ChartInfo* chart, const double p[2], char* ra, char* dec, size_t size) {
   format_ra(ra, size, p[0] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, kArcsecond);
   format_angle(dec, size, p[1] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, kArcsecond);
 }
 
-bool on_earth_surface(const CHART_INFO* chart) { return chart->home_body == BODY_EARTH && !chart->geocentric; }
+bool on_earth_surface(const ChartInfo* chart) { return chart->home_body == BODY_EARTH && !chart->geocentric; }
 
 // The UT date of a day number's midnight in the chart's display time.
-double local_midnight(const CHART_INFO* chart, double jd) {
+double local_midnight(const ChartInfo* chart, double jd) {
   return display_time_to_jd(chart->time_zone, chart->site_longitude, std::floor(to_display(chart, jd) - 0.5) + 0.5);
 }
 
@@ -127,7 +127,7 @@ void print_equation_of_time(double date, double s) {
 }
 
 // The field rotation at the chart centre, degrees per minute of time.
-void print_field_rotation(CHART_INFO* chart) {
+void print_field_rotation(ChartInfo* chart) {
   const double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
   double q[2] = {0.0, 0.0};
   for (int k = 0; k < 2; ++k) {
@@ -155,7 +155,7 @@ bool earth_longitude(double td, double* lambda) {
   return true;
 }
 
-void print_seasons(CHART_INFO* chart) {
+void print_seasons(ChartInfo* chart) {
   if (load_vsop(1) != 0 || !EPHIX_DATA_HANDLE) return;
   const double date = drawn_date(chart);
   // The quarters are counted in the frame of the theory (equinox of date).
@@ -188,7 +188,7 @@ void print_seasons(CHART_INFO* chart) {
 }
 
 // The path of the axis from the first grid time at which it meets the Earth.
-bool axis_hits(const BESSELIAN_ELEMENTS* e, double t, double* place) {
+bool axis_hits(const BesselianElements* e, double t, double* place) {
   return INFO_TEXT_SERVICES.get_shadow_axis_point(e, t, place) == 0;
 }
 
@@ -196,7 +196,7 @@ bool axis_hits(const BESSELIAN_ELEMENTS* e, double t, double* place) {
 
 // ---------------------------------------------------------------- the date text
 
-double body_line(CHART_INFO* chart, int b) {
+double body_line(ChartInfo* chart, int b) {
   if (b == chart->home_body) return 0.0;
   const double date = drawn_date(chart);
   double pos[2] = {0.0, 0.0};
@@ -211,7 +211,7 @@ double body_line(CHART_INFO* chart, int b) {
   const char* name = get_solar_body_name(b);
   std::string line = printf_text("^%-15s//gp%02d^ %s   %s %5.1lf %s", name ? name : "", b, r, d, m, c);
 
-  FOUND_OBJECT& f = chart->found;
+  FoundObject& f = chart->found;
   f.type = FOUND_BODY;
   f.number = b;
   f.ra = pos[0];
@@ -244,7 +244,7 @@ double body_line(CHART_INFO* chart, int b) {
   return apparent[0];
 }
 
-void twilight_and_seasons(CHART_INFO* chart, int flags) {
+void twilight_and_seasons(ChartInfo* chart, int flags) {
   if (flags & 1) {
     bool heading = false;
     for (int k = 0; k < 3; ++k) {
@@ -274,7 +274,7 @@ void twilight_and_seasons(CHART_INFO* chart, int flags) {
   remarks_printf("\n");
 }
 
-int date_text(CHART_INFO* chart) {
+int date_text(ChartInfo* chart) {
   if (chart->eclipse_elements) {
     eclipse_table(chart);
     return 0;
@@ -284,7 +284,7 @@ int date_text(CHART_INFO* chart) {
   // The body lines pass each body through the found object; the object the
   // user found is given back at the end (with type 0), so that a later
   // information text of it is its own and not that of the last body.
-  const FOUND_OBJECT found = chart->found;
+  const FoundObject found = chart->found;
 
   // The date and time, the zone, the Julian date.
   std::string line = date_time_text(to_display(chart, date), chart->julian_flag);
@@ -366,9 +366,9 @@ int date_text(CHART_INFO* chart) {
 
 // ---------------------------------------------------------------- sky brightness
 
-void show_sky_brightness(CHART_INFO* chart) {
+void show_sky_brightness(ChartInfo* chart) {
   const char* p = get_setting("PHOTOMETRY");
-  ephix::SKY_BRIGHTNESS_BLOCK block{};
+  ephix::SkyBrightnessBlock block{};
   double work[15] = {};
   if (fill_sky_brightness_block(chart, &block, work) != 0) return;
   ephix::sky_brightness_setup(&block);
@@ -391,8 +391,8 @@ void show_sky_brightness(CHART_INFO* chart) {
 
 // ---------------------------------------------------------------- the central-eclipse table
 
-void eclipse_table(CHART_INFO* chart) {
-  const BESSELIAN_ELEMENTS* e = chart->eclipse_elements;
+void eclipse_table(ChartInfo* chart) {
+  const BesselianElements* e = chart->eclipse_elements;
   if (!e) return;
   const double t0 = e->t0;
   // The minutes between the eclipse map's time marks, five when none are set.
@@ -470,7 +470,7 @@ std::string name_field(const char* line) {
 
 // The place of a list line precessed to the chart's epoch, false when the
 // line has no place.
-bool list_line_place(const CHART_INFO* chart, const char* line, double p[2], double degrees[2]) {
+bool list_line_place(const ChartInfo* chart, const char* line, double p[2], double degrees[2]) {
   if (std::sscanf(line, "%lf %lf", &degrees[0], &degrees[1]) != 2) return false;
   p[0] = degrees[0] * angles::RADIANS_PER_DEGREE;
   p[1] = degrees[1] * angles::RADIANS_PER_DEGREE;
@@ -482,7 +482,7 @@ bool list_line_place(const CHART_INFO* chart, const char* line, double p[2], dou
 // to `to`, in order: those of every passage that has them, also of one in
 // which the Moon rises and then stays up, or sets and then stays down.  The
 // chart's drawn date is kept.
-void moon_rises_and_sets(CHART_INFO* chart, double from, double to, std::vector<double> events[2]) {
+void moon_rises_and_sets(ChartInfo* chart, double from, double to, std::vector<double> events[2]) {
   const double kept = chart->drawn_dates[0];
   const auto add = [](std::vector<double>& list, double t) {
     for (double known : list)
@@ -502,14 +502,14 @@ void moon_rises_and_sets(CHART_INFO* chart, double from, double to, std::vector<
 
 // The Moon table: moonrise and moonset of each day with the libration and
 // the Sun's selenographic colongitude.
-void moon_table(CHART_INFO* chart, int days) {
+void moon_table(ChartInfo* chart, int days) {
   double date = drawn_date(chart);
   double day_start = local_midnight(chart, date);
   chart->drawn_dates[0] = day_start - 1.0;
   double pos[2];
   MOVING_BODIES.get_planet_loc(chart, BODY_EARTH, day_start - 1.0, pos);
   MOVING_BODIES.get_planet_loc(chart, BODY_MOON, day_start - 1.0, pos);
-  FOUND_OBJECT& f = chart->found;
+  FoundObject& f = chart->found;
   f.type = FOUND_BODY;
   f.number = BODY_MOON;
   f.ra = pos[0];
@@ -531,8 +531,8 @@ void moon_table(CHART_INFO* chart, int days) {
       }
     }
     MOVING_BODIES.get_planet_loc(chart, BODY_MOON, day_start, pos);
-    const BODY_RECORD* moon = body_table ? &body_table[BODY_MOON] : nullptr;
-    const BODY_RECORD* earth = body_table ? &body_table[BODY_EARTH] : nullptr;
+    const BodyRecord* moon = body_table ? &body_table[BODY_MOON] : nullptr;
+    const BodyRecord* earth = body_table ? &body_table[BODY_EARTH] : nullptr;
     double a = 0.0, b = 0.0, colongitude = 0.0;
     double m[3][3];
     if (moon && earth &&
@@ -559,14 +559,14 @@ void moon_table(CHART_INFO* chart, int days) {
   }
 }
 
-void red_spot_transits(CHART_INFO* chart, double days) {
+void red_spot_transits(ChartInfo* chart, double days) {
   double t = drawn_date(chart);
   const double end = t + days;
   print_text(1114, get_text(1114));
   for (long round = 0; t < end && round < kRedSpotRounds; ++round) {
     double pos[2];
     MOVING_BODIES.get_planet_loc(chart, 5, t, pos);
-    const BODY_RECORD* jupiter = body_table ? &body_table[5] : nullptr;
+    const BodyRecord* jupiter = body_table ? &body_table[5] : nullptr;
     double m[3][3];
     if (!jupiter || ephix::body_orientation(5, 2, t - jupiter->distance * kLightDaysPerAu, m) != 0) return;
     double u[3];
@@ -590,7 +590,7 @@ void red_spot_transits(CHART_INFO* chart, double days) {
 
 }  // namespace
 
-int list_bodies_text(CHART_INFO* chart, int limit, int kind, bool say_none) {
+int list_bodies_text(ChartInfo* chart, int limit, int kind, bool say_none) {
   const int heading = kind == 0 ? TEXT_BRIGHT_MINOR_BODIES_HEADING : TEXT_BRIGHT_COMETS_HEADING;
   const auto head = [&] { print_text(heading, format_text(heading, "%d %d", limit / 10, limit % 10)); };
   // The almanac's list with nothing bright enough says so under its
@@ -631,7 +631,7 @@ int list_bodies_text(CHART_INFO* chart, int limit, int kind, bool say_none) {
   return n;
 }
 
-int list_bodies_by_day(CHART_INFO* chart, int limit, int days) {
+int list_bodies_by_day(ChartInfo* chart, int limit, int days) {
   int total = 0;
   for (int k = 0; k < days; ++k) {
     const int n = MOVING_BODIES.list_comets(chart, limit, 0);
@@ -661,9 +661,9 @@ int list_bodies_by_day(CHART_INFO* chart, int limit, int days) {
   return total;
 }
 
-void almanac_text(CHART_INFO* chart) {
+void almanac_text(ChartInfo* chart) {
   remarks_printf("!");
-  const FOUND_OBJECT& f = chart->found;
+  const FoundObject& f = chart->found;
   const double date = drawn_date(chart);
   // The Moon table and the daily list step the drawn date through their
   // days; the chart's own date comes back when the almanac is written, with
@@ -709,5 +709,5 @@ void almanac_text(CHART_INFO* chart) {
   }
 }
 
-void show_date_text(CHART_INFO* chart) { date_text(chart); }
-void show_almanac(CHART_INFO* chart) { almanac_text(chart); }
+void show_date_text(ChartInfo* chart) { date_text(chart); }
+void show_almanac(ChartInfo* chart) { almanac_text(chart); }

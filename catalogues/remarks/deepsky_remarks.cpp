@@ -74,7 +74,7 @@ std::string_view record_view(const char* record, size_t size) { return {record, 
 
 // A B1950 position precessed to the chart's epoch and printed to the
 // precision.
-void show_b1950_position(CHART_INFO* chart, double position[2], double precision) {
+void show_b1950_position(ChartInfo* chart, double position[2], double precision) {
   ephix::precess_ra_dec(position, 1950.0, chart_epoch(chart));
   show_position(position, chart->format_flags_1, precision);
 }
@@ -201,7 +201,7 @@ uint32_t cross_catalogue_word(long n) {
 
 }  // namespace
 
-void show_ngc2000_notes(CHART_INFO* chart, long n) {
+void show_ngc2000_notes(ChartInfo* chart, long n) {
   const bool ic = n > 10000;
   char record[279] = "";
   if (read_ngc2000_record(n, record, sizeof record) == 0) {
@@ -256,14 +256,14 @@ void show_ngc2000_notes(CHART_INFO* chart, long n) {
 namespace {
 
 // The columns of the three PGC record layouts.
-struct PGC_LAYOUT {
+struct PgcLayout {
   int template_number;
   size_t log_diameter, log_point, error_column;
   size_t id_column, id_width, id_count;
 };
-constexpr PGC_LAYOUT kShortPgc = {92, 109, 110, 116, 409, 16, 12};
-constexpr PGC_LAYOUT kMediumPgc = {96, 158, 164, 174, 649, 20, 19};
-constexpr PGC_LAYOUT kLongPgc = {99, 168, 174, 184, 749, 26, 19};
+constexpr PgcLayout kShortPgc = {92, 109, 110, 116, 409, 16, 12};
+constexpr PgcLayout kMediumPgc = {96, 158, 164, 174, 649, 20, 19};
+constexpr PgcLayout kLongPgc = {99, 168, 174, 184, 749, 26, 19};
 
 // "D +/- e" of a log diameter (tenths of an arcminute) with its error, or
 // an empty text when the log has no point where the layout has it.
@@ -287,7 +287,7 @@ void print_diameter(std::string_view r, size_t number, size_t point, size_t erro
 }
 
 // What the cross-identifications of a PGC record hand over.
-struct PGC_CROSS_IDS {
+struct PgcCrossIds {
   long ngc = 0;  // IC n as 10000 + n
   long ugc = 0;
   int mcg[3] = {0, 0, 0};
@@ -295,7 +295,7 @@ struct PGC_CROSS_IDS {
 };
 
 // Prints the cross-identification fields and collects their numbers.
-void print_cross_ids(std::string_view r, const PGC_LAYOUT& layout, PGC_CROSS_IDS* ids) {
+void print_cross_ids(std::string_view r, const PgcLayout& layout, PgcCrossIds* ids) {
   int printed = 0;
   for (size_t k = 0; k < layout.id_count; ++k) {
     const size_t column = layout.id_column + k * layout.id_width;
@@ -384,7 +384,7 @@ void show_rc3_record(long r, bool compressed, char* buffer, size_t size) {
 
 }  // namespace
 
-void show_pgc_remarks(CHART_INFO* chart, long n) {
+void show_pgc_remarks(ChartInfo* chart, long n) {
   if (chart->remarks_sections & SECTION_PGC) return;
   chart->remarks_sections |= SECTION_PGC;
   auto* buffer = static_cast<char*>(MUST_CALLOC(PGC_RECORD_BUFFER_BYTES));
@@ -395,7 +395,7 @@ void show_pgc_remarks(CHART_INFO* chart, long n) {
     return;
   }
   const std::string record(buffer, strnlen(buffer, PGC_RECORD_BUFFER_BYTES));
-  const PGC_LAYOUT& layout = record.size() <= 700 ? kShortPgc : record.size() <= 1270 ? kMediumPgc : kLongPgc;
+  const PgcLayout& layout = record.size() <= 700 ? kShortPgc : record.size() <= 1270 ? kMediumPgc : kLongPgc;
   const bool short_record = &layout == &kShortPgc;
   if (!short_record) show_position(position, chart->format_flags_1, kArcsecond);
   char key[16];
@@ -403,7 +403,7 @@ void show_pgc_remarks(CHART_INFO* chart, long n) {
   show_canned_text(key, buffer);
   print_diameter(record, layout.log_diameter, layout.log_point, layout.error_column, layout.error_column);
 
-  PGC_CROSS_IDS ids;
+  PgcCrossIds ids;
   print_cross_ids(record, layout, &ids);
 
   // The RC3 number: in short records of the data before edition 7 at 600;
@@ -428,7 +428,7 @@ void show_pgc_remarks(CHART_INFO* chart, long n) {
   }
 }
 
-void show_ugc_remarks(CHART_INFO* chart, long n) {
+void show_ugc_remarks(ChartInfo* chart, long n) {
   char buffer[UGC_RECORD_BYTES + 1] = "";
   if (find_ugc(n, 0, buffer, sizeof buffer) == 0) {
     const std::string_view r = record_view(buffer, sizeof buffer);
@@ -447,7 +447,7 @@ void show_ugc_remarks(CHART_INFO* chart, long n) {
   show_notes_by_number("ugc", n);
 }
 
-void show_mcg_remarks(CHART_INFO* chart, int zone, int field, int number) {
+void show_mcg_remarks(ChartInfo* chart, int zone, int field, int number) {
   constexpr size_t kBuffer = 390;
   auto* buffer = static_cast<char*>(MUST_CALLOC(kBuffer));
   if (!buffer) return;
@@ -465,7 +465,7 @@ void show_mcg_remarks(CHART_INFO* chart, int zone, int field, int number) {
   MEM_FREE(buffer);
 }
 
-void show_eso_remarks(CHART_INFO* chart, long ra_seconds, int field, int number) {
+void show_eso_remarks(ChartInfo* chart, long ra_seconds, int field, int number) {
   char buffer[ESO_RECORD_BYTES + 1] = "";
   if (find_eso_uppsala(ra_seconds, field, number, buffer, sizeof buffer) != 0) return;
   const std::string_view r = record_view(buffer, sizeof buffer);
@@ -488,7 +488,7 @@ void show_eso_remarks(CHART_INFO* chart, long ra_seconds, int field, int number)
 
 namespace {
 
-struct DEEPSKY_FILE {
+struct DeepskyFile {
   const char* path;
   long length;
   long header;
@@ -497,7 +497,7 @@ struct DEEPSKY_FILE {
 
 // Reads the record of a catalogue file into buffer (size bytes, the text
 // NUL-terminated); false when it cannot be read.
-bool read_deepsky_record(const DEEPSKY_FILE& file, long index, char* buffer, size_t size) {
+bool read_deepsky_record(const DeepskyFile& file, long index, char* buffer, size_t size) {
   std::memset(buffer, 0, size);
   return index >= 0 && read_fixed_record(file.path, buffer, size, file.length, index, file.header) == 0;
 }
@@ -524,11 +524,11 @@ void print_globular_clusters(long number) {
 }
 
 void print_open_cluster(long number) {
-  static constexpr DEEPSKY_FILE kFiles[] = {{"clusters\\open\\openclu2.dat", 516, 0, "openclu2"},
-                                            {"clusters\\open\\openclus.dat", 536, 0, "openclus"}};
+  static constexpr DeepskyFile kFiles[] = {{"clusters\\open\\openclu2.dat", 516, 0, "openclu2"},
+                                           {"clusters\\open\\openclus.dat", 536, 0, "openclus"}};
   char buffer[536 + 1];
   bool read = false;
-  for (const DEEPSKY_FILE& file : kFiles) {
+  for (const DeepskyFile& file : kFiles) {
     if (read_deepsky_record(file, number - 1, buffer, sizeof buffer)) {
       show_canned_text(file.key, buffer);
       read = true;
@@ -550,7 +550,7 @@ void print_open_cluster(long number) {
 }
 
 // The size line of a rich cluster: aux[2] in tenths of an arcminute.
-void print_cluster_size(const CHART_INFO* chart) {
+void print_cluster_size(const ChartInfo* chart) {
   const int size = chart->found.aux[2];
   char text[32];
   std::snprintf(text, sizeof text, "%d.%d", size / 10, std::abs(size % 10));
@@ -559,30 +559,30 @@ void print_cluster_size(const CHART_INFO* chart) {
 
 }  // namespace
 
-void show_deepsky_remarks(CHART_INFO* chart, int code, long number) {
+void show_deepsky_remarks(ChartInfo* chart, int code, long number) {
   if (chart->remarks_sections & SECTION_DEEPSKY) return;
   chart->remarks_sections |= SECTION_DEEPSKY;
   double position[2] = {chart->found.ra, chart->found.dec};
   ephix::precess_ra_dec(position, 2000.0, chart_epoch(chart));
   show_position(position, chart->format_flags_1, kSixArcseconds);
 
-  static constexpr DEEPSKY_FILE kSharpless = {"nebulae\\hii\\hii.fit", 60, 0, "sharpless"};
-  static constexpr DEEPSKY_FILE kLdn = {"nebulae\\ldn\\ldn.fit", 92, 11520, "ldn"};
-  static constexpr DEEPSKY_FILE kLbn = {"nebulae\\lbn\\lbn.fit", 62, 11520, "lbn"};
-  static constexpr DEEPSKY_FILE kPk = {"nebulae\\pln\\pln.fit", 52, 11520, "pk"};
-  static constexpr DEEPSKY_FILE kReflection = {"nebulae\\reflect\\reflect.fit", 82, 11520, "reflect"};
-  static constexpr DEEPSKY_FILE kRich = {"galaxies\\clusters\\richclus.dat", 142, 0, "richclus"};
-  static constexpr DEEPSKY_FILE kZwicky = {"galaxies\\clusters\\zwicky.dat", 132, 0, "zwicky"};
+  static constexpr DeepskyFile kSharpless = {"nebulae\\hii\\hii.fit", 60, 0, "sharpless"};
+  static constexpr DeepskyFile kLdn = {"nebulae\\ldn\\ldn.fit", 92, 11520, "ldn"};
+  static constexpr DeepskyFile kLbn = {"nebulae\\lbn\\lbn.fit", 62, 11520, "lbn"};
+  static constexpr DeepskyFile kPk = {"nebulae\\pln\\pln.fit", 52, 11520, "pk"};
+  static constexpr DeepskyFile kReflection = {"nebulae\\reflect\\reflect.fit", 82, 11520, "reflect"};
+  static constexpr DeepskyFile kRich = {"galaxies\\clusters\\richclus.dat", 142, 0, "richclus"};
+  static constexpr DeepskyFile kZwicky = {"galaxies\\clusters\\zwicky.dat", 132, 0, "zwicky"};
   char buffer[256];
   std::string_view r;
-  auto read = [&](const DEEPSKY_FILE& file, long index) {
+  auto read = [&](const DeepskyFile& file, long index) {
     if (!read_deepsky_record(file, index, buffer, sizeof buffer)) return false;
     r = record_view(buffer, sizeof buffer);
     return true;
   };
 
   if (code >= 1 && code <= 3) {
-    const DEEPSKY_FILE& file = code == 1 ? kSharpless : code == 2 ? kLdn : kLbn;
+    const DeepskyFile& file = code == 1 ? kSharpless : code == 2 ? kLdn : kLbn;
     if (read(file, code == 1 ? number + 239 : number - 1)) show_canned_text(file.key, buffer);
   } else if (code == 4) {
     if (!read(kPk, number % 2000 - 1)) return;
@@ -624,7 +624,7 @@ void show_deepsky_remarks(CHART_INFO* chart, int code, long number) {
   }
 }
 
-void show_pk_remarks(CHART_INFO* chart, const char* name) {
+void show_pk_remarks(ChartInfo* chart, const char* name) {
   if (chart->remarks_sections & SECTION_PLANETARY) return;
   chart->remarks_sections |= SECTION_PLANETARY;
   if (!name) return;
@@ -652,7 +652,7 @@ void show_pk_remarks(CHART_INFO* chart, const char* name) {
   std::fclose(f);
 }
 
-void show_nebula_list_remarks(CHART_INFO* chart, long k) {
+void show_nebula_list_remarks(ChartInfo* chart, long k) {
   if (chart->remarks_sections & SECTION_NEBULA_LIST) return;
   chart->remarks_sections |= SECTION_NEBULA_LIST;
   if (k < 1) return;
@@ -696,7 +696,7 @@ void show_nebula_list_remarks(CHART_INFO* chart, long k) {
 
 // ---------------------------------------------------------------- images, plates, markings, features
 
-void show_image_header(CHART_INFO* chart) {
+void show_image_header(ChartInfo* chart) {
   char name[sizeof chart->found.text + 1];
   std::memcpy(name, chart->found.text, sizeof chart->found.text);
   name[sizeof chart->found.text] = '\0';
@@ -745,8 +745,8 @@ void show_image_header(CHART_INFO* chart) {
   std::fclose(f);
 }
 
-void show_realsky_plate_remarks(CHART_INFO* chart) {
-  const FOUND_OBJECT& found = chart->found;
+void show_realsky_plate_remarks(ChartInfo* chart) {
+  const FoundObject& found = chart->found;
   const double position[2] = {found.ra, found.dec};
   show_position(position, chart->format_flags_1, kHundredthArcsecond);
   const long field = found.aux[1];
@@ -765,7 +765,7 @@ void show_realsky_plate_remarks(CHART_INFO* chart) {
   std::fclose(f);
 }
 
-void show_marking_remarks(CHART_INFO* chart) {
+void show_marking_remarks(ChartInfo* chart) {
   const long n = chart->found.number;
   if (n < 0 || n > 11) return;
   char topic[24];
@@ -796,7 +796,7 @@ void show_marking_remarks(CHART_INFO* chart) {
   if (found) show_canned_text("ccds", line);
 }
 
-void show_planet_feature_remarks(CHART_INFO* /*chart*/, const FOUND_OBJECT* found) {
+void show_planet_feature_remarks(ChartInfo* /*chart*/, const FoundObject* found) {
   if (!found) return;
   char name[sizeof found->text + 1];
   size_t length = 0;

@@ -127,7 +127,7 @@ std::string hd_magnitude(const std::string& r, size_t from) {
 }
 
 // The NSV section of the catalogue number, for a cross-reference.
-void show_nsv_by_catalogue_number(CHART_INFO* chart, long nsv) {
+void show_nsv_by_catalogue_number(ChartInfo* chart, long nsv) {
   if (!(chart->remarks_sections & SECTION_NSV)) show_nsv_remarks(chart, nsv_listed_number(nsv));
 }
 
@@ -137,7 +137,7 @@ long nsv_cross_reference(const std::string& record, size_t at) {
   return std::max(0L, number_in(record, at + 5, at + 11));
 }
 
-void show_nsv_cross_identifications(CHART_INFO* chart, long n) {
+void show_nsv_cross_identifications(ChartInfo* chart, long n) {
   char record[NSV_XINDEX_RECORD_BYTES + 1];
   if (find_nsv_cross_index(n, record, sizeof record) != 0) return;
   const std::string r = record_text(record, sizeof record, NSV_XINDEX_RECORD_BYTES);
@@ -173,7 +173,7 @@ std::string without_bare_point(std::string value) {
   return value;
 }
 
-void show_old_gcvs_fields(CHART_INFO* chart, const std::string& r) {
+void show_old_gcvs_fields(ChartInfo* chart, const std::string& r) {
   const std::string max = trimmed(part(r, 78, 84));
   if (!max.empty()) {
     const std::string limit = r[77] == ')' ? get_text(297).value_or("") : "";
@@ -222,7 +222,7 @@ void show_old_gcvs_fields(CHART_INFO* chart, const std::string& r) {
 }
 
 // The B1950 position of a variable star at the chart's epoch.
-void show_variable_position(CHART_INFO* chart, const double b1950[2]) {
+void show_variable_position(ChartInfo* chart, const double b1950[2]) {
   double place[2] = {b1950[0], b1950[1]};
   ephix::precess_ra_dec(place, 1950.0, chart_epoch(chart));
   show_position(place, chart->format_flags_1, kSixArcseconds);
@@ -232,7 +232,7 @@ void show_variable_position(CHART_INFO* chart, const double b1950[2]) {
 
 // ---------------------------------------------------------------- HD
 
-void show_hd_remarks(CHART_INFO* chart, long n) {
+void show_hd_remarks(ChartInfo* chart, long n) {
   print_plain(413);
   if (n > kLastHdNumber) {
     show_hde_remarks(chart, n);
@@ -265,7 +265,7 @@ void show_hd_remarks(CHART_INFO* chart, long n) {
   show_notes_by_number("hd", n);
 }
 
-void show_hde_remarks(CHART_INFO* chart, long n) {
+void show_hde_remarks(ChartInfo* chart, long n) {
   char buffer[64] = {};
   double position[2];
   if (read_hd_record(buffer, n, position) != 0) return;
@@ -336,10 +336,10 @@ void show_bsc_remarks_text(long hr, const char* path) {
   std::fclose(f);
 }
 
-void show_bsc_remarks(CHART_INFO* chart, long hr) {
+void show_bsc_remarks(ChartInfo* chart, long hr) {
   if (chart->remarks_sections & SECTION_BSC) return;
   chart->remarks_sections |= SECTION_BSC;
-  BSC_RECORD b{};
+  BscRecord b{};
   if (read_bsc_record(hr, &b) != 0) return;
   print_plain(411);
   print_text(format_text(336, "%s", format_signed_hundredths(b.magnitude, 2).c_str()));
@@ -440,7 +440,7 @@ void print_var_type_text(const char* type, size_t length) {
   std::fclose(f);
 }
 
-void show_nsv_remarks(CHART_INFO* chart, long listed) {
+void show_nsv_remarks(ChartInfo* chart, long listed) {
   if (chart->remarks_sections & SECTION_NSV) return;
   chart->remarks_sections |= SECTION_NSV;
   const long n = nsv_number_of_listed(listed);
@@ -473,7 +473,7 @@ void show_nsv_remarks(CHART_INFO* chart, long listed) {
   show_notes_by_number("variable\\nsv", n);
 }
 
-void show_gcvs_remarks(CHART_INFO* chart, int constellation, long number) {
+void show_gcvs_remarks(ChartInfo* chart, int constellation, long number) {
   if (chart->remarks_sections & SECTION_GCVS) return;
   chart->remarks_sections |= SECTION_GCVS;
   char buffer[GCVS_RECORD_BYTES];

@@ -108,7 +108,7 @@ namespace {
 
 // position_at_date whose errors grow from their own epochs (of RA and of
 // dec) while the position is carried from the catalogue epoch.
-void position_at_date_from_epochs(double out[2], CHART_INFO* chart, const double position[2], const double motion[2],
+void position_at_date_from_epochs(double out[2], ChartInfo* chart, const double position[2], const double motion[2],
                                   const double errors[2], const double motion_errors[2], double epoch,
                                   const double error_epochs[2], double date, double parallax) {
   double e[2], e_dec[2];
@@ -150,7 +150,7 @@ std::string motion_with_error(double value, double error) {
 
 }  // namespace
 
-void position_at_date(double out[2], CHART_INFO* chart, const double position[2], const double motion[2],
+void position_at_date(double out[2], ChartInfo* chart, const double position[2], const double motion[2],
                       const double errors[2], const double motion_errors[2], double epoch, double date,
                       double parallax) {
   const double error_epochs[2] = {epoch, epoch};
@@ -158,9 +158,9 @@ void position_at_date(double out[2], CHART_INFO* chart, const double position[2]
                                parallax);
 }
 
-void show_tycho_extension_remarks(CHART_INFO* chart) {
-  FOUND_OBJECT& f = chart->found;
-  TYCHO_STAR s;
+void show_tycho_extension_remarks(ChartInfo* chart) {
+  FoundObject& f = chart->found;
+  TychoStar s;
   read_tycho_star_bytes(reinterpret_cast<const uint8_t*>(f.text), &s);
   const bool hip_star = s.hip != 0 || f.ids[3] != 0;
 
@@ -194,7 +194,7 @@ void show_tycho_extension_remarks(CHART_INFO* chart) {
 
   // The places at the chart's time, headed by a link that sets it again (a
   // Hipparcos star has its places in its own section, unless ACT gives one).
-  ACT_RECORD act;
+  ActRecord act;
   const bool has_act = read_act_record(s.region, s.number, &act) == 0;
   char date[ephix::DATE_TEXT_SIZE];
   ephix::format_date_time(date, sizeof date,
@@ -274,7 +274,7 @@ void show_tycho_extension_remarks(CHART_INFO* chart) {
 int read_rngc_record(long number, char letter, char* out, size_t size) { return find_rngc(number, letter, out, size); }
 
 void register_catalogue_remarks() {
-  INFO_TEXT_SERVICE_TABLE& t = INFO_TEXT_SERVICES;
+  InfoTextServiceTable& t = INFO_TEXT_SERVICES;
   t.format_record_template = format_record_template;
   t.show_marking_remarks = show_marking_remarks;
   t.show_gsc_remarks = show_gsc_remarks;

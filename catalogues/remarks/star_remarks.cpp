@@ -100,7 +100,7 @@ std::string trim_right(std::string s) {
 }
 
 // The J2000 place (reversed RA, dec) precessed to the chart's epoch.
-void precess_to_chart_epoch(const CHART_INFO* chart, double position[2]) {
+void precess_to_chart_epoch(const ChartInfo* chart, double position[2]) {
   const double epoch = chart_epoch(chart);
   if (epoch != 2000.0) ephix::precess_ra_dec(position, 2000.0, epoch);
 }
@@ -234,7 +234,7 @@ constexpr HipAnnex kHipAnnexes[] = {{'G', "dm", 195}, {'O', "dm", 337}, {'V', "d
 
 // ---------------------------------------------------------------- the writers
 
-void show_ppm_remarks(CHART_INFO* chart, long n) {
+void show_ppm_remarks(ChartInfo* chart, long n) {
   if (chart->remarks_sections & SECTION_PPM) return;
   chart->remarks_sections |= SECTION_PPM;
   uint8_t r[PPM_RECORD_BYTES];
@@ -309,11 +309,11 @@ void show_ppm_remarks(CHART_INFO* chart, long n) {
   show_notes_by_number("ppm", n);
 }
 
-void show_gsc_remarks(CHART_INFO* chart, int region, long number) {
+void show_gsc_remarks(ChartInfo* chart, int region, long number) {
   if (chart->remarks_sections & SECTION_GSC) return;
   chart->remarks_sections |= SECTION_GSC;
   if (number < 1 || number > 65535) return;
-  std::vector<GSC_ENTRY> entries(kMaxGscEntries);
+  std::vector<GscEntry> entries(kMaxGscEntries);
   const int count = find_gsc_entries(chart, region, static_cast<uint32_t>(number), entries.data(), kMaxGscEntries);
   if (count <= 0) return;
 
@@ -323,8 +323,8 @@ void show_gsc_remarks(CHART_INFO* chart, int region, long number) {
   print_plain_text(get_text_ptr(363));
   print_plain_text(get_text_ptr(364));
   for (int i = 0; i < count; ++i) {
-    const GSC_ENTRY& e = entries[static_cast<size_t>(i)];
-    const PACKED_RA_DEC packed{e.ra, e.dec};
+    const GscEntry& e = entries[static_cast<size_t>(i)];
+    const PackedRaDec packed{e.ra, e.dec};
     double position[2];
     unpack_ra_dec(position, &packed);
     precess_to_chart_epoch(chart, position);
@@ -358,7 +358,7 @@ void show_gsc_remarks(CHART_INFO* chart, int region, long number) {
   show_notes_by_number("gsc", region * 1000L + number);
 }
 
-void print_position_and_motion(CHART_INFO* chart, const double position[2], double pm1, double pm2) {
+void print_position_and_motion(ChartInfo* chart, const double position[2], double pm1, double pm2) {
   double place[2] = {angles::wrap_two_pi((360.0 - position[0]) * angles::RADIANS_PER_DEGREE),
                      position[1] * angles::RADIANS_PER_DEGREE};
   precess_to_chart_epoch(chart, place);
@@ -377,7 +377,7 @@ void print_position_and_motion(CHART_INFO* chart, const double position[2], doub
   print_text(format_text(388, "%s", text));
 }
 
-void show_sao_remarks(CHART_INFO* chart, long n) {
+void show_sao_remarks(ChartInfo* chart, long n) {
   if (chart->remarks_sections & SECTION_SAO) return;
   chart->remarks_sections |= SECTION_SAO;
   print_plain_text(get_text_ptr(417));
@@ -386,7 +386,7 @@ void show_sao_remarks(CHART_INFO* chart, long n) {
   long hr = 0;
   uint8_t packed[SAO_PACKED_BYTES];
   if (read_sao_record(n, packed) == 0) {
-    SAO_RECORD s;
+    SaoRecord s;
     decode_sao_record(&s, packed);
     print_text(format_text(336, "%s", format_signed_hundredths(static_cast<long>(s.magnitude) - 200).c_str()));
     if (s.spectrum[0] != ' ' && s.spectrum[0] != '\0') {
@@ -464,7 +464,7 @@ int show_hipparcos_annex(long hip, char flag) {
   return 0;
 }
 
-void show_hipparcos_remarks(CHART_INFO* chart, long hip) {
+void show_hipparcos_remarks(ChartInfo* chart, long hip) {
   char record[HIP_RECORD_BUFFER];
   double place[2];
   if (read_hip_record(hip, record, place) != 0) return;

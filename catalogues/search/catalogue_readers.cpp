@@ -183,7 +183,7 @@ long find_ppm_double(long ppm) {
   return std::max(found, 0L);
 }
 
-int read_act_record(int region, int number, ACT_RECORD* out) {
+int read_act_record(int region, int number, ActRecord* out) {
   std::FILE* f = platform::open_file("act.dat", "rb");
   if (!f) return -1;
   uint8_t e[ACT_ENTRY_BYTES];
@@ -224,7 +224,7 @@ long find_gsc_cross_reference(const char* path, int region, long number, int lim
   return best;
 }
 
-int read_tycho_extension(int region, int number, TYCHO_STAR* star) {
+int read_tycho_extension(int region, int number, TychoStar* star) {
   std::FILE* f = open_data_file("hipp\\tyc_ext.dat", "rb");
   if (!f) return -1;
   uint8_t e[TYCHO_EXTENSION_ENTRY_BYTES];
@@ -466,16 +466,16 @@ int read_pgc_record(long n, char* out, double* position) {
 namespace {
 
 // Identity of a file as the caches built from it know it.
-struct FILE_IDENTITY {
+struct FileIdentity {
   dev_t device = 0;
   ino_t inode = 0;
   off_t size = -1;
   long long mtime_ns = 0;
-  bool operator==(const FILE_IDENTITY&) const = default;
+  bool operator==(const FileIdentity&) const = default;
 };
 
-FILE_IDENTITY identity_of(std::FILE* f) {
-  FILE_IDENTITY id;
+FileIdentity identity_of(std::FILE* f) {
+  FileIdentity id;
   struct stat st {};
   if (fstat(fileno(f), &st) != 0) return id;
   id.device = st.st_dev;
@@ -528,11 +528,11 @@ void set_b1950_place(double* position, double hours, double degrees) {
 // each block of 1481 NSV numbers, found in the file itself.
 constexpr long kXindexBlock = 1481;
 constexpr int kXindexBlocks = 11;
-struct XINDEX_TABLE {
-  FILE_IDENTITY id;
+struct XindexTable {
+  FileIdentity id;
   long first[kXindexBlocks + 1] = {};
 };
-XINDEX_TABLE xindex_table;
+XindexTable xindex_table;
 
 long xindex_number(std::FILE* f, long i, char* record) {
   if (!read_record_at(f, i, static_cast<long>(NSV_XINDEX_RECORD_BYTES), record)) return -1;
@@ -556,11 +556,11 @@ long xindex_lower_bound(std::FILE* f, long count, long n) {
 // block of 500 numbers.
 constexpr int kBscRemarkBlocks = 20;
 constexpr long kBscRemarkBlock = 500;
-struct BSC_REMARK_TABLE {
-  FILE_IDENTITY id;
+struct BscRemarkTable {
+  FileIdentity id;
   long offset[kBscRemarkBlocks + 1] = {};
 };
-BSC_REMARK_TABLE bsc_remark_table;
+BscRemarkTable bsc_remark_table;
 
 }  // namespace
 
@@ -627,7 +627,7 @@ int find_nsv_cross_index(long n, char* out, size_t out_size) {
   std::FILE* f = open_data_file("variable\\xindex.dat", "rb");
   if (!f) return -1;
   const long count = file_length(f) / static_cast<long>(NSV_XINDEX_RECORD_BYTES);
-  const FILE_IDENTITY id = identity_of(f);
+  const FileIdentity id = identity_of(f);
   if (!(xindex_table.id == id)) {
     xindex_table.id = id;
     for (int b = 0; b < kXindexBlocks; ++b) xindex_table.first[b] = xindex_lower_bound(f, count, b * kXindexBlock);
@@ -691,7 +691,7 @@ int read_michigan_record(int volume, int remark, long record, char* out, size_t 
   return std::min(got, static_cast<int>(length));
 }
 
-void decode_bsc_record(BSC_RECORD* out, const uint8_t* b) {
+void decode_bsc_record(BscRecord* out, const uint8_t* b) {
   out->hd = get_i32le(b + 0);
   out->sao = get_i32le(b + 4);
   out->ra = get_i32le(b + 16);
@@ -709,7 +709,7 @@ void decode_bsc_record(BSC_RECORD* out, const uint8_t* b) {
   out->text[23] = '\0';
 }
 
-int read_bsc_record(long hr, BSC_RECORD* out) {
+int read_bsc_record(long hr, BscRecord* out) {
   if (hr < 1 || hr > 0xFFFFFF) return -2;
   std::FILE* f = open_data_file("bsc\\compbsc4.dat", "rb");
   if (!f) return -1;
@@ -739,10 +739,10 @@ void bsc_dm_zone(int code, const char** catalogue, char* sign, int* zone) {
 }
 
 long bsc_remarks_offset(std::FILE* file, long hr) {
-  const FILE_IDENTITY id = identity_of(file);
+  const FileIdentity id = identity_of(file);
   if (id.size < 0) return 0;
   if (!(bsc_remark_table.id == id)) {
-    BSC_REMARK_TABLE t;
+    BscRemarkTable t;
     t.id = id;
     for (long& o : t.offset) o = -1;
     std::rewind(file);

@@ -33,7 +33,7 @@ int search_sorted_text_file(const char* path, char* buffer, size_t size, const c
 // The ACT entry of a Tycho star: the proper motions and their errors as
 // stored.  RA motion in 1e-5 seconds of time a year, dec motion in 0.1 mas a
 // year, both errors in 0.1 mas a year.
-struct ACT_RECORD {
+struct ActRecord {
   int32_t pm_ra;
   int32_t pm_dec;
   int32_t pm_ra_error;
@@ -41,14 +41,14 @@ struct ACT_RECORD {
 };
 // The entry of star `number` of GSC region `region` in "act.dat" of the
 // working folder.  0; -1 no file; -2 not found (or a damaged table).
-int read_act_record(int region, int number, ACT_RECORD* out);
+int read_act_record(int region, int number, ActRecord* out);
 
 // The Tycho extension values of older data ("hipp\tyc_ext.dat") for star
 // `number` of GSC region `region`: parallax, its error, the errors of the
 // motions and of the position, BT, VT and their errors go into the star's
 // fields of those names.  0, or -1 when the file or the entry is missing.
-struct TYCHO_STAR;
-int read_tycho_extension(int region, int number, TYCHO_STAR* star);
+struct TychoStar;
+int read_tycho_extension(int region, int number, TychoStar* star);
 // The number that an index of GSC cross-identifications ("ppm\\gsc2ppm.idx",
 // "hd\\gsc2hde.idx") gives GSC star (region, number): among the region's
 // entries for that star the one with the smallest separation below limit.
@@ -122,7 +122,7 @@ int read_michigan_record(int volume, int remark, long record, char* out, size_t 
 
 // A Bright Star Catalogue record ("bsc\compbsc4.dat", 126 bytes).
 constexpr size_t BSC_RECORD_BYTES = 126;
-struct BSC_RECORD {
+struct BscRecord {
   int32_t hd;
   int32_t sao;
   int32_t ra;   // J2000, 1/2400 degree
@@ -137,9 +137,9 @@ struct BSC_RECORD {
   char variable[11];  // designation, NUL-terminated, blank for none
   char text[24];      // the text of offset 103, NUL-terminated
 };
-void decode_bsc_record(BSC_RECORD* out, const uint8_t* bytes);
+void decode_bsc_record(BscRecord* out, const uint8_t* bytes);
 // The record of HR hr (1..): 0, -1 the file missing, -2 not read.
-int read_bsc_record(long hr, BSC_RECORD* out);
+int read_bsc_record(long hr, BscRecord* out);
 // The DM of a record's zone code: "BD", "CD" or "CP" into catalogue, the
 // signed zone (south negative, -1 - zone kept as the text shows it) into
 // sign and zone.

@@ -9,7 +9,7 @@
 #include "engine/runtime/trace.h"
 #include "platform/files/bytes.h"
 
-struct COMPRESSED_TEXT_HANDLE {
+struct CompressedTextHandle {
   std::FILE* file;
   uint32_t max_length;    // L: the longest expanded record
   uint32_t record_count;  // N
@@ -62,7 +62,7 @@ std::string column_file_name(const char* path) {
 
 }  // namespace
 
-COMPRESSED_TEXT_HANDLE* open_compressed_text(std::FILE* file, int index_span, uint32_t header[2]) {
+CompressedTextHandle* open_compressed_text(std::FILE* file, int index_span, uint32_t header[2]) {
   if (!file) return nullptr;
   uint8_t head[TEXT_HEADER_BYTES];
   const long size = size_of_file(file);
@@ -85,22 +85,22 @@ COMPRESSED_TEXT_HANDLE* open_compressed_text(std::FILE* file, int index_span, ui
   }
   const uint32_t scratch = std::min(max_length, SCRATCH_LIMIT);
   const size_t index_bytes = sizeof(uint32_t) * (static_cast<size_t>(index_span) + 1);
-  auto* block = static_cast<uint8_t*>(MUST_CALLOC(sizeof(COMPRESSED_TEXT_HANDLE) + index_bytes + scratch));
-  auto* h = reinterpret_cast<COMPRESSED_TEXT_HANDLE*>(block);
+  auto* block = static_cast<uint8_t*>(MUST_CALLOC(sizeof(CompressedTextHandle) + index_bytes + scratch));
+  auto* h = reinterpret_cast<CompressedTextHandle*>(block);
   h->file = file;
   h->max_length = max_length;
   h->record_count = count;
   h->index_base = -1;
-  h->index = reinterpret_cast<uint32_t*>(block + sizeof(COMPRESSED_TEXT_HANDLE));
+  h->index = reinterpret_cast<uint32_t*>(block + sizeof(CompressedTextHandle));
   h->last_record = NO_RECORD;
   h->index_span = index_span;
   h->file_size = size;
   h->scratch_size = scratch;
-  h->scratch = block + sizeof(COMPRESSED_TEXT_HANDLE) + index_bytes;
+  h->scratch = block + sizeof(CompressedTextHandle) + index_bytes;
   return h;
 }
 
-int read_compressed_record(COMPRESSED_TEXT_HANDLE* h, char* out, size_t out_size, int i) {
+int read_compressed_record(CompressedTextHandle* h, char* out, size_t out_size, int i) {
   if (!h || i < 0 || static_cast<uint32_t>(i) >= h->record_count) return -1;
   const int k = h->index_span;
   const int base = i / k * k;
@@ -198,7 +198,7 @@ int load_compressed_record(const char* path, char* out, size_t record_length, in
   std::FILE* file = path ? open_data_file(path, "rb") : nullptr;
   if (!file) return -1;
   int result = -1;
-  if (COMPRESSED_TEXT_HANDLE* h = open_compressed_text(file, 1, nullptr)) {
+  if (CompressedTextHandle* h = open_compressed_text(file, 1, nullptr)) {
     result = read_compressed_record(h, out, record_length, i);
     MEM_FREE(h);
   }

@@ -11,13 +11,13 @@
 // One open compressed text file; allocated by open_compressed_text on the
 // checked heap and freed by the caller with mem_free.  The file stays the
 // caller's.
-struct COMPRESSED_TEXT_HANDLE;
+struct CompressedTextHandle;
 
 // Opens the compressed text file `file` with index blocks of index_span
 // records; with a header out, stores the record count and the longest
 // expanded record length there.  Null when the file is not such a file,
 // its index does not fit in it, or index_span is not 1..65536.
-COMPRESSED_TEXT_HANDLE* open_compressed_text(std::FILE* file, int index_span, uint32_t header[2]);
+CompressedTextHandle* open_compressed_text(std::FILE* file, int index_span, uint32_t header[2]);
 // Expands record i into out: at most out_size bytes and at most the
 // header's longest length; the bytes after the record, up to out_size, are
 // blanked.  The record's expanded length written, or -1 when i is out of
@@ -25,7 +25,7 @@ COMPRESSED_TEXT_HANDLE* open_compressed_text(std::FILE* file, int index_span, ui
 // of the file, a short read); out is then untouched.  A record read right
 // after its predecessor is read without a seek, so the caller leaves the
 // file's position alone between reads.
-int read_compressed_record(COMPRESSED_TEXT_HANDLE* handle, char* out, size_t out_size, int i);
+int read_compressed_record(CompressedTextHandle* handle, char* out, size_t out_size, int i);
 // Expands in_length coded bytes into out, at most out_limit bytes; mode 0
 // for text records, 1 for column blocks.  The number of bytes written.  A
 // mode-1 run of repeated characters at the very start of the output repeats

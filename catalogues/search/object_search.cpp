@@ -72,8 +72,8 @@ bool find_line(std::FILE* f, size_t limit, std::string& line, F match) {
 }
 
 // A search by code: what the rules need and give.
-struct SEARCH {
-  CHART_INFO* chart;
+struct Search {
+  ChartInfo* chart;
   const char* text;    // after the leading blanks
   long n;              // the leading integer
   const char* suffix;  // what follows its digits
@@ -82,7 +82,7 @@ struct SEARCH {
   int type = 10012;
 };
 
-int find_messier(SEARCH& s) {
+int find_messier(Search& s) {
   if (s.n < 1 || s.n > 110 || !no_suffix(s.suffix)) return -1;
   std::FILE* f = open_text_file("messier.nam");
   if (!f) return -1;
@@ -102,7 +102,7 @@ int find_messier(SEARCH& s) {
   return result;
 }
 
-int find_bright_star(SEARCH& s) {
+int find_bright_star(Search& s) {
   if (s.n < 1 || s.n > 9110 || !no_suffix(s.suffix)) return -1;
   char record[127];
   if (read_fixed_record("bsc\\compbsc4.dat", record, sizeof record, 126, s.n - 1, 0) != 0) return -1;
@@ -114,7 +114,7 @@ int find_bright_star(SEARCH& s) {
   return 0;
 }
 
-int find_ngc_ic(SEARCH& s, bool ic) {
+int find_ngc_ic(Search& s, bool ic) {
   if (s.n < 1) return -1;
   const int letter = std::isalpha(static_cast<unsigned char>(*s.suffix)) ? *s.suffix : 0;
   // The revised list confirms the object and its letter; the place comes
@@ -131,8 +131,8 @@ int find_ngc_ic(SEARCH& s, bool ic) {
   return 0;
 }
 
-int find_minor_body(SEARCH& s) {
-  CHART_INFO* chart = s.chart;
+int find_minor_body(Search& s) {
+  ChartInfo* chart = s.chart;
   const double jd = chart ? chart->jd : epochs::J2000_JD;
   const long i = parse_asteroid_id(chart, s.text);
   char key[64];
@@ -159,7 +159,7 @@ int find_minor_body(SEARCH& s) {
   return -1;
 }
 
-int find_variable(SEARCH& s) {
+int find_variable(Search& s) {
   int constellation = 0, number = 0;
   const int r = parse_variable_designation(s.text, &constellation, &number);
   if (r != 0) return r;
@@ -173,7 +173,7 @@ int find_variable(SEARCH& s) {
   return -4;
 }
 
-int find_supernova(SEARCH& s) {
+int find_supernova(Search& s) {
   std::FILE* f = open_data_file("text\\supernov.txt", "rb");
   if (!f) return -1;
   const std::string key = std::string(s.text) + "  ";
@@ -190,7 +190,7 @@ int find_supernova(SEARCH& s) {
   return result;
 }
 
-int find_planetary_nebula(SEARCH& s) {
+int find_planetary_nebula(Search& s) {
   char key_a[16] = {}, key_b[16] = {};
   int a1 = 0, a2 = 0, a3 = 0;
   char sign = 0;
@@ -218,7 +218,7 @@ int find_planetary_nebula(SEARCH& s) {
   return result;
 }
 
-int find_barnard(SEARCH& s) {
+int find_barnard(Search& s) {
   if (s.n <= 0) return -1;
   std::FILE* f = open_data_file("text\\barnard.doc", "rb");
   if (!f) return -1;
@@ -238,7 +238,7 @@ int find_barnard(SEARCH& s) {
 }
 
 // A fixed record of a catalogue file with its two layouts.
-int find_fixed(SEARCH& s, const char* path, long length, long index, long header, const char* ra_layout,
+int find_fixed(Search& s, const char* path, long length, long index, long header, const char* ra_layout,
                size_t ra_column, const char* dec_layout, size_t dec_column, double epoch) {
   char record[200];
   if (read_fixed_record(path, record, sizeof record, length, index, header) != 0) return -1;
@@ -248,7 +248,7 @@ int find_fixed(SEARCH& s, const char* path, long length, long index, long header
   return 0;
 }
 
-int find_reflection_nebula(SEARCH& s) {
+int find_reflection_nebula(Search& s) {
   double l = 0, b = 0;
   if (s.text[0] == 'g') {
     if (std::sscanf(s.text + 1, "%lf,%lf", &l, &b) != 2) return -1;
@@ -266,7 +266,7 @@ int find_reflection_nebula(SEARCH& s) {
   return 0;
 }
 
-int find_typed_position(SEARCH& s, int32_t code) {
+int find_typed_position(Search& s, int32_t code) {
   const char* t = s.text;
   const size_t length = std::strlen(t);
   if (code == 0x102D) {
@@ -279,7 +279,7 @@ int find_typed_position(SEARCH& s, int32_t code) {
   return length >= 9 ? 0 : -1;
 }
 
-int find_moving_list_line(SEARCH& s) {
+int find_moving_list_line(Search& s) {
   const size_t length = std::strlen(s.text);
   if (length < 26) return -1;
   record_position(s.text, length, "233", 0, "c25", 9, s.out);
@@ -294,9 +294,9 @@ int find_moving_list_line(SEARCH& s) {
   return 0;
 }
 
-int find_solar_body(SEARCH& s) {
+int find_solar_body(Search& s) {
   if (s.n < 0 || s.n >= BODY_COUNT) return -1;
-  CHART_INFO* chart = s.chart;
+  ChartInfo* chart = s.chart;
   const double jd = chart ? chart->jd : epochs::J2000_JD;
   if (MOVING_BODIES.get_planet_loc(chart, static_cast<int>(s.n), jd, s.out) != 0) return -1;
   s.type = 10000;
@@ -312,11 +312,11 @@ int find_solar_body(SEARCH& s) {
   return 0;
 }
 
-int find_sao_star(SEARCH& s) {
+int find_sao_star(Search& s) {
   if (s.n < 1 || s.n > 258997 || !no_suffix(s.suffix)) return -1;
   uint8_t packed[SAO_PACKED_BYTES];
   if (read_sao_record(s.n, packed) != 0) return -1;
-  SAO_RECORD sao{};
+  SaoRecord sao{};
   decode_sao_record(&sao, packed);
   s.out[0] = wrap_ra(-sao.ra * std::ldexp(1.0, -28));
   s.out[1] = sao.dec * std::ldexp(1.0, -28);
@@ -325,7 +325,7 @@ int find_sao_star(SEARCH& s) {
 
 // A PPM star at the chart's date; for code 0x102F one not in the file is a
 // typed position in seconds of time and arcseconds.
-int find_ppm_star(SEARCH& s, int32_t code) {
+int find_ppm_star(Search& s, int32_t code) {
   uint8_t ppm[PPM_RECORD_BYTES];
   if ((code == 0x1002 && !no_suffix(s.suffix)) || s.n < 1 || find_ppm(ppm, s.n) < 0) {
     if (code != 0x102F) return -1;
@@ -343,11 +343,11 @@ int find_ppm_star(SEARCH& s, int32_t code) {
 
 // A Tycho star "region number component", else (with a chart) the GSC
 // entry of region and number.
-int find_tycho_or_gsc_star(SEARCH& s) {
+int find_tycho_or_gsc_star(Search& s) {
   int region = 0, number = 0, component = 0;
   if (std::sscanf(s.text, "%d %d %d", &region, &number, &component) < 2) return -1;
   if (region < 1 || region > 9537 || number <= 0) return -1;
-  TYCHO_STAR star{};
+  TychoStar star{};
   if (find_tycho_star(region, number, component, &star) == 0) {
     if (s.chart) {
       tycho_star_position(s.chart, star, s.out);
@@ -358,7 +358,7 @@ int find_tycho_or_gsc_star(SEARCH& s) {
     return 0;
   }
   if (!s.chart) return -1;
-  GSC_ENTRY entry{};
+  GscEntry entry{};
   if (find_gsc_entries(s.chart, region, static_cast<uint32_t>(number), &entry, 1) <= 0) return -1;
   s.out[0] = reversed_ra_hours(entry.ra * 1e-5 / 15.0);
   s.out[1] = entry.dec * 1e-5 * angles::RADIANS_PER_DEGREE;
@@ -367,7 +367,7 @@ int find_tycho_or_gsc_star(SEARCH& s) {
 
 // A supernova: a year 1601..2019 and one capital letter, or two small
 // letters.
-int find_supernova_designation(SEARCH& s) {
+int find_supernova_designation(Search& s) {
   const char* t = s.text;
   const size_t length = std::strlen(t);
   if (s.n < 1601 || s.n > 2019 || length < 5) return -1;
@@ -379,7 +379,7 @@ int find_supernova_designation(SEARCH& s) {
 }
 
 // A UGC galaxy, its number with an "A" for the second of a pair.
-int find_ugc_galaxy(SEARCH& s, char* record, size_t size) {
+int find_ugc_galaxy(Search& s, char* record, size_t size) {
   if (s.n < 1 || s.n > 12921) return -1;
   const bool a = *s.suffix == 'A' || *s.suffix == 'a';
   if (!no_suffix(s.suffix) && !(a && s.suffix[1] == '\0')) return -1;
@@ -390,7 +390,7 @@ int find_ugc_galaxy(SEARCH& s, char* record, size_t size) {
 }
 
 // A rich cluster of galaxies; "S" numbers follow the main list's.
-int find_rich_cluster(SEARCH& s) {
+int find_rich_cluster(Search& s) {
   long n = s.n;
   if (s.text[0] == 'S' || s.text[0] == 's') n = std::strtol(s.text + 1, nullptr, 10) + 4076;
   if (n < 1 || n > 5250) return -1;
@@ -398,7 +398,7 @@ int find_rich_cluster(SEARCH& s) {
 }
 
 // An Abell planetary nebula, by its line of the name list.
-int find_abell_nebula(SEARCH& s) {
+int find_abell_nebula(Search& s) {
   if (s.n < 1 || s.n > 86) return -1;
   std::FILE* f = open_data_file("text\\abell.nam", "rb");
   if (!f) return -1;
@@ -417,7 +417,7 @@ int find_abell_nebula(SEARCH& s) {
 
 // A position typed in degrees: RA and dec after four characters (0x1030),
 // or a reversed RA and dec (0x1031).
-int find_degrees_position(SEARCH& s, int32_t code) {
+int find_degrees_position(Search& s, int32_t code) {
   double ra = 0, dec = 0;
   const char* t = s.text;
   if (code == 0x1030) t = std::strlen(t) > 4 ? t + 4 : "";
@@ -427,7 +427,7 @@ int find_degrees_position(SEARCH& s, int32_t code) {
   return 0;
 }
 
-int run_rule(SEARCH& s, int32_t code) {
+int run_rule(Search& s, int32_t code) {
   // Room for the longest record a rule reads (a PGC record).
   char record[PGC_RECORD_BUFFER_BYTES];
   switch (code) {
@@ -511,7 +511,7 @@ int run_rule(SEARCH& s, int32_t code) {
 
 }  // namespace
 
-int find_object(CHART_INFO* chart, int32_t code, const char* text, double* out) {
+int find_object(ChartInfo* chart, int32_t code, const char* text, double* out) {
   if (!text) return -1;
   double centre[2] = {0.0, 0.0};
   double pair[2] = {0.0, 0.0};
@@ -522,7 +522,7 @@ int find_object(CHART_INFO* chart, int32_t code, const char* text, double* out) 
   double* target = out ? out : centre;
   pair[0] = target[0];
   pair[1] = target[1];
-  SEARCH s{chart, text, 0, "", pair};
+  Search s{chart, text, 0, "", pair};
   while (*s.text == ' ') ++s.text;
   if (code == 0x1004 && (*s.text == 'M' || *s.text == 'm')) {
     ++s.text;
@@ -550,11 +550,11 @@ int find_object(CHART_INFO* chart, int32_t code, const char* text, double* out) 
 namespace {
 
 // A catalogue prefix with the code its number goes to.
-struct PREFIX {
+struct Prefix {
   const char* text;
   int32_t code;
 };
-constexpr PREFIX kPrefixes[] = {
+constexpr Prefix kPrefixes[] = {
     {"M", 0x1004},   {"IC", 0x1006},   {"HR", 0x1000},   {"HD", 0x1003},   {"PPM", 0x1002},  {"SAO", 0x1001},
     {"GSC", 0x1008}, {"NGC", 0x1005},  {"PGC", 0x1022},  {"HIP", 0x1036},  {"CGCG", 0x100F}, {"NSV", 0x1009},
     {"MCG", 0x100D}, {"MARK", 0x1010}, {"HICK", 0x1011}, {"LEDA", 0x1022}, {"PK", 0x1027},
@@ -592,7 +592,7 @@ bool common_designation(const char* text, std::string& out) {
 
 // Stores a found place in target and, when the caller gave no output pair,
 // centres the chart on it.  0.
-int found_at(CHART_INFO* chart, const double* out, double* target, const double pair[2]) {
+int found_at(ChartInfo* chart, const double* out, double* target, const double pair[2]) {
   const double ra = pair[0], dec = pair[1];
   target[0] = ra;
   target[1] = dec;
@@ -629,7 +629,7 @@ bool constellation_line(const std::string& typed, std::string& found) {
 
 }  // namespace
 
-int find_object_by_name(CHART_INFO* chart, const char* text, double* out) {
+int find_object_by_name(ChartInfo* chart, const char* text, double* out) {
   if (!text) return -2;
   std::string typed = text;
   // Blanks around the text are not part of the name.
@@ -651,7 +651,7 @@ int find_object_by_name(CHART_INFO* chart, const char* text, double* out) {
     if (result == 0) return 0;
   }
 
-  for (const PREFIX& p : kPrefixes) {
+  for (const Prefix& p : kPrefixes) {
     if (prefix_matches(t, p.text)) return find_object(chart, p.code, t + std::strlen(p.text), out);
   }
 
@@ -892,7 +892,7 @@ int parse_packed_position(const char* text, double* out) {
   return 0;
 }
 
-std::FILE* open_asteroid_file(CHART_INFO* chart, const char* name) {
+std::FILE* open_asteroid_file(ChartInfo* chart, const char* name) {
   if (!name) return nullptr;
   if (chart && chart->asteroid_epoch != 0) return platform::open_file(name, "rb");
   const std::string path = std::string("asteroid\\") + name;
@@ -905,7 +905,7 @@ namespace {
 constexpr size_t kAsteroidNameColumn = 12;
 }  // namespace
 
-long parse_asteroid_id(CHART_INFO* chart, const char* text) {
+long parse_asteroid_id(ChartInfo* chart, const char* text) {
   if (!text || !*text) return 0;
   long n = 0;
   char close = 0;

@@ -10,14 +10,14 @@
 
 #include "engine/chart/layer_tables.h"  // the catalogue codes used outside the search
 
-struct CHART_INFO;
+struct ChartInfo;
 
 // 0 found; -1 not found (or a missing file, or a designation out of
 // range); -2 an unknown code.  The variable-star code adds -1 (not two
 // words), -2 (letters not a designation), -3 (unknown constellation) and
 // -4 (not listed).  out is two doubles (RA, dec) or null for the chart
 // centre.  chart may be null.
-int find_object(CHART_INFO* chart, int32_t code, const char* text, double* out);
+int find_object(ChartInfo* chart, int32_t code, const char* text, double* out);
 
 // Free text: a common name, a solar-system body, a catalogue prefix and
 // number, a star name, a variable star, a comet or asteroid, a satellite, a
@@ -26,7 +26,7 @@ int find_object(CHART_INFO* chart, int32_t code, const char* text, double* out);
 // satellite of the element file whose elements give no place now and
 // FIND_SATELLITE_DECAYED for one that has decayed
 // (engine/chart/handle_interface.h).
-int find_object_by_name(CHART_INFO* chart, const char* text, double* out);
+int find_object_by_name(ChartInfo* chart, const char* text, double* out);
 
 // "ADS 1234" or a discoverer code and a number ("STF 1234", "KRU 60").  0
 // found; -1 not found or the file missing.
@@ -48,10 +48,10 @@ int parse_packed_position(const char* text, double* out);
 
 // An asteroid number or record index from "(N)", a number, a provisional
 // designation or a name; 0 when unknown.
-long parse_asteroid_id(CHART_INFO* chart, const char* text);
+long parse_asteroid_id(ChartInfo* chart, const char* text);
 
 // An asteroid data file, or null.
-std::FILE* open_asteroid_file(CHART_INFO* chart, const char* name);
+std::FILE* open_asteroid_file(ChartInfo* chart, const char* name);
 
 // Copies in without its blanks into out (at most size - 1 characters).
 void remove_blanks(char* out, size_t size, const char* in);

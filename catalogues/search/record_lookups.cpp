@@ -392,7 +392,7 @@ int read_sac_ngc_text(long n, char* out, size_t out_size) {
   return result;
 }
 
-int decode_sao_record(SAO_RECORD* out, const uint8_t* p) {
+int decode_sao_record(SaoRecord* out, const uint8_t* p) {
   out->ra = get_i32le(p);
   out->dec = get_i32le(p + 4);
   out->pm_ra = get_i32le(p + 8) >> 14;

@@ -64,7 +64,7 @@ long ngc2000_record_index(long n);
 int read_sac_ngc_text(long n, char* out, size_t out_size);
 
 // The working SAO record unpacked from the 36 bytes of "sao\sao.lmp".
-struct SAO_RECORD {
+struct SaoRecord {
   int32_t ra;          // J2000, units of 2^-28 radian
   int32_t dec;         // J2000, units of 2^-28 radian
   uint32_t flags;      // 24 bits; bit 23 adds 8192 to the HR number
@@ -77,7 +77,7 @@ struct SAO_RECORD {
   char spectrum[3];  // not terminated
 };
 constexpr size_t SAO_PACKED_BYTES = 36;
-int decode_sao_record(SAO_RECORD* out, const uint8_t* packed);
+int decode_sao_record(SaoRecord* out, const uint8_t* packed);
 
 // PPM n (1..800000): its 50-byte record into out.  The record index, or -1
 // (not found, the file missing).

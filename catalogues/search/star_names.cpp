@@ -40,7 +40,7 @@ bool two_words(const char* text, char* a, size_t a_size, char* b, size_t b_size)
 
 }  // namespace
 
-void star_record_position(const STAR_NAME_RECORD& r, double out[2]) {
+void star_record_position(const StarNameRecord& r, double out[2]) {
   out[0] = (65535 - r.ra) * kRaUnit;
   out[1] = r.dec * kDecUnit;
 }
@@ -72,7 +72,7 @@ std::FILE* open_constellation_stars(int constellation, int* count) {
   return f;
 }
 
-bool read_star_name_record(std::FILE* file, STAR_NAME_RECORD* out) {
+bool read_star_name_record(std::FILE* file, StarNameRecord* out) {
   uint8_t b[STARS_GAZ_RECORD_BYTES];
   if (std::fread(b, 1, sizeof b, file) != sizeof b) return false;
   out->bayer = b[0];
@@ -107,7 +107,7 @@ int find_bayer_star(const char* text, double* out) {
   std::FILE* f = open_constellation_stars(c, &count);
   if (!f) return -3;
   int result = -4;
-  STAR_NAME_RECORD r;
+  StarNameRecord r;
   for (int i = 0; i < count && read_star_name_record(f, &r); ++i) {
     const bool match =
         letter ? (r.bayer == letter && r.superscript == superscript) : (flamsteed > 0 && r.flamsteed == flamsteed);

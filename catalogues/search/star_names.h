@@ -11,7 +11,7 @@
 extern const char GREEK_LETTER_ABBREVS[];
 
 // One 8-byte record of "text\stars.gaz".
-struct STAR_NAME_RECORD {
+struct StarNameRecord {
   uint8_t bayer;        // 1..24 alpha .. omega, 0 none
   uint8_t superscript;  // 1..9, 0 none
   uint8_t flamsteed;    // 0 none
@@ -41,8 +41,8 @@ int find_common_name(const char* name, double* out);
 // or damaged.
 std::FILE* open_constellation_stars(int constellation, int* count);
 // Reads the next record of an opened constellation; false at its end.
-bool read_star_name_record(std::FILE* file, STAR_NAME_RECORD* out);
-void star_record_position(const STAR_NAME_RECORD& record, double out[2]);
+bool read_star_name_record(std::FILE* file, StarNameRecord* out);
+void star_record_position(const StarNameRecord& record, double out[2]);
 
 // The 36 packed bytes of SAO n (1..258997).  0; -1 out of range or a file
 // missing.

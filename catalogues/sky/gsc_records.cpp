@@ -5,7 +5,7 @@
 #include "engine/drawing/packed_positions.h"
 #include "platform/files/bytes.h"
 
-void read_gsc_region_header(const uint8_t bytes[GSC_HEADER_BYTES], GSC_REGION_HEADER* h) {
+void read_gsc_region_header(const uint8_t bytes[GSC_HEADER_BYTES], GscRegionHeader* h) {
   h->base_ra = get_i32le(bytes + 40);
   h->base_dec = get_i32le(bytes + 44);
   h->running_ra = get_i32le(bytes + 48);
@@ -39,8 +39,8 @@ int32_t wrap_ra(int64_t ra) {
 
 }  // namespace
 
-int decode_packed_star_record(GSC_ENTRY* out, GSC_REGION_HEADER* state, const uint8_t* p) {
-  *out = GSC_ENTRY{};
+int decode_packed_star_record(GscEntry* out, GscRegionHeader* state, const uint8_t* p) {
+  *out = GscEntry{};
   const uint8_t flags = p[0];
   const bool repeat = (flags & GSC_REPEAT) != 0;
   int pos = repeat ? 5 : 8;

@@ -17,14 +17,14 @@ constexpr int GSC_PLATE_COUNT = 12;
 // and the 32-bit deltas is 26 bytes).
 constexpr int GSC_MAX_ENTRY_BYTES = 30;
 
-struct GSC_PLATE {
+struct GscPlate {
   char name[4];
   uint8_t code;
 };
 
 // The fields of the header that are read (bytes 0..39, 60..63 and 66..73
 // are not).
-struct GSC_REGION_HEADER {
+struct GscRegionHeader {
   int32_t base_ra;                    // byte 40: new stars are offsets from it
   int32_t base_dec;                   // 44
   int32_t running_ra;                 // 48: the previous entry's position
@@ -33,16 +33,16 @@ struct GSC_REGION_HEADER {
   uint16_t star_count;                // 64: the highest star number; while decoding the running number
   uint16_t mag_error_base;            // 74: a 3-bit code is added to it
   uint16_t default_band;              // 76: band of entries without a band byte
-  GSC_PLATE plates[GSC_PLATE_COUNT];  // 78..137
+  GscPlate plates[GSC_PLATE_COUNT];   // 78..137
 };
 
 // Reads the 138 header bytes, field by field.
-void read_gsc_region_header(const uint8_t bytes[GSC_HEADER_BYTES], GSC_REGION_HEADER* header);
+void read_gsc_region_header(const uint8_t bytes[GSC_HEADER_BYTES], GscRegionHeader* header);
 
 // ---------------------------------------------------------------- entries and stars
 
 // One decoded entry.
-struct GSC_ENTRY {
+struct GscEntry {
   int32_t ra;  // 1e-5 degree, 0..35999999
   int32_t dec;
   uint16_t star_number;     // from 1 in each region
@@ -74,21 +74,21 @@ constexpr int GSC_WIDE_DELTA = 32767;  // a 16-bit RA delta of this means 32-bit
 // Decodes the entry at p, updating the running state; the entry's length
 // in bytes.  Reads at most GSC_MAX_ENTRY_BYTES; the caller checks the
 // length against the bytes it had.
-int decode_packed_star_record(GSC_ENTRY* out, GSC_REGION_HEADER* state, const uint8_t* p);
+int decode_packed_star_record(GscEntry* out, GscRegionHeader* state, const uint8_t* p);
 
 // One star of a loaded region.
-struct GSC_STAR {
+struct GscStar {
   uint16_t u;          // RA within the region box, growing with the chart's (reversed) RA
   uint16_t v;          // Dec within the box
   uint8_t magnitude;   // tenths, signed -20..235; 0 = none
   uint8_t star_class;  // high nibble: entries classed 0; low: classed 3; 0xF0 + class otherwise
 };
-static_assert(sizeof(GSC_STAR) == 6, "six bytes a star");
+static_assert(sizeof(GscStar) == 6, "six bytes a star");
 
 // Stars 1..9999 are in block 1; from 10000 on in block 2.
 constexpr int GSC_BLOCK1_STARS = 10000;
 
 // The signed magnitude of a star record.
-inline int gsc_star_magnitude(const GSC_STAR& star) {
+inline int gsc_star_magnitude(const GscStar& star) {
   return star.magnitude >= 236 ? int(star.magnitude) - 256 : int(star.magnitude);
 }

@@ -111,7 +111,7 @@ int gsc_split_of(int large) {
   return split_of(large);
 }
 
-int list_gsc_regions(const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, int16_t* out, int max, int mode) {
+int list_gsc_regions(const PackedRaDec* lo, const PackedRaDec* hi, int16_t* out, int max, int mode) {
   if (lo->ra > PACKED_FULL_CIRCLE || hi->ra < 0) return 0;
   int count = 0;
   for (int b = 0; b < GSC_BAND_COUNT; ++b) {

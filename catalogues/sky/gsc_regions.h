@@ -3,7 +3,7 @@
 //
 // Sky positions here are integers of 1e-5 degree, true right ascension
 // 0 <= RA < 36000000 and declination -9000000..9000000: the words of
-// PACKED_RA_DEC (engine/drawing/star_discs.h).
+// PackedRaDec (engine/drawing/star_discs.h).
 //
 // The cache of loaded pieces is in catalogues/sky/region_cache.h, the piece
 // index and the loaders that fill the cache in catalogues/sky/region_loaders.h.
@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-struct PACKED_RA_DEC;
+struct PackedRaDec;
 
 // ---------------------------------------------------------------- the region scheme
 
@@ -41,7 +41,7 @@ constexpr int GSC_LIST_LARGE = 2;
 // and/or -L for large regions (mode 2), at most max of them, into out (null:
 // only counted).  0 when lo.ra > 36000000 or hi.ra < 0; a box across RA 0 is
 // listed by the caller in two calls.
-int list_gsc_regions(const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, int16_t* out, int max, int mode);
+int list_gsc_regions(const PackedRaDec* lo, const PackedRaDec* hi, int16_t* out, int max, int mode);
 
 // Band 0..23 of small region n; out (when given): band, large region L,
 // sub-index k, split m.  -1 when n is outside 1..9537.

@@ -24,7 +24,7 @@
 #include "ephix/epochs.h"
 #include "platform/files/bytes.h"
 
-OVERLAY_CACHE_ENTRY overlay_cache[OVERLAY_CACHE_SIZE] = {};
+OverlayCacheEntry overlay_cache[OVERLAY_CACHE_SIZE] = {};
 
 namespace {
 
@@ -46,11 +46,11 @@ const uint8_t* pinned_overlay_data = nullptr;
 
 bool drop_one_overlay() { return load_overlay(nullptr) == 1; }
 
-bool entry_used(const OVERLAY_CACHE_ENTRY& e) { return e.name || e.data; }
+bool entry_used(const OverlayCacheEntry& e) { return e.name || e.data; }
 
 // Reads "text\<name>.ove" whole into the entry; a missing or unreadable
 // file leaves the name with size 0.
-void read_overlay(OVERLAY_CACHE_ENTRY& e, const char* name) {
+void read_overlay(OverlayCacheEntry& e, const char* name) {
   const size_t length = std::strlen(name);
   e.name = static_cast<char*>(MUST_CALLOC(static_cast<uint32_t>(length + 1)));
   std::memcpy(e.name, name, length);
@@ -128,11 +128,11 @@ int cast_ray(const uint8_t* data, uint32_t size, int r, int d) {
 
 void free_overlay(int entry) {
   if (entry < 0 || entry >= OVERLAY_CACHE_SIZE) return;
-  OVERLAY_CACHE_ENTRY& e = overlay_cache[entry];
+  OverlayCacheEntry& e = overlay_cache[entry];
   if (trace_flag) debug_trace("Freeing %s...", e.name ? e.name : "");
   if (e.name) MEM_FREE(e.name);
   if (e.data) MEM_FREE(e.data);
-  e = OVERLAY_CACHE_ENTRY{};
+  e = OverlayCacheEntry{};
   if (trace_flag) debug_trace("Freed\n");
 }
 
@@ -156,8 +156,8 @@ int load_overlay(const char* name) {
   while (i < OVERLAY_CACHE_SIZE && !(overlay_cache[i].name && std::strcmp(overlay_cache[i].name, name) == 0)) ++i;
   const bool hit = i < OVERLAY_CACHE_SIZE;
   if (!hit) i = OVERLAY_CACHE_SIZE - 1;
-  const OVERLAY_CACHE_ENTRY moved = overlay_cache[i];
-  std::memmove(overlay_cache + 1, overlay_cache, sizeof(OVERLAY_CACHE_ENTRY) * static_cast<size_t>(i));
+  const OverlayCacheEntry moved = overlay_cache[i];
+  std::memmove(overlay_cache + 1, overlay_cache, sizeof(OverlayCacheEntry) * static_cast<size_t>(i));
   overlay_cache[0] = moved;
   if (!hit) {
     free_overlay(0);
@@ -192,7 +192,7 @@ int clamp_pixel(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -PIX
 int clamp_16(int v) { return std::clamp(v, -LIMIT_16, LIMIT_16); }
 
 // The colour and style value of a record's colour code.
-int record_colour(CHART_INFO* chart, int code) {
+int record_colour(ChartInfo* chart, int code) {
   static constexpr uint32_t kDrawnBits[3] = {0x2000, 0x4000, 0x8000};
   if (code >= 1 && code <= 3) {
     chart->drawn_overlay_bits |= kDrawnBits[code - 1];
@@ -229,10 +229,10 @@ namespace {
 
 // What the records of one overlay file share while they are drawn, or
 // searched for the element under the click.
-struct OVERLAY_DRAW {
-  CHART_INFO* chart;
-  OUTPUT_DEVICE* dev;
-  const PROJECTION_INFO& proj;
+struct OverlayDraw {
+  ChartInfo* chart;
+  OutputDevice* dev;
+  const ProjectionInfo& proj;
   bool identify;
   int64_t S;  // the scale, rounded
   double abs_scale;
@@ -264,7 +264,7 @@ int32_t fixed_reach(double abs_scale, int side) {
 
 // The point p as a unit vector (in, a line overlay's moved by its proper
 // motion) and rotated into the chart's frame (r).
-void rotated_point(const OVERLAY_DRAW& o, const uint8_t* p, int16_t in[3], int16_t r[3]) {
+void rotated_point(const OverlayDraw& o, const uint8_t* p, int16_t in[3], int16_t r[3]) {
   if (o.kind == KIND_LINES) {
     for (int c = 0; c < 3; ++c) {
       const int64_t a = get_i16le(p + 2 * c);
@@ -281,7 +281,7 @@ void rotated_point(const OVERLAY_DRAW& o, const uint8_t* p, int16_t in[3], int16
 
 // The label after a record's one point: false when the file ends inside it
 // or it is not a NUL-ended text.
-bool read_point_label(OVERLAY_DRAW& o, const char** label) {
+bool read_point_label(OverlayDraw& o, const char** label) {
   if (o.size - o.pos < 2) return false;
   const int length = get_i16le(o.data + o.pos);
   o.pos += 2;
@@ -294,8 +294,8 @@ bool read_point_label(OVERLAY_DRAW& o, const char** label) {
 // The pixel of the point (in, r as rotated_point gives them) and which of
 // the chart's sides it lies within (*outcode, 15 for all): true when it is
 // on the chart's side of the sphere.
-bool overlay_pixel(const OVERLAY_DRAW& o, const int16_t in[3], const int16_t r[3], int* x, int* y, int* outcode) {
-  CHART_INFO* chart = o.chart;
+bool overlay_pixel(const OverlayDraw& o, const int16_t in[3], const int16_t r[3], int* x, int* y, int* outcode) {
+  ChartInfo* chart = o.chart;
   const int depth = r[0], across = r[1], up = r[2];
   *outcode = (across > -o.X ? 1 : 0) | (up > -o.Y ? 2 : 0) | (across < o.X ? 4 : 0) | (up < o.Y ? 8 : 0);
   if (o.plate_carree) {
@@ -329,9 +329,9 @@ bool overlay_pixel(const OVERLAY_DRAW& o, const int16_t in[3], const int16_t r[3
 }
 
 // A record's label at (x, y): found under the click, or placed.
-void overlay_label(OVERLAY_DRAW& o, int record, const char* label, int x, int y, int value) {
-  CHART_INFO* chart = o.chart;
-  OUTPUT_DEVICE* dev = o.dev;
+void overlay_label(OverlayDraw& o, int record, const char* label, int x, int y, int value) {
+  ChartInfo* chart = o.chart;
+  OutputDevice* dev = o.dev;
   if (o.identify) {
     if (hit_test_point(chart, x, y)) {
       chart->found.number = record;
@@ -350,7 +350,7 @@ void overlay_label(OVERLAY_DRAW& o, int record, const char* label, int x, int y,
 
 // The segment from (px, py) to (x, y) ending at point p: drawn, or in the
 // identify pass of boundaries and lines kept when it is the nearest yet.
-void overlay_segment(OVERLAY_DRAW& o, const uint8_t* p, int px, int py, int x, int y) {
+void overlay_segment(OverlayDraw& o, const uint8_t* p, int px, int py, int x, int y) {
   if (!o.identify) {
     draw_line(o.dev, -1, px, py, x, y);
     o.drawn = 1;
@@ -367,7 +367,7 @@ void overlay_segment(OVERLAY_DRAW& o, const uint8_t* p, int px, int py, int x, i
 
 // The n points of a record (a single point with its label); false when the
 // file ends inside it.
-bool draw_overlay_record(OVERLAY_DRAW& o, int record, int n, int value) {
+bool draw_overlay_record(OverlayDraw& o, int record, int n, int value) {
   int px = 0, py = 0, pcode = 0;
   bool prev_front = false;
   for (int i = 0; i < n; ++i) {
@@ -395,11 +395,11 @@ bool draw_overlay_record(OVERLAY_DRAW& o, int record, int n, int value) {
 
 // The identify pass: the nearest segment found, when it beats what the
 // chart found so far (a boundary names the constellations on its sides).
-void found_nearest_segment(CHART_INFO* chart, const NearestSegment& nearest) {
+void found_nearest_segment(ChartInfo* chart, const NearestSegment& nearest) {
   const double d = line_hit_score(nearest.dist2) + hit_test_epsilon;
   if (!(d > chart->lower_bound && d < chart->best_distance)) return;
   chart->best_distance = d;
-  FOUND_OBJECT& found = chart->found;
+  FoundObject& found = chart->found;
   found.found_x = static_cast<int16_t>(nearest.x);
   found.found_y = static_cast<int16_t>(chart->height - nearest.y);
   found.type = FOUND_OVERLAY_ELEMENT;
@@ -415,18 +415,18 @@ void found_nearest_segment(CHART_INFO* chart, const NearestSegment& nearest) {
 
 }  // namespace
 
-int draw_overlay(CHART_INFO* chart, const char* name) {
+int draw_overlay(ChartInfo* chart, const char* name) {
   if (!name || !*name) return -1;
   load_overlay(name);
-  const OVERLAY_CACHE_ENTRY& e = overlay_cache[0];
+  const OverlayCacheEntry& e = overlay_cache[0];
   if (e.size == 0 || !e.data) return -1;
   const uint8_t* data = e.data;
   const uint32_t size = e.size;
   pinned_overlay_data = data;
   if (trace_flag) debug_trace("Drawing %s,  a %u-byte ovl\n", name, size);
 
-  OUTPUT_DEVICE* dev = chart->device;
-  const PROJECTION_INFO& proj = chart->projection;
+  OutputDevice* dev = chart->device;
+  const ProjectionInfo& proj = chart->projection;
   const double abs_scale = std::fabs(proj.scale);
   const int kind = point_kind(name);
   int64_t f = 0;
@@ -434,7 +434,7 @@ int draw_overlay(CHART_INFO* chart, const char* name) {
     const double t = std::trunc((chart->jd - epochs::J2000_JD) * MOTION_UNITS_PER_DAY);
     f = static_cast<int16_t>(std::isfinite(t) ? static_cast<int64_t>(std::clamp(t, -1e9, 1e9)) : 0) / 4;
   }
-  OVERLAY_DRAW o = {
+  OverlayDraw o = {
       .chart = chart,
       .dev = dev,
       .proj = proj,
@@ -483,7 +483,7 @@ int draw_overlay(CHART_INFO* chart, const char* name) {
 
 int constellation_of_position(double ra, double dec) {
   load_overlay(BOUNDARY_OVERLAY);
-  const OVERLAY_CACHE_ENTRY& e = overlay_cache[0];
+  const OverlayCacheEntry& e = overlay_cache[0];
   if (e.size == 0) return -1;
   if (!std::isfinite(ra) || !std::isfinite(dec)) return NO_CONSTELLATION;
   const int d = static_cast<int>(std::trunc(std::fmax(-5400.0, std::fmin(5400.0, dec * angles::ARCMINUTES_PER_RADIAN))));

@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-struct CHART_INFO;
+struct ChartInfo;
 
 constexpr int OVERLAY_CACHE_SIZE = 7;
 constexpr int OVERLAY_POINT_WORDS = 5;
@@ -25,13 +25,13 @@ constexpr int OVERLAY_RA_UNITS = 14400;  // per circle
 
 // One loaded overlay: an owned copy of its name, its whole file and the
 // file's size.  A name with size 0 stands for a file that does not exist.
-struct OVERLAY_CACHE_ENTRY {
+struct OverlayCacheEntry {
   char* name;
   uint8_t* data;
   uint32_t size;
 };
 // Most recently used first.
-extern OVERLAY_CACHE_ENTRY overlay_cache[OVERLAY_CACHE_SIZE];
+extern OverlayCacheEntry overlay_cache[OVERLAY_CACHE_SIZE];
 
 // Makes the named overlay the first cache entry, reading its file when no
 // entry holds it (into the least recently used entry); returns 0.  With
@@ -43,7 +43,7 @@ void free_overlay(int entry);
 
 // Draws, or in an identify pass tests, one overlay: 1 when something was
 // drawn, 0 when nothing was, -1 when the overlay is empty or missing.
-int draw_overlay(CHART_INFO* chart, const char* name);
+int draw_overlay(ChartInfo* chart, const char* name);
 // The pixel offset from the chart centre of a rotated overlay vector
 // (depth, across, up; 1/16384) on the azimuthal-equidistant projection of
 // integer scale S (pixels per radian); y downward.

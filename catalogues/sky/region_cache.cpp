@@ -5,38 +5,38 @@
 
 #include "engine/runtime/heap.h"
 
-REGION_CACHE* region_cache_table = nullptr;
+RegionCache* region_cache_table = nullptr;
 
 namespace {
 
-bool slot_occupied(const REGION_CACHE& s) { return s.block1 || s.block_table; }
+bool slot_occupied(const RegionCache& s) { return s.block1 || s.block_table; }
 
 // Where the piece of each slot came from and the bytes its blocks hold,
 // beside the table (whose slots keep their specified layout) and moved
 // with its slots.
-struct SLOT_ORIGIN {
-  REGION_SOURCE source = 0;
+struct SlotOrigin {
+  RegionSource source = 0;
   uint32_t bytes = 0;
 };
-SLOT_ORIGIN slot_origins[REGION_CACHE_SLOTS];
+SlotOrigin slot_origins[REGION_CACHE_SLOTS];
 
 // The pieces pushed out of the table for room, in no order, each with the
 // number of its keeping (the lowest is the oldest), and where each key's
 // piece is among them (-1: none).  Nothing is allocated once they have
 // grown to the field's pieces.
-struct KEPT_PIECE {
-  REGION_CACHE piece;
-  SLOT_ORIGIN origin;
+struct KeptPiece {
+  RegionCache piece;
+  SlotOrigin origin;
   uint64_t kept_as = 0;
 };
-std::vector<KEPT_PIECE> kept_pieces;
+std::vector<KeptPiece> kept_pieces;
 std::vector<int32_t> kept_at_key;
 uint64_t keepings = 0;
 uint32_t kept_bytes = 0;
 // Keys above this are not kept (the loaders' keys are all below it).
 constexpr int32_t kKeptKeyLimit = 1 << 16;
 
-void empty_slot(REGION_CACHE& s) {
+void empty_slot(RegionCache& s) {
   if (s.block1) MEM_FREE(s.block1);
   if (s.block2) MEM_FREE(s.block2);
   if (s.block_table) {
@@ -46,12 +46,12 @@ void empty_slot(REGION_CACHE& s) {
     MEM_FREE(s.block_table);
   }
   if (s.offsets) MEM_FREE(s.offsets);
-  s = REGION_CACHE{};
+  s = RegionCache{};
 }
 
 void empty_slot_at(int i) {
   empty_slot(region_cache_table[i]);
-  slot_origins[i] = SLOT_ORIGIN{};
+  slot_origins[i] = SlotOrigin{};
 }
 
 int32_t kept_place(int32_t key) {
@@ -61,7 +61,7 @@ int32_t kept_place(int32_t key) {
 // The kept piece at place i leaves the kept pieces (its blocks are not
 // freed); the last takes its place.
 void remove_kept(int32_t i) {
-  KEPT_PIECE& gone = kept_pieces[size_t(i)];
+  KeptPiece& gone = kept_pieces[size_t(i)];
   kept_bytes -= gone.origin.bytes;
   kept_at_key[size_t(gone.piece.key)] = -1;
   if (size_t(i) + 1 != kept_pieces.size()) {
@@ -72,7 +72,7 @@ void remove_kept(int32_t i) {
 }
 
 void drop_kept(int32_t i) {
-  REGION_CACHE piece = kept_pieces[size_t(i)].piece;
+  RegionCache piece = kept_pieces[size_t(i)].piece;
   remove_kept(i);
   empty_slot(piece);
 }
@@ -89,7 +89,7 @@ void drop_oldest_kept() {
 bool drop_all_kept() {
   const bool any = !kept_pieces.empty();
   while (!kept_pieces.empty()) drop_kept(int32_t(kept_pieces.size() - 1));
-  std::vector<KEPT_PIECE>().swap(kept_pieces);
+  std::vector<KeptPiece>().swap(kept_pieces);
   std::vector<int32_t>().swap(kept_at_key);
   return any;
 }
@@ -97,8 +97,8 @@ bool drop_all_kept() {
 // Slot i's piece into the kept pieces (a piece without a source is freed),
 // the oldest dropped while they hold more than their bound.
 void keep_slot(int i) {
-  REGION_CACHE& s = region_cache_table[i];
-  const SLOT_ORIGIN origin = slot_origins[i];
+  RegionCache& s = region_cache_table[i];
+  const SlotOrigin origin = slot_origins[i];
   if (origin.source == 0 || origin.bytes > REGION_KEPT_BYTES || s.key < 0 || s.key >= kKeptKeyLimit) {
     empty_slot_at(i);
     return;
@@ -108,14 +108,14 @@ void keep_slot(int i) {
   kept_at_key[size_t(s.key)] = int32_t(kept_pieces.size());
   kept_pieces.push_back({s, origin, ++keepings});
   kept_bytes += origin.bytes;
-  s = REGION_CACHE{};
-  slot_origins[i] = SLOT_ORIGIN{};
+  s = RegionCache{};
+  slot_origins[i] = SlotOrigin{};
   while (kept_bytes > REGION_KEPT_BYTES) drop_oldest_kept();
 }
 
 // The kept piece of the key into *out when it came from the source (it
 // then leaves the kept pieces); a piece of another source is dropped.
-bool take_kept(int32_t key, REGION_SOURCE source, KEPT_PIECE* out) {
+bool take_kept(int32_t key, RegionSource source, KeptPiece* out) {
   const int32_t i = kept_place(key);
   if (i < 0) return false;
   if (kept_pieces[size_t(i)].origin.source != source) {
@@ -152,29 +152,29 @@ void hook_free_slot(int slot) {
 }
 void hook_free_table() { free_region_cache(); }
 
-const REGION_CACHE_HOOKS CACHE_HOOKS = {REGION_CACHE_SLOTS, hook_table_exists, hook_slot_holds_data, hook_free_slot,
-                                        hook_free_table};
+const RegionCacheHooks CACHE_HOOKS = {REGION_CACHE_SLOTS, hook_table_exists, hook_slot_holds_data, hook_free_slot,
+                                      hook_free_table};
 
 void ensure_table() {
   if (region_cache_table) return;
-  static_assert(sizeof(REGION_CACHE) * REGION_CACHE_SLOTS == 2400, "50 slots of 48 bytes");
-  region_cache_table = static_cast<REGION_CACHE*>(MUST_CALLOC(sizeof(REGION_CACHE) * REGION_CACHE_SLOTS));
+  static_assert(sizeof(RegionCache) * REGION_CACHE_SLOTS == 2400, "50 slots of 48 bytes");
+  region_cache_table = static_cast<RegionCache*>(MUST_CALLOC(sizeof(RegionCache) * REGION_CACHE_SLOTS));
   register_region_cache(&CACHE_HOOKS);
 }
 
 }  // namespace
 
 // Slot 0 is empty either way, since the loader's blocks were not yet in it.
-REGION_CACHE& fill_slot0(REGION_SOURCE source, uint32_t bytes) {
+RegionCache& fill_slot0(RegionSource source, uint32_t bytes) {
   ensure_table();
   empty_slot_at(0);
   slot_origins[0] = {source, bytes};
   return region_cache_table[0];
 }
 
-int region_cache_lookup(int32_t key, REGION_SOURCE source) {
+int region_cache_lookup(int32_t key, RegionSource source) {
   ensure_table();
-  REGION_CACHE* t = region_cache_table;
+  RegionCache* t = region_cache_table;
   for (int i = 0; i < REGION_CACHE_SLOTS; ++i) {
     if (t[i].key != key || !slot_occupied(t[i])) continue;
     if (slot_origins[i].source != source) {
@@ -182,23 +182,23 @@ int region_cache_lookup(int32_t key, REGION_SOURCE source) {
       empty_slot_at(i);
       continue;
     }
-    const REGION_CACHE hit = t[i];
-    const SLOT_ORIGIN origin = slot_origins[i];
-    std::memmove(t + 1, t, sizeof(REGION_CACHE) * size_t(i));
-    std::memmove(slot_origins + 1, slot_origins, sizeof(SLOT_ORIGIN) * size_t(i));
+    const RegionCache hit = t[i];
+    const SlotOrigin origin = slot_origins[i];
+    std::memmove(t + 1, t, sizeof(RegionCache) * size_t(i));
+    std::memmove(slot_origins + 1, slot_origins, sizeof(SlotOrigin) * size_t(i));
     t[0] = hit;
     slot_origins[0] = origin;
     return 0;
   }
-  KEPT_PIECE kept{};
+  KeptPiece kept{};
   const bool from_kept = take_kept(key, source, &kept);
   // The oldest piece goes, as the cascade with no floor would free it;
   // pushed out for room, a piece with a source is kept beside the table.
   if (slot_occupied(t[REGION_CACHE_SLOTS - 1])) keep_slot(REGION_CACHE_SLOTS - 1);
-  std::memmove(t + 1, t, sizeof(REGION_CACHE) * (REGION_CACHE_SLOTS - 1));
-  std::memmove(slot_origins + 1, slot_origins, sizeof(SLOT_ORIGIN) * (REGION_CACHE_SLOTS - 1));
-  t[0] = from_kept ? kept.piece : REGION_CACHE{};
-  slot_origins[0] = from_kept ? kept.origin : SLOT_ORIGIN{};
+  std::memmove(t + 1, t, sizeof(RegionCache) * (REGION_CACHE_SLOTS - 1));
+  std::memmove(slot_origins + 1, slot_origins, sizeof(SlotOrigin) * (REGION_CACHE_SLOTS - 1));
+  t[0] = from_kept ? kept.piece : RegionCache{};
+  slot_origins[0] = from_kept ? kept.origin : SlotOrigin{};
   return from_kept ? 0 : -1;
 }
 

@@ -32,10 +32,10 @@ constexpr long kHeldPieceFileBytes = 8L << 20;
 // What tells one opening of a file from another: its stamp when it was
 // opened, or, for a stamp that had not yet settled (a file just written may
 // change again unseen), a number of that opening alone.
-struct OPENED_STATE {
-  platform::FILE_STAMP stamp;
+struct OpenedState {
+  platform::FileStamp stamp;
   uint64_t opening = 0;  // 0 for a settled stamp
-  bool operator==(const OPENED_STATE&) const = default;
+  bool operator==(const OpenedState&) const = default;
 };
 uint64_t openings = 0;
 
@@ -46,7 +46,7 @@ struct OpenFile {
   bool failed = false;
   std::string held;  // the whole file, when it is held (size bytes)
   bool is_held = false;
-  OPENED_STATE state;
+  OpenedState state;
 
   void close() {
     if (file) std::fclose(file);
@@ -56,7 +56,7 @@ struct OpenFile {
     failed = false;
     std::string().swap(held);
     is_held = false;
-    state = OPENED_STATE{};
+    state = OpenedState{};
   }
   // hold: the file is read whole now (pieces read at offsets); a file
   // streamed from its position (a GSC zone) is not.
@@ -86,7 +86,7 @@ OpenFile zone_file;
 OpenFile lmp_file;
 OpenFile tycho_file;
 
-// The open TYCHO_FILE_PASS objects, and the Tycho kinds that one of them
+// The open TychoFilePass objects, and the Tycho kinds that one of them
 // did not find (bit k for kind k).
 int tycho_pass_depth = 0;
 unsigned tycho_kinds_missing = 0;
@@ -96,17 +96,17 @@ unsigned tycho_kinds_missing = 0;
 // index in the same states, whenever they were opened, and a number never
 // given before for any other.  Numbers are not handed out again when the
 // list is cleared.
-struct SOURCE_STATES {
+struct SourceStates {
   const OpenFile* data;
   int which;
-  OPENED_STATE data_state, index_state;
+  OpenedState data_state, index_state;
 };
-std::vector<std::pair<SOURCE_STATES, REGION_SOURCE>> sources;
-REGION_SOURCE last_source = 0;
+std::vector<std::pair<SourceStates, RegionSource>> sources;
+RegionSource last_source = 0;
 constexpr size_t kSourcesListed = 256;
 
-REGION_SOURCE piece_source(const OpenFile& data) {
-  const OPENED_STATE& index_state = index_file.state;
+RegionSource piece_source(const OpenFile& data) {
+  const OpenedState& index_state = index_file.state;
   for (const auto& [states, number] : sources) {
     if (states.data == &data && states.which == data.which && states.data_state == data.state &&
         states.index_state == index_state)
@@ -247,7 +247,7 @@ class RegionStream {
   }
 
   // 1 with the next entry, 0 at the end, -1 damaged or stopped.
-  int next(GSC_ENTRY* e, CHART_INFO* abort_chart) {
+  int next(GscEntry* e, ChartInfo* abort_chart) {
     if (pos_ >= filled_ && file_left_ == 0) return 0;
     if (pos_ + 50 > filled_ && file_left_ > 0) {
       std::memmove(buffer_, buffer_ + pos_, filled_ - pos_);
@@ -282,13 +282,13 @@ class RegionStream {
 
   int n_ = 0;
   std::FILE* file_ = nullptr;
-  GSC_REGION_HEADER header_{};
+  GscRegionHeader header_{};
   uint16_t star_count_ = 0;
   uint8_t* buffer_ = nullptr;
   uint32_t size_ = 0, capacity_ = 0, filled_ = 0, pos_ = 0, file_left_ = 0;
 };
 
-void clear_desc(GSC_REGION_DESC* desc) {
+void clear_desc(GscRegionDesc* desc) {
   desc->star_count = 0;
   desc->block1 = nullptr;
   desc->block2 = nullptr;
@@ -304,8 +304,8 @@ uint16_t box_fraction(int32_t value, int32_t low, uint32_t width, uint32_t k) {
 
 }  // namespace
 
-GSC_REGION_DESC gsc_region_desc(int n) {
-  GSC_REGION_DESC d{};
+GscRegionDesc gsc_region_desc(int n) {
+  GscRegionDesc d{};
   int32_t box[4] = {};
   d.band = gsc_region_bounds(box, n);
   d.ra_low = box[0];
@@ -316,7 +316,7 @@ GSC_REGION_DESC gsc_region_desc(int n) {
   return d;
 }
 
-int load_gsc_region(CHART_INFO* chart, GSC_REGION_DESC* desc) {
+int load_gsc_region(ChartInfo* chart, GscRegionDesc* desc) {
   // Only a small region's number is its key: any other would find another
   // file's piece in the cache.
   if (desc->region < 1 || desc->region > GSC_SMALL_REGION_COUNT) {
@@ -324,10 +324,10 @@ int load_gsc_region(CHART_INFO* chart, GSC_REGION_DESC* desc) {
     return -1;
   }
   if (region_cache_lookup(desc->region) == 0) {
-    const REGION_CACHE& s = region_cache_table[0];
+    const RegionCache& s = region_cache_table[0];
     desc->star_count = s.count;
-    desc->block1 = static_cast<GSC_STAR*>(s.block1);
-    desc->block2 = static_cast<GSC_STAR*>(s.block2);
+    desc->block1 = static_cast<GscStar*>(s.block1);
+    desc->block2 = static_cast<GscStar*>(s.block2);
     desc->has_data = 1;
     return 0;
   }
@@ -348,13 +348,13 @@ int load_gsc_region(CHART_INFO* chart, GSC_REGION_DESC* desc) {
   }
   // N records: star numbers 1..count, and record 0 of block 2 unused.
   const uint32_t records = uint32_t(stream.star_count()) + 1;
-  GSC_STAR* block1 = nullptr;
-  GSC_STAR* block2 = nullptr;
+  GscStar* block1 = nullptr;
+  GscStar* block2 = nullptr;
   if (records <= GSC_BLOCK1_STARS) {
-    block1 = static_cast<GSC_STAR*>(MUST_FMALLOC(6 * records));
+    block1 = static_cast<GscStar*>(MUST_FMALLOC(6 * records));
   } else {
-    block1 = static_cast<GSC_STAR*>(MUST_FMALLOC(6 * GSC_BLOCK1_STARS));
-    block2 = static_cast<GSC_STAR*>(MUST_FMALLOC(6 * records - 6 * GSC_BLOCK1_STARS));
+    block1 = static_cast<GscStar*>(MUST_FMALLOC(6 * GSC_BLOCK1_STARS));
+    block2 = static_cast<GscStar*>(MUST_FMALLOC(6 * records - 6 * GSC_BLOCK1_STARS));
   }
   auto drop = [&] {
     if (block1) MEM_FREE(block1);
@@ -364,12 +364,12 @@ int load_gsc_region(CHART_INFO* chart, GSC_REGION_DESC* desc) {
   };
   if (!block1 || (records > GSC_BLOCK1_STARS && !block2)) return drop();
 
-  GSC_ENTRY e;
+  GscEntry e;
   uint32_t last = 0, sum = 0, entries = 0;
   int r;
   while ((r = stream.next(&e, chart)) == 1) {
     const uint32_t s = e.star_number;
-    GSC_STAR& star = s < GSC_BLOCK1_STARS ? block1[s - 1] : block2[s - GSC_BLOCK1_STARS];
+    GscStar& star = s < GSC_BLOCK1_STARS ? block1[s - 1] : block2[s - GSC_BLOCK1_STARS];
     if (star.star_class == 0) {
       entries = 0;
       sum = 0;
@@ -390,7 +390,7 @@ int load_gsc_region(CHART_INFO* chart, GSC_REGION_DESC* desc) {
   }
   if (r < 0) return drop();
 
-  REGION_CACHE& slot = fill_slot0();
+  RegionCache& slot = fill_slot0();
   slot.key = desc->region;
   slot.band = desc->band;
   slot.count = last;
@@ -403,14 +403,14 @@ int load_gsc_region(CHART_INFO* chart, GSC_REGION_DESC* desc) {
   return 0;
 }
 
-int find_gsc_entries(CHART_INFO* chart, int n, uint32_t s, GSC_ENTRY* out, int max_entries) {
+int find_gsc_entries(ChartInfo* chart, int n, uint32_t s, GscEntry* out, int max_entries) {
   if (n < 1 || n > GSC_SMALL_REGION_COUNT) return -1;
   uint32_t length = 0;
   std::FILE* file = seek_gsc_region(n, &length);
   if (!file) return 0;
   RegionStream stream;
   if (stream.open(n, file, length) != 0) return 0;
-  GSC_ENTRY e;
+  GscEntry e;
   int count = 0, r;
   while ((r = stream.next(&e, nullptr)) == 1) {
     if (e.magnitude == 0) continue;
@@ -424,9 +424,9 @@ int find_gsc_entries(CHART_INFO* chart, int n, uint32_t s, GSC_ENTRY* out, int m
   return s == GSC_LIST_ALL ? 0 : count;
 }
 
-void list_gsc_entry(CHART_INFO* chart, int region, const GSC_ENTRY* e) {
+void list_gsc_entry(ChartInfo* chart, int region, const GscEntry* e) {
   if (!chart || !chart->list_file) return;
-  PACKED_RA_DEC p{e->ra, e->dec};
+  PackedRaDec p{e->ra, e->dec};
   double radec[2], xy[2];
   unpack_ra_dec(radec, &p);
   if (project_point(&chart->projection, xy, radec) != 0) return;
@@ -480,7 +480,7 @@ uint8_t* load_lmp_region(int kind, int t, uint32_t* count, uint32_t* bytes) {
                   kind);
   }
   if (!lmp_file.file || !open_region_index(0)) return nullptr;
-  const REGION_SOURCE source = piece_source(lmp_file);
+  const RegionSource source = piece_source(lmp_file);
   if (region_cache_lookup(key, source) == 0) {
     *count = region_cache_table[0].count;
     if (bytes) *bytes = region_cache_table[0].piece_count - 2;
@@ -505,7 +505,7 @@ uint8_t* load_lmp_region(int kind, int t, uint32_t* count, uint32_t* bytes) {
     MEM_FREE(block);
     return nullptr;
   }
-  REGION_CACHE& slot = fill_slot0(source, length);
+  RegionCache& slot = fill_slot0(source, length);
   slot.key = key;
   slot.count = get_u16le(block);
   slot.block1 = block;
@@ -517,11 +517,11 @@ uint8_t* load_lmp_region(int kind, int t, uint32_t* count, uint32_t* bytes) {
 
 // ---------------------------------------------------------------- Tycho/Hipparcos pieces
 
-TYCHO_FILE_PASS::TYCHO_FILE_PASS() {
+TychoFilePass::TychoFilePass() {
   if (tycho_pass_depth++ == 0) tycho_kinds_missing = 0;
 }
 
-TYCHO_FILE_PASS::~TYCHO_FILE_PASS() {
+TychoFilePass::~TychoFilePass() {
   if (--tycho_pass_depth == 0) tycho_kinds_missing = 0;
 }
 
@@ -550,7 +550,7 @@ uint8_t* load_tycho_region(int level, int number, uint32_t* bytes) {
   // The file and the index first: a cached piece serves only while they
   // are what it was read from.
   if (!open_tycho_file(level <= 2 ? 0 : 1) || !open_region_index(0)) return nullptr;
-  const REGION_SOURCE source = piece_source(tycho_file);
+  const RegionSource source = piece_source(tycho_file);
   if (region_cache_lookup(key, source) == 0) {
     *bytes = region_cache_table[0].count;
     return static_cast<uint8_t*>(region_cache_table[0].block1);
@@ -569,7 +569,7 @@ uint8_t* load_tycho_region(int level, int number, uint32_t* bytes) {
     MEM_FREE(block);
     return nullptr;
   }
-  REGION_CACHE& slot = fill_slot0(source, size + 2);
+  RegionCache& slot = fill_slot0(source, size + 2);
   slot.key = key;
   slot.count = size;
   slot.block1 = block;
@@ -586,7 +586,7 @@ uint8_t* load_tycho_small_region(int n, uint32_t* bytes) {
   constexpr uint32_t kBlockLimit = 65000;
 
   if (!open_region_index(0) || !open_tycho_file(0)) return nullptr;
-  const REGION_SOURCE source = piece_source(tycho_file);
+  const RegionSource source = piece_source(tycho_file);
   if (region_cache_lookup(key, source) != 0) {
     uint32_t offsets[17];
     if (!read_tycho_offsets(n - k, pieces + 1, offsets)) return nullptr;
@@ -622,13 +622,13 @@ uint8_t* load_tycho_small_region(int n, uint32_t* bytes) {
     auto* kept = static_cast<uint32_t*>(MUST_CALLOC(4 * uint32_t(pieces + 1)));
     std::memcpy(table, blocks, sizeof(uint8_t*) * size_t(block_count));
     std::memcpy(kept, offsets, 4 * size_t(pieces + 1));
-    REGION_CACHE& slot = fill_slot0(source, offsets[pieces] - offsets[0] + 2 * uint32_t(block_count));
+    RegionCache& slot = fill_slot0(source, offsets[pieces] - offsets[0] + 2 * uint32_t(block_count));
     slot.key = key;
     slot.piece_count = uint32_t(block_count);
     slot.block_table = table;
     slot.offsets = kept;
   }
-  REGION_CACHE& slot = region_cache_table[0];
+  RegionCache& slot = region_cache_table[0];
   const uint32_t* off = slot.offsets;
   int first = 0;
   uint32_t b = 0;

@@ -16,7 +16,7 @@
 #include "catalogues/sky/gsc_regions.h"
 #include "catalogues/sky/region_cache.h"
 
-struct CHART_INFO;
+struct ChartInfo;
 
 // ---------------------------------------------------------------- the index and the zone files
 
@@ -50,35 +50,35 @@ void close_region_files();
 
 // What the GSC layer asks load_gsc_region for.  The first six words are laid
 // out as a sky tile rectangle (catalogues/sky/sky_tiles.h).
-struct GSC_REGION_DESC {
+struct GscRegionDesc {
   int32_t ra_low, ra_high, dec_low, dec_high;  // the small region's box
   int32_t band;
   int32_t region;       // small region number
   uint32_t star_count;  // out: the highest star number
   uint32_t unused;
-  GSC_STAR* block1;  // out: stars 1..9999 at index number - 1
-  GSC_STAR* block2;  // out: stars from 10000 at index number - 10000
+  GscStar* block1;   // out: stars 1..9999 at index number - 1
+  GscStar* block2;   // out: stars from 10000 at index number - 10000
   int32_t has_data;  // cleared when the region's data is missing
 };
 
 // A descriptor of small region n with its box, band and number filled.
-GSC_REGION_DESC gsc_region_desc(int n);
+GscRegionDesc gsc_region_desc(int n);
 
 // 0 with the count and the blocks filled (from the cache or the zone file);
 // -1 when the region number is outside 1..9537, the region has no data, is
 // damaged, cannot be held in memory or the abort callback stopped its
 // decoding.
-int load_gsc_region(CHART_INFO* chart, GSC_REGION_DESC* desc);
+int load_gsc_region(ChartInfo* chart, GscRegionDesc* desc);
 
 // The entries of star s of small region n, copied one after another into
 // out (room for max_entries); the count.  s = GSC_LIST_ALL lists the
 // region's entries into the list-pass file instead and returns 0.  0 when
 // the region has no data or is damaged; -1 for n outside 1..9537.
 constexpr uint32_t GSC_LIST_ALL = 0xFFFFFFFFu;
-int find_gsc_entries(CHART_INFO* chart, int n, uint32_t s, GSC_ENTRY* out, int max_entries);
+int find_gsc_entries(ChartInfo* chart, int n, uint32_t s, GscEntry* out, int max_entries);
 
 // One line of the list-pass file for the entry, when it lies on the chart.
-void list_gsc_entry(CHART_INFO* chart, int region, const GSC_ENTRY* entry);
+void list_gsc_entry(ChartInfo* chart, int region, const GscEntry* entry);
 
 // ---------------------------------------------------------------- variable-star, object and Tycho pieces
 
@@ -96,7 +96,7 @@ uint8_t* load_lmp_region(int kind, int t, uint32_t* count, uint32_t* bytes);
 
 // The Tycho/Hipparcos file of kind 0 ("hipp\lg_tycho.lmp") or 1
 // ("hipp\sm_tycho.lmp"), opened when it is not the open one; -1 closes it.
-// Inside a TYCHO_FILE_PASS a kind that could not be opened is not looked
+// Inside a TychoFilePass a kind that could not be opened is not looked
 // for again.
 std::FILE* open_tycho_file(int kind);
 
@@ -105,12 +105,12 @@ std::FILE* open_tycho_file(int kind);
 // pass rather than once for each region (each search walks the working
 // folder and every data folder).  A pass that begins looks again for what
 // an earlier one did not find; outside a pass every open looks.
-class TYCHO_FILE_PASS {
+class TychoFilePass {
  public:
-  TYCHO_FILE_PASS();
-  ~TYCHO_FILE_PASS();
-  TYCHO_FILE_PASS(const TYCHO_FILE_PASS&) = delete;
-  TYCHO_FILE_PASS& operator=(const TYCHO_FILE_PASS&) = delete;
+  TychoFilePass();
+  ~TychoFilePass();
+  TychoFilePass(const TychoFilePass&) = delete;
+  TychoFilePass& operator=(const TychoFilePass&) = delete;
 };
 
 // The bytes of a piece of level 0..4 (small region, large region or tile

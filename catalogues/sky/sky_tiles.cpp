@@ -16,7 +16,7 @@
 #include "ephix/ephix.h"
 #include "platform/files/paths.h"
 
-int list_sky_tiles(const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, int n, int16_t* numbers, SKY_TILE_RECT* rects) {
+int list_sky_tiles(const PackedRaDec* lo, const PackedRaDec* hi, int n, int16_t* numbers, SkyTileRect* rects) {
   if (n <= 0) return 0;
   int found = 0, number = 0;
   for (int i = 0; i < n; ++i) {
@@ -35,7 +35,7 @@ int list_sky_tiles(const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, int n, int1
       const int64_t offset = int64_t(rlo) + rhi - box_sum;
       if (!(rlo < hi->ra && lo->ra < rhi && offset >= -PACKED_FULL_CIRCLE && offset < PACKED_FULL_CIRCLE)) continue;
       if (numbers) numbers[found] = int16_t(number);
-      if (rects) rects[found] = SKY_TILE_RECT{rlo, rhi, dlo, dhi, number, number + 1, {}};
+      if (rects) rects[found] = SkyTileRect{rlo, rhi, dlo, dhi, number, number + 1, {}};
       ++found;
     }
   }
@@ -56,7 +56,7 @@ void packed_vector_to_radec(double* ra, double* dec, const int16_t v[3]) {
   *dec = r > 0.0 ? ephix::arc_sine(z / r) : 0.0;
 }
 
-void set_star_label_flags(CHART_INFO* chart) {
+void set_star_label_flags(ChartInfo* chart) {
   struct LabelLevel {
     uint32_t bit;
     int level;
@@ -72,7 +72,7 @@ void set_star_label_flags(CHART_INFO* chart) {
   chart->active_label_flags = active;
 }
 
-int upper_mag_text_limit(const CHART_INFO* chart) {
+int upper_mag_text_limit(const ChartInfo* chart) {
   const char* value = get_setting("UPPER_MAG_TEXT");
   if (!value || !*value) return -500;
   const int number = int(std::strtol(value, nullptr, 10));

@@ -21,7 +21,7 @@
 
 // ---------------------------------------------------------------- star order
 
-void sort_gsc_records_by_mag(GSC_STAR* a, int n, int16_t* idx) {
+void sort_gsc_records_by_mag(GscStar* a, int n, int16_t* idx) {
   int h = 1;
   while (h < n / 3) h = 3 * h + 1;
   for (; h >= 1; h /= 3) {
@@ -47,15 +47,15 @@ bool mask_bit(const std::array<uint8_t, GSC_MASK_BYTES>& mask, uint32_t s) {
   return s / 8 < GSC_MASK_BYTES && (mask[s / 8] >> (s % 8)) & 1;
 }
 
-GSC_STAR* star_record(const GSC_REGION_DESC& d, uint32_t s) {
+GscStar* star_record(const GscRegionDesc& d, uint32_t s) {
   return s < uint32_t(GSC_BLOCK1_STARS) ? d.block1 + (s - 1) : d.block2 + (s - GSC_BLOCK1_STARS);
 }
 
 // A sorted copy of n records (and their labels), or null when no memory
 // can be had: the block is then drawn unsorted.
-GSC_STAR* sorted_copy(const GSC_STAR* block, int n, int16_t* labels) {
+GscStar* sorted_copy(const GscStar* block, int n, int16_t* labels) {
   if (n <= 0) return nullptr;
-  auto* copy = static_cast<GSC_STAR*>(MUST_FMALLOC(uint32_t(6 * n)));
+  auto* copy = static_cast<GscStar*>(MUST_FMALLOC(uint32_t(6 * n)));
   if (!copy) return nullptr;
   std::memcpy(copy, block, size_t(6) * size_t(n));
   sort_gsc_records_by_mag(copy, n, labels);
@@ -63,8 +63,8 @@ GSC_STAR* sorted_copy(const GSC_STAR* block, int n, int16_t* labels) {
 }
 
 struct RegionDraw {
-  CHART_INFO* chart;
-  OUTPUT_DEVICE* dev;
+  ChartInfo* chart;
+  OutputDevice* dev;
   int region;
   double a[2];     // corner A: RA high, Dec low (the chart's lowest reversed RA)
   double step[2];  // radians per unit of u and v
@@ -76,7 +76,7 @@ struct RegionDraw {
 
   // One record; star is its star number (identify), label_at its index in
   // the label array.
-  void visit(const GSC_STAR& r, uint32_t star, int label_at) {
+  void visit(const GscStar& r, uint32_t star, int label_at) {
     const int m = gsc_star_magnitude(r);
     if (!(m < chart->star_mag_limit && m != 0 && m > 70)) return;
     if ((r.star_class >> 4) == 0 && !(chart->mark2_flags & MARK2_NON_STELLAR)) return;
@@ -96,7 +96,7 @@ struct RegionDraw {
       const int row = chart->height - y;
       if (chart->identify_pass) {
         if (hit_test_point(chart, x, row)) {
-          FOUND_OBJECT& f = chart->found;
+          FoundObject& f = chart->found;
           f.type = FOUND_GSC_STAR;
           f.magnitude = m;
           f.kind = r.star_class;
@@ -125,22 +125,22 @@ struct RegionDraw {
 
 }  // namespace
 
-int draw_gsc_stars(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi) {
+int draw_gsc_stars(ChartInfo* chart, const PackedRaDec* lo, const PackedRaDec* hi) {
   const int upper_label = upper_mag_text_limit(chart);
   const int n = list_gsc_regions(lo, hi, nullptr, kMaxRegions, GSC_LIST_SMALL);
   auto* list = static_cast<int16_t*>(MUST_FMALLOC(uint32_t(2 * (n > 0 ? n : 1))));
   if (!list) return -1;
   const int listed = list_gsc_regions(lo, hi, list, n, GSC_LIST_SMALL);
   const bool fast = std::fabs(chart->projection.scale) <= kFastProjectionScaleLimit;
-  OUTPUT_DEVICE* dev = chart->device;
-  const TYCHO_FILE_PASS tycho_pass;
+  OutputDevice* dev = chart->device;
+  const TychoFilePass tycho_pass;
 
   int result = 0;
   for (int i = 0; i < listed && result == 0; ++i) {
     if (poll_abort(chart)) break;
     const int region = list[i];
-    GSC_REGION_DESC desc = gsc_region_desc(region);
-    const PACKED_RA_DEC corner_a{desc.ra_high, desc.dec_low}, corner_b{desc.ra_low, desc.dec_high};
+    GscRegionDesc desc = gsc_region_desc(region);
+    const PackedRaDec corner_a{desc.ra_high, desc.dec_low}, corner_b{desc.ra_low, desc.dec_high};
     double a[2], b[2];
     unpack_ra_dec(a, &corner_a);
     unpack_ra_dec(b, &corner_b);
@@ -185,14 +185,14 @@ int draw_gsc_stars(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_D
     // Block 1 holds stars 1..9999 and a spare record; block 2 star 10000 on.
     const int n1 = count >= uint32_t(GSC_BLOCK1_STARS) ? GSC_BLOCK1_STARS : int(count);
     const int n2 = count >= uint32_t(GSC_BLOCK1_STARS) ? int(count) - (GSC_BLOCK1_STARS - 1) : 0;
-    GSC_STAR* sorted1 = nullptr;
-    GSC_STAR* sorted2 = nullptr;
+    GscStar* sorted1 = nullptr;
+    GscStar* sorted2 = nullptr;
     if (count > 0 && dev && dev->outline_mode != 0 && !chart->identify_pass) {
       sorted2 = sorted_copy(desc.block2, n2, draw.labels ? draw.labels + GSC_BLOCK1_STARS : nullptr);
       sorted1 = sorted_copy(desc.block1, n1, draw.labels);
     }
-    const GSC_STAR* first = sorted1 ? sorted1 : desc.block1;
-    const GSC_STAR* second = sorted2 ? sorted2 : desc.block2;
+    const GscStar* first = sorted1 ? sorted1 : desc.block1;
+    const GscStar* second = sorted2 ? sorted2 : desc.block2;
     for (int k = 0; k < n1 && !draw.stopped; ++k) draw.visit(first[k], uint32_t(k + 1), k);
     for (int k = 0; k < n2 && !draw.stopped; ++k)
       draw.visit(second[k], uint32_t(GSC_BLOCK1_STARS + k), GSC_BLOCK1_STARS + k);

@@ -8,19 +8,19 @@
 
 #include "catalogues/sky/gsc_records.h"
 
-struct CHART_INFO;
-struct PACKED_RA_DEC;
+struct ChartInfo;
+struct PackedRaDec;
 
 // The Tycho/Hipparcos mask: bit s for star number s < 16000.
 constexpr int GSC_MASK_BYTES = 2000;
 
 // Shell sort by the unsigned magnitude byte, brightest first; idx (when
 // given) is permuted alike.
-void sort_gsc_records_by_mag(GSC_STAR* stars, int count, int16_t* idx);
+void sort_gsc_records_by_mag(GscStar* stars, int count, int16_t* idx);
 
 // ---------------------------------------------------------------- the layer
 
 // 0 when every region was drawn or the drawing was stopped; -1 when a
 // region's data cannot be loaded (the layer stops there) or the region list
 // cannot be allocated.
-int draw_gsc_stars(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi);
+int draw_gsc_stars(ChartInfo* chart, const PackedRaDec* lo, const PackedRaDec* hi);

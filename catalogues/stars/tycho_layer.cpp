@@ -64,7 +64,7 @@ constexpr int kMaxPieces = 32500;
 // A magnitude in hundredths kept to its 16-bit field.
 int16_t clamp_magnitude(long m) { return static_cast<int16_t>(m < -32768 ? -32768 : m > 32767 ? 32767 : m); }
 
-void write_list_line(CHART_INFO* chart, const TYCHO_STAR& s, const double pos[2], int magnitude) {
+void write_list_line(ChartInfo* chart, const TychoStar& s, const double pos[2], int magnitude) {
   if (hidden_by_ground(chart, pos)) return;
   std::FILE* out = chart->list_file;
   if (chart->list_pass_count == 0) {
@@ -86,8 +86,8 @@ void write_list_line(CHART_INFO* chart, const TYCHO_STAR& s, const double pos[2]
   count_list_line(chart);
 }
 
-void fill_found_object(CHART_INFO* chart, const TYCHO_STAR& s, const double pos[2], int magnitude) {
-  FOUND_OBJECT& f = chart->found;
+void fill_found_object(ChartInfo* chart, const TychoStar& s, const double pos[2], int magnitude) {
+  FoundObject& f = chart->found;
   f.ra = pos[0];
   f.dec = pos[1];
   f.type = FOUND_TYCHO_STAR;
@@ -133,7 +133,7 @@ bool is_variable_designation(const char* name) {
 
 // is_variable_designation of the star's name, asked once when the caller
 // keeps the answer in *kept (-1 until asked).
-bool name_is_designation(const TYCHO_STAR& s, signed char* kept) {
+bool name_is_designation(const TychoStar& s, signed char* kept) {
   if (kept && *kept >= 0) return *kept != 0;
   const bool is = is_variable_designation(s.name);
   if (kept) *kept = is ? 1 : 0;
@@ -148,7 +148,7 @@ bool name_is_designation(const TYCHO_STAR& s, signed char* kept) {
 // of order or with repeats.  Most stars of a chart have no common name: the
 // filter has the bit (number mod 2^16) of every indexed line's number set,
 // so that a clear bit answers "no name" without the search.
-struct COMMON_NAME_HEADER {
+struct CommonNameHeader {
   uint32_t count;      // lines in the index
   uint32_t filter_at;  // bytes from the start of the block to the filter
   uint32_t text_at;    // bytes from the start of the block to the text
@@ -157,7 +157,7 @@ constexpr uint32_t kNameFilterBits = 1u << 16;
 constexpr uint32_t kNameFilterBytes = kNameFilterBits / 8;
 
 uint32_t name_filter_bit(int64_t number) { return uint32_t(uint64_t(number) % kNameFilterBits); }
-struct COMMON_NAME_LINE {
+struct CommonNameLine {
   int32_t number;   // the number of its first 7 characters
   uint32_t at;      // bytes from the start of the text
   uint32_t length;  // without its line end
@@ -183,8 +183,8 @@ bool copy_common_name(const char* line, size_t length, char* out, size_t size) {
   return n > 0;
 }
 
-const COMMON_NAME_LINE* common_name_lines(const void* block) {
-  return reinterpret_cast<const COMMON_NAME_LINE*>(static_cast<const char*>(block) + sizeof(COMMON_NAME_HEADER));
+const CommonNameLine* common_name_lines(const void* block) {
+  return reinterpret_cast<const CommonNameLine*>(static_cast<const char*>(block) + sizeof(CommonNameHeader));
 }
 
 // The whole of "comm_lab.nam" as a common-name block, or null when it
@@ -205,7 +205,7 @@ void* make_common_name_block(std::string_view text) {
   // The text ends at its first NUL, as a walk over it would.
   const size_t size = std::min(text.size(), text.find('\0'));
   if (size >= 0x7FFFFFFF) return nullptr;
-  std::vector<COMMON_NAME_LINE> lines;
+  std::vector<CommonNameLine> lines;
   bool any = false;
   int32_t highest = 0;
   for (size_t at = 0; at < size;) {
@@ -218,18 +218,18 @@ void* make_common_name_block(std::string_view text) {
     }
     at = end + 1;
   }
-  const uint64_t filter_at = sizeof(COMMON_NAME_HEADER) + sizeof(COMMON_NAME_LINE) * uint64_t(lines.size());
+  const uint64_t filter_at = sizeof(CommonNameHeader) + sizeof(CommonNameLine) * uint64_t(lines.size());
   const uint64_t text_at = filter_at + kNameFilterBytes;
   if (text_at + size + 1 >= 0x7FFFFFFF) return nullptr;
   // The block comes cleared: the filter starts with no bit set.
   char* block = static_cast<char*>(MUST_FMALLOC(uint32_t(text_at + size + 1)));
   if (!block) return nullptr;
-  const COMMON_NAME_HEADER header{static_cast<uint32_t>(lines.size()), static_cast<uint32_t>(filter_at),
-                                  static_cast<uint32_t>(text_at)};
+  const CommonNameHeader header{static_cast<uint32_t>(lines.size()), static_cast<uint32_t>(filter_at),
+                                static_cast<uint32_t>(text_at)};
   std::memcpy(block, &header, sizeof header);
-  if (!lines.empty()) std::memcpy(block + sizeof header, lines.data(), sizeof(COMMON_NAME_LINE) * lines.size());
+  if (!lines.empty()) std::memcpy(block + sizeof header, lines.data(), sizeof(CommonNameLine) * lines.size());
   auto* filter = reinterpret_cast<uint8_t*>(block + filter_at);
-  for (const COMMON_NAME_LINE& line : lines) {
+  for (const CommonNameLine& line : lines) {
     const uint32_t bit = name_filter_bit(line.number);
     filter[bit / 8] = uint8_t(filter[bit / 8] | (1u << (bit % 8)));
   }
@@ -240,21 +240,21 @@ void* make_common_name_block(std::string_view text) {
 
 bool find_common_name(const void* block, uint32_t hip, char* out, size_t size) {
   if (!block || size == 0) return false;
-  COMMON_NAME_HEADER header;
+  CommonNameHeader header;
   std::memcpy(&header, block, sizeof header);
   const uint32_t bit = name_filter_bit(hip);
   const auto* filter = static_cast<const uint8_t*>(block) + header.filter_at;
   if (!(filter[bit / 8] & (1u << (bit % 8)))) return false;
-  const COMMON_NAME_LINE* lines = common_name_lines(block);
-  const COMMON_NAME_LINE* line =
+  const CommonNameLine* lines = common_name_lines(block);
+  const CommonNameLine* line =
       std::lower_bound(lines, lines + header.count, static_cast<int64_t>(hip),
-                       [](const COMMON_NAME_LINE& l, int64_t number) { return l.number < number; });
+                       [](const CommonNameLine& l, int64_t number) { return l.number < number; });
   if (line == lines + header.count || line->number != static_cast<int64_t>(hip)) return false;
   const char* text = static_cast<const char*>(block) + header.text_at;
   return copy_common_name(text + line->at, line->length, out, size);
 }
 
-bool tycho_star_label(const CHART_INFO* chart, const TYCHO_STAR& s, int magnitude, char* text, size_t size, int* cls,
+bool tycho_star_label(const ChartInfo* chart, const TychoStar& s, int magnitude, char* text, size_t size, int* cls,
                       bool* greek, signed char* designation) {
   const uint32_t flags = chart->active_label_flags;
   *greek = false;
@@ -306,8 +306,8 @@ namespace {
 
 // The short line from the star's disc in the direction of its motion, as
 // long as the motion over the chart's years of motion lines.
-void draw_motion_line(CHART_INFO* chart, const TYCHO_STAR& s, const double pos[2], int radius) {
-  OUTPUT_DEVICE* dev = chart->device;
+void draw_motion_line(ChartInfo* chart, const TychoStar& s, const double pos[2], int radius) {
+  OutputDevice* dev = chart->device;
   const double f = chart->outline_value_5 * kMotionPerYear;
   const double moved[2] = {pos[0] - s.pm_ra * f / std::cos(pos[1]), pos[1] + s.pm_dec * f};
   double a[2], b[2];
@@ -323,11 +323,11 @@ void draw_motion_line(CHART_INFO* chart, const TYCHO_STAR& s, const double pos[2
 
 }  // namespace
 
-int compute_parallax_vector(CHART_INFO* chart) {
+int compute_parallax_vector(ChartInfo* chart) {
   double p[3] = {0.0, 0.0, 0.0};
   MOVING_BODIES.get_observer_loc(chart, chart->jd, p);
   if (body_table && chart->home_body >= 0 && chart->home_body < BODY_COUNT) {
-    const BODY_RECORD& home = body_table[chart->home_body];
+    const BodyRecord& home = body_table[chart->home_body];
     for (int i = 0; i < 3; ++i) p[i] += home.position[i];
   }
   if (chart->view_time_origin > 1.0) {
@@ -338,7 +338,7 @@ int compute_parallax_vector(CHART_INFO* chart) {
   return 0;
 }
 
-void tycho_motion_offsets(double factor, const TYCHO_STAR& s, double out[2]) {
+void tycho_motion_offsets(double factor, const TychoStar& s, double out[2]) {
   out[0] = -s.pm_ra * factor;
   out[1] = s.pm_dec * factor;
   if (data_edition == 8 && s.ra_epoch == 0 && s.dec_epoch == 0) {
@@ -348,7 +348,7 @@ void tycho_motion_offsets(double factor, const TYCHO_STAR& s, double out[2]) {
   }
 }
 
-int tycho_star_position(const CHART_INFO* chart, const TYCHO_STAR& s, double out[2]) {
+int tycho_star_position(const ChartInfo* chart, const TychoStar& s, double out[2]) {
   double ra = -static_cast<double>(s.ra) * kPositionUnit;
   double dec = static_cast<double>(s.dec) * kPositionUnit - angles::HALF_PI;
   double shift[2];
@@ -387,15 +387,15 @@ namespace {
 // are offered brightest first, so that where two labels would overlap the
 // brighter star keeps its name (Capella before its fainter neighbours),
 // whatever order the tiles of the sky come in.
-struct PENDING_STAR_LABEL {
+struct PendingStarLabel {
   int magnitude;  // tenths
   int x, y, colour, radius;
   bool greek;
   char text[64];
 };
-std::vector<PENDING_STAR_LABEL>* pending_star_labels = nullptr;
+std::vector<PendingStarLabel>* pending_star_labels = nullptr;
 
-void offer_star_label(OUTPUT_DEVICE* dev, const PENDING_STAR_LABEL& label) {
+void offer_star_label(OutputDevice* dev, const PendingStarLabel& label) {
   if (label.greek) dev->symbol_glyphs = 0;
   dev->text_align = 0x20;
   place_object_label(dev, label.text, label.x, label.y, label.colour, label.radius, 0);
@@ -411,7 +411,7 @@ namespace {
 // and magnitude of the moment with the cosine and sine of its declination
 // (which every projection of it takes), and whether its record's name is a
 // variable-star designation (-1 until asked).
-struct STAR_PLACE {
+struct StarPlace {
   bool known = false;
   int magnitude = 0;
   double pos[2] = {0.0, 0.0};
@@ -421,13 +421,13 @@ struct STAR_PLACE {
 
 // Draws, lists or identifies one decoded star; its place is taken from
 // `place` when that holds one, and kept there when it is worked out.
-void draw_decoded_tycho_star(CHART_INFO* chart, const TYCHO_STAR& s, STAR_PLACE* place) {
+void draw_decoded_tycho_star(ChartInfo* chart, const TychoStar& s, StarPlace* place) {
   if (s.magnitude == 0) return;
   const bool listing = chart->list_file != nullptr;
   if (s.magnitude > 10 * chart->star_mag_limit || (listing && s.magnitude > 10 * chart->list_mag_limit)) return;
 
-  STAR_PLACE worked;
-  STAR_PLACE& at = place ? *place : worked;
+  StarPlace worked;
+  StarPlace& at = place ? *place : worked;
   if (!at.known) {
     at.magnitude = tycho_star_position(chart, s, at.pos);
     at.cos_dec = std::cos(at.pos[1]);
@@ -450,12 +450,12 @@ void draw_decoded_tycho_star(CHART_INFO* chart, const TYCHO_STAR& s, STAR_PLACE*
     return;
   }
 
-  OUTPUT_DEVICE* dev = chart->device;
+  OutputDevice* dev = chart->device;
   if (!dev) return;
   const int colour = dev->spectral_colours ? tycho_colour_code(s) : STAR_WHITE;
   const int radius = draw_star(dev, x, y, chart->star_mag_limit - (magnitude + 5) / 10, colour);
 
-  PENDING_STAR_LABEL label{};
+  PendingStarLabel label{};
   int cls = ELEMENT_STAR_NUMBER;
   if (tycho_star_label(chart, s, magnitude, label.text, sizeof label.text, &cls, &label.greek, &at.designation)) {
     label.magnitude = magnitude;
@@ -473,17 +473,17 @@ void draw_decoded_tycho_star(CHART_INFO* chart, const TYCHO_STAR& s, STAR_PLACE*
 // edition, the motion factor and the parallax vector are those it was made
 // from (the bytes are compared whole, so a piece read anew from a changed
 // file is decoded anew).
-struct DECODED_PIECE {
+struct DecodedPiece {
   std::vector<uint8_t> bytes;
   int edition = 0;
   double motion_factor = 0.0;
   double parallax[3] = {0.0, 0.0, 0.0};
-  struct STAR {
-    TYCHO_STAR star;
+  struct Star {
+    TychoStar star;
     uint32_t at;  // its first byte in the piece
-    STAR_PLACE place;
+    StarPlace place;
   };
-  std::vector<STAR> stars;
+  std::vector<Star> stars;
   bool damaged = false;  // a record that does not decode ends the stars
   uint32_t damaged_at = 0;
 };
@@ -491,16 +491,16 @@ struct DECODED_PIECE {
 // The decoded pieces by level and number, and how many stars they hold; a
 // bound on what is kept (some 8 MB): the pieces of a few fields.
 constexpr size_t kKeptDecodedStars = 60000;
-std::map<std::pair<int, int>, DECODED_PIECE> decoded_pieces;
+std::map<std::pair<int, int>, DecodedPiece> decoded_pieces;
 size_t decoded_stars_kept = 0;
 
 // The entry of the piece, made anew unless it was made from the same bytes
 // at the same moment.
-DECODED_PIECE& decoded_piece(const CHART_INFO* chart, int level, int number, const uint8_t* piece, uint32_t bytes) {
+DecodedPiece& decoded_piece(const ChartInfo* chart, int level, int number, const uint8_t* piece, uint32_t bytes) {
   const auto key = std::make_pair(level, number);
   const auto found = decoded_pieces.find(key);
   if (found != decoded_pieces.end()) {
-    const DECODED_PIECE& d = found->second;
+    const DecodedPiece& d = found->second;
     if (d.bytes.size() == bytes && std::equal(d.bytes.begin(), d.bytes.end(), piece) && d.edition == data_edition &&
         d.motion_factor == chart->tycho_motion_factor &&
         std::equal(d.parallax, d.parallax + 3, TYCHO_PARALLAX_VECTOR))
@@ -508,13 +508,13 @@ DECODED_PIECE& decoded_piece(const CHART_INFO* chart, int level, int number, con
     decoded_stars_kept -= d.stars.size();
     decoded_pieces.erase(found);
   }
-  DECODED_PIECE made;
+  DecodedPiece made;
   made.bytes.assign(piece, piece + bytes);
   made.edition = data_edition;
   made.motion_factor = chart->tycho_motion_factor;
   std::copy(TYCHO_PARALLAX_VECTOR, TYCHO_PARALLAX_VECTOR + 3, made.parallax);
   for (uint32_t at = 0; at < bytes;) {
-    DECODED_PIECE::STAR star{};
+    DecodedPiece::Star star{};
     const int length = decode_tycho_record_within(piece + at, bytes - at, &star.star, data_edition);
     if (length == 0) {
       made.damaged = true;
@@ -535,22 +535,22 @@ DECODED_PIECE& decoded_piece(const CHART_INFO* chart, int level, int number, con
 
 }  // namespace
 
-int draw_tycho_star(CHART_INFO* chart, const uint8_t* p, size_t size) {
-  TYCHO_STAR s;
+int draw_tycho_star(ChartInfo* chart, const uint8_t* p, size_t size) {
+  TychoStar s;
   const int length = decode_tycho_record_within(p, size, &s, data_edition);
   if (length == 0) return 0;
   draw_decoded_tycho_star(chart, s, nullptr);
   return length;
 }
 
-int tile_on_chart(const int32_t rect[4], const PROJECTION_INFO* projection) {
+int tile_on_chart(const int32_t rect[4], const ProjectionInfo* projection) {
   const int32_t ra_low = rect[0], ra_high = rect[1], dec_low = rect[2], dec_high = rect[3];
   const int32_t step_ra = (ra_high - ra_low) >> 2;
   const int32_t step_dec = (dec_high - dec_low) >> 2;
   unsigned marks = 0;
   for (int i = 0; i < 16 && marks != 15; ++i) {
     const int32_t q = i / 4;
-    PACKED_RA_DEC point;
+    PackedRaDec point;
     switch (i % 4) {
       case 0: point = {ra_low + q * step_ra, dec_low}; break;
       case 1: point = {ra_high - q * step_ra, dec_high}; break;
@@ -568,7 +568,7 @@ int tile_on_chart(const int32_t rect[4], const PROJECTION_INFO* projection) {
   return marks == 15 ? 1 : 0;
 }
 
-int draw_tycho_level(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, int level) {
+int draw_tycho_level(ChartInfo* chart, const PackedRaDec* lo, const PackedRaDec* hi, int level) {
   if (level < 0 || level > 4) return -1;
   // The pieces as {number, RA low, RA high, Dec low, Dec high}.
   int count = 0;
@@ -595,7 +595,7 @@ int draw_tycho_level(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA
   } else {
     const int bands = level == 3 ? 6 : 4;
     const int n = list_sky_tiles(lo, hi, bands, nullptr, nullptr);
-    auto* tiles = static_cast<SKY_TILE_RECT*>(MUST_FMALLOC(uint32_t(sizeof(SKY_TILE_RECT) * (n > 0 ? n : 1))));
+    auto* tiles = static_cast<SkyTileRect*>(MUST_FMALLOC(uint32_t(sizeof(SkyTileRect) * (n > 0 ? n : 1))));
     pieces = static_cast<int32_t*>(MUST_FMALLOC(uint32_t(20 * (n > 0 ? n : 1))));
     if (!tiles || !pieces) {
       if (tiles) MEM_FREE(tiles);
@@ -612,8 +612,8 @@ int draw_tycho_level(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA
     MEM_FREE(tiles);
   }
 
-  const TYCHO_FILE_PASS tycho_pass;
-  std::vector<PENDING_STAR_LABEL> labels;
+  const TychoFilePass tycho_pass;
+  std::vector<PendingStarLabel> labels;
   pending_star_labels = chart->device ? &labels : nullptr;
   int result = 0;
   for (int i = 0; i < count && result == 0; ++i) {
@@ -624,12 +624,12 @@ int draw_tycho_level(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA
   pending_star_labels = nullptr;
   MEM_FREE(pieces);
   std::stable_sort(labels.begin(), labels.end(),
-                   [](const PENDING_STAR_LABEL& a, const PENDING_STAR_LABEL& b) { return a.magnitude < b.magnitude; });
-  for (const PENDING_STAR_LABEL& label : labels) offer_star_label(chart->device, label);
+                   [](const PendingStarLabel& a, const PendingStarLabel& b) { return a.magnitude < b.magnitude; });
+  for (const PendingStarLabel& label : labels) offer_star_label(chart->device, label);
   return result;
 }
 
-int draw_tycho_tile(CHART_INFO* chart, int level, int number, uint8_t* mask) {
+int draw_tycho_tile(ChartInfo* chart, int level, int number, uint8_t* mask) {
   const double epoch = data_edition < 8 ? TYCHO_OLD_EPOCH_JD : TYCHO_J2000_JD;
   if (!chart->tycho_block && (chart->active_label_flags & LABEL_COMMON_NAME)) chart->tycho_block = load_common_names();
 
@@ -642,8 +642,8 @@ int draw_tycho_tile(CHART_INFO* chart, int level, int number, uint8_t* mask) {
   // its stars are drawn (labels) may drop it.
   const int floor = region_cache_release_floor;
   if (region_cache_release_floor < 1) region_cache_release_floor = 1;
-  DECODED_PIECE& decoded = decoded_piece(chart, level, number, piece, bytes);
-  for (DECODED_PIECE::STAR& star : decoded.stars) {
+  DecodedPiece& decoded = decoded_piece(chart, level, number, piece, bytes);
+  for (DecodedPiece::Star& star : decoded.stars) {
     if (mask && bytes - star.at >= 4) {
       const int n = get_i16le(piece + star.at + 2);
       if (n >= 0 && n < 8 * GSC_MASK_BYTES) mask[n / 8] |= uint8_t(1u << (n % 8));
@@ -663,7 +663,7 @@ int draw_tycho_tile(CHART_INFO* chart, int level, int number, uint8_t* mask) {
   return 0;
 }
 
-int find_tycho_star(int region, int number, int component, TYCHO_STAR* out) {
+int find_tycho_star(int region, int number, int component, TychoStar* out) {
   uint32_t bytes = 0;
   const uint8_t* piece = load_tycho_region(0, region, &bytes);
   if (!piece) return -2;

@@ -19,9 +19,9 @@
 #include "ephix/angles.h"
 #include "ephix/epochs.h"
 
-struct CHART_INFO;
-struct PACKED_RA_DEC;
-struct PROJECTION_INFO;
+struct ChartInfo;
+struct PackedRaDec;
+struct ProjectionInfo;
 
 // The observer's heliocentric position (equatorial J2000, AU) times one
 // milliarcsecond in radians: a parallax in mas times it is the star's
@@ -37,12 +37,12 @@ constexpr double TYCHO_J2000_JD = epochs::J2000_JD;
 constexpr double TYCHO_MOTION_PER_DAY = TYCHO_MAS / 100.0 / epochs::DAYS_PER_JULIAN_YEAR;
 
 // Sets TYCHO_PARALLAX_VECTOR for the chart's observer and date.  0.
-int compute_parallax_vector(CHART_INFO* chart);
+int compute_parallax_vector(ChartInfo* chart);
 
 // Draws the stars of one level (0..4) in the box: 0 when every piece was
 // drawn or the drawing was stopped; -1 when the piece list cannot be
 // allocated or a piece is missing.
-int draw_tycho_level(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, int level);
+int draw_tycho_level(ChartInfo* chart, const PackedRaDec* lo, const PackedRaDec* hi, int level);
 
 // Draws (lists, hit-tests) the stars of one piece of a level: a small GSC
 // region (level 0), a large one (levels 1, 2) or a tile (levels 3, 4, 1-based
@@ -50,23 +50,23 @@ int draw_tycho_level(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA
 // is set for every star of the piece (byte number / 8, bit number mod 8;
 // numbers beyond the mask are not marked), so that the GSC layer leaves
 // those stars out.  0, or -1 when the piece cannot be loaded.
-int draw_tycho_tile(CHART_INFO* chart, int level, int number, uint8_t* mask);
+int draw_tycho_tile(ChartInfo* chart, int level, int number, uint8_t* mask);
 
 // Draws, lists or hit-tests the star of the packed record at p, of which
 // `size` bytes lie within its piece.  Returns the record's length, or 0 when
 // the record runs past the piece (nothing is done then).
-int draw_tycho_star(CHART_INFO* chart, const uint8_t* p, size_t size);
+int draw_tycho_star(ChartInfo* chart, const uint8_t* p, size_t size);
 
 // The offsets (RA, Dec) in radians that the proper motion gives with the
 // factor f (radians per unit of stored motion for the time since the
 // catalogue epoch).  The RA offset is for the chart's reversed RA, as an arc
 // on the sky (not yet divided by cos dec).
-void tycho_motion_offsets(double factor, const TYCHO_STAR& star, double out[2]);
+void tycho_motion_offsets(double factor, const TychoStar& star, double out[2]);
 
 // The star's place for the chart (its tycho_motion_factor and
 // TYCHO_PARALLAX_VECTOR): out = (reversed RA, Dec) in radians.  Returns the
 // magnitude (hundredths) as seen from there.
-int tycho_star_position(const CHART_INFO* chart, const TYCHO_STAR& star, double out[2]);
+int tycho_star_position(const ChartInfo* chart, const TychoStar& star, double out[2]);
 
 // The star's label by the chart's active label flags (the first that
 // applies: Bayer letter, Flamsteed number, HR, HIP, SAO, HD, PPM or GSC star
@@ -78,17 +78,17 @@ int tycho_star_position(const CHART_INFO* chart, const TYCHO_STAR& star, double 
 // when the star gets no label.  A caller that keeps the star's decoded
 // record may keep in *designation (-1 until then) whether its name is a
 // variable-star designation, which is then not read again.
-bool tycho_star_label(const CHART_INFO* chart, const TYCHO_STAR& star, int magnitude, char* text, size_t size,
+bool tycho_star_label(const ChartInfo* chart, const TychoStar& star, int magnitude, char* text, size_t size,
                       int* colour_class, bool* greek, signed char* designation = nullptr);
 
 // 1 when the outline of the piece with rect = {RA low, RA high, Dec low,
 // Dec high} (1e-5 degree) meets the chart's pixel rectangle, else 0.
-int tile_on_chart(const int32_t rect[4], const PROJECTION_INFO* projection);
+int tile_on_chart(const int32_t rect[4], const ProjectionInfo* projection);
 
 // The star of GSC region `region` with this star number and, unless
 // component is 0, this component (its component character - '0').  0 found;
 // -1 not in the region; -2 the region's piece cannot be loaded.
-int find_tycho_star(int region, int number, int component, TYCHO_STAR* out);
+int find_tycho_star(int region, int number, int component, TychoStar* out);
 
 // The common-name block of the text of "comm_lab.nam" (lines of a
 // 7-character number and the name, sorted by number), with the index of

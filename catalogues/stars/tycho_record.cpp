@@ -46,7 +46,7 @@ struct RecordReader {
   }
 };
 
-int decode(const uint8_t* p, size_t size, TYCHO_STAR* s, int edition) {
+int decode(const uint8_t* p, size_t size, TychoStar* s, int edition) {
   std::memset(s, 0, sizeof *s);
   if (edition != 7 && edition != 8) edition = 6;
   RecordReader r{p, size};
@@ -154,11 +154,11 @@ struct ByteWriter {
 
 int tycho_fixed_bytes(int edition) { return edition == 8 ? 29 : edition == 7 ? 27 : 15; }
 
-int decode_compressed_star_record(const uint8_t* p, TYCHO_STAR* out, int edition) {
+int decode_compressed_star_record(const uint8_t* p, TychoStar* out, int edition) {
   return decode(p, static_cast<size_t>(-1) / 2, out, edition);
 }
 
-int decode_tycho_record_within(const uint8_t* p, size_t size, TYCHO_STAR* out, int edition) {
+int decode_tycho_record_within(const uint8_t* p, size_t size, TychoStar* out, int edition) {
   return decode(p, size, out, edition);
 }
 
@@ -181,7 +181,7 @@ int16_t tycho_magnitude_from_bt_vt(int16_t bt, int16_t vt) {
   return static_cast<int16_t>(v / 10);
 }
 
-int tycho_colour_code(const TYCHO_STAR& star) {
+int tycho_colour_code(const TychoStar& star) {
   static const char kClasses[] = "OBAFGKMRS";
   if (star.spectral[0]) {
     if (const char* at = std::strchr(kClasses, star.spectral[0])) {
@@ -201,7 +201,7 @@ int tycho_colour_code(const TYCHO_STAR& star) {
   return 16;
 }
 
-void write_tycho_star_bytes(const TYCHO_STAR& s, uint8_t out[TYCHO_STAR_BYTES]) {
+void write_tycho_star_bytes(const TychoStar& s, uint8_t out[TYCHO_STAR_BYTES]) {
   ByteWriter w{out};
   w.u16(uint16_t(s.region));
   w.u16(uint16_t(s.number));
@@ -220,7 +220,7 @@ void write_tycho_star_bytes(const TYCHO_STAR& s, uint8_t out[TYCHO_STAR_BYTES]) 
     w.u16(uint16_t(v));
 }
 
-void read_tycho_star_bytes(const uint8_t in[TYCHO_STAR_BYTES], TYCHO_STAR* s) {
+void read_tycho_star_bytes(const uint8_t in[TYCHO_STAR_BYTES], TychoStar* s) {
   RecordReader r{in, TYCHO_STAR_BYTES};
   s->region = r.i16();
   s->number = r.i16();

@@ -66,7 +66,7 @@ constexpr int TYCHO_NAME_CHARS = 14;
 constexpr int16_t TYCHO_OLD_EPOCH_CODE = 91;
 
 // A decoded star.  Every field the packed record does not carry is 0.
-struct TYCHO_STAR {
+struct TychoStar {
   int16_t region;     // GSC region
   int16_t number;     // star number in the region
   int16_t magnitude;  // hundredths; 0 = no magnitude (the star is not drawn)
@@ -108,8 +108,8 @@ constexpr size_t TYCHO_STAR_IDENT_OFFSET = 39;  // the first flag character
 constexpr size_t TYCHO_STAR_SPECTRAL_OFFSET = 46;
 constexpr size_t TYCHO_STAR_NAME_OFFSET = 49;
 
-void write_tycho_star_bytes(const TYCHO_STAR& star, uint8_t out[TYCHO_STAR_BYTES]);
-void read_tycho_star_bytes(const uint8_t in[TYCHO_STAR_BYTES], TYCHO_STAR* star);
+void write_tycho_star_bytes(const TychoStar& star, uint8_t out[TYCHO_STAR_BYTES]);
+void read_tycho_star_bytes(const uint8_t in[TYCHO_STAR_BYTES], TychoStar* star);
 
 // Decodes the packed record at p for a data edition (6, 7 or 8; other
 // values read as 6) into *out, which is cleared first.  Returns the record's
@@ -117,11 +117,11 @@ void read_tycho_star_bytes(const uint8_t in[TYCHO_STAR_BYTES], TYCHO_STAR* star)
 // a star without a HIP number whose 0.01 mas/yr do not fit in 32 bits.
 // Reads the record whole, wherever it ends: readers of a piece use
 // decode_tycho_record_within.
-int decode_compressed_star_record(const uint8_t* p, TYCHO_STAR* out, int edition);
+int decode_compressed_star_record(const uint8_t* p, TychoStar* out, int edition);
 
 // The same for a record that must lie within the `size` bytes at p: 0 (and
 // *out cleared) when it runs past them, a truncated or damaged record.
-int decode_tycho_record_within(const uint8_t* p, size_t size, TYCHO_STAR* out, int edition);
+int decode_tycho_record_within(const uint8_t* p, size_t size, TychoStar* out, int edition);
 
 // The value of an edition-8 6-bit error code: c below 15 is c, else
 // ((c mod 8) + 8) 2^(c div 8 - 1).
@@ -132,4 +132,4 @@ int16_t tycho_magnitude_from_bt_vt(int16_t bt, int16_t vt);
 
 // The star-disc colour code of the star by its spectral type or, without
 // one, its BT - VT colour: 0..59, 16 when neither is known.
-int tycho_colour_code(const TYCHO_STAR& star);
+int tycho_colour_code(const TychoStar& star);

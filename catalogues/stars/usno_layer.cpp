@@ -115,7 +115,7 @@ bool read_index_entry(std::FILE* index, int64_t i, uint32_t* out) {
   return true;
 }
 
-void write_list_line(CHART_INFO* chart, const double pos[2], const USNO_MAGNITUDES& m) {
+void write_list_line(ChartInfo* chart, const double pos[2], const UsnoMagnitudes& m) {
   if (hidden_by_ground(chart, pos)) return;
   std::FILE* out = chart->list_file;
   if (!list_heading_written) {
@@ -136,7 +136,7 @@ void write_list_line(CHART_INFO* chart, const double pos[2], const USNO_MAGNITUD
 
 // Reads records first .. end - 1 of an opened zone file and copies those
 // inside the entry's box to out.  The range is cut to the file.
-void copy_zone_records(std::FILE* zone, const USNO_ZONE_ENTRY& e, std::FILE* out, const std::string& path) {
+void copy_zone_records(std::FILE* zone, const UsnoZoneEntry& e, std::FILE* out, const std::string& path) {
   const long size = platform::file_length(zone);
   const int64_t records = size > 0 ? size / USNO_RECORD_BYTES : 0;
   int64_t first = std::clamp<int64_t>(e.first_record, 0, records);
@@ -152,7 +152,7 @@ void copy_zone_records(std::FILE* zone, const USNO_ZONE_ENTRY& e, std::FILE* out
     const size_t got = std::fread(buffer, USNO_RECORD_BYTES, want, zone);
     for (size_t k = 0; k < got; ++k) {
       const uint8_t* bytes = buffer + USNO_RECORD_BYTES * k;
-      const USNO_RECORD r = decode_usno_record(bytes);
+      const UsnoRecord r = decode_usno_record(bytes);
       if (e.spd_low < int64_t(r.spd) && int64_t(r.spd) < e.spd_high && e.ra_low < int64_t(r.ra) &&
           int64_t(r.ra) < e.ra_high && out)
         std::fwrite(bytes, 1, USNO_RECORD_BYTES, out);
@@ -196,16 +196,16 @@ std::string substitute_value(const char* rest, int value) {
 
 // ---------------------------------------------------------------- the format
 
-USNO_RECORD decode_usno_record(const uint8_t b[USNO_RECORD_BYTES]) {
+UsnoRecord decode_usno_record(const uint8_t b[USNO_RECORD_BYTES]) {
   auto be32 = [](const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
   };
-  return USNO_RECORD{be32(b), be32(b + 4), static_cast<int32_t>(be32(b + 8))};
+  return UsnoRecord{be32(b), be32(b + 4), static_cast<int32_t>(be32(b + 8))};
 }
 
-USNO_MAGNITUDES usno_magnitudes(int32_t word) {
+UsnoMagnitudes usno_magnitudes(int32_t word) {
   const int64_t a = word < 0 ? -int64_t(word) : int64_t(word);
-  USNO_MAGNITUDES m{};
+  UsnoMagnitudes m{};
   m.red = int(a % 1000);
   m.blue = int(a / 1000 % 1000);
   m.field = int(a / 1000000 % 1000);
@@ -224,35 +224,35 @@ int usno_zone_disc(int edition, int zone) {
 
 // ---------------------------------------------------------------- the layer
 
-void usno_chart_box(const PROJECTION_INFO* p, int32_t out[4]) {
+void usno_chart_box(const ProjectionInfo* p, int32_t out[4]) {
   out[0] = degrees_to_units(360.0 - p->ra_max * angles::DEGREES_PER_RADIAN);
   out[1] = degrees_to_units(360.0 - p->ra_min * angles::DEGREES_PER_RADIAN);
   out[2] = degrees_to_units(90.0 + p->dec_min * angles::DEGREES_PER_RADIAN);
   out[3] = degrees_to_units(90.0 + p->dec_max * angles::DEGREES_PER_RADIAN);
 }
 
-void draw_usno_zone(CHART_INFO* chart, std::FILE* file, int sequential) {
+void draw_usno_zone(ChartInfo* chart, std::FILE* file, int sequential) {
   auto* buffer = static_cast<uint8_t*>(MUST_FMALLOC(kLayerChunk * USNO_RECORD_BYTES));
   if (!buffer) return;
   const int upper_label = upper_mag_text_limit(chart);
   int32_t box[4];
   usno_chart_box(&chart->projection, box);
   const int limit = chart->list_file ? chart->list_mag_limit : chart->star_mag_limit;
-  OUTPUT_DEVICE* dev = chart->device;
+  OutputDevice* dev = chart->device;
 
   bool last = false;
   while (!last) {
     const size_t n = std::fread(buffer, USNO_RECORD_BYTES, kLayerChunk, file);
     if (n == 0) break;
     for (size_t k = 0; k < n; ++k) {
-      const USNO_RECORD r = decode_usno_record(buffer + USNO_RECORD_BYTES * k);
+      const UsnoRecord r = decode_usno_record(buffer + USNO_RECORD_BYTES * k);
       if (!sequential && int64_t(r.ra) > box[1]) {
         last = true;
         break;
       }
       if (!(box[0] < int64_t(r.ra) && int64_t(r.ra) < box[1] && box[2] < int64_t(r.spd) && int64_t(r.spd) < box[3]))
         continue;
-      const USNO_MAGNITUDES m = usno_magnitudes(r.mag);
+      const UsnoMagnitudes m = usno_magnitudes(r.mag);
       if (!(usno_mag_drawable(m.shown) && m.shown <= limit)) continue;
 
       const double pos[2] = {angles::TWO_PI - r.ra * kRadiansPerUnit, r.spd * kRadiansPerUnit - angles::PI / 2.0};
@@ -265,7 +265,7 @@ void draw_usno_zone(CHART_INFO* chart, std::FILE* file, int sequential) {
 
       if (chart->identify_pass) {
         if (hit_test_point(chart, x, row)) {
-          FOUND_OBJECT& f = chart->found;
+          FoundObject& f = chart->found;
           f.type = FOUND_USNO_A_STAR;
           f.magnitude = m.combined;
           f.aux[0] = m.blue;
@@ -294,7 +294,7 @@ void draw_usno_zone(CHART_INFO* chart, std::FILE* file, int sequential) {
   MEM_FREE(buffer);
 }
 
-int draw_usno_catalogues(CHART_INFO* chart) {
+int draw_usno_catalogues(ChartInfo* chart) {
   if (!chart->wrap_pass) list_heading_written = false;
   if (std::FILE* extracted = platform::open_file("a10.dat", "rb")) {
     draw_usno_zone(chart, extracted, 1);
@@ -350,7 +350,7 @@ int draw_usno_catalogues(CHART_INFO* chart) {
 
 // ---------------------------------------------------------------- extraction
 
-int usno_a_zone_list(USNO_ZONE_ENTRY* out, int32_t ra_centre, int32_t spd_centre, int32_t width, int32_t height) {
+int usno_a_zone_list(UsnoZoneEntry* out, int32_t ra_centre, int32_t spd_centre, int32_t width, int32_t height) {
   const int64_t ra_low = int64_t(ra_centre) - width / 2, ra_high = int64_t(ra_centre) + width / 2;
   const int64_t spd_low = int64_t(spd_centre) - height / 2, spd_high = int64_t(spd_centre) + height / 2;
   const int edition = USNO_A2_FLAG ? 1 : 0;
@@ -358,14 +358,14 @@ int usno_a_zone_list(USNO_ZONE_ENTRY* out, int32_t ra_centre, int32_t spd_centre
   for (int z = 0; z < USNO_ZONE_COUNT; ++z) {
     const int64_t zone_low = int64_t(USNO_ZONE_SPD) * z, zone_high = zone_low + USNO_ZONE_SPD;
     if (!(zone_low <= spd_high && spd_low < zone_high)) continue;
-    out[n++] = USNO_ZONE_ENTRY{clamp_i32(ra_low),
-                               clamp_i32(ra_high),
-                               clamp_i32(std::max(spd_low, zone_low)),
-                               clamp_i32(std::min(spd_high, zone_high)),
-                               0,
-                               0,
-                               z,
-                               usno_zone_disc(edition, z)};
+    out[n++] = UsnoZoneEntry{clamp_i32(ra_low),
+                             clamp_i32(ra_high),
+                             clamp_i32(std::max(spd_low, zone_low)),
+                             clamp_i32(std::min(spd_high, zone_high)),
+                             0,
+                             0,
+                             z,
+                             usno_zone_disc(edition, z)};
   }
   // A box across RA 0 is read a second time a turn away; one that passes
   // both ends already covers every RA once it is clamped.
@@ -373,7 +373,7 @@ int usno_a_zone_list(USNO_ZONE_ENTRY* out, int32_t ra_centre, int32_t spd_centre
   if (below != above) {
     const int64_t shift = below ? USNO_FULL_RA : -int64_t(USNO_FULL_RA);
     for (int i = 0, count = n; i < count; ++i) {
-      USNO_ZONE_ENTRY copy = out[i];
+      UsnoZoneEntry copy = out[i];
       copy.ra_low = clamp_i32(int64_t(copy.ra_low) + shift);
       copy.ra_high = clamp_i32(int64_t(copy.ra_high) + shift);
       out[n++] = copy;
@@ -383,13 +383,13 @@ int usno_a_zone_list(USNO_ZONE_ENTRY* out, int32_t ra_centre, int32_t spd_centre
     out[i].ra_low = std::clamp(out[i].ra_low, 0, USNO_FULL_RA);
     out[i].ra_high = std::clamp(out[i].ra_high, 0, USNO_FULL_RA);
   }
-  std::stable_sort(out, out + n, [](const USNO_ZONE_ENTRY& a, const USNO_ZONE_ENTRY& b) {
+  std::stable_sort(out, out + n, [](const UsnoZoneEntry& a, const UsnoZoneEntry& b) {
     return a.disc != b.disc ? a.disc < b.disc : a.zone < b.zone;
   });
   return n;
 }
 
-int read_usno_a_index(int count, USNO_ZONE_ENTRY* entries, int bins) {
+int read_usno_a_index(int count, UsnoZoneEntry* entries, int bins) {
   const bool small = bins == USNO_SMALL_BINS;
   const char* name = USNO_A2_FLAG ? (small ? "sa20.idx" : "a20.idx") : (small ? "sa10.idx" : "a10.idx");
   std::FILE* file = platform::open_file(name, "rb");
@@ -408,7 +408,7 @@ int read_usno_a_index(int count, USNO_ZONE_ENTRY* entries, int bins) {
   auto entry = [&](int64_t i) { return get_u32le(bytes.data() + 4 * std::clamp<int64_t>(i, 0, needed - 1)); };
   const int64_t bw = USNO_FULL_RA / bins;
   for (int k = 0; k < count; ++k) {
-    USNO_ZONE_ENTRY& e = entries[k];
+    UsnoZoneEntry& e = entries[k];
     const int64_t low_bin = std::clamp<int64_t>(e.ra_low / bw, 0, bins);
     const int64_t high_bin = std::clamp<int64_t>((int64_t(e.ra_high) - 1 + bw) / bw, 0, bins);
     const int64_t i = int64_t(bins + 1) * e.zone + low_bin;
@@ -418,7 +418,7 @@ int read_usno_a_index(int count, USNO_ZONE_ENTRY* entries, int bins) {
   return 0;
 }
 
-int read_usno_a_acc(USNO_ZONE_ENTRY* entry, const char* zone_path) {
+int read_usno_a_acc(UsnoZoneEntry* entry, const char* zone_path) {
   entry->first_record = entry->end_record = 0;
   std::string path(zone_path);
   if (path.size() < 3) return 1;
@@ -454,7 +454,7 @@ int read_usno_a_acc(USNO_ZONE_ENTRY* entry, const char* zone_path) {
 
 int extract_usno_a_zones(const char* folder, double ra, double dec, double width, double height, std::FILE* out,
                          int discs_wanted) {
-  std::array<USNO_ZONE_ENTRY, 2 * USNO_ZONE_COUNT> entries{};
+  std::array<UsnoZoneEntry, 2 * USNO_ZONE_COUNT> entries{};
   const int n = usno_a_zone_list(entries.data(), degrees_to_units(ra), degrees_to_units(dec + 90.0),
                                  degrees_to_units(width), degrees_to_units(height));
   int result = 0;
@@ -474,7 +474,7 @@ int extract_usno_a_zones(const char* folder, double ra, double dec, double width
   }
   const bool indexed = read_usno_a_index(n, entries.data(), bins) == 0;
   for (int i = 0; i < n; ++i) {
-    USNO_ZONE_ENTRY& e = entries[static_cast<size_t>(i)];
+    UsnoZoneEntry& e = entries[static_cast<size_t>(i)];
     if (!((1 << e.disc) & discs_wanted)) continue;
     const std::string path = in_folder(base, zone_file_name(e.zone).c_str());
     if (!indexed) read_usno_a_acc(&e, path.c_str());

@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <cstdio>
 
-struct CHART_INFO;
-struct PROJECTION_INFO;
+struct ChartInfo;
+struct ProjectionInfo;
 
 // ---------------------------------------------------------------- the format
 
@@ -38,17 +38,17 @@ constexpr int32_t USNO_ACC_BAND_RA = 1350000;
 // A disc mask has bit d for disc d (0..11); this bit marks a small catalogue.
 constexpr int USNO_SMALL_CATALOGUE = 0x4000;
 
-struct USNO_RECORD {
+struct UsnoRecord {
   uint32_t ra;   // 0.01 arcsecond
   uint32_t spd;  // 0.01 arcsecond
   int32_t mag;   // the magnitude word
 };
 
 // The three words of a record from its 12 big-endian bytes.
-USNO_RECORD decode_usno_record(const uint8_t bytes[USNO_RECORD_BYTES]);
+UsnoRecord decode_usno_record(const uint8_t bytes[USNO_RECORD_BYTES]);
 
 // The parts of a magnitude word: red and blue magnitude and field number.
-struct USNO_MAGNITUDES {
+struct UsnoMagnitudes {
   int red;         // tenths
   int blue;        // tenths
   int field;       // 0..999
@@ -57,7 +57,7 @@ struct USNO_MAGNITUDES {
   bool flagged;    // negative word
   bool quality;    // a quality digit is set (|word| of 10^9 or more)
 };
-USNO_MAGNITUDES usno_magnitudes(int32_t word);
+UsnoMagnitudes usno_magnitudes(int32_t word);
 // True for a red or blue magnitude that holds a value (2..998).
 constexpr bool usno_mag_valid(int m) { return m >= 2 && m <= 998; }
 // True for a shown magnitude the layer can draw at all.
@@ -67,7 +67,7 @@ constexpr bool usno_mag_drawable(int shown) { return shown > 1 && shown != 999; 
 int usno_zone_disc(int edition, int zone);
 
 // One zone crossed by an extraction box.
-struct USNO_ZONE_ENTRY {
+struct UsnoZoneEntry {
   int32_t ra_low, ra_high;    // the box's RA
   int32_t spd_low, spd_high;  // the box's SPD clipped to the zone
   int32_t first_record;       // records first .. end - 1 of the zone file
@@ -80,13 +80,13 @@ struct USNO_ZONE_ENTRY {
 
 // Draws, hit-tests or lists the stars of "a10.dat" and of the zone folders
 // of the settings for the chart's field.  0.
-int draw_usno_catalogues(CHART_INFO* chart);
+int draw_usno_catalogues(ChartInfo* chart);
 // Draws the records of a file from its current place: all of them when
 // sequential, else up to the first record past the field's RA (the zone
 // files are sorted by RA).
-void draw_usno_zone(CHART_INFO* chart, std::FILE* file, int sequential);
+void draw_usno_zone(ChartInfo* chart, std::FILE* file, int sequential);
 // The chart's field as a box: out RA low, RA high, SPD low, SPD high.
-void usno_chart_box(const PROJECTION_INFO* projection, int32_t out[4]);
+void usno_chart_box(const ProjectionInfo* projection, int32_t out[4]);
 
 // ---------------------------------------------------------------- extraction
 
@@ -94,7 +94,7 @@ void usno_chart_box(const PROJECTION_INFO* projection, int32_t out[4]);
 // arcsecond), a box across RA 0 once more shifted by a turn, sorted by
 // disc and zone.  out holds at least 2 * USNO_ZONE_COUNT entries.  The
 // number of entries.
-int usno_a_zone_list(USNO_ZONE_ENTRY* out, int32_t ra_centre, int32_t spd_centre, int32_t width, int32_t height);
+int usno_a_zone_list(UsnoZoneEntry* out, int32_t ra_centre, int32_t spd_centre, int32_t width, int32_t height);
 
 // Copies the stars of the box (degrees) out of the zone files of a folder
 // to out, unchanged, reading only zones whose disc is in discs_wanted.
@@ -108,11 +108,11 @@ int usno_a_discs_needed(double dec, double height);
 // Fills the first and end records of the entries from the working folder's
 // RA-bin index of the edition ("a10.idx", "sa10.idx" for 180 bins; "a20.idx",
 // "sa20.idx" for A2.0).  0; -2 when the index is missing or too short.
-int read_usno_a_index(int count, USNO_ZONE_ENTRY* entries, int bins);
+int read_usno_a_index(int count, UsnoZoneEntry* entries, int bins);
 // Fills the entry's records from the accelerator file beside the zone file.
 // 0 when read; 1 when the file is missing or its lines do not read (the
 // records are then 0 and 0).
-int read_usno_a_acc(USNO_ZONE_ENTRY* entry, const char* zone_path);
+int read_usno_a_acc(UsnoZoneEntry* entry, const char* zone_path);
 // The disc prompt: the template up to its first directive, a blank, the
 // list of the mask's discs ("3", "3 or 7", "2, 3, or 9"), then the rest of
 // the template after that directive with its first %c or %d given value.

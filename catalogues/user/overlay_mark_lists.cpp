@@ -27,7 +27,7 @@ constexpr size_t kCountLineLimit = 79;
 
 // A list file in memory: its count line and its records, each with its
 // line end.
-struct LIST {
+struct List {
   std::string count_line;
   std::vector<std::string> records;  // the first `count` records of the file
   size_t record_length = 0;
@@ -42,7 +42,7 @@ bool is_marks(const char* list_name) {
 
 // Reads the count line and count records; false when the file does not
 // open or its count line is not one.
-bool read_list(const char* list_name, LIST& list) {
+bool read_list(const char* list_name, List& list) {
   std::FILE* f = platform::open_file(list_name, "rb");
   if (!f) return false;
   char line[kCountLineLimit + 1];
@@ -71,7 +71,7 @@ int fixed_records(const char* list_name) { return is_marks(list_name) ? 2 : 4; }
 
 // Sorts the records after the fixed ones on the display name and writes
 // the list, count line first.
-bool write_list(const char* list_name, LIST& list) {
+bool write_list(const char* list_name, List& list) {
   const int fixed = std::min(fixed_records(list_name), list.count);
   std::stable_sort(list.records.begin() + fixed, list.records.end(), [](const std::string& a, const std::string& b) {
     const std::string ka = a.size() > kNameColumn ? a.substr(kNameColumn) : std::string();
@@ -108,7 +108,7 @@ std::string field_width_text(long v) {
 
 int add_list_entry(char* entry, size_t size, const char* list_name, const char* display_name) {
   if (!entry || size == 0 || !list_name || !display_name) return -1;
-  LIST list;
+  List list;
   if (!read_list(list_name, list)) return -1;
   const bool marks = is_marks(list_name);
   const size_t name_length = std::strlen(display_name);
@@ -147,7 +147,7 @@ int add_list_entry(char* entry, size_t size, const char* list_name, const char* 
 
 int remove_list_entry(const char* list_name, int index) {
   if (!list_name) return -1;
-  LIST list;
+  List list;
   if (!read_list(list_name, list)) return -1;
   if (index < fixed_records(list_name) || index >= list.count) return -1;
   std::string file = list.records[static_cast<size_t>(index)].substr(0, 12);
@@ -164,7 +164,7 @@ int remove_list_entry(const char* list_name, int index) {
 int edit_overlay_list_field(char* text, int index, int column) {
   if (column != 0 && column != 13 && column != 45 && column != 49) return -1;
   constexpr const char* kList = "overlays.nam";
-  LIST list;
+  List list;
   if (!read_list(kList, list)) return -2;
   if (index < -1 || index >= list.count) return -3;
   std::string& record = index == -1 ? list.count_line : list.records[static_cast<size_t>(index)];

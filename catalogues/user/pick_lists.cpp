@@ -66,7 +66,7 @@ int make_pick_list_file(int overlays) {
   return 0;
 }
 
-BAYER_LABEL* get_bayer_labels(int constellation, int* count) {
+BayerLabel* get_bayer_labels(int constellation, int* count) {
   if (count) *count = 0;
   int n = 0;
   std::FILE* f = open_constellation_stars(constellation, &n);
@@ -75,11 +75,11 @@ BAYER_LABEL* get_bayer_labels(int constellation, int* count) {
     std::fclose(f);
     return nullptr;
   }
-  auto* labels = static_cast<BAYER_LABEL*>(MUST_FMALLOC(sizeof(BAYER_LABEL) * static_cast<size_t>(n)));
+  auto* labels = static_cast<BayerLabel*>(MUST_FMALLOC(sizeof(BayerLabel) * static_cast<size_t>(n)));
   int made = 0;
-  STAR_NAME_RECORD r;
+  StarNameRecord r;
   while (made < n && read_star_name_record(f, &r)) {
-    BAYER_LABEL& label = labels[made];
+    BayerLabel& label = labels[made];
     std::memset(&label, 0, sizeof label);
     if (r.bayer >= 1 && r.bayer <= 24) {
       char letter[4] = {};

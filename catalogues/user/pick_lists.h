@@ -3,7 +3,7 @@
 // constellation.
 #pragma once
 
-struct BAYER_LABEL {
+struct BayerLabel {
   char label[24];      // the star's letter or number and its name
   double position[2];  // J2000, the chart's reversed RA, radians
 };
@@ -14,4 +14,4 @@ int make_pick_list_file(int overlays);
 
 // The Bayer and Flamsteed stars of constellation 0..87 (a checked-heap
 // array the caller frees), count receives their number; null when none.
-BAYER_LABEL* get_bayer_labels(int constellation, int* count);
+BayerLabel* get_bayer_labels(int constellation, int* count);

@@ -52,14 +52,14 @@ void two_doubles(const char* text, double* a, double* b) {
   *b = std::strtod(end, nullptr);
 }
 
-size_t used_area(const TDF_DEFINITION& d) {
+size_t used_area(const TdfDefinition& d) {
   size_t n = 0;
   for (const std::string* s : {&d.data_file, &d.title, &d.symbol, &d.prefix, &d.definition_file}) n += s->size() + 1;
   return n;
 }
 
 // Stores a text of the definition, cut so that all its texts fit the area.
-void store_text(TDF_DEFINITION* d, std::string* where, bool* flag, const std::string& text) {
+void store_text(TdfDefinition* d, std::string* where, bool* flag, const std::string& text) {
   const size_t others = used_area(*d) - (where->size() + 1);
   const size_t room = TDF_STRING_AREA > others + 1 ? TDF_STRING_AREA - others - 1 : 0;
   *where = text.substr(0, room);
@@ -76,7 +76,7 @@ bool read_definition_line(std::FILE* file, std::string* line) {
 
 // A field keyword's start column and width, from column 4.  A start
 // column of 0 or below names no column: the field is then absent.
-void read_field(TDF_DEFINITION* d, const std::string& key, int field) {
+void read_field(TdfDefinition* d, const std::string& key, int field) {
   int column = 0, width = 0;
   two_ints(from(key, 4), &column, &width);
   if (column <= 0 || width <= 0) column = width = 0;
@@ -84,7 +84,7 @@ void read_field(TDF_DEFINITION* d, const std::string& key, int field) {
   d->width[static_cast<size_t>(field)] = width;
 }
 
-void apply_keyword(TDF_DEFINITION* d, const std::string& line) {
+void apply_keyword(TdfDefinition* d, const std::string& line) {
   std::string key = line.substr(0, kKeywordChars);
   for (char& c : key)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -162,8 +162,8 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-int parse_tdf_definition(std::FILE* file, TDF_DEFINITION* def) {
-  *def = TDF_DEFINITION{};
+int parse_tdf_definition(std::FILE* file, TdfDefinition* def) {
+  *def = TdfDefinition{};
   def->area_low_ra = 0.0;
   def->area_high_ra = 24.0;
   def->area_low_dec = -90.0;
@@ -202,12 +202,12 @@ std::FILE* open_tdf_data_file(const std::string& name) {
   return file;
 }
 
-void open_tdf_compressed(std::FILE* file, TDF_DEFINITION* def) {
+void open_tdf_compressed(std::FILE* file, TdfDefinition* def) {
   if (!file || std::fseek(file, 0, SEEK_SET) != 0) return;
   uint8_t word[4];
   if (std::fread(word, 1, 4, file) != 4 || get_u32le(word) != TDF_COMPRESSED_MAGIC) return;
   uint32_t header[2] = {0, 0};
-  COMPRESSED_TEXT_HANDLE* h = open_compressed_text(file, kCompressedIndexSpan, header);
+  CompressedTextHandle* h = open_compressed_text(file, kCompressedIndexSpan, header);
   if (!h) return;
   close_tdf_compressed(def);
   def->compressed = h;
@@ -215,7 +215,7 @@ void open_tdf_compressed(std::FILE* file, TDF_DEFINITION* def) {
   def->record_length = header[1] > INT32_MAX ? INT32_MAX : static_cast<int32_t>(header[1]);
 }
 
-void close_tdf_compressed(TDF_DEFINITION* def) {
+void close_tdf_compressed(TdfDefinition* def) {
   if (def->compressed) MEM_FREE(def->compressed);
   def->compressed = nullptr;
 }
@@ -238,8 +238,8 @@ std::string collapse_blanks(const std::string& in) {
   return out;
 }
 
-int parse_tdf_record(TDF_DEFINITION* def, const std::string& record, TDF_RECORD_VALUES* values, std::string* name) {
-  *values = TDF_RECORD_VALUES{};
+int parse_tdf_record(TdfDefinition* def, const std::string& record, TdfRecordValues* values, std::string* name) {
+  *values = TdfRecordValues{};
   if (name) name->clear();
   const auto& start = def->start;
   const auto& width = def->width;
@@ -362,7 +362,7 @@ int parse_tdf_record(TDF_DEFINITION* def, const std::string& record, TDF_RECORD_
   return 0;
 }
 
-bool read_tdf_record(std::FILE* file, TDF_DEFINITION* def, int n, std::string* record, long* bytes) {
+bool read_tdf_record(std::FILE* file, TdfDefinition* def, int n, std::string* record, long* bytes) {
   record->clear();
   *bytes = 0;
   if (def->compressed) {

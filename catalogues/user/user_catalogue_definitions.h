@@ -21,10 +21,10 @@
 #include <cstdio>
 #include <string>
 
-struct COMPRESSED_TEXT_HANDLE;
+struct CompressedTextHandle;
 
 // Field indexes of a record.
-enum TDF_FIELD : int {
+enum TdfField : int {
   TDF_RA_H = 0,
   TDF_RA_M = 1,
   TDF_RA_S = 2,
@@ -65,7 +65,7 @@ constexpr int TDF_DEFINITION_LINE_CHARS = 199;
 // The first word of a compressed text-record file.
 constexpr uint32_t TDF_COMPRESSED_MAGIC = 0x30C71A3E;
 
-struct TDF_DEFINITION {
+struct TdfDefinition {
   std::array<int32_t, TDF_FIELD_COUNT> start{};  // 0-based start column
   std::array<int32_t, TDF_FIELD_COUNT> width{};  // 0: the field is absent
   std::array<int32_t, TDF_UNIT_COUNT> units{};   // scale codes of fields 0..5; 6: implied decimals of the magnitude
@@ -92,11 +92,11 @@ struct TDF_DEFINITION {
   int32_t mag_limit = 0;  // tenths
   int32_t largest_field = TDF_DEFAULT_LARGEST_FIELD, smallest_field = 0;
   int32_t labels = 0;
-  COMPRESSED_TEXT_HANDLE* compressed = nullptr;  // owned; see close_tdf_compressed
+  CompressedTextHandle* compressed = nullptr;  // owned; see close_tdf_compressed
 };
 
 // One parsed record.
-struct TDF_RECORD_VALUES {
+struct TdfRecordValues {
   double ra = 0.0;  // reversed RA, J2000 (geographic: longitude in -pi..pi)
   double dec = 0.0;
   double size = 0.0;  // radians
@@ -108,7 +108,7 @@ struct TDF_RECORD_VALUES {
 // Reads the next definition from the file's position: 0 when its "end" line
 // was read, -1 when the file ended first (the definition is then not to be
 // used).
-int parse_tdf_definition(std::FILE* file, TDF_DEFINITION* def);
+int parse_tdf_definition(std::FILE* file, TdfDefinition* def);
 
 // Opens a data file "rb": a name beginning with '!' through the data-file
 // search without its first three characters, any other in the working
@@ -121,14 +121,14 @@ std::FILE* open_tdf_data_file(const std::string& name);
 // When the open file is a compressed text-record file, keeps its reader in
 // the definition and takes the record count and length from its header.
 // The file's position is not kept.
-void open_tdf_compressed(std::FILE* file, TDF_DEFINITION* def);
+void open_tdf_compressed(std::FILE* file, TdfDefinition* def);
 // Frees the definition's compressed reader (if any).
-void close_tdf_compressed(TDF_DEFINITION* def);
+void close_tdf_compressed(TdfDefinition* def);
 
 // Parses one record (trailing blanks cut): 0 with the values (and the name,
 // when given) filled, -1 when it is rejected.  Stores the record's key
 // position in the definition.
-int parse_tdf_record(TDF_DEFINITION* def, const std::string& record, TDF_RECORD_VALUES* values, std::string* name);
+int parse_tdf_record(TdfDefinition* def, const std::string& record, TdfRecordValues* values, std::string* name);
 
 // The text without leading blanks and with each run of blanks made one.
 std::string collapse_blanks(const std::string& in);
@@ -138,5 +138,5 @@ std::string collapse_blanks(const std::string& in);
 // fixed-length file, else the next line (at most TDF_RECORD_CHARS
 // characters; the rest of a longer line is dropped).  *bytes gets the
 // record's length in the file.  False at the end of the data.
-bool read_tdf_record(std::FILE* file, TDF_DEFINITION* def, int n, std::string* record, long* bytes);
+bool read_tdf_record(std::FILE* file, TdfDefinition* def, int n, std::string* record, long* bytes);
 

@@ -100,7 +100,7 @@ long listed_offset(const std::string& line) {
 }
 
 // True when a parsed key position lies before the box in the file's order.
-bool before_box(const TDF_DEFINITION& d, const double box[4]) {
+bool before_box(const TdfDefinition& d, const double box[4]) {
   switch (d.sort) {
     case 1: return d.key_ra > box[2];
     case -1: return d.key_ra < box[0];
@@ -112,7 +112,7 @@ bool before_box(const TDF_DEFINITION& d, const double box[4]) {
 
 // True when a parsed key position lies past the box: the sorted file ends
 // there for this chart.
-bool past_box(const TDF_DEFINITION& d, const double box[4]) {
+bool past_box(const TdfDefinition& d, const double box[4]) {
   switch (d.sort) {
     case 1: return d.key_ra < box[0];
     case -1: return d.key_ra > box[2];
@@ -122,13 +122,13 @@ bool past_box(const TDF_DEFINITION& d, const double box[4]) {
   }
 }
 
-bool probe_before(TDF_DEFINITION* d, const std::string& record, const double box[4]) {
-  TDF_RECORD_VALUES v;
+bool probe_before(TdfDefinition* d, const std::string& record, const double box[4]) {
+  TdfRecordValues v;
   return parse_tdf_record(d, record, &v, nullptr) == 0 && before_box(*d, box);
 }
 
 // Reads the record at a byte position of a plain file, as the layer does.
-bool record_at(std::FILE* f, TDF_DEFINITION* d, long position, std::string* record) {
+bool record_at(std::FILE* f, TdfDefinition* d, long position, std::string* record) {
   if (std::fseek(f, position, SEEK_SET) != 0) return false;
   long bytes = 0;
   return read_tdf_record(f, d, 0, record, &bytes);
@@ -139,7 +139,7 @@ bool record_at(std::FILE* f, TDF_DEFINITION* d, long position, std::string* reco
 // definition counts), a compressed file whose last record does not read,
 // or a text file whose last line has no line end and does not read as a
 // record.  Looks only at the file's length and its end, never scans it.
-bool data_cut_inside_records(std::FILE* file, TDF_DEFINITION* def) {
+bool data_cut_inside_records(std::FILE* file, TdfDefinition* def) {
   const long length = platform::file_length(file);
   const long span = length > def->data_offset ? length - def->data_offset : 0;
   bool cut = false;
@@ -171,11 +171,11 @@ bool data_cut_inside_records(std::FILE* file, TDF_DEFINITION* def) {
   std::string record = tail.substr(line_start == std::string::npos ? 0 : line_start + 1);
   if (const size_t zero = record.find('\0'); zero != std::string::npos) record.resize(zero);
   trim_right(record);
-  TDF_RECORD_VALUES v;
+  TdfRecordValues v;
   return parse_tdf_record(def, record, &v, nullptr) != 0;
 }
 
-void draw_record(CHART_INFO* chart, TDF_DEFINITION* def, const TDF_RECORD_VALUES& v, const std::string& name, int n,
+void draw_record(ChartInfo* chart, TdfDefinition* def, const TdfRecordValues& v, const std::string& name, int n,
                  long p) {
   double xy[2];
   const double radec[2] = {v.ra, v.dec};
@@ -189,7 +189,7 @@ void draw_record(CHART_INFO* chart, TDF_DEFINITION* def, const TDF_RECORD_VALUES
   const int yi = chart->height - static_cast<int>(xy[1]);
   if (chart->identify_pass) {
     if (!hit_test_point(chart, xi, yi)) return;
-    FOUND_OBJECT& f = chart->found;
+    FoundObject& f = chart->found;
     f.ra = v.ra;
     f.dec = v.dec;
     f.magnitude = static_cast<int32_t>(v.magnitude * 10.0);
@@ -205,7 +205,7 @@ void draw_record(CHART_INFO* chart, TDF_DEFINITION* def, const TDF_RECORD_VALUES
     std::memcpy(f.text + name_chars + 1, def->definition_file.data(), file_chars);
     return;
   }
-  OUTPUT_DEVICE* dev = chart->device;
+  OutputDevice* dev = chart->device;
   if (!dev) return;
   const bool symbol = def->has_symbol && !def->symbol.empty();
   if (symbol) draw_symbol(chart, def->symbol.c_str(), xi, yi, v.size, v.size2);
@@ -248,7 +248,7 @@ void draw_record(CHART_INFO* chart, TDF_DEFINITION* def, const TDF_RECORD_VALUES
 
 }  // namespace
 
-void chart_box_at_epoch(CHART_INFO* chart, double equinox, double box[4]) {
+void chart_box_at_epoch(ChartInfo* chart, double equinox, double box[4]) {
   if (chart->earth_map_mode && chart->projection.linear_scale != 0.0) {
     box[0] = -angles::PI;
     box[1] = -angles::PI / 2.0;
@@ -294,7 +294,7 @@ void chart_box_at_epoch(CHART_INFO* chart, double equinox, double box[4]) {
   }
 }
 
-long seek_sorted_tdf(std::FILE* file, TDF_DEFINITION* def, const double box[4]) {
+long seek_sorted_tdf(std::FILE* file, TdfDefinition* def, const double box[4]) {
   long f = 0;
   std::string record;
   long bytes = 0;
@@ -355,7 +355,7 @@ long seek_sorted_tdf(std::FILE* file, TDF_DEFINITION* def, const double box[4]) 
   return f;
 }
 
-int draw_tdf_objects(CHART_INFO* chart, TDF_DEFINITION* def) {
+int draw_tdf_objects(ChartInfo* chart, TdfDefinition* def) {
   const int field = static_cast<int>(zoom_field_size(chart, chart->zoom_level) * 10.0);
   if (field < def->smallest_field || field > def->largest_field) return 0;
   double box[4];
@@ -400,7 +400,7 @@ int draw_tdf_objects(CHART_INFO* chart, TDF_DEFINITION* def) {
     };
     if (def->shutoff_column && column_char(def->shutoff_column) == def->shutoff_char) drawn = false;
     if (def->turnon_column && column_char(def->turnon_column) != def->turnon_char) drawn = false;
-    TDF_RECORD_VALUES v;
+    TdfRecordValues v;
     if (drawn) {
       if (parse_tdf_record(def, record, &v, &name) != 0) {
         drawn = false;
@@ -421,12 +421,12 @@ int draw_tdf_objects(CHART_INFO* chart, TDF_DEFINITION* def) {
   return 0;
 }
 
-int draw_tdf_catalogue(CHART_INFO* chart, const char* definition_file) {
+int draw_tdf_catalogue(ChartInfo* chart, const char* definition_file) {
   std::string opened;
   std::FILE* file = open_definition_file(definition_file, true, &opened);
   if (!file) return -1;
   int result = 0;
-  TDF_DEFINITION def;
+  TdfDefinition def;
   while (parse_tdf_definition(file, &def) == 0) {
     if (def.display_mode == 0 || (def.geographic != 0) != (chart->earth_map_mode != 0)) continue;
     if (chart->wrap_pass && def.sort != 1 && def.sort != -1) continue;
@@ -439,7 +439,7 @@ int draw_tdf_catalogue(CHART_INFO* chart, const char* definition_file) {
   return result;
 }
 
-int draw_tdf_catalogues(CHART_INFO* chart, const char* pattern) {
+int draw_tdf_catalogues(ChartInfo* chart, const char* pattern) {
   if (tdf_list_rebuild) {
     rebuild_tdf_list(TDF_LIST_FILE, pattern, 0);
     tdf_list_rebuild = false;
@@ -470,7 +470,7 @@ int draw_tdf_catalogues(CHART_INFO* chart, const char* pattern) {
 int rebuild_tdf_list(const char* list_file, const char* pattern, int all_flag) {
   std::vector<std::string> lines;
   char found[FIND_NAME_SIZE];
-  FIND_HANDLE* search = find_first_file(pattern, 0, found);
+  FindHandle* search = find_first_file(pattern, 0, found);
   for (int more = search ? 0 : 1; more == 0; more = find_next_file(search, found)) {
     const std::string name = found;
     std::string opened;
@@ -497,7 +497,7 @@ int rebuild_tdf_list(const char* list_file, const char* pattern, int all_flag) {
     const bool fetched = starts_with_ignoring_case(name, "skyfetch.");
     std::string last_title;
     bool have_title = false;
-    TDF_DEFINITION def;
+    TdfDefinition def;
     long definitions = 0;
     while (parse_tdf_definition(file, &def) == 0) {
       ++definitions;
@@ -514,7 +514,7 @@ int rebuild_tdf_list(const char* list_file, const char* pattern, int all_flag) {
         }
         // A data file cut inside its records draws the objects before the
         // cut; the user hears once that the rest is missing.
-        TDF_DEFINITION probe = def;
+        TdfDefinition probe = def;
         probe.compressed = nullptr;
         if (data_cut_inside_records(data, &probe))
           report_file_once("cut " + def.data_file,
@@ -547,8 +547,8 @@ int rebuild_tdf_list(const char* list_file, const char* pattern, int all_flag) {
   return ok ? 0 : -1;
 }
 
-int read_listed_tdf_definition(const std::string& list_line, TDF_DEFINITION* def) {
-  *def = TDF_DEFINITION{};
+int read_listed_tdf_definition(const std::string& list_line, TdfDefinition* def) {
+  *def = TdfDefinition{};
   const std::string name = listed_definition_name(list_line);
   std::FILE* file = name.empty() ? nullptr : platform::open_file(name, "rb");
   if (!file) return -1;
@@ -559,8 +559,8 @@ int read_listed_tdf_definition(const std::string& list_line, TDF_DEFINITION* def
   return result;
 }
 
-int get_tdf_display_options(std::string* list_line, TDF_DISPLAY_OPTIONS* options) {
-  TDF_DEFINITION def;
+int get_tdf_display_options(std::string* list_line, TdfDisplayOptions* options) {
+  TdfDefinition def;
   const int result = read_listed_tdf_definition(*list_line, &def);
   options->display_mode = def.display_mode;
   options->labels = def.labels;
@@ -578,8 +578,8 @@ int get_tdf_display_options(std::string* list_line, TDF_DISPLAY_OPTIONS* options
   return result;
 }
 
-int set_tdf_display_options(const std::string& list_line, const TDF_DISPLAY_OPTIONS& options) {
-  TDF_DEFINITION def;
+int set_tdf_display_options(const std::string& list_line, const TdfDisplayOptions& options) {
+  TdfDefinition def;
   if (read_listed_tdf_definition(list_line, &def) != 0) return -1;
   def.display_mode = options.display_mode & 3;
   def.labels = options.labels;
@@ -593,7 +593,7 @@ int set_tdf_display_options(const std::string& list_line, const TDF_DISPLAY_OPTI
 namespace {
 
 // The lines that store a definition's display options.
-void write_option_lines(std::FILE* out, const TDF_DEFINITION& def) {
+void write_option_lines(std::FILE* out, const TdfDefinition& def) {
   if (def.smallest_field != 0 || def.largest_field != TDF_DEFAULT_LARGEST_FIELD)
     std::fprintf(out, "field %d %d\r\n", def.smallest_field, def.largest_field);
   if (def.mag_limit != 0) std::fprintf(out, "mag lim %d\r\n", def.mag_limit);
@@ -602,7 +602,7 @@ void write_option_lines(std::FILE* out, const TDF_DEFINITION& def) {
 
 // Copies a definition file with the definition of def.title given the
 // options; false when no definition of that title is in it.
-bool rewrite_definition_file(std::FILE* in, std::FILE* out, const TDF_DEFINITION& def, bool* matched) {
+bool rewrite_definition_file(std::FILE* in, std::FILE* out, const TdfDefinition& def, bool* matched) {
   std::string line;
   bool inside = false, shown = false;
   while (read_line_capped(in, line, kRewriteLineChars)) {
@@ -636,7 +636,7 @@ bool rewrite_definition_file(std::FILE* in, std::FILE* out, const TDF_DEFINITION
 
 }  // namespace
 
-int write_tdf_display_options(const std::string& list_line, const TDF_DEFINITION& def) {
+int write_tdf_display_options(const std::string& list_line, const TdfDefinition& def) {
   const std::string name = listed_definition_name(list_line);
   if (name.empty()) return -1;
   int rewritten = 0;
@@ -665,7 +665,7 @@ int write_tdf_display_options(const std::string& list_line, const TDF_DEFINITION
 }
 
 int find_in_tdf_catalogue(const std::string& list_line, const char* name, double position[2]) {
-  TDF_DEFINITION def;
+  TdfDefinition def;
   if (read_listed_tdf_definition(list_line, &def) != 0) return -1;
   if (def.search_column <= 0 || def.search_width <= 0) return -1;
   const auto normal = [&](std::string s) {
@@ -691,7 +691,7 @@ int find_in_tdf_catalogue(const std::string& list_line, const char* name, double
     std::string field = record.substr(at, static_cast<size_t>(def.search_width));
     trim_right(field);
     if (normal(field) != wanted) continue;
-    TDF_RECORD_VALUES v;
+    TdfRecordValues v;
     if (parse_tdf_record(&def, record, &v, nullptr) == 0) {
       position[0] = v.ra;
       position[1] = v.dec;
@@ -704,15 +704,15 @@ int find_in_tdf_catalogue(const std::string& list_line, const char* name, double
   return result;
 }
 
-int show_tdf_remarks(CHART_INFO* chart, char* text, size_t size) {
-  const FOUND_OBJECT& found = chart->found;
+int show_tdf_remarks(ChartInfo* chart, char* text, size_t size) {
+  const FoundObject& found = chart->found;
   if (text && size) text[0] = '\0';
   const size_t name_end = strnlen(found.text, sizeof found.text);
   if (name_end + 1 >= sizeof found.text) return 0;
   const std::string definition_file(found.text + name_end + 1, strnlen(found.text + name_end + 1, sizeof found.text - name_end - 1));
   std::FILE* file = platform::open_file(definition_file, "rb");
   if (!file) return 0;
-  TDF_DEFINITION def;
+  TdfDefinition def;
   const long offset = found.ids[1] > 0 ? found.ids[1] : 0;
   if (std::fseek(file, offset, SEEK_SET) != 0 || parse_tdf_definition(file, &def) != 0) {
     std::fclose(file);

@@ -10,7 +10,7 @@
 
 #include "catalogues/user/user_catalogue_definitions.h"
 
-struct CHART_INFO;
+struct ChartInfo;
 
 // The list of user catalogues in the working folder.  Line 1 is the count
 // ("%04d"); each further line is "%-55s %-23s %9ld %c %s": the data file, the
@@ -25,7 +25,7 @@ constexpr size_t TDF_LIST_TITLE_COLUMN = 92;
 extern bool tdf_list_rebuild;
 
 // The display options that the user interface reads and changes.
-struct TDF_DISPLAY_OPTIONS {
+struct TdfDisplayOptions {
   int32_t display_mode;    // 0 not shown, 1 shown, 2 own limit, 3 limit relative to the chart's
   int32_t labels;          // 1: labels drawn
   int32_t mag_limit;       // tenths
@@ -44,15 +44,15 @@ struct TDF_DISPLAY_OPTIONS {
 int rebuild_tdf_list(const char* list_file, const char* pattern, int all_flag);
 // Reads the definition that a list line names: the reader's result, -1 when
 // its file does not open.
-int read_listed_tdf_definition(const std::string& list_line, TDF_DEFINITION* def);
+int read_listed_tdf_definition(const std::string& list_line, TdfDefinition* def);
 // The options of a listed catalogue; 0, -1 when the definition cannot be
 // read.  A list line without a title gets the definition's.
-int get_tdf_display_options(std::string* list_line, TDF_DISPLAY_OPTIONS* options);
+int get_tdf_display_options(std::string* list_line, TdfDisplayOptions* options);
 // Stores the options into the definition file (each language variant of it
 // that exists): 0, -1 when the definition cannot be read or no file holds
 // the definition.
-int set_tdf_display_options(const std::string& list_line, const TDF_DISPLAY_OPTIONS& options);
-int write_tdf_display_options(const std::string& list_line, const TDF_DEFINITION& def);
+int set_tdf_display_options(const std::string& list_line, const TdfDisplayOptions& options);
+int write_tdf_display_options(const std::string& list_line, const TdfDefinition& def);
 // Finds an object by its search field in one listed catalogue: 0 with its
 // position (reversed RA, dec; radians, J2000), -1 when it is not there, the
 // catalogue has no search field or a file does not open.
@@ -60,23 +60,23 @@ int find_in_tdf_catalogue(const std::string& list_line, const char* name, double
 
 // Draws the shown definitions of one definition file: the result of the
 // last catalogue drawn, 0 when none was, -1 when the file does not open.
-int draw_tdf_catalogue(CHART_INFO* chart, const char* definition_file);
+int draw_tdf_catalogue(ChartInfo* chart, const char* definition_file);
 // Draws one catalogue: 0, -1 when its data file does not open.
-int draw_tdf_objects(CHART_INFO* chart, TDF_DEFINITION* def);
+int draw_tdf_objects(ChartInfo* chart, TdfDefinition* def);
 // The chart's box (low RA, low dec, high RA, high dec; reversed RA, radians)
 // at an equinox.  A pole on the chart widens it to every RA and the pole.
-void chart_box_at_epoch(CHART_INFO* chart, double equinox, double box[4]);
+void chart_box_at_epoch(ChartInfo* chart, double equinox, double box[4]);
 // Places a sorted data file near the first record that can lie in the box:
 // a record number (fixed-length and compressed files) or a byte count from
 // the data offset (text files).
-long seek_sorted_tdf(std::FILE* file, TDF_DEFINITION* def, const double box[4]);
+long seek_sorted_tdf(std::FILE* file, TdfDefinition* def, const double box[4]);
 
 // Draws the shown user catalogues whose definitions match the pattern.  0.
-int draw_tdf_catalogues(CHART_INFO* chart, const char* pattern);
+int draw_tdf_catalogues(ChartInfo* chart, const char* pattern);
 
 // The remarks of the found user-catalogue object: into the remarks file
 // (text null) or its description lines appended to text (size bytes).  0.
-int show_tdf_remarks(CHART_INFO* chart, char* text, size_t size);
+int show_tdf_remarks(ChartInfo* chart, char* text, size_t size);
 
 // Formats the record template that follows the file's position (lines of at
 // most 99 characters up to one beginning "end"; "go_to_top" goes back to the

@@ -70,8 +70,8 @@ std::string format_line(const char* format, auto... args) {
 }
 
 // Fills the found object of an element hit.
-void set_found(CHART_INFO* chart, const char* file, long line_start, int code, int kind, const char* text = nullptr) {
-  FOUND_OBJECT& found = chart->found;
+void set_found(ChartInfo* chart, const char* file, long line_start, int code, int kind, const char* text = nullptr) {
+  FoundObject& found = chart->found;
   found.type = FOUND_USER_OVERLAY_ELEMENT;
   found.ids[0] = static_cast<int32_t>(line_start);
   found.aux[0] = code;
@@ -86,8 +86,8 @@ void set_found(CHART_INFO* chart, const char* file, long line_start, int code, i
 
 // The star of an 's' element or a "*" text: a disc and, with magnitude
 // labels on, its magnitude; the disc's radius.
-int draw_user_star(CHART_INFO* chart, int x, int y, int hundredths, int label_dx, bool offset_by_radius) {
-  OUTPUT_DEVICE* dev = chart->device;
+int draw_user_star(ChartInfo* chart, int x, int y, int hundredths, int label_dx, bool offset_by_radius) {
+  OutputDevice* dev = chart->device;
   const int radius = draw_star(dev, x, y, chart->star_mag_limit - hundredths / 10, STAR_COLOUR_CODE);
   if (chart->mag_text != 0 && hundredths / 10 < chart->mag_text && dev) {
     char label[16];
@@ -101,7 +101,7 @@ int draw_user_star(CHART_INFO* chart, int x, int y, int hundredths, int label_dx
   return radius;
 }
 
-bool inside_chart(const CHART_INFO* chart, int x, int y) {
+bool inside_chart(const ChartInfo* chart, int x, int y) {
   return x >= 0 && x < chart->width && y >= 0 && y < chart->height;
 }
 
@@ -132,10 +132,10 @@ int label_side_code(const double a[2], const double b[2], const double c[2]) {
   return left ? 4 : 8;
 }
 
-int draw_overlay_text(CHART_INFO* chart, int code, const char* text, const double point[2]) {
+int draw_overlay_text(ChartInfo* chart, int code, const char* text, const double point[2]) {
   int x = 0, y = 0;
   if (project_to_pixel(chart, point, &x, &y) != 0) return -1;
-  OUTPUT_DEVICE* dev = chart->device;
+  OutputDevice* dev = chart->device;
   if (!text) text = "";
   if (strncasecmp(text, "~tel", 4) == 0 && text[4] == '\0') {
     draw_finder_rings(chart, x, y, 1);
@@ -160,7 +160,7 @@ int draw_overlay_text(CHART_INFO* chart, int code, const char* text, const doubl
   return 0;
 }
 
-void draw_tick_label(CHART_INFO* chart, const double point[2], int colour, int side, double jd, double step) {
+void draw_tick_label(ChartInfo* chart, const double point[2], int colour, int side, double jd, double step) {
   const int calendar = chart->julian_flag & 1;
   char text[40] = {};
   const double shown = jd_to_display_time(chart->time_zone, chart->site_longitude, jd);
@@ -199,9 +199,9 @@ int append_overlay_polyline(const char* file, int code, int n, const double* poi
   return append_bytes(file, out);
 }
 
-int append_track_polyline(const char* file, int colour, int count, const double* points, const OVERLAY_TICKS* ticks) {
-  const OVERLAY_TICKS none = {};
-  const OVERLAY_TICKS& t = ticks ? *ticks : none;
+int append_track_polyline(const char* file, int colour, int count, const double* points, const OverlayTicks* ticks) {
+  const OverlayTicks none = {};
+  const OverlayTicks& t = ticks ? *ticks : none;
   return append_overlay_polyline(file, colour, count, points, t.values[0], t.first_jd, t.step, t.values[1]);
 }
 
@@ -232,10 +232,10 @@ namespace {
 
 // What the elements of one overlay file share while it is drawn, or
 // searched for the element under the click.
-struct OVERLAY_PASS {
-  CHART_INFO* chart;
-  OUTPUT_DEVICE* dev;
-  const PROJECTION_INFO& proj;
+struct OverlayPass {
+  ChartInfo* chart;
+  OutputDevice* dev;
+  const ProjectionInfo& proj;
   const char* file;
   std::FILE* f;
   long file_size;
@@ -245,12 +245,12 @@ struct OVERLAY_PASS {
   int tick_half;
   long line_start = 0;
   unsigned char data[POINTS_PER_READ * USER_OVERLAY_POINT_BYTES] = {};
-  std::vector<DEVICE_POINT> fill = {};
+  std::vector<DevicePoint> fill = {};
 };
 
 // One element line: its letter, whether it is shown (not deleted), its
 // code and the whole line.
-struct OVERLAY_LINE {
+struct OverlayLine {
   char kind;
   bool shown;
   int code;
@@ -258,7 +258,7 @@ struct OVERLAY_LINE {
   size_t length;
 };
 
-bool read_overlay_point(OVERLAY_PASS& pass, double out[2], uint32_t* packed_dec) {
+bool read_overlay_point(OverlayPass& pass, double out[2], uint32_t* packed_dec) {
   unsigned char p[USER_OVERLAY_POINT_BYTES];
   if (std::fread(p, 1, sizeof p, pass.f) != sizeof p) return false;
   out[0] = unpack_angle24(get_angle24(p));
@@ -267,8 +267,8 @@ bool read_overlay_point(OVERLAY_PASS& pass, double out[2], uint32_t* packed_dec)
   return true;
 }
 
-void overlay_star(OVERLAY_PASS& pass, const OVERLAY_LINE& e, const double p[2], uint32_t packed_dec) {
-  CHART_INFO* chart = pass.chart;
+void overlay_star(OverlayPass& pass, const OverlayLine& e, const double p[2], uint32_t packed_dec) {
+  ChartInfo* chart = pass.chart;
   const int hundredths = e.code;
   if (!e.shown || static_cast<int32_t>(packed_dec) < pass.dec_low || static_cast<int32_t>(packed_dec) > pass.dec_high ||
       hundredths >= 10 * chart->star_mag_limit)
@@ -287,8 +287,8 @@ void overlay_star(OVERLAY_PASS& pass, const OVERLAY_LINE& e, const double p[2], 
   }
 }
 
-void overlay_text(OVERLAY_PASS& pass, const OVERLAY_LINE& e, const double p[2], uint32_t packed_dec) {
-  CHART_INFO* chart = pass.chart;
+void overlay_text(OverlayPass& pass, const OverlayLine& e, const double p[2], uint32_t packed_dec) {
+  ChartInfo* chart = pass.chart;
   std::string text = e.length > 7 ? e.text + 7 : "";
   text.erase(text.find_last_not_of(' ') + 1);
   if (!e.shown || static_cast<int32_t>(packed_dec) <= pass.dec_low || static_cast<int32_t>(packed_dec) >= pass.dec_high)
@@ -304,9 +304,9 @@ void overlay_text(OVERLAY_PASS& pass, const OVERLAY_LINE& e, const double p[2], 
 }
 
 // False when the file ends before the circle's radius.
-bool overlay_circle(OVERLAY_PASS& pass, const OVERLAY_LINE& e, const double p[2]) {
-  CHART_INFO* chart = pass.chart;
-  OUTPUT_DEVICE* dev = pass.dev;
+bool overlay_circle(OverlayPass& pass, const OverlayLine& e, const double p[2]) {
+  ChartInfo* chart = pass.chart;
+  OutputDevice* dev = pass.dev;
   unsigned char r[3];
   if (std::fread(r, 1, 3, pass.f) != 3) return false;
   const double radius = unpack_angle24(get_angle24(r));
@@ -337,7 +337,7 @@ bool overlay_circle(OVERLAY_PASS& pass, const OVERLAY_LINE& e, const double p[2]
 // The numbers after a polyline's code: its point count, and for a track
 // the tick and label spacing (in points) and the time of its first point
 // and from one point to the next.
-struct POLYLINE_HEADER {
+struct PolylineHeader {
   int n;
   int tick_every;
   double first_jd;
@@ -347,14 +347,14 @@ struct POLYLINE_HEADER {
 
 // The points of a polyline are read POINTS_PER_READ at a time; point n of a
 // closed line is its first again.
-struct POLYLINE_READER {
+struct PolylineReader {
   int n;
   int buffered = 0, used = 0;
   double first[2] = {0, 0};
 };
 
 // Point i into p; false when the file ends first.
-bool polyline_point(OVERLAY_PASS& pass, POLYLINE_READER& r, int i, double p[2]) {
+bool polyline_point(OverlayPass& pass, PolylineReader& r, int i, double p[2]) {
   if (i >= r.n) {
     p[0] = r.first[0];
     p[1] = r.first[1];
@@ -378,14 +378,14 @@ bool polyline_point(OVERLAY_PASS& pass, POLYLINE_READER& r, int i, double p[2]) 
 }
 
 // The last points of the polyline walked so far.
-struct POLYLINE_WALK {
+struct PolylineWalk {
   double prev[2] = {0, 0}, before_prev[2] = {0, 0};  // pixels of points i - 1 and i - 2
   double prev_sky[2] = {0, 0};
   int px = 0, py = 0, pcode = 0;
   bool prev_visible = false;
 };
 
-void set_polyline_pen(OUTPUT_DEVICE* dev, bool filled, int code) {
+void set_polyline_pen(OutputDevice* dev, bool filled, int code) {
   if (filled && code >= 16) {
     set_colour(dev, (code & 15) + FILLED_PALETTE_BASE);
     set_line_style(dev, 0);
@@ -397,7 +397,7 @@ void set_polyline_pen(OUTPUT_DEVICE* dev, bool filled, int code) {
 
 // The time of a track at the point nearest the click on the segment from
 // point i - 1 (px, py) to point i (x, y); 0 when the line carries no times.
-double clicked_track_jd(const OVERLAY_PASS& pass, const POLYLINE_HEADER& h, int i, int px, int py, int x, int y) {
+double clicked_track_jd(const OverlayPass& pass, const PolylineHeader& h, int i, int px, int py, int x, int y) {
   if (h.first_jd == 0.0 || h.step == 0.0) return 0.0;
   int nx = 0, ny = 0;
   point_segment_dist2(pass.click_x, pass.click_y, px, py, x, y, &nx, &ny);
@@ -410,9 +410,9 @@ double clicked_track_jd(const OVERLAY_PASS& pass, const POLYLINE_HEADER& h, int 
 
 // The tick across the segment's start and the time labels of a track, at
 // the segment ending at point i (pixel here, sky position p).
-void draw_track_marks(OVERLAY_PASS& pass, const POLYLINE_HEADER& h, int code, int i, const POLYLINE_WALK& w, int x,
+void draw_track_marks(OverlayPass& pass, const PolylineHeader& h, int code, int i, const PolylineWalk& w, int x,
                       int y, const double p[2], const double here[2]) {
-  OUTPUT_DEVICE* dev = pass.dev;
+  OutputDevice* dev = pass.dev;
   const int px = w.px, py = w.py;
   if (h.tick_every >= 1 && (i - 1) % h.tick_every == 0) {
     const int e = int_hypot(py - y, x - px) + 1;
@@ -431,7 +431,7 @@ void draw_track_marks(OVERLAY_PASS& pass, const POLYLINE_HEADER& h, int code, in
 }
 
 // A filled polygon's area, grey by its code when that is 16 or more.
-void fill_overlay_polygon(OUTPUT_DEVICE* dev, int code, std::vector<DEVICE_POINT>& fill) {
+void fill_overlay_polygon(OutputDevice* dev, int code, std::vector<DevicePoint>& fill) {
   int32_t colour = -1;
   if (code >= 16) {
     int g = ((code * 18 - 257) % 256 + 256) % 256;
@@ -443,12 +443,12 @@ void fill_overlay_polygon(OUTPUT_DEVICE* dev, int code, std::vector<DEVICE_POINT
 
 // A line ('l'), closed line ('c'), filled polygon ('f') or track ('x'):
 // false when its points are not all in the file.
-bool overlay_polyline(OVERLAY_PASS& pass, const OVERLAY_LINE& e) {
-  CHART_INFO* chart = pass.chart;
-  OUTPUT_DEVICE* dev = pass.dev;
-  const PROJECTION_INFO& proj = pass.proj;
+bool overlay_polyline(OverlayPass& pass, const OverlayLine& e) {
+  ChartInfo* chart = pass.chart;
+  OutputDevice* dev = pass.dev;
+  const ProjectionInfo& proj = pass.proj;
   const int code = e.code;
-  POLYLINE_HEADER h = {-1, chart->track_frequency[0], 0.0, 0.0, 0};
+  PolylineHeader h = {-1, chart->track_frequency[0], 0.0, 0.0, 0};
   if (e.length > 7)
     std::sscanf(e.text + 7, "%d %d %lf %lf %d", &h.n, &h.tick_every, &h.first_jd, &h.step, &h.label_every);
   const long remaining = pass.file_size - std::ftell(pass.f);
@@ -459,8 +459,8 @@ bool overlay_polyline(OVERLAY_PASS& pass, const OVERLAY_LINE& e) {
   const bool collect = filled && !pass.identify && e.shown;
   pass.fill.clear();
   const int total = h.n + ((e.kind == 'c' || filled) && h.n > 0 ? 1 : 0);
-  POLYLINE_READER reader = {.n = h.n};
-  POLYLINE_WALK w;
+  PolylineReader reader = {.n = h.n};
+  PolylineWalk w;
   int all_codes = 15, visible_count = 0;
   bool damaged = false;
   for (int i = 0; i < total; ++i) {
@@ -478,7 +478,7 @@ bool overlay_polyline(OVERLAY_PASS& pass, const OVERLAY_LINE& e) {
     if (visible) {
       ++visible_count;
       all_codes &= outcode;
-      if (collect) pass.fill.push_back(DEVICE_POINT{x, y});
+      if (collect) pass.fill.push_back(DevicePoint{x, y});
     }
     const double here[2] = {double(x), double(y)};
     if (i > 0 && visible && w.prev_visible && (outcode & w.pcode) == 0) {
@@ -512,7 +512,7 @@ bool overlay_polyline(OVERLAY_PASS& pass, const OVERLAY_LINE& e) {
 
 // Draws, or searches, the element of the line: 0, or -1 for a letter that
 // names no element; *damaged when the file ends inside it.
-int overlay_element(OVERLAY_PASS& pass, const OVERLAY_LINE& e, const double p[2], uint32_t packed_dec, bool* damaged) {
+int overlay_element(OverlayPass& pass, const OverlayLine& e, const double p[2], uint32_t packed_dec, bool* damaged) {
   switch (e.kind) {
     case 'n':
     case 'r': return 0;
@@ -529,7 +529,7 @@ int overlay_element(OVERLAY_PASS& pass, const OVERLAY_LINE& e, const double p[2]
 
 }  // namespace
 
-int draw_user_overlay(CHART_INFO* chart, const char* file) {
+int draw_user_overlay(ChartInfo* chart, const char* file) {
   if (!plain_file_name(file)) return 0;
   std::FILE* f = platform::open_file(file, "rb");
   if (!f) return 0;
@@ -537,9 +537,9 @@ int draw_user_overlay(CHART_INFO* chart, const char* file) {
   const long file_size = std::ftell(f);
   std::fseek(f, 0, SEEK_SET);
 
-  OUTPUT_DEVICE* dev = chart->device;
-  const PROJECTION_INFO& proj = chart->projection;
-  OVERLAY_PASS pass = {
+  OutputDevice* dev = chart->device;
+  const ProjectionInfo& proj = chart->projection;
+  OverlayPass pass = {
       .chart = chart,
       .dev = dev,
       .proj = proj,
@@ -565,8 +565,8 @@ int draw_user_overlay(CHART_INFO* chart, const char* file) {
     }
     line[length - 1] = '\0';
     if (length >= 2 && line[length - 2] == '\r') line[length - 2] = '\0';
-    const OVERLAY_LINE element = {line[0], length > 1 && line[1] == ' ', length > 3 ? std::atoi(line + 3) : 0, line,
-                                  length};
+    const OverlayLine element = {line[0], length > 1 && line[1] == ' ', length > 3 ? std::atoi(line + 3) : 0, line,
+                                 length};
     bool damaged = false;
     // Stars, texts and circles: one point after the line.
     double p[2] = {0.0, 0.0};
@@ -595,17 +595,17 @@ int draw_user_overlay(CHART_INFO* chart, const char* file) {
   return result;
 }
 
-int add_drawn_overlay_element(CHART_INFO* chart, const int16_t points[4], const char* text) {
+int add_drawn_overlay_element(ChartInfo* chart, const int16_t points[4], const char* text) {
   const std::string name = name_field(chart->current_overlay_file, sizeof chart->current_overlay_file);
   const char* file = name.c_str();
   if (!points || !plain_file_name(file)) return 0;
-  const PROJECTION_INFO& proj = chart->projection;
+  const ProjectionInfo& proj = chart->projection;
   double a[2], b[2];
   const double pa[2] = {double(points[0]), double(chart->height - points[1])};
   const double pb[2] = {double(points[2]), double(chart->height - points[3])};
   unproject_point(&proj, a, pa);
   unproject_point(&proj, b, pb);
-  OUTPUT_DEVICE* dev = chart->device;
+  OutputDevice* dev = chart->device;
   const int code = chart->overlay_colour;
   switch (chart->overlay_mode) {
     case MODE_LINE: {
@@ -643,8 +643,8 @@ int add_drawn_overlay_element(CHART_INFO* chart, const int16_t points[4], const 
   return 0;
 }
 
-int set_overlay_element_colour(CHART_INFO* chart, int code) {
-  FOUND_OBJECT& found = chart->found;
+int set_overlay_element_colour(ChartInfo* chart, int code) {
+  FoundObject& found = chart->found;
   if (found.type != FOUND_USER_OVERLAY_ELEMENT) return 0;
   // The file name ends at the first character at or below a blank.
   const std::string file = name_field(found.text, sizeof found.text);

@@ -23,10 +23,10 @@
 
 #include "catalogues/sky/packed_angles.h"
 
-struct CHART_INFO;
-struct OVERLAY_TICKS;
+struct ChartInfo;
+struct OverlayTicks;
 
-// What the identify pass stores for a picked element: FOUND_OBJECT type
+// What the identify pass stores for a picked element: FoundObject type
 // FOUND_USER_OVERLAY_ELEMENT, ids[0] the file position of its line, aux[0]
 // its code, kind one of these, text the file name (and for a text, after a
 // zero, the text).
@@ -44,16 +44,16 @@ constexpr int USER_OVERLAY_POINT_BYTES = 6;
 // file of the working folder.  0; -1 when an element of an unknown kind or
 // a damaged element ended the reading; 0 when the file cannot be opened.
 // A file read whole that holds no shown drawing element is deleted.
-int draw_user_overlay(CHART_INFO* chart, const char* file);
+int draw_user_overlay(ChartInfo* chart, const char* file);
 
 // Draws a text, star ("*<hundredths>") or finder ("~tel") element at a sky
 // point.  0, or -1 when the point does not project.
-int draw_overlay_text(CHART_INFO* chart, int code, const char* text, const double point[2]);
+int draw_overlay_text(ChartInfo* chart, int code, const char* text, const double point[2]);
 
 // Draws the time label of a track at a sky point: the date (steps above
 // 0.99 day) or time of jd in the chart's display time, cut to what the step
 // makes change, placed by the side code.
-void draw_tick_label(CHART_INFO* chart, const double point[2], int colour, int side, double jd, double step);
+void draw_tick_label(ChartInfo* chart, const double point[2], int colour, int side, double jd, double step);
 
 // Which side of a track point b (coming from a, going on to c; pixel points)
 // its label goes: 4, 5, 7 or 8, a label style of draw_overlay_text.
@@ -74,12 +74,12 @@ int append_overlay_element(const char* file, int code, const void* text_or_radiu
 // The mouse-drawn figure between two pixel points (x1, y1, x2, y2; y from
 // the top) with its text as an element of the chart's current user
 // overlay, drawn at once.  0.
-int add_drawn_overlay_element(CHART_INFO* chart, const int16_t points[4], const char* text);
+int add_drawn_overlay_element(ChartInfo* chart, const int16_t points[4], const char* text);
 // Rewrites the code of the element picked by the last identify pass; a
 // negative code marks it deleted.  1, or 0 when the overlay file cannot be
 // opened or the pick is not an element of it.
-int set_overlay_element_colour(CHART_INFO* chart, int code);
+int set_overlay_element_colour(ChartInfo* chart, int code);
 
 // The track writer of the catalogue services: the ticks give k (values[0]),
 // m (values[1]), A and B.
-int append_track_polyline(const char* file, int colour, int count, const double* points, const OVERLAY_TICKS* ticks);
+int append_track_polyline(const char* file, int colour, int count, const double* points, const OverlayTicks* ticks);

@@ -6,4 +6,4 @@
 #include "engine/chart/chart.h"
 
 // The chart's abort callback, 0 without one.
-inline int poll_abort(CHART_INFO* chart) { return chart->abort_callback ? chart->abort_callback(chart) : 0; }
+inline int poll_abort(ChartInfo* chart) { return chart->abort_callback ? chart->abort_callback(chart) : 0; }

@@ -20,18 +20,18 @@
 #include "engine/chart/marking_records.h"
 #include "engine/chart/projection_block.h"
 
-struct BESSELIAN_ELEMENTS;
-struct CHART_INFO;
+struct BesselianElements;
+struct ChartInfo;
 
 namespace platform {
 class DrawContext;
 }
 
-using ABORT_CALLBACK = int (*)(CHART_INFO* chart);
+using AbortCallback = int (*)(ChartInfo* chart);
 
 // The drawing target of one chart: a device context for screen and printer,
 // or a PostScript file, with the state of the drawing primitives.
-struct OUTPUT_DEVICE {
+struct OutputDevice {
   int32_t star_size_count;  // entries of the star-size table
   int32_t* star_sizes;      // the star-size table
   std::array<int32_t, 2> size_law;
@@ -73,7 +73,7 @@ struct OUTPUT_DEVICE {
   int32_t star_size_offset;  // added to every size class while the chart's limit is lowered by the sky
 };
 
-struct CHART_INFO {
+struct ChartInfo {
   // observer, frame, selection, redraw, time
   double site_longitude;  // east positive
   double site_latitude;
@@ -124,7 +124,7 @@ struct CHART_INFO {
   uint32_t ephem_columns;  // column mask of ephemeris listings
   int32_t asteroid_epoch;  // 0: the fixed asteroid data set; else the JD of elements built from MPCORB
   void* held_block;
-  BESSELIAN_ELEMENTS* eclipse_elements;  // owned, or null
+  BesselianElements* eclipse_elements;   // owned, or null
   double eclipse_mark_step;              // eclipse map: minutes between time bands and labels, 0 none
   double planet_contrast_value;
   std::array<int32_t, 21> zoom_widths;         // field width of zoom level i, milli-arcseconds
@@ -170,7 +170,7 @@ struct CHART_INFO {
   int32_t format_flags_2;
   std::array<int32_t, 2> anim_counts;
   std::array<uint32_t, 2> galaxy_size_values;
-  OUTPUT_DEVICE* device;      // the drawing target, owned
+  OutputDevice* device;       // the drawing target, owned
   char zone_name[10];         // name of the time zone shown with times
   char home_object_name[50];  // comet or asteroid the observer stands on; empty = none
   int32_t star_mag_limit;     // faintest star drawn, tenths of a magnitude
@@ -188,7 +188,7 @@ struct CHART_INFO {
   int32_t view_value;   // nonzero: drawing passes leave zoom_step unchanged
   int32_t inversion;    // 1 mirrors the scale, 2 the orientation
   uint32_t anim_flags;  // 2 the chart follows the clock, 4 telescope-marker updates
-  CLASS_DISPLAY class_display;
+  ClassDisplay class_display;
   std::array<int32_t, 4> printer_values;  // the second and third are dots per inch, x and y
   std::array<int32_t, 2> printer_box;     // the first is the landscape flag
   std::array<int32_t, 2> track_frequency;
@@ -215,7 +215,7 @@ struct CHART_INFO {
   uint32_t mark2_flags;                  // 16 CCD frames, 32 finder rings, 64 CCD pixel grid
   uint32_t drawn_overlay_bits;
   uint32_t layer_flags;  // 0x10 sky-survey images, 0x40 catalogue layers
-  ABORT_CALLBACK abort_callback;
+  AbortCallback abort_callback;
   std::array<int32_t, 4> print_margins;  // hundredths of an inch
   std::array<int32_t, 20> element_colours;
   int32_t default_epoch_kind;      // letter of the epoch system of default_epoch
@@ -228,9 +228,9 @@ struct CHART_INFO {
   std::array<uint32_t, 2> galaxy_size_values_2;
   int32_t line_width_unit;  // device pixels
   int32_t outline_value_5;  // years of the proper-motion lines of Tycho/Hipparcos stars
-  FOUND_OBJECT found;       // result block of identify passes
-  PROJECTION_INFO projection;
-  std::array<MARKING_INFO, MARKING_COUNT> markings;
+  FoundObject found;        // result block of identify passes
+  ProjectionInfo projection;
+  std::array<MarkingInfo, MARKING_COUNT> markings;
   char* satellite_magnitudes;  // owned standard-magnitude table of the satellites, or null
   uint32_t satellite_magnitudes_size;
   int32_t eclipse_label_interval;  // eclipse map: a time label every this many bands; 0 no labels
@@ -241,9 +241,9 @@ struct CHART_INFO {
   std::array<double, 6> twilight;
 };
 
-static_assert(std::is_standard_layout_v<CHART_INFO> && std::is_trivially_copyable_v<CHART_INFO>,
+static_assert(std::is_standard_layout_v<ChartInfo> && std::is_trivially_copyable_v<ChartInfo>,
               "the chart record is plain data");
-static_assert(std::is_standard_layout_v<OUTPUT_DEVICE> && std::is_trivially_copyable_v<OUTPUT_DEVICE>,
+static_assert(std::is_standard_layout_v<OutputDevice> && std::is_trivially_copyable_v<OutputDevice>,
               "the output device is plain data");
 
 // Entries of the chart's element colours (element_colours).

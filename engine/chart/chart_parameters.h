@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-struct CHART_INFO;
+struct ChartInfo;
 
-enum PARAM_BASE : uint8_t {
+enum ParamBase : uint8_t {
   PARAM_RECORD,     // a field of the chart record
   PARAM_DEVICE,     // a field of the chart's output device
   PARAM_HELD,       // the block whose pointer the record holds (the pointer is handed out, not its address)
@@ -16,7 +16,7 @@ enum PARAM_BASE : uint8_t {
   PARAM_PALETTE,    // the display palette
 };
 
-enum PARAM_TYPE : uint8_t {
+enum ParamType : uint8_t {
   PARAM_I32,
   PARAM_U32,
   PARAM_F64,
@@ -26,7 +26,7 @@ enum PARAM_TYPE : uint8_t {
 };
 
 // The parameter ids, named after the field each one moves.
-enum CHART_PARAM_ID : int {
+enum ChartParamId : int {
   PARAM_COLOURS = 1,  // device colour_count
   PARAM_JD = 2,
   PARAM_WIDTH = 3,
@@ -177,10 +177,10 @@ constexpr int32_t OUTPUT_SCREEN = 0;
 constexpr int32_t OUTPUT_PRINTER = 1;      // printing, or writing a PostScript page
 constexpr int32_t OUTPUT_CALLER_TEXT = 2;  // a chart text drawn for the caller
 
-struct CHART_PARAM {
-  int16_t id;  // a CHART_PARAM_ID
-  PARAM_BASE base;
-  PARAM_TYPE type;
+struct ChartParam {
+  int16_t id;  // a ChartParamId
+  ParamBase base;
+  ParamType type;
   uint16_t count;   // values of the type; for a held block the bytes that may be moved (0: address only)
   uint32_t offset;  // within the base (for PARAM_HELD: of the pointer within the record)
 };
@@ -188,4 +188,4 @@ struct CHART_PARAM {
 constexpr int CHART_PARAM_FIRST_ID = 1;
 constexpr int CHART_PARAM_LAST_ID = 150;
 constexpr int CHART_PARAM_COUNT = 143;
-extern const CHART_PARAM CHART_PARAM_IDS[CHART_PARAM_COUNT];
+extern const ChartParam CHART_PARAM_IDS[CHART_PARAM_COUNT];

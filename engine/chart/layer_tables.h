@@ -6,7 +6,7 @@
 // One walk serves three passes.  In a drawing pass every layer draws; in an
 // identify pass (the chart's identify_pass set, no device context) each
 // layer projects its candidates to pixels and hands them to the hit test,
-// filling FOUND_OBJECT when one is accepted; in a list pass (the chart's
+// filling FoundObject when one is accepted; in a list pass (the chart's
 // list_file open) each layer writes one line per object of the field to the
 // list file and counts it (count_list_line).  Every layer polls the chart's
 // abort callback (chart/abort_poll.h) per tile or every few hundred objects
@@ -17,12 +17,12 @@
 #include <cstdint>
 #include <cstdio>
 
-struct CHART_INFO;
-struct PACKED_RA_DEC;
+struct ChartInfo;
+struct PackedRaDec;
 
 // What an identify pass found nearest to the click.  Pixels keep y counted
 // upward from the bottom edge.
-struct FOUND_OBJECT {
+struct FoundObject {
   double ra;  // position of the found object, radians
   double dec;
   int32_t ids[4];   // cross-identifications and type-specific words
@@ -31,7 +31,7 @@ struct FOUND_OBJECT {
   int16_t found_x;  // a point hit: its pixel; a segment hit: its first end relative to the click
   int16_t found_y;
   int32_t number;          // object number in its own catalogue
-  int32_t type;            // FOUND_OBJECT_TYPES
+  int32_t type;            // FoundObjectTypes
   int32_t magnitude;       // tenths (Tycho and Hipparcos: hundredths); 0 = none
   int32_t kind;            // class or sub-kind, per type
   int32_t hit_kind;        // -1 after a hit test, or a class of the layer's own
@@ -43,10 +43,10 @@ struct FOUND_OBJECT {
   char text[93];           // the name, NUL-terminated, with further texts at fixed places for some types
 };
 
-// The type codes of FOUND_OBJECT, shared by every layer that can be
+// The type codes of FoundObject, shared by every layer that can be
 // identified and by the information texts.  A negative type is an SAO star
 // (catalogue_code holds the SAO number).
-enum FOUND_OBJECT_TYPES : int32_t {
+enum FoundObjectTypes : int32_t {
   FOUND_GSC_STAR = 1,
   FOUND_NGC2000_OBJECT = 9998,
   FOUND_BODY = 10000,             // Sun, Moon or planet: number = body number 0..95
@@ -82,7 +82,7 @@ constexpr int CLASS_COUNT = 15;
 
 // Display of the 15 object classes of the deep-sky and object layers, one
 // array per value so that each can be handed out whole.
-struct CLASS_DISPLAY {
+struct ClassDisplay {
   int32_t mode_words[CLASS_COUNT];     // bits 0-1: how the class is shown
   int32_t mag_limits[CLASS_COUNT];     // magnitude limit, tenths
   int32_t first_colours[CLASS_COUNT];  // palette indexes of the two columns
@@ -91,7 +91,7 @@ struct CLASS_DISPLAY {
   uint16_t high_bounds[CLASS_COUNT];
 };
 
-// Classes of CLASS_DISPLAY that the driver and the redraw look at.
+// Classes of ClassDisplay that the driver and the redraw look at.
 constexpr int CLASS_MESSIER = 0;
 constexpr int CLASS_NGC = 1;
 constexpr int CLASS_PLANETS = 4;
@@ -108,22 +108,22 @@ constexpr uint32_t LAYER_CATALOGUES = 0x40;
 // place of another (tests put in layers that draw known objects).  The
 // table starts as EMPTY_CHART_LAYERS; the catalogue library puts its layers
 // in when it is registered.
-struct CHART_LAYER_TABLE {
-  int (*draw_nebula_outlines)(CHART_INFO* chart);
-  int (*draw_image_tiles)(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi);
-  int (*draw_image_list)(CHART_INFO* chart, const char* list_name, int use_chart_range);
-  int (*draw_eclipse_map)(CHART_INFO* chart);
-  int (*draw_markings)(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi);
-  void (*set_star_label_flags)(CHART_INFO* chart);
-  int (*draw_tdf_catalogues)(CHART_INFO* chart, const char* pattern);
-  int (*draw_geo_map)(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, int bands);
-  int (*compute_parallax_vector)(CHART_INFO* chart);
-  int (*draw_gsc_stars)(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi);
-  int (*draw_tycho_level)(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, int level);
-  int (*draw_usno_catalogues)(CHART_INFO* chart);
-  int (*draw_lmp_objects)(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, int large);
-  int (*draw_rngc_objects)(CHART_INFO* chart);
-  int (*draw_overlay)(CHART_INFO* chart, const char* name);
+struct ChartLayerTable {
+  int (*draw_nebula_outlines)(ChartInfo* chart);
+  int (*draw_image_tiles)(ChartInfo* chart, const PackedRaDec* lo, const PackedRaDec* hi);
+  int (*draw_image_list)(ChartInfo* chart, const char* list_name, int use_chart_range);
+  int (*draw_eclipse_map)(ChartInfo* chart);
+  int (*draw_markings)(ChartInfo* chart, const PackedRaDec* lo, const PackedRaDec* hi);
+  void (*set_star_label_flags)(ChartInfo* chart);
+  int (*draw_tdf_catalogues)(ChartInfo* chart, const char* pattern);
+  int (*draw_geo_map)(ChartInfo* chart, const PackedRaDec* lo, const PackedRaDec* hi, int bands);
+  int (*compute_parallax_vector)(ChartInfo* chart);
+  int (*draw_gsc_stars)(ChartInfo* chart, const PackedRaDec* lo, const PackedRaDec* hi);
+  int (*draw_tycho_level)(ChartInfo* chart, const PackedRaDec* lo, const PackedRaDec* hi, int level);
+  int (*draw_usno_catalogues)(ChartInfo* chart);
+  int (*draw_lmp_objects)(ChartInfo* chart, const PackedRaDec* lo, const PackedRaDec* hi, int large);
+  int (*draw_rngc_objects)(ChartInfo* chart);
+  int (*draw_overlay)(ChartInfo* chart, const char* name);
 };
 
 // The engine's own layers only: the markings and the eclipse map
@@ -131,8 +131,8 @@ struct CHART_LAYER_TABLE {
 // reports its data missing (-1; 0 for the image tiles, the user catalogues,
 // the USNO-A stars and the parallax vector, which report nothing else) and
 // the label flags are left as they are.
-extern const CHART_LAYER_TABLE EMPTY_CHART_LAYERS;
-extern CHART_LAYER_TABLE CHART_LAYERS;
+extern const ChartLayerTable EMPTY_CHART_LAYERS;
+extern ChartLayerTable CHART_LAYERS;
 
 // The user overlay that object tracks are appended to, and the colour bit
 // of append_overlay_polyline that makes a polyline a tick-marked track.
@@ -141,7 +141,7 @@ inline constexpr int TRACK_TICK_MARKS = 0x100;
 
 // The tick marks of a track element: the chart's two track values, the UT
 // date of the first point and the step between points (days).
-struct OVERLAY_TICKS {
+struct OverlayTicks {
   int32_t values[2];
   double first_jd;
   double step;
@@ -149,26 +149,26 @@ struct OVERLAY_TICKS {
 
 // What the engine calls of the catalogue library outside the layer walk.
 // Each slot keeps the contract of the catalogue function of the same name.
-struct CATALOGUE_SERVICE_TABLE {
+struct CatalogueServiceTable {
   // The object search: 0 found; -1 not found; -2 an unknown code.
-  int (*find_object)(CHART_INFO* chart, int32_t code, const char* text, double* out);
+  int (*find_object)(ChartInfo* chart, int32_t code, const char* text, double* out);
   // A null name writes the expanded-plate cache and frees it.  0.
   int (*touch_image_cache)(int capacity, const char* name);
   // The mouse-drawn figure (x1, y1, x2, y2; y from the top) as an element of
   // the chart's current user overlay, drawn at once.  0.
-  int (*add_drawn_overlay_element)(CHART_INFO* chart, const int16_t points[4], const char* text);
+  int (*add_drawn_overlay_element)(ChartInfo* chart, const int16_t points[4], const char* text);
   // Recolours (negative code: deletes) the picked user-overlay element.  1,
   // or 0 when the overlay file cannot be opened.
-  int (*set_overlay_element_colour)(CHART_INFO* chart, int code);
+  int (*set_overlay_element_colour)(ChartInfo* chart, int code);
   // Reads or writes one field of an overlays.nam record.  0; -1 for an
   // unsupported column, -2 when the list cannot be opened, -3 for an index
   // outside the list.
   int (*edit_overlay_list_field)(char* text, int index, int column);
   // The search by free text: 0 found, else the last failure.
-  int (*find_object_by_name)(CHART_INFO* chart, const char* text, double* out);
+  int (*find_object_by_name)(ChartInfo* chart, const char* text, double* out);
   // The deep-sky symbol of a symbol type at (x, y), radius r pixels; the
   // type's legend bit.
-  int (*draw_deepsky_symbol)(CHART_INFO* chart, int type, int x, int y, int r);
+  int (*draw_deepsky_symbol)(ChartInfo* chart, int type, int x, int y, int r);
   // Copies the USNO-A stars of a box (degrees) from the folder list and the
   // catalogue discs in the drive to out, asking for each disc.  0 done, -3
   // cancelled.
@@ -184,7 +184,7 @@ struct CATALOGUE_SERVICE_TABLE {
   // user overlay file; colour bit 0x100 makes it tick-marked, the ticks
   // following `ticks`.  0; -1 when it cannot be written.
   int (*append_overlay_polyline)(const char* file, int colour, int count, const double* points,
-                                 const OVERLAY_TICKS* ticks);
+                                 const OverlayTicks* ticks);
   // The place a user typed as an observing site (ZIP code, observatory
   // code, place name or city and state): 1 found, with the latitude and the
   // longitude (west positive) in degrees; -1 not found.
@@ -198,9 +198,9 @@ struct CATALOGUE_SERVICE_TABLE {
   // "%.0lf" of value with ',' between groups of three digits.  0.
   int (*format_thousands)(char* out, size_t out_size, double value);
   // Moves the first image of the list that is on the chart to its end: the number on the chart, -1 no list.
-  int (*cycle_image_list)(CHART_INFO* chart, const char* list_name);
+  int (*cycle_image_list)(ChartInfo* chart, const char* list_name);
   // Prepares the extractor's files and starts it for a field of width x height arc-minutes: 0, -1 no environ.dat.
-  int (*request_dss_image)(CHART_INFO* chart, const double* position, const char* options, double width, double height);
+  int (*request_dss_image)(ChartInfo* chart, const double* position, const char* options, double width, double height);
   // Deletes the extracted images and realsky.dat: 0, -1 when realsky.dat cannot be opened.
   int (*purge_realsky_cache)();
   // Appends a plate's line to realsky.dat, its centre to centre: 0, the header's failure, -2 not appended.
@@ -213,12 +213,12 @@ struct CATALOGUE_SERVICE_TABLE {
   // pattern (all of them with all_flag).  0; -1 when it cannot be written.
   int (*rebuild_tdf_list)(const char* list_file, const char* pattern, int all_flag);
   // 1 when the data files of a layer that a menu item switches on
-  // (LAYER_DATA) are found on the data folders, else 0.
+  // (LayerData) are found on the data folders, else 0.
   int (*layer_data_installed)(int layer);
 };
 
 // The layers whose data may be missing from an installation.
-enum LAYER_DATA : int {
+enum LayerData : int {
   LAYER_DATA_GSC = 0,              // the GSC stars and their non-stellar objects
   LAYER_DATA_NEBULA_OUTLINES = 1,  // the outlines of the nebulae
 };
@@ -233,9 +233,9 @@ enum LAYER_DATA : int {
 // list to cycle, no extractor to ask, no plate cache to purge and no plate
 // index to add to (-1 each); no list entry is added and no catalogue list
 // rebuilt (-1); no layer data is installed (0).
-extern const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES;
+extern const CatalogueServiceTable EMPTY_CATALOGUE_SERVICES;
 // The table in use; it starts as EMPTY_CATALOGUE_SERVICES.
-extern CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES;
+extern CatalogueServiceTable CATALOGUE_SERVICES;
 
 // overlay_selected: the four built-in overlays come first; a user overlay
 // is selected when it is this or above.

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-struct MARKING_INFO {
+struct MarkingInfo {
   double long_step;    // grid step in longitude, 1e-5 degree
   double lat_step;     // grid step in latitude, 1e-5 degree
   double epoch;        // epoch of an equatorial grid (a year, read by epoch_kind)

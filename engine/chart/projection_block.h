@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-struct PROJECTION_INFO {
+struct ProjectionInfo {
   double centre_ra;   // RA of the chart centre
   double centre_dec;  // dec of the chart centre
   double centre_x;    // pixel at which the centre is drawn: width / 2

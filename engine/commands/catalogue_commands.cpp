@@ -38,13 +38,13 @@
 
 namespace {
 
-int no_object_list(CHART_INFO* /*chart*/, int /*mag_limit*/, int /*with_count*/) { return -1; }
-int no_postscript_page(CHART_INFO* /*chart*/, const char* /*path*/, int /*landscape*/) { return -1; }
+int no_object_list(ChartInfo* /*chart*/, int /*mag_limit*/, int /*with_count*/) { return -1; }
+int no_postscript_page(ChartInfo* /*chart*/, const char* /*path*/, int /*landscape*/) { return -1; }
 
 }  // namespace
 
-const CHART_PASS_TABLE EMPTY_CHART_PASSES = {no_object_list, no_postscript_page};
-CHART_PASS_TABLE CHART_PASSES = EMPTY_CHART_PASSES;
+const ChartPassTable EMPTY_CHART_PASSES = {no_object_list, no_postscript_page};
+ChartPassTable CHART_PASSES = EMPTY_CHART_PASSES;
 
 namespace {
 
@@ -115,10 +115,10 @@ constexpr size_t kDeviceOptionsColumn = 40;
 bool is_empty(const char* text) { return !text || !*text; }
 
 // The chart centre's true right ascension and its declination, degrees.
-double centre_ra_degrees(const CHART_INFO* chart) {
+double centre_ra_degrees(const ChartInfo* chart) {
   return angles::wrap_360(360.0 - chart->projection.centre_ra * angles::DEGREES_PER_RADIAN);
 }
-double centre_dec_degrees(const CHART_INFO* chart) {
+double centre_dec_degrees(const ChartInfo* chart) {
   return chart->projection.centre_dec * angles::DEGREES_PER_RADIAN;
 }
 
@@ -138,7 +138,7 @@ void report_unwritten_file(const char* name) {
 
 // 2120: centres the chart on the satellite of that name in the chart's
 // element file.
-int centre_on_satellite(CHART_INFO* chart, const char* name) {
+int centre_on_satellite(ChartInfo* chart, const char* name) {
   if (is_empty(name)) return 0;
   double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
   const int r = MOVING_BODIES.find_satellite_by_name(chart, chart->tle_file_name, name, centre);
@@ -152,7 +152,7 @@ int centre_on_satellite(CHART_INFO* chart, const char* name) {
 
 // 2008, 2311, 2312, 2316, 2317: the objects of the field into the remarks
 // file, sorted by the list's kind.
-int list_objects(CHART_INFO* chart, int id, const char* text) {
+int list_objects(ChartInfo* chart, int id, const char* text) {
   const int with_count = id == CMD_OBJECTS_ON_MAP || id == CMD_OBJECTS_ON_CHART;
   const bool map_list = id == CMD_OBJECTS_ON_MAP || id == CMD_OBJECTS_IN_FIELD;
   if (map_list != (chart->earth_map_mode != 0)) return -1;
@@ -179,15 +179,15 @@ int list_objects(CHART_INFO* chart, int id, const char* text) {
 
 // The image's name in the found object's text, and the list that holds it
 // (the second text, after the name's terminating NUL).
-struct LISTED_IMAGE {
+struct ListedImage {
   std::string name;
   std::string list;
 };
 
-LISTED_IMAGE found_image(const FOUND_OBJECT& found) {
+ListedImage found_image(const FoundObject& found) {
   const size_t size = sizeof found.text;
   const size_t name_length = strnlen(found.text, size);
-  LISTED_IMAGE image;
+  ListedImage image;
   image.name.assign(found.text, name_length);
   if (name_length + 1 < size) image.list.assign(found.text + name_length + 1, strnlen(found.text + name_length + 1, size - name_length - 1));
   return image;
@@ -207,11 +207,11 @@ std::string renamed_image(const std::string& old_name, const std::string& text) 
   return name;
 }
 
-enum IMAGE_EDIT { IMAGE_RENAME = 0, IMAGE_DELETE = 1, IMAGE_TO_TOP = 2, IMAGE_RANGE = 3 };
+enum ImageEdit { IMAGE_RENAME = 0, IMAGE_DELETE = 1, IMAGE_TO_TOP = 2, IMAGE_RANGE = 3 };
 
 // What a command asks of the found image's line of its list.
-struct IMAGE_EDIT_REQUEST {
-  IMAGE_EDIT mode = IMAGE_RENAME;
+struct ImageEditRequest {
+  ImageEdit mode = IMAGE_RENAME;
   std::string new_name;  // IMAGE_RENAME: the image's new file name
   bool typed_range = false;  // IMAGE_RANGE: the text gives the low and high values ...
   long typed_low = 0, typed_high = 0;
@@ -219,20 +219,20 @@ struct IMAGE_EDIT_REQUEST {
 };
 
 // The list entry's text renames the image: 0, or the text that says why not.
-int rename_to_text(const LISTED_IMAGE& image, const char* text, IMAGE_EDIT_REQUEST& request) {
+int rename_to_text(const ListedImage& image, const char* text, ImageEditRequest& request) {
   request.new_name = renamed_image(image.name, text);
   return request.new_name.empty() ? kBadImageName : 0;
 }
 
-int step_display_range(const LISTED_IMAGE&, const char*, IMAGE_EDIT_REQUEST& request) {
+int step_display_range(const ListedImage&, const char*, ImageEditRequest& request) {
   request.mode = IMAGE_RANGE;
   return 0;
 }
 
 // The edit of a text that names none of its own ("del", "top", "low,high"),
 // by the command; any other id steps the range.
-using IMAGE_EDIT_READER = int (*)(const LISTED_IMAGE& image, const char* text, IMAGE_EDIT_REQUEST& request);
-constexpr COMMAND_HANDLER<IMAGE_EDIT_READER> kImageEditCommands[] = {
+using ImageEditReader = int (*)(const ListedImage& image, const char* text, ImageEditRequest& request);
+constexpr CommandHandler<ImageEditReader> kImageEditCommands[] = {
     {CMD_IMAGE_LIST_ENTRY, rename_to_text},
     {CMD_DISPLAY_RANGE_FIRST, CMD_DISPLAY_RANGE_LAST, step_display_range},
 };
@@ -240,7 +240,7 @@ static_assert(handlers_of_executor_family(kImageEditCommands, ACTION_CATALOGUE))
 
 // What command id with text asks of the found image: 0, or the text that
 // says why it cannot be done.
-int read_image_edit(const LISTED_IMAGE& image, int id, const char* text, IMAGE_EDIT_REQUEST& request) {
+int read_image_edit(const ListedImage& image, int id, const char* text, ImageEditRequest& request) {
   request.id = id;
   const char* rest = text;
   if (strncasecmp(rest, "con ", 4) == 0) rest += 4;
@@ -252,7 +252,7 @@ int read_image_edit(const LISTED_IMAGE& image, int id, const char* text, IMAGE_E
     request.mode = IMAGE_RANGE;
     request.typed_range = true;
   } else {
-    const IMAGE_EDIT_READER reader = find_command_handler(kImageEditCommands, id);
+    const ImageEditReader reader = find_command_handler(kImageEditCommands, id);
     return (reader ? reader : step_display_range)(image, text, request);
   }
   return 0;
@@ -285,22 +285,22 @@ bool read_image_list(const std::string& list, std::vector<std::string>& lines, i
 
 // The image's line as each edit writes it into out (the lines before it
 // are there already): 1 when the list changes, else 0.
-int rename_line(const IMAGE_EDIT_REQUEST& request, const std::string& entry, size_t at,
+int rename_line(const ImageEditRequest& request, const std::string& entry, size_t at,
                 std::vector<std::string>& out) {
   out.push_back(entry.substr(0, at) + request.new_name);
   return 0;
 }
 
-int drop_line(const IMAGE_EDIT_REQUEST&, const std::string&, size_t, std::vector<std::string>&) { return 1; }
+int drop_line(const ImageEditRequest&, const std::string&, size_t, std::vector<std::string>&) { return 1; }
 
-int line_to_top(const IMAGE_EDIT_REQUEST&, const std::string& entry, size_t, std::vector<std::string>& out) {
+int line_to_top(const ImageEditRequest&, const std::string& entry, size_t, std::vector<std::string>& out) {
   out.insert(out.begin(), entry);
   return 1;
 }
 
 // The typed values, or the line's own stepped by the command; a line
 // without two values stays as it is.
-int range_line(const IMAGE_EDIT_REQUEST& request, const std::string& entry, size_t, std::vector<std::string>& out) {
+int range_line(const ImageEditRequest& request, const std::string& entry, size_t, std::vector<std::string>& out) {
   std::string changed = entry;
   if (changed.size() < kDisplayRangeColumn + 12) changed.resize(kDisplayRangeColumn + 12, ' ');
   int32_t low = 0, high = 0;
@@ -326,22 +326,22 @@ int range_line(const IMAGE_EDIT_REQUEST& request, const std::string& entry, size
 
 // A deleted image goes with its line (a file of the working folder only);
 // one moved to the top is found there.
-void forget_deleted_image(FOUND_OBJECT& found, const LISTED_IMAGE& image) {
+void forget_deleted_image(FoundObject& found, const ListedImage& image) {
   found.type = 0;
   if (is_plain_image_name(image.name)) platform::remove_file(image.name);
 }
 
-void found_at_top(FOUND_OBJECT& found, const LISTED_IMAGE&) { found.aux[2] = 0; }
+void found_at_top(FoundObject& found, const ListedImage&) { found.aux[2] = 0; }
 
-struct IMAGE_EDIT_STEPS {
+struct ImageEditSteps {
   bool needs_name;  // nothing is done unless the line still names the image
-  int (*edit_line)(const IMAGE_EDIT_REQUEST& request, const std::string& entry, size_t at,
+  int (*edit_line)(const ImageEditRequest& request, const std::string& entry, size_t at,
                    std::vector<std::string>& out);
-  void (*after_written)(FOUND_OBJECT& found, const LISTED_IMAGE& image);  // null: nothing
+  void (*after_written)(FoundObject& found, const ListedImage& image);  // null: nothing
 };
 
-// By IMAGE_EDIT.
-constexpr IMAGE_EDIT_STEPS kImageEdits[] = {
+// By ImageEdit.
+constexpr ImageEditSteps kImageEdits[] = {
     {true, rename_line, nullptr},
     {true, drop_line, forget_deleted_image},
     {false, line_to_top, found_at_top},
@@ -365,18 +365,18 @@ bool write_image_list(const std::string& list, const std::vector<std::string>& l
 
 // 2053, 2401-2404: the found image's line of its list: renamed, deleted,
 // moved to the top, or given a new or stepped display range.
-int edit_image_entry(CHART_INFO* chart, int id, const char* text) {
-  FOUND_OBJECT& found = chart->found;
+int edit_image_entry(ChartInfo* chart, int id, const char* text) {
+  FoundObject& found = chart->found;
   if (found.type != FOUND_IMAGE) {
     return adjust_display_range(&chart->planet_contrast[0], &chart->planet_contrast[1], id);
   }
-  const LISTED_IMAGE image = found_image(found);
+  const ListedImage image = found_image(found);
   if (strcasestr(image.list.c_str(), ".idx")) {
     return adjust_display_range(&chart->image_limits[0], &chart->image_limits[1], id);
   }
   if (image.list.empty()) return 0;
 
-  IMAGE_EDIT_REQUEST request;
+  ImageEditRequest request;
   if (const int refused = read_image_edit(image, id, text, request)) return refused;
   std::vector<std::string> lines;
   if (int failure = 0; !read_image_list(image.list, lines, failure)) return failure;
@@ -384,7 +384,7 @@ int edit_image_entry(CHART_INFO* chart, int id, const char* text) {
   if (index < 0 || static_cast<size_t>(index) >= lines.size()) return 0;
   const std::string& entry = lines[static_cast<size_t>(index)];
   const size_t at = image.name.empty() ? std::string::npos : entry.find(image.name);
-  const IMAGE_EDIT_STEPS& steps = kImageEdits[request.mode];
+  const ImageEditSteps& steps = kImageEdits[request.mode];
   if (steps.needs_name && at == std::string::npos) return kImageNotInLine;
 
   int result = 0;
@@ -454,7 +454,7 @@ bool read_field_size(const char* text, double* width, double* height) {
 }
 
 // 2035, 2161, 2410: a sky-survey image of the chart centre.
-int request_survey_image(CHART_INFO* chart, int id, char* text) {
+int request_survey_image(ChartInfo* chart, int id, char* text) {
   copy_survey_files();
   if (id == CMD_IMAGE_LIST_REQUEST || id == CMD_SURVEY_DOWNLOAD) std::snprintf(text, ACTION_TEXT_SIZE, "0,0");
   if (id == CMD_SURVEY_DOWNLOAD) {
@@ -477,7 +477,7 @@ int request_survey_image(CHART_INFO* chart, int id, char* text) {
 // ------------------------------------------------------------ USNO-A
 
 // 2057: a field of a typed size; the text 0 deletes the extracted stars.
-int extract_typed_field(CHART_INFO* chart, const char* text) {
+int extract_typed_field(ChartInfo* chart, const char* text) {
   copy_usno_a_indexes();
   int result = 0;
   double width = 0.0, height = 0.0;
@@ -493,7 +493,7 @@ int extract_typed_field(CHART_INFO* chart, const char* text) {
 }
 
 // 2413, 2414: the chart's field from edition A1.0 or A2.0.
-int extract_chart_field(CHART_INFO* chart, int id) {
+int extract_chart_field(ChartInfo* chart, int id) {
   const double most = setting_or("MAX_Ax0_EXTRACT", 150.0);
   double w = 0.0, h = 0.0;
   get_field_size_arcmin(chart, &w, &h);
@@ -525,7 +525,7 @@ int import_elements(const char* text) {
 }
 
 // 2146: the astrometry of an observation file for the found asteroid.
-int run_astrometry(CHART_INFO* chart, const char* text) {
+int run_astrometry(ChartInfo* chart, const char* text) {
   double offsets[2] = {0.0, 0.0};
   const int used = MOVING_BODIES.run_last_minute_astrometry(chart, text, chart->found.number, offsets);
   if (used >= 1 && std::isfinite(offsets[0]) && std::isfinite(offsets[1])) {
@@ -539,7 +539,7 @@ int run_astrometry(CHART_INFO* chart, const char* text) {
 // ------------------------------------------------------------ outside programs
 
 // 2054: the asteroid program for the found asteroid at the chart's time.
-int start_asteroid_program(CHART_INFO* chart) {
+int start_asteroid_program(ChartInfo* chart) {
   if (chart->found.type != FOUND_ASTEROID) return 0;
   char command[SPAWN_LINE_SIZE];
   std::snprintf(command, sizeof command, "mpg -a%ld -j%.5lf -s%.5lf", static_cast<long>(chart->found.number),
@@ -559,7 +559,7 @@ std::string quoted_name(const char* name) {
 }
 
 // 2355: the astrometry companion program with the chosen image.
-int start_companion(CHART_INFO* chart, const char* text) {
+int start_companion(ChartInfo* chart, const char* text) {
   std::string command = "tolvan " + quote_command_word(quoted_name(text)) + " -zorva";
   char part[160];
   if (chart->ccd2_ints[0] && chart->ccd2_ints[1] && chart->ccd2_value != 0.0) {
@@ -568,7 +568,7 @@ int start_companion(CHART_INFO* chart, const char* text) {
     std::snprintf(part, sizeof part, " -y%lf,%lf -f%lf ", x, y, chart->ccd2_value);
     command += part;
   }
-  const FOUND_OBJECT& found = chart->found;
+  const FoundObject& found = chart->found;
   char name[sizeof found.text + 1];
   std::snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof found.text), found.text);
   if (found.type == FOUND_ASTEROID) {
@@ -599,7 +599,7 @@ bool is_safe_device_option(const std::string& word) {
 
 // 2090: the chart through the PostScript interpreter into the printer
 // device of the interpreter list, written to the file the command names.
-int print_through_interpreter(CHART_INFO* chart, const char* text) {
+int print_through_interpreter(ChartInfo* chart, const char* text) {
   const int d = chart->printer_extra[1];
   if (d < 0) return 0;
   std::string output = is_blank_text(text) ? std::string(kPrinterOutput) : std::string(text);
@@ -644,7 +644,7 @@ int print_through_interpreter(CHART_INFO* chart, const char* text) {
 }
 
 // 2378, 2411: the catalogue fetcher for the stars around the chart centre.
-int start_fetcher(CHART_INFO* chart, int id) {
+int start_fetcher(ChartInfo* chart, int id) {
   // skyfetch has no built-in server: without one it would only refuse.
   const char* server = get_setting(id == CMD_FETCH_REGION ? GSC_SERVER_SETTING : USNOA_SERVER_SETTING);
   if (!server || !*server) return id == CMD_FETCH_REGION ? kNoRegionServer : kNoUsnoAServer;
@@ -683,7 +683,7 @@ int start_fetcher(CHART_INFO* chart, int id) {
 }
 
 // The object, image, user-catalogue, comet and outside-program commands.
-int run_other_catalogue_command(CHART_INFO* chart, int id, char* text) {
+int run_other_catalogue_command(ChartInfo* chart, int id, char* text) {
   if (id >= CMD_DISPLAY_RANGE_FIRST && id <= CMD_DISPLAY_RANGE_LAST) return edit_image_entry(chart, id, text);
   switch (id) {
     case CMD_OBJECT_LIST:
@@ -739,7 +739,7 @@ int run_other_catalogue_command(CHART_INFO* chart, int id, char* text) {
 
 }  // namespace
 
-int run_catalogue_command(CHART_INFO* chart, int id, char* text) {
+int run_catalogue_command(ChartInfo* chart, int id, char* text) {
   switch (id) {
     case CMD_FIND_SATELLITE: return centre_on_satellite(chart, text);
     // The searches move the chart's centre to what they find.
@@ -757,8 +757,8 @@ int run_catalogue_command(CHART_INFO* chart, int id, char* text) {
   }
 }
 
-int write_errata_line(CHART_INFO* chart, const char* text) {
-  const FOUND_OBJECT& found = chart->found;
+int write_errata_line(ChartInfo* chart, const char* text) {
+  const FoundObject& found = chart->found;
   char designation[40];
   switch (found.type) {
     case FOUND_GSC_STAR: std::snprintf(designation, sizeof designation, "GSC %4d%5d ", found.aux[0], found.number); break;
@@ -805,7 +805,7 @@ int adjust_display_range(int32_t* low, int32_t* high, int id) {
   return 1;
 }
 
-void get_field_size_arcmin(const CHART_INFO* chart, double* width, double* height) {
+void get_field_size_arcmin(const ChartInfo* chart, double* width, double* height) {
   const double f = std::fabs(angles::ARCMINUTES_PER_RADIAN / chart->projection.scale);
   if (width) *width = chart->width * f;
   if (height) *height = chart->height * f;
@@ -816,7 +816,7 @@ void copy_usno_a_indexes() {
   for (const char* name : names[USNO_A2_FLAG ? 1 : 0]) copy_from_data_path(name);
 }
 
-int extract_usno_a_field(CHART_INFO* chart, double width, double height) {
+int extract_usno_a_field(ChartInfo* chart, double width, double height) {
   // The stars come from the zone folders that the settings name, else from
   // the catalogue discs in the chart's drive; with neither there is nothing
   // to ask for.

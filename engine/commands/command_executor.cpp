@@ -51,7 +51,7 @@ bool read_decimal(const char* text, double* value) {
 }
 
 
-void set_centre(CHART_INFO* chart, const double radec[2]) {
+void set_centre(ChartInfo* chart, const double radec[2]) {
   chart->projection.centre_ra = radec[0];
   chart->projection.centre_dec = radec[1];
 }
@@ -61,7 +61,7 @@ void set_centre(CHART_INFO* chart, const double radec[2]) {
 int zoom_result(int set_zoom_result) { return set_zoom_result == 0 ? 1 : 0; }
 
 // 107: the field width of the current zoom level, typed as an angular size.
-int set_level_width(CHART_INFO* chart, const char* text) {
+int set_level_width(ChartInfo* chart, const char* text) {
   if (is_blank_text(text)) return 0;
   double number = 0.0;
   if (!read_decimal(text, &number)) return kTextBadFieldWidth;
@@ -81,10 +81,10 @@ int set_level_width(CHART_INFO* chart, const char* text) {
 // panning_step of the chart's size away from the middle.  The middle column
 // and row keep the centre's own coordinate, so 2187 keeps the centre and
 // the straight pans do not drift sideways.
-int pan_chart(CHART_INFO* chart, int k) {
+int pan_chart(ChartInfo* chart, int k) {
   const int column = k % 3, row = k / 3;
   if (column == 1 && row == 1) return 1;
-  PROJECTION_INFO& proj = chart->projection;
+  ProjectionInfo& proj = chart->projection;
   const double f = chart->panning_step;
   init_projection(&proj);
   double pixel[2];
@@ -98,7 +98,7 @@ int pan_chart(CHART_INFO* chart, int k) {
 }
 
 // 2200-2249, 2600-2649: centre on solar-system body b.
-int centre_on_body(CHART_INFO* chart, int body) {
+int centre_on_body(ChartInfo* chart, int body) {
   char number[16];
   std::snprintf(number, sizeof number, "%d", body);
   ACTION_HANDLERS.find(chart, FIND_SOLAR_SYSTEM_BODY, number, nullptr);
@@ -106,7 +106,7 @@ int centre_on_body(CHART_INFO* chart, int body) {
 }
 
 // 2017: the point of the sky opposite the Sun.
-int centre_opposite_sun(CHART_INFO* chart) {
+int centre_opposite_sun(ChartInfo* chart) {
   double sun[2] = {0.0, 0.0};
   MOVING_BODIES.get_planet_loc(chart, BODY_SUN, chart->jd, sun);
   chart->projection.centre_ra = sun[0] + angles::PI;
@@ -115,7 +115,7 @@ int centre_opposite_sun(CHART_INFO* chart) {
 }
 
 // 2134: zoom level 1 centred on the zenith.
-int centre_on_zenith(CHART_INFO* chart) {
+int centre_on_zenith(ChartInfo* chart) {
   set_zoom(chart, 1.0, 0);
   const double zenith[2] = {0.0, angles::HALF_PI};
   double radec[2];
@@ -126,7 +126,7 @@ int centre_on_zenith(CHART_INFO* chart) {
 // ------------------------------------------------------------ orientation
 
 // 2367, 2368: the chart turned by SPIN_STEP degrees (5 when unset).
-int spin_chart(CHART_INFO* chart, int sign) {
+int spin_chart(ChartInfo* chart, int sign) {
   double step = text_decimal(get_setting("SPIN_STEP"));
   if (step == 0.0) step = 5.0;
   double angle = angles::wrap_pi(chart->inversion_angle + sign * step * angles::RADIANS_PER_DEGREE);
@@ -140,7 +140,7 @@ int spin_chart(CHART_INFO* chart, int sign) {
 // 2126: sets or adds to the offset, velocity or acceleration of the
 // viewpoint along the view direction, or sets the time origin; 2127: the
 // offset is turned onto the view direction at its present distance.
-int move_viewpoint(CHART_INFO* chart, int id, const char* text) {
+int move_viewpoint(ChartInfo* chart, int id, const char* text) {
   std::array<double, 3>* target = &chart->view_offset;
   double v = 0.0;
   int mode = 0;  // -1 nothing more, 0 set, 1 add
@@ -184,20 +184,20 @@ int move_viewpoint(CHART_INFO* chart, int id, const char* text) {
 // ------------------------------------------------------------ time
 
 // 2037: a date typed in the chart's display time scale.
-int set_typed_date(CHART_INFO* chart, const char* text) {
+int set_typed_date(ChartInfo* chart, const char* text) {
   if (is_blank_text(text)) return 0;
   const double t = jd_to_display_time(chart->time_zone, chart->site_longitude, chart->jd);
   double v = 0.0;
-  const DATE_TEXT_FAULT fault = read_date_text(t, text, &v);
-  if (fault != DATE_TEXT_FAULT::NONE) return date_text_fault_text(fault);
+  const DateTextFault fault = read_date_text(t, text, &v);
+  if (fault != DateTextFault::NONE) return date_text_fault_text(fault);
   const double jd = display_time_to_jd(chart->time_zone, chart->site_longitude, v);
-  if (!chart_date_in_range(jd)) return date_text_fault_text(DATE_TEXT_FAULT::RANGE);
+  if (!chart_date_in_range(jd)) return date_text_fault_text(DateTextFault::RANGE);
   chart->jd = jd;
   return 1;
 }
 
 // 181: a time step typed as a number and an optional unit letter.
-int set_typed_step(CHART_INFO* chart, const char* text) {
+int set_typed_step(ChartInfo* chart, const char* text) {
   if (is_blank_text(text)) return 0;
   double value = 0.0;
   char unit = 0;
@@ -216,7 +216,7 @@ int set_typed_step(CHART_INFO* chart, const char* text) {
 }
 
 // The commands of this module, by id.
-int run_view_command(CHART_INFO* chart, int id, char* text) {
+int run_view_command(ChartInfo* chart, int id, char* text) {
   switch (id) {
     case CMD_ZOOM_LEVEL_WIDTH:
       if (text[0] == 'm') return ACTION_HANDLERS.errata(chart, text);
@@ -266,7 +266,7 @@ int run_view_command(CHART_INFO* chart, int id, char* text) {
   return 0;
 }
 
-int hand_on(CHART_INFO* chart, ACTION_FAMILY family, int id, char* text) {
+int hand_on(ChartInfo* chart, ActionFamily family, int id, char* text) {
   switch (family) {
     case ACTION_VIEW: return run_view_command(chart, id, text);
     case ACTION_OBSERVER: return ACTION_HANDLERS.observer(chart, id, text);
@@ -294,25 +294,25 @@ bool is_blank_text(const char* text) {
 
 // ---------------------------------------------------------------- families
 
-ACTION_FAMILY action_family(int id) {
-  const COMMAND_ROW* row = command_row(id);
+ActionFamily action_family(int id) {
+  const CommandRow* row = command_row(id);
   return row ? row->executor : ACTION_UNKNOWN;
 }
 
 namespace {
 
 // The object search of the registered catalogue library.
-int search_catalogues(CHART_INFO* chart, int32_t code, const char* text, double* out) {
+int search_catalogues(ChartInfo* chart, int32_t code, const char* text, double* out) {
   return CATALOGUE_SERVICES.find_object(chart, code, text, out);
 }
 
 }  // namespace
 
-const ACTION_HANDLER_TABLE DEFAULT_ACTION_HANDLERS = {
+const ActionHandlerTable DEFAULT_ACTION_HANDLERS = {
     run_observer_command,  run_display_command, run_language_command,
     run_catalogue_command, write_errata_line,   search_catalogues,
 };
-ACTION_HANDLER_TABLE ACTION_HANDLERS = DEFAULT_ACTION_HANDLERS;
+ActionHandlerTable ACTION_HANDLERS = DEFAULT_ACTION_HANDLERS;
 
 // ---------------------------------------------------------------- time steps
 
@@ -345,7 +345,7 @@ double step_time_faster(double time_step, int faster) {
 
 // ---------------------------------------------------------------- executor
 
-int execute_action(CHART_INFO* chart, int id, char* text) {
+int execute_action(ChartInfo* chart, int id, char* text) {
   char no_text[80] = "";
   if (!text) text = no_text;
 

@@ -18,14 +18,14 @@
 
 #include "engine/commands/command_table.h"
 
-struct CHART_INFO;
+struct ChartInfo;
 
 // Runs command id on the chart.  text is a writable, NUL-terminated buffer
 // of at least 80 characters ("" when the caller has none); some commands
 // rewrite it.  A text that a command needs as a number, a size or a date
 // and that does not read as one gives a language text number and changes
 // nothing.
-int execute_action(CHART_INFO* chart, int id, char* text);
+int execute_action(ChartInfo* chart, int id, char* text);
 // The decimal number at the start of a command text; 0 when there is none.
 double text_decimal(const char* text);
 // True for a null text or one of blanks only.
@@ -46,24 +46,24 @@ constexpr std::array<int32_t, 28> STEP_TABLE = {
 // The executor family of an id, as its row of the command table gives it.
 // 107 counts as a view command (a text beginning with 'm' makes it the
 // errata line of the catalogue family).
-ACTION_FAMILY action_family(int id);
+ActionFamily action_family(int id);
 
 // ---------------------------------------------------------------- hand-on points
 
 // The functions the executor hands commands to, in one table so that tests
 // can put recorders in their place.  The table starts as
 // DEFAULT_ACTION_HANDLERS.
-struct ACTION_HANDLER_TABLE {
-  int (*observer)(CHART_INFO* chart, int id, char* text);
-  int (*display)(CHART_INFO* chart, int id, char* text);
-  int (*language)(CHART_INFO* chart, int id, int letter);
-  int (*catalogue)(CHART_INFO* chart, int id, char* text);
-  int (*errata)(CHART_INFO* chart, const char* text);
-  int (*find)(CHART_INFO* chart, int32_t code, const char* text, double* out);
+struct ActionHandlerTable {
+  int (*observer)(ChartInfo* chart, int id, char* text);
+  int (*display)(ChartInfo* chart, int id, char* text);
+  int (*language)(ChartInfo* chart, int id, int letter);
+  int (*catalogue)(ChartInfo* chart, int id, char* text);
+  int (*errata)(ChartInfo* chart, const char* text);
+  int (*find)(ChartInfo* chart, int32_t code, const char* text, double* out);
 };
 
-extern const ACTION_HANDLER_TABLE DEFAULT_ACTION_HANDLERS;
-extern ACTION_HANDLER_TABLE ACTION_HANDLERS;
+extern const ActionHandlerTable DEFAULT_ACTION_HANDLERS;
+extern ActionHandlerTable ACTION_HANDLERS;
 
 // ---------------------------------------------------------------- time steps
 

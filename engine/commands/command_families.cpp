@@ -93,12 +93,12 @@ constexpr double kHalfLunation = 14.75;
 // A typed number; 0 when the text holds none.
 double typed_value(const char* text) { return text ? text_decimal(text) : 0.0; }
 bool is_empty(const char* text) { return !text || !*text; }
-bool imperial(const CHART_INFO* chart) { return (chart->format_flags_2 & kImperialUnits) != 0; }
+bool imperial(const ChartInfo* chart) { return (chart->format_flags_2 & kImperialUnits) != 0; }
 
 // ------------------------------------------------------------ observer
 
 // 101, 102: the site's longitude or latitude with its hemisphere letter.
-int set_site_coordinate(CHART_INFO* chart, int id, const char* text) {
+int set_site_coordinate(ChartInfo* chart, int id, const char* text) {
   if (is_blank_text(text)) return 0;
   const bool latitude = id == CMD_SITE_LATITUDE;
   int status = 0;
@@ -110,7 +110,7 @@ int set_site_coordinate(CHART_INFO* chart, int id, const char* text) {
 }
 
 // 103: the site's height, a number and an optional unit word.
-int set_site_height(CHART_INFO* chart, const char* text) {
+int set_site_height(ChartInfo* chart, const char* text) {
   double value = 0.0;
   char word[16] = "";
   const int read = std::sscanf(text, "%lf%15s", &value, word);
@@ -143,7 +143,7 @@ bool read_value_and_letter(const char* text, double* value, char* letter) {
 
 // 2158: the air temperature, Celsius unless it says F (or the chart takes
 // imperial units and it says nothing).
-int set_temperature(CHART_INFO* chart, const char* text) {
+int set_temperature(ChartInfo* chart, const char* text) {
   double t = 0.0;
   char unit = 0;
   if (!read_value_and_letter(text, &t, &unit)) return kBadTemperature;
@@ -156,7 +156,7 @@ int set_temperature(CHART_INFO* chart, const char* text) {
 
 // 2159: the air pressure in millimetres ('m') or inches ('"') of mercury,
 // stored in bar.
-int set_pressure(CHART_INFO* chart, const char* text) {
+int set_pressure(ChartInfo* chart, const char* text) {
   double p = 0.0;
   char unit = 0;
   if (!read_value_and_letter(text, &p, &unit)) return kBadPressure;
@@ -168,7 +168,7 @@ int set_pressure(CHART_INFO* chart, const char* text) {
 }
 
 // 2157: the relative humidity, per cent.
-int set_humidity(CHART_INFO* chart, const char* text) {
+int set_humidity(ChartInfo* chart, const char* text) {
   double h = 0.0;
   char rest = 0;
   if (!read_value_and_letter(text, &h, &rest) || h < 0.0 || h > 100.0) return kBadHumidity;
@@ -176,10 +176,10 @@ int set_humidity(CHART_INFO* chart, const char* text) {
   return 0;
 }
 
-int set_observer_body(CHART_INFO* chart, int body) { return MOVING_BODIES.set_observer_body(chart, body); }
+int set_observer_body(ChartInfo* chart, int body) { return MOVING_BODIES.set_observer_body(chart, body); }
 
 // The kind letter and as much of the name as fits after it.
-void set_home_object_name(CHART_INFO* chart, char kind, const char* name) {
+void set_home_object_name(ChartInfo* chart, char kind, const char* name) {
   constexpr int kRoom = static_cast<int>(sizeof chart->home_object_name) - 2;
   if (kind) std::snprintf(chart->home_object_name, sizeof chart->home_object_name, "%c%.*s", kind, kRoom, name);
   else chart->home_object_name[0] = '\0';
@@ -187,8 +187,8 @@ void set_home_object_name(CHART_INFO* chart, char kind, const char* name) {
 
 // 2377 (and the end of 2375): the observer stands on the found body, or
 // rides the found comet, asteroid or artificial satellite.
-int observer_on_found_object(CHART_INFO* chart, int result) {
-  const FOUND_OBJECT& found = chart->found;
+int observer_on_found_object(ChartInfo* chart, int result) {
+  const FoundObject& found = chart->found;
   char name[sizeof found.text + 1];
   std::snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof found.text), found.text);
   int body = 0;
@@ -218,14 +218,14 @@ int observer_on_found_object(CHART_INFO* chart, int result) {
 
 // The place named text: its latitude and longitude in degrees, the
 // longitude positive to the west.  False when no place has that name.
-bool find_place(const CHART_INFO* chart, const char* text, double* lat, double* lon) {
+bool find_place(const ChartInfo* chart, const char* text, double* lat, double* lon) {
   if (is_blank_text(text)) return false;
   if (CATALOGUE_SERVICES.find_place_by_name(text, lat, lon, chart->home_body) <= 0) return false;
   return std::isfinite(*lat) && std::isfinite(*lon) && std::fabs(*lat) <= 90.0;
 }
 
 // 2357: the site (or, on the Earth map, the map's centre) at a named place.
-int go_to_place(CHART_INFO* chart, const char* text) {
+int go_to_place(ChartInfo* chart, const char* text) {
   if (!chart->earth_map_mode) return move_site_to_place(chart, text);
   double lat = 0.0, lon = 0.0;
   if (!find_place(chart, text, &lat, &lon)) return kPlaceNotFound;
@@ -236,7 +236,7 @@ int go_to_place(CHART_INFO* chart, const char* text) {
 
 // 2363: the interval of the eclipse map's time bands, or with a leading
 // 'i' the number of bands between time labels.
-int set_eclipse_interval(CHART_INFO* chart, const char* text) {
+int set_eclipse_interval(ChartInfo* chart, const char* text) {
   if (text[0] == 'i') {
     int bands = 0;
     if (std::sscanf(text + 1, "%d", &bands) != 1 || bands <= 0) return kBadInterval;
@@ -258,7 +258,7 @@ int set_eclipse_interval(CHART_INFO* chart, const char* text) {
 }
 
 // 2406-2409: the two-bit option of the eclipse map.
-int set_eclipse_map_option(CHART_INFO* chart, int option) {
+int set_eclipse_map_option(ChartInfo* chart, int option) {
   const int32_t bits = option << ECLIPSE_MAP_OPTION_SHIFT;
   if ((chart->eclipse_flag & ECLIPSE_MAP_OPTION_MASK) == bits) return 0;
   chart->eclipse_flag = (chart->eclipse_flag & ~ECLIPSE_MAP_OPTION_MASK) | bits;
@@ -269,7 +269,7 @@ int set_eclipse_map_option(CHART_INFO* chart, int option) {
 // 2139: the chart goes forward from its time to the next close approach
 // of the selected pair, centred on it; the chart standing at one goes on to
 // the one after.
-int next_close_approach(CHART_INFO* chart) {
+int next_close_approach(ChartInfo* chart) {
   if (!MENU_LABEL_SERVICES.check_approach_pair(chart)) return kSelectApproachPair;
   double r[APPROACH_RESULT_DOUBLES] = {};
   if (MOVING_BODIES.find_close_approach_after(chart, chart->jd, r) != 0 || !std::isfinite(r[APPROACH_OUT_TIME]) ||
@@ -284,7 +284,7 @@ int next_close_approach(CHART_INFO* chart) {
 
 // ------------------------------------------------------------ Earth map
 
-void free_eclipse_elements(CHART_INFO* chart) {
+void free_eclipse_elements(ChartInfo* chart) {
   if (!chart->eclipse_elements) return;
   MEM_FREE(chart->eclipse_elements);
   chart->eclipse_elements = nullptr;
@@ -292,21 +292,21 @@ void free_eclipse_elements(CHART_INFO* chart) {
 
 // The state of the chart before an eclipse command, put back when the
 // command cannot go on.
-struct BEFORE_ECLIPSE_COMMAND {
+struct BeforeEclipseCommand {
   double jd;
   double last_approach_jd;
   std::array<int32_t, 2> kinds;
   std::array<int32_t, 2> numbers;
   bool had_elements;
 
-  explicit BEFORE_ECLIPSE_COMMAND(const CHART_INFO* chart)
+  explicit BeforeEclipseCommand(const ChartInfo* chart)
       : jd(chart->jd),
         last_approach_jd(chart->last_approach_jd),
         kinds(chart->selected_kinds),
         numbers(chart->selected_numbers),
         had_elements(chart->eclipse_elements != nullptr) {}
 
-  void restore(CHART_INFO* chart) const {
+  void restore(ChartInfo* chart) const {
     chart->jd = jd;
     chart->last_approach_jd = last_approach_jd;
     chart->selected_kinds = kinds;
@@ -317,7 +317,7 @@ struct BEFORE_ECLIPSE_COMMAND {
 
 // Leaves the Earth map: the chart comes back from its save file, with the
 // site, the time and the place-name level chosen on the map.
-void leave_earth_map(CHART_INFO* chart) {
+void leave_earth_map(ChartInfo* chart) {
   const double lon = chart->site_longitude, lat = chart->site_latitude, jd = chart->jd;
   const int32_t label_option = chart->label_option;
   const std::string save = earth_map_save_file(chart);
@@ -339,7 +339,7 @@ void leave_earth_map(CHART_INFO* chart) {
 
 // Enters the Earth map after saving the whole chart; false when the save
 // failed (nothing changed then).
-bool enter_earth_map(CHART_INFO* chart) {
+bool enter_earth_map(ChartInfo* chart) {
   const std::string save = earth_map_save_file(chart);
   if (write_mar_file(chart, save.c_str(), "unused") != 0) {
     debug_log("The chart cannot be saved before the Earth map (%s): %s", save.c_str(),
@@ -355,8 +355,8 @@ bool enter_earth_map(CHART_INFO* chart) {
 
 // 2140 eclipse map, 2141 Earth map, 2142 / 2143 previous / next eclipse,
 // 2400 next solar eclipse.
-int run_eclipse_command(CHART_INFO* chart, int id) {
-  const BEFORE_ECLIPSE_COMMAND before(chart);
+int run_eclipse_command(ChartInfo* chart, int id) {
+  const BeforeEclipseCommand before(chart);
   const int32_t c0 = chart->device->colour_mode;
   int e = chart->earth_map_mode ? 1 : 0;
   if (id == CMD_ECLIPSE_MAP) {
@@ -424,7 +424,7 @@ int run_eclipse_command(CHART_INFO* chart, int id) {
 
 }  // namespace
 
-int move_site_to_place(CHART_INFO* chart, const char* text) {
+int move_site_to_place(ChartInfo* chart, const char* text) {
   double lat = 0.0, lon = 0.0;
   if (!find_place(chart, text, &lat, &lon)) return kPlaceNotFound;
   // Places lie on the Earth: an observer elsewhere, or riding an object,
@@ -439,14 +439,14 @@ int move_site_to_place(CHART_INFO* chart, const char* text) {
   return 1;
 }
 
-std::string earth_map_save_file(const CHART_INFO* chart) {
+std::string earth_map_save_file(const ChartInfo* chart) {
   for (int h = 1; h < MAX_CHARTS; ++h) {
     if (CHART_TABLE[h] == chart) return "geoback" + std::to_string(h) + ".tmk";
   }
   return "geoback.tmk";
 }
 
-int run_observer_command(CHART_INFO* chart, int id, char* text) {
+int run_observer_command(ChartInfo* chart, int id, char* text) {
   if (id >= CMD_ECLIPSE_OPTION_FIRST && id <= CMD_ECLIPSE_OPTION_LAST) {
     return set_eclipse_map_option(chart, id - CMD_ECLIPSE_OPTION_FIRST);
   }
@@ -495,7 +495,7 @@ namespace {
 // The three-state cycle of a display flag: off, then shown when zoomed in
 // (in both words), then shown always (the zoomed-in bit clear), then off
 // (the shown bit clear, the zoomed-in bit set).
-int cycle_display_flag(CHART_INFO* chart, uint32_t bit) {
+int cycle_display_flag(ChartInfo* chart, uint32_t bit) {
   if (!(chart->display_flags & bit)) {
     chart->display_flags |= bit;
     chart->zoomed_in_flags |= bit;
@@ -506,7 +506,7 @@ int cycle_display_flag(CHART_INFO* chart, uint32_t bit) {
   return 1;
 }
 
-int change_colour_mode(CHART_INFO* chart, int id) {
+int change_colour_mode(ChartInfo* chart, int id) {
   int32_t& mode = chart->device->colour_mode;
   switch (id) {
     case CMD_NIGHT_VISION: mode ^= 2; break;
@@ -516,7 +516,7 @@ int change_colour_mode(CHART_INFO* chart, int id) {
       // the Sun would leave them black on the black night, so choosing it
       // ends the sky colouring, as choosing the sky colouring ends it.
       if (mode & 1) mode &= ~4;
-      CLASS_DISPLAY& classes = chart->class_display;
+      ClassDisplay& classes = chart->class_display;
       for (int c = 0; c < CLASS_COUNT; ++c) std::swap(classes.first_colours[c], classes.second_colours[c]);
       break;
     }
@@ -533,7 +533,7 @@ int change_colour_mode(CHART_INFO* chart, int id) {
 }
 
 // 2118: the text names the chart's satellite element file, when it opens.
-int use_element_file(CHART_INFO* chart, const char* name) {
+int use_element_file(ChartInfo* chart, const char* name) {
   std::FILE* file = is_empty(name) ? nullptr : open_data_file(name, "rb");
   // A folder, a FIFO or a device of that name does not open, and is said as
   // a file without an element set.
@@ -569,7 +569,7 @@ int set_scope_value(int32_t& value, const char* text, int low, int high, int ran
 }
 
 // 5: a new user overlay file named after the text, listed and selected.
-int new_user_overlay(CHART_INFO* chart, const char* text) {
+int new_user_overlay(ChartInfo* chart, const char* text) {
   if (is_blank_text(text)) return 0;
   char name[32] = ".uov";
   if (make_unique_file_name(text, name, sizeof name) == 0) return 0;
@@ -607,7 +607,7 @@ int shown_unless_missing(int layer) {
 
 // 2117: saves the chart as the mark file that marks.nam lists under the
 // text.  The file is written first and listed only when it is whole.
-int save_mark_file(CHART_INFO* chart, const char* text) {
+int save_mark_file(ChartInfo* chart, const char* text) {
   // A mark is listed by its description: without one nothing is saved.
   if (is_empty(text)) return 0;
   constexpr const char* kPending = "savemark.tmp";
@@ -627,7 +627,7 @@ int save_mark_file(CHART_INFO* chart, const char* text) {
 
 // 2309, 2315, 2364, 2365: the planet whose map they change, or -1 with the
 // message why there is none to see in *message.
-int planet_with_map(CHART_INFO* chart, int* message) {
+int planet_with_map(ChartInfo* chart, int* message) {
   *message = 0;
   const int i = MOVING_BODIES.find_planet_on_chart(chart);
   if (i < 0 || i >= BODY_COUNT) return -1;
@@ -640,7 +640,7 @@ int planet_with_map(CHART_INFO* chart, int* message) {
 }
 
 // 2309, 2315: the map byte of the one planet on the chart.
-int change_planet_map(CHART_INFO* chart, int id) {
+int change_planet_map(ChartInfo* chart, int id) {
   int message = 0;
   const int i = planet_with_map(chart, &message);
   if (i < 0) return message;
@@ -658,7 +658,7 @@ int change_planet_map(CHART_INFO* chart, int id) {
 }
 
 // 2182: the asteroids from MPCORB elements, or back to the fixed files.
-int switch_mpcorb_data(CHART_INFO* chart) {
+int switch_mpcorb_data(ChartInfo* chart) {
   if (chart->asteroid_epoch != 0) {
     chart->asteroid_epoch = 0;
     setup_asteroid_numbering(chart);
@@ -674,7 +674,7 @@ int switch_mpcorb_data(CHART_INFO* chart) {
 }
 
 // The overlay, mark-file, data-file and planet-map commands.
-int run_overlay_and_file_command(CHART_INFO* chart, int id, char* text) {
+int run_overlay_and_file_command(ChartInfo* chart, int id, char* text) {
   switch (id) {
     case CMD_OVERLAY_LARGEST_FIELD:
     case CMD_OVERLAY_SMALLEST_FIELD:
@@ -704,7 +704,7 @@ int run_overlay_and_file_command(CHART_INFO* chart, int id, char* text) {
 
 }  // namespace
 
-int run_display_command(CHART_INFO* chart, int id, char* text) {
+int run_display_command(ChartInfo* chart, int id, char* text) {
   if (id >= CMD_LAYER_FIRST && id <= CMD_LAYER_LAST) {
     const uint32_t bit = 1u << (id - CMD_LAYER_FIRST);
     chart->layer_flags ^= bit;
@@ -714,7 +714,7 @@ int run_display_command(CHART_INFO* chart, int id, char* text) {
     return cycle_display_flag(chart, 1u << (id - CMD_DISPLAY_OPTION_FIRST));
   if (id >= CMD_GRID_MARKING_FIRST && id <= CMD_GRID_MARKING_LAST) {
     const int r = id - CMD_GRID_MARKING_FIRST + 5;
-    MARKING_INFO& record = chart->markings[static_cast<size_t>(r)];
+    MarkingInfo& record = chart->markings[static_cast<size_t>(r)];
     // The record becomes its frame's main circle, or nothing again; a grid
     // of another style that it held is replaced by the circle.
     record.frame = r - 4;
@@ -793,11 +793,11 @@ int run_display_command(CHART_INFO* chart, int id, char* text) {
   }
 }
 
-int run_language_command(CHART_INFO* /*chart*/, int id, int letter) {
+int run_language_command(ChartInfo* /*chart*/, int id, int letter) {
   int chosen = 0;
   if (id == CMD_LANGUAGE_LETTER_FIRST) {
     chosen = letter;
-  } else if (const COMMAND_ROW* row = command_row(id); row && row->executor == ACTION_LANGUAGE) {
+  } else if (const CommandRow* row = command_row(id); row && row->executor == ACTION_LANGUAGE) {
     // The language commands' rows carry their letters (their menu items
     // show whether that language is installed).
     chosen = row->label.arg + (id - row->first);

@@ -11,51 +11,51 @@
 #include <cstdint>
 #include <string>
 
-struct CHART_INFO;
+struct ChartInfo;
 
 // Site, height, observer body, atmosphere, conjunctions, eclipses and the
 // Earth map.
-int run_observer_command(CHART_INFO* chart, int id, char* text);
+int run_observer_command(ChartInfo* chart, int id, char* text);
 // Flag words, colour modes, magnitude limits, grid markings, planet maps,
 // user overlays, saved mark files and stored settings.
-int run_display_command(CHART_INFO* chart, int id, char* text);
+int run_display_command(ChartInfo* chart, int id, char* text);
 // The language commands.  letter is the language letter for id 2162 (the
 // commands 2162-2178 arrive as 2162 with their letter), 0 for the others,
 // whose letters the family knows.
-int run_language_command(CHART_INFO* chart, int id, int letter);
+int run_language_command(ChartInfo* chart, int id, int letter);
 // Object search and lists, sky-survey images, USNO-A fields, user
 // catalogues, comet elements, astrometry and the outside programs.
-int run_catalogue_command(CHART_INFO* chart, int id, char* text);
+int run_catalogue_command(ChartInfo* chart, int id, char* text);
 
 // The redraw's passes that the list and PostScript commands of the
 // catalogue family run.  Each slot keeps the contract of the pipeline
 // function of the same name (engine/pipeline/redraw.h); the pipeline fills
 // the table when it makes a chart.
-struct CHART_PASS_TABLE {
+struct ChartPassTable {
   // 0, or -1 when the list file cannot be created.
-  int (*list_chart_objects)(CHART_INFO* chart, int mag_limit, int with_count);
+  int (*list_chart_objects)(ChartInfo* chart, int mag_limit, int with_count);
   // 0, or -1 when the page cannot be created.
-  int (*write_postscript_page)(CHART_INFO* chart, const char* path, int landscape);
+  int (*write_postscript_page)(ChartInfo* chart, const char* path, int landscape);
 };
 // With nothing registered no list and no page can be written (-1).
-extern const CHART_PASS_TABLE EMPTY_CHART_PASSES;
+extern const ChartPassTable EMPTY_CHART_PASSES;
 // The table in use; it starts as EMPTY_CHART_PASSES.
-extern CHART_PASS_TABLE CHART_PASSES;
+extern ChartPassTable CHART_PASSES;
 
 // Appends the found object's designation, position and the text to
 // "errata.dat".  1 when the found object is of a kind it writes, else 0.
-int write_errata_line(CHART_INFO* chart, const char* text);
+int write_errata_line(ChartInfo* chart, const char* text);
 
 // Puts the observer at the place named text (the place file's names): on
 // the Earth, off any object ridden, not geocentric, with the site's
 // longitude and latitude the place's.  1; 1392, the language text that
 // says so, when no place has that name (nothing changed).
-int move_site_to_place(CHART_INFO* chart, const char* text);
+int move_site_to_place(ChartInfo* chart, const char* text);
 
 // The mark file in the working folder that holds a chart while it shows
 // the Earth map: "geoback.tmk" for the first chart of the chart table (and
 // a chart outside it), "geoback<handle>.tmk" for the others.
-std::string earth_map_save_file(const CHART_INFO* chart);
+std::string earth_map_save_file(const ChartInfo* chart);
 
 // ---------------------------------------------------------------- catalogue helpers
 
@@ -65,7 +65,7 @@ std::string earth_map_save_file(const CHART_INFO* chart);
 // 0 with nothing changed for any other id.
 int adjust_display_range(int32_t* low, int32_t* high, int id);
 // The chart's field in arcminutes; either pointer may be null.
-void get_field_size_arcmin(const CHART_INFO* chart, double* width, double* height);
+void get_field_size_arcmin(const ChartInfo* chart, double* width, double* height);
 // Copies the USNO-A index files of the edition in use (USNO_A2_FLAG) from
 // the data folders into the working folder.
 void copy_usno_a_indexes();
@@ -74,4 +74,4 @@ void copy_usno_a_indexes();
 // (A2_PATH for edition A2.0), then from the discs of the chart's drive,
 // asking for each one still needed.  0; the language text that says the
 // catalogue is not installed when neither a folder nor a drive is set.
-int extract_usno_a_field(CHART_INFO* chart, double width, double height);
+int extract_usno_a_field(ChartInfo* chart, double width, double height);

@@ -22,7 +22,7 @@
 #include "ephix/epochs.h"
 #include "platform/files/paths.h"
 
-COMMAND_STRING_EXECUTOR COMMAND_STRING_ACTION = execute_action;
+CommandStringExecutor COMMAND_STRING_ACTION = execute_action;
 
 namespace {
 
@@ -37,7 +37,7 @@ constexpr size_t kActionTextOffset = 6;
 
 // Runs command id with a copy of text in a fresh buffer of the size the
 // executor may write.
-void run_action(CHART_INFO* chart, int id, const char* text) {
+void run_action(ChartInfo* chart, int id, const char* text) {
   char buffer[ACTION_TEXT_SIZE];
   std::snprintf(buffer, sizeof buffer, "%s", text);
   COMMAND_STRING_ACTION(chart, id, buffer);
@@ -67,7 +67,7 @@ bool read_small_integer(const char* text, long limit, long* value) {
 
 // "gr": the centre from degrees "ra,dec", or from typed angles (RA in
 // hours, dec in degrees).  A position that does not read changes nothing.
-void centre_on_position(CHART_INFO* chart, const char* argument) {
+void centre_on_position(ChartInfo* chart, const char* argument) {
   const char* comma = std::strchr(argument, ',');
   if (!comma) return;
   double hours = 0.0;
@@ -126,7 +126,7 @@ void open_target(const char* argument) {
 }
 
 // One token; its result.
-int run_token(CHART_INFO* chart, const char* token) {
+int run_token(ChartInfo* chart, const char* token) {
   const char* argument = token + 1;
   switch (token[0]) {
     case 'j': {
@@ -197,7 +197,7 @@ std::string allowed_open_path(const char* name) {
   return {};
 }
 
-int run_command_string(CHART_INFO* chart, const char* text) {
+int run_command_string(ChartInfo* chart, const char* text) {
   if (!chart || !text) return 0;
   int result = 0;
   const char* p = text;

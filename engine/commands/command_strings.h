@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-struct CHART_INFO;
+struct ChartInfo;
 
 // The longest token of a command string; a longer one is refused.
 constexpr size_t COMMAND_TOKEN_MAX = 79;
@@ -32,12 +32,12 @@ constexpr int COMMAND_STRING_NO_DATE = -3;    // a 't' or "td" token whose text 
 // 0 when every token ran; else the first nonzero token result, at which the
 // string stops (the tokens before it have taken effect).  A token that
 // cannot be read otherwise does nothing and the string goes on.
-int run_command_string(CHART_INFO* chart, const char* text);
+int run_command_string(ChartInfo* chart, const char* text);
 
 // The command executor that the tokens call; execute_action unless a test
 // puts a recorder in its place.
-using COMMAND_STRING_EXECUTOR = int (*)(CHART_INFO* chart, int id, char* text);
-extern COMMAND_STRING_EXECUTOR COMMAND_STRING_ACTION;
+using CommandStringExecutor = int (*)(ChartInfo* chart, int id, char* text);
+extern CommandStringExecutor COMMAND_STRING_ACTION;
 
 // The local path of an "x" target that may be opened: a program file name
 // of an existing file or folder inside the working folder or one of the

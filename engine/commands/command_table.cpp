@@ -11,11 +11,11 @@ using namespace menu_rules;
 
 namespace {
 
-constexpr COMMAND_ROW command(int id, COMMAND_FAMILY view, ACTION_FAMILY executor, COMMAND_LABEL label = {}) {
+constexpr CommandRow command(int id, CommandFamily view, ActionFamily executor, CommandLabel label = {}) {
   return {id, id, view, executor, label};
 }
-constexpr COMMAND_ROW commands(int first, int last, COMMAND_FAMILY view, ACTION_FAMILY executor,
-                               COMMAND_LABEL label = {}) {
+constexpr CommandRow commands(int first, int last, CommandFamily view, ActionFamily executor,
+                               CommandLabel label = {}) {
   return {first, last, view, executor, label};
 }
 
@@ -23,7 +23,7 @@ constexpr COMMAND_ROW commands(int first, int last, COMMAND_FAMILY view, ACTION_
 
 // The label texts of the rows are checked against the language file by the
 // command table's test.
-const COMMAND_ROW COMMAND_TABLE[] = {
+const CommandRow COMMAND_TABLE[] = {
 #define COMMAND(name, id, view, executor, ...) command(name, view, executor __VA_OPT__(, ) __VA_ARGS__),
 #define COMMAND_RANGE(first_name, first, last_name, last, view, executor, ...) \
   commands(first_name, last_name, view, executor __VA_OPT__(, ) __VA_ARGS__),
@@ -33,16 +33,16 @@ const COMMAND_ROW COMMAND_TABLE[] = {
 };
 const size_t COMMAND_TABLE_SIZE = std::size(COMMAND_TABLE);
 
-const COMMAND_ROW* command_row(int id) {
-  const COMMAND_ROW* end = COMMAND_TABLE + COMMAND_TABLE_SIZE;
-  const COMMAND_ROW* row =
-      std::lower_bound(COMMAND_TABLE, end, id, [](const COMMAND_ROW& r, int value) { return r.last < value; });
+const CommandRow* command_row(int id) {
+  const CommandRow* end = COMMAND_TABLE + COMMAND_TABLE_SIZE;
+  const CommandRow* row =
+      std::lower_bound(COMMAND_TABLE, end, id, [](const CommandRow& r, int value) { return r.last < value; });
   return row != end && row->first <= id ? row : nullptr;
 }
 
-const COMMAND_ROW* command_row_of_label(int text) {
-  for (const COMMAND_ROW& row : COMMAND_TABLE) {
-    const COMMAND_LABEL& label = row.label;
+const CommandRow* command_row_of_label(int text) {
+  for (const CommandRow& row : COMMAND_TABLE) {
+    const CommandLabel& label = row.label;
     if (label.rule && text >= label.text && text <= label.text + (row.last - row.first)) return &row;
   }
   return nullptr;

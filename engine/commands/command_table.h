@@ -17,13 +17,13 @@
 #include <cstddef>
 #include <cstdint>
 
-struct CHART_INFO;
-struct MENU_STATE;
+struct ChartInfo;
+struct MenuState;
 
 // ---------------------------------------------------------------- families
 
 // The command executor's families (engine/commands/command_executor.cpp hands each on).
-enum ACTION_FAMILY : uint8_t {
+enum ActionFamily : uint8_t {
   ACTION_UNKNOWN = 0,  // no command of the executor: result 0, nothing changes
   ACTION_VIEW,         // zoom, pan, centre, projection, orientation, viewpoint, time: the executor itself
   ACTION_OBSERVER,     // run_observer_command
@@ -36,7 +36,7 @@ enum ACTION_FAMILY : uint8_t {
 // dispatcher runs its tables first, then switches on the family: its six
 // command families and its own cases; an id of FAMILY_NONE goes to the
 // engine's executor.
-enum COMMAND_FAMILY : uint8_t {
+enum CommandFamily : uint8_t {
   FAMILY_NONE = 0,
   FAMILY_FILES,           // files and output
   FAMILY_INFO,            // help pages, information texts and computed lists
@@ -54,36 +54,36 @@ enum COMMAND_FAMILY : uint8_t {
 // A menu state rule: sets what the item shows (grey, ticked, a state word, a
 // value) from the chart.  arg is the row's label argument, counted up by
 // one for each id of a range row after its first.
-using MENU_STATE_RULE = void (*)(CHART_INFO* chart, int arg, MENU_STATE& state);
+using MenuStateRule = void (*)(ChartInfo* chart, int arg, MenuState& state);
 
-struct COMMAND_LABEL {
+struct CommandLabel {
   int text = 0;  // the language text the item's state is shown in; a range row's first
-  MENU_STATE_RULE rule = nullptr;
+  MenuStateRule rule = nullptr;
   int arg = 0;
 };
 
-struct COMMAND_ROW {
+struct CommandRow {
   int first;  // a range row holds the ids first..last, whose id carries a value
   int last;
-  COMMAND_FAMILY view;
-  ACTION_FAMILY executor;
-  COMMAND_LABEL label;
+  CommandFamily view;
+  ActionFamily executor;
+  CommandLabel label;
 };
 
 // The table, in ascending order of ids, no two rows sharing an id.
-extern const COMMAND_ROW COMMAND_TABLE[];
+extern const CommandRow COMMAND_TABLE[];
 extern const size_t COMMAND_TABLE_SIZE;
 
 // The families of a command id, known when the program is compiled (for
 // the checks of the families' handler tables); listed is false for an id
 // that no row holds.
-struct COMMAND_KIND {
+struct CommandKind {
   bool listed = false;
-  COMMAND_FAMILY view = FAMILY_NONE;
-  ACTION_FAMILY executor = ACTION_UNKNOWN;
+  CommandFamily view = FAMILY_NONE;
+  ActionFamily executor = ACTION_UNKNOWN;
 };
 
-constexpr COMMAND_KIND command_kind(int id) {
+constexpr CommandKind command_kind(int id) {
 #define COMMAND(name, number, view, executor, ...) \
   if (id == (number)) return {true, view, executor};
 #define COMMAND_RANGE(first_name, first, last_name, last, view, executor, ...) \
@@ -95,10 +95,10 @@ constexpr COMMAND_KIND command_kind(int id) {
 }
 
 // The row of command id; null when no row holds it.
-const COMMAND_ROW* command_row(int id);
+const CommandRow* command_row(int id);
 // The row whose menu item shows its state in language text `text`; null
 // when there is none.
-const COMMAND_ROW* command_row_of_label(int text);
+const CommandRow* command_row_of_label(int text);
 
 // ---------------------------------------------------------------- ids
 
@@ -122,32 +122,32 @@ constexpr int CMD_ZOOM_BY_NONE = 2275;  // zoom by id - CMD_ZOOM_BY_NONE levels
 // runs it.  The family looks its id up in its table and runs the row's
 // handler; the first row that holds the id wins.
 template <typename Handler>
-struct COMMAND_HANDLER {
+struct CommandHandler {
   int first;
   int last;
   Handler handler;
 
-  constexpr COMMAND_HANDLER(int id, Handler run) : first(id), last(id), handler(run) {}
-  constexpr COMMAND_HANDLER(int first_id, int last_id, Handler run) : first(first_id), last(last_id), handler(run) {}
+  constexpr CommandHandler(int id, Handler run) : first(id), last(id), handler(run) {}
+  constexpr CommandHandler(int first_id, int last_id, Handler run) : first(first_id), last(last_id), handler(run) {}
 };
 
 // The handler of command id in rows; a null handler when no row holds it.
 template <typename Handler, size_t N>
-constexpr Handler find_command_handler(const COMMAND_HANDLER<Handler> (&rows)[N], int id) {
-  for (const COMMAND_HANDLER<Handler>& row : rows) {
+constexpr Handler find_command_handler(const CommandHandler<Handler> (&rows)[N], int id) {
+  for (const CommandHandler<Handler>& row : rows) {
     if (id >= row.first && id <= row.last) return row.handler;
   }
   return Handler{};
 }
 
 // True when every id of rows is a row of the command table whose families
-// pass `test` (a predicate on a COMMAND_KIND); an empty range fails.
+// pass `test` (a predicate on a CommandKind); an empty range fails.
 template <typename Handler, size_t N, typename Test>
-constexpr bool every_handler_command(const COMMAND_HANDLER<Handler> (&rows)[N], Test test) {
-  for (const COMMAND_HANDLER<Handler>& row : rows) {
+constexpr bool every_handler_command(const CommandHandler<Handler> (&rows)[N], Test test) {
+  for (const CommandHandler<Handler>& row : rows) {
     if (row.first > row.last) return false;
     for (int id = row.first; id <= row.last; ++id) {
-      const COMMAND_KIND kind = command_kind(id);
+      const CommandKind kind = command_kind(id);
       if (!kind.listed || !test(kind)) return false;
     }
   }
@@ -157,12 +157,12 @@ constexpr bool every_handler_command(const COMMAND_HANDLER<Handler> (&rows)[N], 
 // A family's table holds only its own commands: those the window
 // program's view family `family` runs ...
 template <typename Handler, size_t N>
-constexpr bool handlers_of_view_family(const COMMAND_HANDLER<Handler> (&rows)[N], COMMAND_FAMILY family) {
-  return every_handler_command(rows, [family](const COMMAND_KIND& kind) { return kind.view == family; });
+constexpr bool handlers_of_view_family(const CommandHandler<Handler> (&rows)[N], CommandFamily family) {
+  return every_handler_command(rows, [family](const CommandKind& kind) { return kind.view == family; });
 }
 
 // ... or those the command executor's family `family` runs.
 template <typename Handler, size_t N>
-constexpr bool handlers_of_executor_family(const COMMAND_HANDLER<Handler> (&rows)[N], ACTION_FAMILY family) {
-  return every_handler_command(rows, [family](const COMMAND_KIND& kind) { return kind.executor == family; });
+constexpr bool handlers_of_executor_family(const CommandHandler<Handler> (&rows)[N], ActionFamily family) {
+  return every_handler_command(rows, [family](const CommandKind& kind) { return kind.executor == family; });
 }

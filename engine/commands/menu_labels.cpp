@@ -25,9 +25,9 @@
 
 namespace {
 
-int no_ephemeris(CHART_INFO*, int, int) { return -2; }
-int no_approach_pair(CHART_INFO*) { return 0; }
-double no_approach_period(CHART_INFO*) { return 0.0; }
+int no_ephemeris(ChartInfo*, int, int) { return -2; }
+int no_approach_pair(ChartInfo*) { return 0; }
+double no_approach_period(ChartInfo*) { return 0.0; }
 std::FILE* no_mpcorb() { return nullptr; }
 int no_plate_list(char*, const double*, double*) { return -1; }
 int not_direct() { return 0; }
@@ -101,13 +101,13 @@ long list_file_count(const char* name) {
 }
 
 // Display-flag state of mask m: 0 off, 1 on and automatic, 2 on and fixed.
-int display_state(const CHART_INFO* chart, uint32_t mask) {
+int display_state(const ChartInfo* chart, uint32_t mask) {
   if (!(chart->display_flags & mask)) return 0;
   return (chart->zoomed_in_flags & mask) ? 1 : 2;
 }
 
 // The state of an object class's mode word.
-int class_state(const CHART_INFO* chart, int class_index) {
+int class_state(const ChartInfo* chart, int class_index) {
   static constexpr int kStates[4] = {0, 2, 3, 1};
   if (class_index < 0 || class_index >= CLASS_COUNT) return 0;
   return kStates[chart->class_display.mode_words[class_index] & 3];
@@ -152,7 +152,7 @@ std::string signed_fraction(const std::optional<std::string>& formatted, int tex
 }
 
 // The site height with its unit.
-std::string height_text(const CHART_INFO* chart) {
+std::string height_text(const ChartInfo* chart) {
   double h = chart->site_height;
   const char* unit = "m";
   if (static_cast<uint32_t>(chart->format_flags_2) & kImperialUnits) {
@@ -170,7 +170,7 @@ std::string height_text(const CHART_INFO* chart) {
   return std::string(number) + unit;
 }
 
-std::string lat_lon_text(const CHART_INFO* chart, bool latitude) {
+std::string lat_lon_text(const ChartInfo* chart, bool latitude) {
   char buf[64];
   const double radians = latitude ? chart->site_latitude : chart->site_longitude;
   format_lat_lon(buf, sizeof buf, radians * angles::DEGREES_PER_RADIAN, chart->format_flags_2,
@@ -217,7 +217,7 @@ void copy_label(char* out, const std::string& label) {
 
 // The overlay selected in the overlay list: the chart's current user-overlay
 // file name is set from its record and its display name returned.
-std::string selected_overlay_name(CHART_INFO* chart) {
+std::string selected_overlay_name(ChartInfo* chart) {
   char record[80] = {};
   if (CATALOGUE_SERVICES.edit_overlay_list_field(record, chart->overlay_selected, 0) != 0) return std::string();
   record[sizeof record - 1] = '\0';
@@ -233,10 +233,10 @@ std::string selected_overlay_name(CHART_INFO* chart) {
 
 }  // namespace
 
-const MENU_LABEL_SERVICE_TABLE EMPTY_MENU_LABEL_SERVICES = {
+const MenuLabelServiceTable EMPTY_MENU_LABEL_SERVICES = {
     no_ephemeris, no_approach_pair, no_approach_period, no_mpcorb, no_plate_list, not_direct,
 };
-MENU_LABEL_SERVICE_TABLE MENU_LABEL_SERVICES = EMPTY_MENU_LABEL_SERVICES;
+MenuLabelServiceTable MENU_LABEL_SERVICES = EMPTY_MENU_LABEL_SERVICES;
 
 bool language_file_installed(int letter) {
   std::FILE* file = open_data_file("text\\" + language_file_name(letter), "rb");
@@ -254,30 +254,30 @@ int colour_label(char* out, int colour) {
 
 namespace menu_rules {
 
-void display_flag_state(CHART_INFO*, int mask, MENU_STATE& s) { s.mask = static_cast<uint32_t>(mask); }
-void tick_marking(CHART_INFO* chart, int mask, MENU_STATE& s) {
+void display_flag_state(ChartInfo*, int mask, MenuState& s) { s.mask = static_cast<uint32_t>(mask); }
+void tick_marking(ChartInfo* chart, int mask, MenuState& s) {
   s.ticked = (chart->display_flags & static_cast<uint32_t>(mask)) != 0;
 }
-void tick_mark2(CHART_INFO* chart, int mask, MENU_STATE& s) {
+void tick_mark2(ChartInfo* chart, int mask, MenuState& s) {
   s.ticked = (chart->mark2_flags & static_cast<uint32_t>(mask)) != 0;
 }
-void tick_colour_by_spectrum(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = chart->colour_by_spectrum != 0; }
-void tick_outline_mode(CHART_INFO* chart, int, MENU_STATE& s) {
+void tick_colour_by_spectrum(ChartInfo* chart, int, MenuState& s) { s.ticked = chart->colour_by_spectrum != 0; }
+void tick_outline_mode(ChartInfo* chart, int, MenuState& s) {
   s.ticked = chart->device && chart->device->outline_mode != 0;
 }
-void tick_whole_zoom_levels(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = chart->whole_zoom_levels != 0; }
-void tick_colour_printing(CHART_INFO* chart, int, MENU_STATE& s) {
+void tick_whole_zoom_levels(ChartInfo* chart, int, MenuState& s) { s.ticked = chart->whole_zoom_levels != 0; }
+void tick_colour_printing(ChartInfo* chart, int, MenuState& s) {
   s.ticked = chart->device && (chart->device->colour_mode & 1) != 0;
 }
-void tick_draw_direct(CHART_INFO*, int, MENU_STATE& s) { s.ticked = MENU_LABEL_SERVICES.draw_direct() != 0; }
-void tick_nebula_outlines(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = (chart->outline_value_1 & 1) != 0; }
-void tick_earth_map(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = chart->earth_map_mode != 0; }
+void tick_draw_direct(ChartInfo*, int, MenuState& s) { s.ticked = MENU_LABEL_SERVICES.draw_direct() != 0; }
+void tick_nebula_outlines(ChartInfo* chart, int, MenuState& s) { s.ticked = (chart->outline_value_1 & 1) != 0; }
+void tick_earth_map(ChartInfo* chart, int, MenuState& s) { s.ticked = chart->earth_map_mode != 0; }
 
-void selected_overlay_item(CHART_INFO* chart, int, MENU_STATE& s) {
+void selected_overlay_item(ChartInfo* chart, int, MenuState& s) {
   s.value = chart->overlay_selected < FIRST_USER_OVERLAY ? text_or_empty(kNoUserOverlay) : selected_overlay_name(chart);
 }
 
-void overlay_colour_item(CHART_INFO* chart, int, MENU_STATE& s) {
+void overlay_colour_item(ChartInfo* chart, int, MenuState& s) {
   static constexpr int kElement[4] = {4, 5, 6, 13};
   const int selected = chart->overlay_selected;
   const int colour = selected >= 0 && selected < 4 ? chart->element_colours[static_cast<size_t>(kElement[selected])]
@@ -287,7 +287,7 @@ void overlay_colour_item(CHART_INFO* chart, int, MENU_STATE& s) {
   s.value = label;
 }
 
-void overlay_mode_item(CHART_INFO* chart, int mode, MENU_STATE& s) {
+void overlay_mode_item(ChartInfo* chart, int mode, MenuState& s) {
   if (chart->overlay_selected < FIRST_USER_OVERLAY) {
     s.grey = true;
   } else {
@@ -295,7 +295,7 @@ void overlay_mode_item(CHART_INFO* chart, int mode, MENU_STATE& s) {
   }
 }
 
-void field_width_item(CHART_INFO* chart, int, MENU_STATE& s) {
+void field_width_item(ChartInfo* chart, int, MenuState& s) {
   char width[MENU_LABEL_SIZE] = {};
   format_field_width_text(chart, width, sizeof width, -1.0);
   width[MENU_LABEL_SIZE - 1] = '\0';
@@ -303,7 +303,7 @@ void field_width_item(CHART_INFO* chart, int, MENU_STATE& s) {
   if (!s.value.empty() && s.value.find('&') == std::string::npos) s.value.insert(0, 1, '&');
 }
 
-void time_step_item(CHART_INFO* chart, int, MENU_STATE& s) {
+void time_step_item(ChartInfo* chart, int, MenuState& s) {
   if (chart->anim_flags & kFollowsClock) {
     s.value = text_or_empty(kFollowsClockText);
   } else {
@@ -314,17 +314,17 @@ void time_step_item(CHART_INFO* chart, int, MENU_STATE& s) {
   }
 }
 
-void grey_without_tracks(CHART_INFO*, int, MENU_STATE& s) { s.grey = !file_opens(TRACK_OVERLAY_FILE); }
-void grey_without_ephemeris(CHART_INFO* chart, int, MENU_STATE& s) {
+void grey_without_tracks(ChartInfo*, int, MenuState& s) { s.grey = !file_opens(TRACK_OVERLAY_FILE); }
+void grey_without_ephemeris(ChartInfo* chart, int, MenuState& s) {
   s.grey = MENU_LABEL_SERVICES.make_ephemeris(chart, 0, 0) == -2;
 }
-void grey_without_survey_plates(CHART_INFO*, int, MENU_STATE& s) { s.grey = !file_opens(kSurveyPlateFile); }
+void grey_without_survey_plates(ChartInfo*, int, MenuState& s) { s.grey = !file_opens(kSurveyPlateFile); }
 
-void grs_longitude_item(CHART_INFO* chart, int, MENU_STATE& s) {
+void grs_longitude_item(ChartInfo* chart, int, MenuState& s) {
   s.value = format_text(s.text, "%lf", chart->grs_longitude).value_or(std::string());
 }
 
-void layer_item(CHART_INFO* chart, int bit, MENU_STATE& s) {
+void layer_item(ChartInfo* chart, int bit, MenuState& s) {
   const uint32_t flag = 1u << bit;
   // The bits of the images, the GSC stars and the catalogue layers show
   // their layer when set; the others leave something out when set.
@@ -334,29 +334,29 @@ void layer_item(CHART_INFO* chart, int bit, MENU_STATE& s) {
   if (flag == LAYER_IMAGES) grey_without_survey_plates(chart, 0, s);
 }
 
-void projection_item(CHART_INFO* chart, int type, MENU_STATE& s) {
+void projection_item(ChartInfo* chart, int type, MenuState& s) {
   s.ticked = chart->projection.type == type;
   s.grey = s.ticked;
 }
 
-void satellite_file_item(CHART_INFO* chart, int, MENU_STATE& s) {
+void satellite_file_item(ChartInfo* chart, int, MenuState& s) {
   const char* name = chart->tle_file_name ? chart->tle_file_name : "";
   if (const char* slash = std::strrchr(name, '\\')) name = slash + 1;
   // The file in use stands inside the label, which ends as an item that asks.
   s.value = format_text(1189, "%s", name).value_or(std::string());
 }
 
-static bool either_kind_is_satellite(const CHART_INFO* chart) {
+static bool either_kind_is_satellite(const ChartInfo* chart) {
   return chart->selected_kinds[0] == kSatelliteKind || chart->selected_kinds[1] == kSatelliteKind;
 }
 
-void grey_without_approach_pair(CHART_INFO* chart, int, MENU_STATE& s) {
+void grey_without_approach_pair(ChartInfo* chart, int, MenuState& s) {
   s.grey = MENU_LABEL_SERVICES.check_approach_pair(chart) == 0;
 }
 
-void close_approach_item(CHART_INFO*, int, MENU_STATE& s) { s.grey = false; }
+void close_approach_item(ChartInfo*, int, MenuState& s) { s.grey = false; }
 
-void eclipse_item(CHART_INFO* chart, int, MENU_STATE& s) {
+void eclipse_item(ChartInfo* chart, int, MenuState& s) {
   if (chart->eclipse_elements) {
     s.ticked = true;
   } else {
@@ -365,48 +365,48 @@ void eclipse_item(CHART_INFO* chart, int, MENU_STATE& s) {
   if (either_kind_is_satellite(chart)) s.grey = true;
 }
 
-void approach_step_item(CHART_INFO* chart, int, MENU_STATE& s) {
-  const MENU_LABEL_SERVICE_TABLE& services = MENU_LABEL_SERVICES;
+void approach_step_item(ChartInfo* chart, int, MenuState& s) {
+  const MenuLabelServiceTable& services = MENU_LABEL_SERVICES;
   s.grey = services.check_approach_pair(chart) == 0 || services.get_approach_period(chart) == 0.0 ||
            either_kind_is_satellite(chart);
 }
 
-static void grey_without_eclipse(CHART_INFO* chart, MENU_STATE& s) {
+static void grey_without_eclipse(ChartInfo* chart, MenuState& s) {
   s.grey = !chart->eclipse_elements || MENU_LABEL_SERVICES.get_approach_period(chart) == 0.0;
 }
-void eclipse_penumbra_item(CHART_INFO* chart, int, MENU_STATE& s) {
+void eclipse_penumbra_item(ChartInfo* chart, int, MenuState& s) {
   s.ticked = (chart->eclipse_flag & kEclipsePenumbra) != 0;
   grey_without_eclipse(chart, s);
 }
-void eclipse_umbra_item(CHART_INFO* chart, int, MENU_STATE& s) {
+void eclipse_umbra_item(ChartInfo* chart, int, MenuState& s) {
   s.ticked = !(chart->eclipse_flag & kEclipseNoUmbra);
   grey_without_eclipse(chart, s);
 }
 
 // The countries and the places of the Earth map are drawn from level 2 on:
 // below it the item is grey and its label says why.
-void grey_below_level_two(CHART_INFO* chart, int, MENU_STATE& s) {
+void grey_below_level_two(ChartInfo* chart, int, MenuState& s) {
   s.grey = chart->zoom_level < kWholeLevelTwo;
   constexpr int kFromLevelTwo = TEXT_ZOOM_IN_TO_LEVEL_TWO;
   if (s.grey) s.value = text_or_empty(s.text) + " " + text_or_empty(kFromLevelTwo);
 }
 
-void country_item(CHART_INFO* chart, int item, MENU_STATE& s) {
+void country_item(ChartInfo* chart, int item, MenuState& s) {
   if (chart->earth_map_mode) grey_below_level_two(chart, item, s);
 }
 
-void scope_upload_item(CHART_INFO* chart, int, MENU_STATE& s) {
+void scope_upload_item(ChartInfo* chart, int, MenuState& s) {
   s.grey = !(chart->scope_port != 0 && chart->found.type == kStarType);
 }
 
-void mpcorb_item(CHART_INFO* chart, int, MENU_STATE& s) {
+void mpcorb_item(ChartInfo* chart, int, MenuState& s) {
   s.ticked = chart->asteroid_epoch != 0;
   std::FILE* orbits = MENU_LABEL_SERVICES.open_mpcorb();
   s.grey = orbits == nullptr;
   if (orbits) std::fclose(orbits);
 }
 
-void animation_interval_item(CHART_INFO* chart, int, MENU_STATE& s) {
+void animation_interval_item(ChartInfo* chart, int, MenuState& s) {
   // An interval of 0 draws no time marks.
   if (chart->eclipse_mark_step <= 0.0) {
     s.text = kNoTimeMarks;
@@ -415,78 +415,78 @@ void animation_interval_item(CHART_INFO* chart, int, MENU_STATE& s) {
   s.value = overwrite_last(text_or_empty(s.text), time_span_text(chart->eclipse_mark_step * 60.0));
 }
 
-void fetched_stars_item(CHART_INFO*, int, MENU_STATE& s) {
+void fetched_stars_item(ChartInfo*, int, MenuState& s) {
   s.grey = !(file_opens(kFetchedStarFile) || file_opens(kFetchedStarFile2));
 }
 
-void zoom_level_item(CHART_INFO* chart, int level, MENU_STATE& s) {
+void zoom_level_item(ChartInfo* chart, int level, MenuState& s) {
   s.ticked = std::fabs(chart->zoom_level - level) < kSameLevel;
   s.grey = s.ticked;
 }
 
-void inversion_item(CHART_INFO* chart, int inversion, MENU_STATE& s) {
+void inversion_item(ChartInfo* chart, int inversion, MenuState& s) {
   s.ticked = chart->inversion == inversion;
   s.grey = s.ticked;
 }
 
-void zenith_mode_item(CHART_INFO* chart, int mode, MENU_STATE& s) {
+void zenith_mode_item(ChartInfo* chart, int mode, MenuState& s) {
   s.ticked = chart->zenith_mode == mode;
   s.grey = s.ticked;
 }
 
-void eclipse_option_item(CHART_INFO* chart, int option, MENU_STATE& s) {
+void eclipse_option_item(ChartInfo* chart, int option, MenuState& s) {
   s.ticked = (chart->eclipse_flag & ECLIPSE_MAP_OPTION_MASK) >> ECLIPSE_MAP_OPTION_SHIFT == option;
   // The time marks are those of the eclipse map.
   s.grey = s.ticked || !chart->eclipse_elements || !chart->earth_map_mode;
 }
 
-void zoom_step_item(CHART_INFO* chart, int levels, MENU_STATE& s) {
+void zoom_step_item(ChartInfo* chart, int levels, MenuState& s) {
   s.grey = levels > 0 ? chart->zoom_level >= MAX_ZOOM_LEVEL - kSameLevel : chart->zoom_level <= MIN_ZOOM_LEVEL + kSameLevel;
 }
 
-void tick_zenith_up(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = chart->zenith_mode == kZenithUp; }
+void tick_zenith_up(ChartInfo* chart, int, MenuState& s) { s.ticked = chart->zenith_mode == kZenithUp; }
 
-void language_item(CHART_INFO*, int letter, MENU_STATE& s) {
+void language_item(ChartInfo*, int letter, MenuState& s) {
   s.ticked = LANGUAGE_LETTER == letter;
   // Choosing the language in force switches back to English.
   s.grey = (s.ticked && letter == kEnglish) || !language_file_installed(letter);
 }
 
-void display_option_state(CHART_INFO*, int bit, MENU_STATE& s) { s.mask = 1u << bit; }
+void display_option_state(ChartInfo*, int bit, MenuState& s) { s.mask = 1u << bit; }
 
-void grey_without_user_objects(CHART_INFO*, int, MENU_STATE& s) { s.grey = list_file_count(USER_OBJECT_LIST_FILE) <= 0; }
+void grey_without_user_objects(ChartInfo*, int, MenuState& s) { s.grey = list_file_count(USER_OBJECT_LIST_FILE) <= 0; }
 
-void grey_without_viewpoint(CHART_INFO* chart, int, MENU_STATE& s) {
+void grey_without_viewpoint(ChartInfo* chart, int, MenuState& s) {
   s.grey = chart->view_offset[0] == 0.0 && chart->view_offset[1] == 0.0 && chart->view_offset[2] == 0.0;
 }
 
-void grey_unless_user_catalogue_object(CHART_INFO* chart, int, MENU_STATE& s) {
+void grey_unless_user_catalogue_object(ChartInfo* chart, int, MenuState& s) {
   s.grey = chart->found.type != FOUND_USER_CATALOGUE_OBJECT;
 }
 
-void grey_unless_asteroid_found(CHART_INFO* chart, int, MENU_STATE& s) { s.grey = chart->found.type != FOUND_ASTEROID; }
+void grey_unless_asteroid_found(ChartInfo* chart, int, MenuState& s) { s.grey = chart->found.type != FOUND_ASTEROID; }
 
-void grey_without_planet(CHART_INFO* chart, int, MENU_STATE& s) { s.grey = MOVING_BODIES.find_planet_on_chart(chart) < 0; }
+void grey_without_planet(ChartInfo* chart, int, MenuState& s) { s.grey = MOVING_BODIES.find_planet_on_chart(chart) < 0; }
 
-void grey_without_display_range(CHART_INFO* chart, int, MENU_STATE& s) {
+void grey_without_display_range(ChartInfo* chart, int, MenuState& s) {
   if (chart->found.type == FOUND_IMAGE) return;
   grey_without_planet(chart, 0, s);
 }
 
-void tick_following(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = chart->follow_object != 0; }
-void tick_anim_flag(CHART_INFO* chart, int bit, MENU_STATE& s) {
+void tick_following(ChartInfo* chart, int, MenuState& s) { s.ticked = chart->follow_object != 0; }
+void tick_anim_flag(ChartInfo* chart, int bit, MenuState& s) {
   s.ticked = (chart->anim_flags & static_cast<uint32_t>(bit)) != 0;
 }
-void tick_fixed_mag_limits(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = chart->fixed_mag_limits != 0; }
-void tick_freeze_zoom_step(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = chart->view_value != 0; }
-void tick_cursor_readout(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = chart->cursor_readout != 0; }
-void tick_colour_mode(CHART_INFO* chart, int bit, MENU_STATE& s) {
+void tick_fixed_mag_limits(ChartInfo* chart, int, MenuState& s) { s.ticked = chart->fixed_mag_limits != 0; }
+void tick_freeze_zoom_step(ChartInfo* chart, int, MenuState& s) { s.ticked = chart->view_value != 0; }
+void tick_cursor_readout(ChartInfo* chart, int, MenuState& s) { s.ticked = chart->cursor_readout != 0; }
+void tick_colour_mode(ChartInfo* chart, int bit, MenuState& s) {
   s.ticked = chart->device && (chart->device->colour_mode & bit) != 0;
 }
-void tick_text_variant(CHART_INFO*, int, MENU_STATE& s) { s.ticked = TEXT_VARIANT != 0; }
+void tick_text_variant(ChartInfo*, int, MenuState& s) { s.ticked = TEXT_VARIANT != 0; }
 
-void marking_circle_item(CHART_INFO* chart, int record, MENU_STATE& s) {
-  const MARKING_INFO& m = chart->markings[static_cast<size_t>(record)];
+void marking_circle_item(ChartInfo* chart, int record, MenuState& s) {
+  const MarkingInfo& m = chart->markings[static_cast<size_t>(record)];
   s.ticked = m.frame == record - 4 && m.style == MARKING_STYLE_MAIN_CIRCLE;
 }
 
@@ -499,12 +499,12 @@ using namespace menu_rules;
 // ---------------------------------------------------------------- dialog lines
 
 // The labels of dialog lines that no menu item shows.
-void inversion_angle_item(CHART_INFO* chart, int, MENU_STATE& s) {
+void inversion_angle_item(ChartInfo* chart, int, MenuState& s) {
   s.value = format_text(s.text, "%lf", chart->inversion_angle * angles::DEGREES_PER_RADIAN).value_or(std::string());
 }
 
 // 94 and 212: the first track frequency, or text 212 when there is none.
-void track_frequency_item(CHART_INFO* chart, int, MENU_STATE& s) {
+void track_frequency_item(ChartInfo* chart, int, MenuState& s) {
   grey_without_tracks(chart, 0, s);
   s.value = chart->track_frequency[0] > 0
                 ? format_text(kTrackFrequency, "%d", chart->track_frequency[0]).value_or(std::string())
@@ -513,36 +513,36 @@ void track_frequency_item(CHART_INFO* chart, int, MENU_STATE& s) {
 
 // The site's longitude, latitude and height, in their texts (site_line) or
 // alone (site_value).
-enum SITE_FIELD { SITE_LONGITUDE, SITE_LATITUDE, SITE_HEIGHT };
-std::string site_text(const CHART_INFO* chart, int field) {
+enum SiteField { SITE_LONGITUDE, SITE_LATITUDE, SITE_HEIGHT };
+std::string site_text(const ChartInfo* chart, int field) {
   return field == SITE_HEIGHT ? height_text(chart) : lat_lon_text(chart, field == SITE_LATITUDE);
 }
-void site_line(CHART_INFO* chart, int field, MENU_STATE& s) {
+void site_line(ChartInfo* chart, int field, MenuState& s) {
   s.value = format_text(s.text, "%s", site_text(chart, field).c_str()).value_or(std::string());
   s.grey = chart->geocentric != 0;
 }
-void site_value(CHART_INFO* chart, int field, MENU_STATE& s) { s.value = site_text(chart, field); }
+void site_value(ChartInfo* chart, int field, MenuState& s) { s.value = site_text(chart, field); }
 
-void observer_body_item(CHART_INFO* chart, int, MENU_STATE& s) {
+void observer_body_item(ChartInfo* chart, int, MenuState& s) {
   const char* name = chart->home_object_name[0] ? chart->home_object_name + 1 : get_solar_body_name(chart->home_body);
   s.value = format_text(s.text, "%s", name ? name : "").value_or(std::string());
 }
 
-void class_state_item(CHART_INFO* chart, int class_index, MENU_STATE& s) { s.state = class_state(chart, class_index); }
+void class_state_item(ChartInfo* chart, int class_index, MenuState& s) { s.state = class_state(chart, class_index); }
 
-void star_sizes_item(CHART_INFO* chart, int, MENU_STATE& s) {
+void star_sizes_item(ChartInfo* chart, int, MenuState& s) {
   if (!chart->device) return;
   const int w = chart->device->star_size_count;
   s.value = signed_fraction(format_text(s.text, "%d %d", w / 10, std::abs(w % 10)), s.text, w, 10);
 }
 
-void size_law_item(CHART_INFO* chart, int index, MENU_STATE& s) {
+void size_law_item(ChartInfo* chart, int index, MenuState& s) {
   if (!chart->device) return;
   const int v = chart->device->size_law[static_cast<size_t>(index)];
   s.value = signed_fraction(format_text(s.text, "%d %d", v / 100, std::abs(v % 100)), s.text, v, 100);
 }
 
-void mag_labels_item(CHART_INFO* chart, int, MENU_STATE& s) {
+void mag_labels_item(ChartInfo* chart, int, MenuState& s) {
   const int v = chart->mag_text;
   char buf[MENU_LABEL_SIZE];
   std::snprintf(buf, sizeof buf, "%s %s%d.%d", text_or_empty(s.text).c_str(), v < 0 && v / 10 == 0 ? "-" : "", v / 10,
@@ -550,13 +550,13 @@ void mag_labels_item(CHART_INFO* chart, int, MENU_STATE& s) {
   s.value = buf;
 }
 
-void tick_geocentric(CHART_INFO* chart, int, MENU_STATE& s) { s.ticked = (chart->geocentric & 1) != 0; }
-void tick_planet_flag_clear(CHART_INFO* chart, int flag, MENU_STATE& s) { s.ticked = !(chart->planet_flags & flag); }
-void tick_planet_flag(CHART_INFO* chart, int flag, MENU_STATE& s) { s.ticked = (chart->planet_flags & flag) != 0; }
+void tick_geocentric(ChartInfo* chart, int, MenuState& s) { s.ticked = (chart->geocentric & 1) != 0; }
+void tick_planet_flag_clear(ChartInfo* chart, int flag, MenuState& s) { s.ticked = !(chart->planet_flags & flag); }
+void tick_planet_flag(ChartInfo* chart, int flag, MenuState& s) { s.ticked = (chart->planet_flags & flag) != 0; }
 
 // The disc of the survey plate nearest the chart centre; without a plate
 // list, the disc of the centre's declination band (text 1200).
-void survey_plate_disc_item(CHART_INFO* chart, int, MENU_STATE& s) {
+void survey_plate_disc_item(ChartInfo* chart, int, MenuState& s) {
   char record[81] = {};
   const double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
   const int n = MENU_LABEL_SERVICES.find_realsky_plate(record, centre, nullptr);
@@ -567,19 +567,19 @@ void survey_plate_disc_item(CHART_INFO* chart, int, MENU_STATE& s) {
   }
 }
 
-void band_disc_item(CHART_INFO* chart, int, MENU_STATE& s) {
+void band_disc_item(ChartInfo* chart, int, MenuState& s) {
   const double dec = chart->projection.centre_dec * angles::DEGREES_PER_RADIAN;
   const int band = std::clamp(static_cast<int>(std::floor((dec + 90.0) / kBandDegrees)), 0, 24);
   const int n = kBandDiscs[band];
   if (n > 0) s.value = format_text(kDiscText, "%d %c", n, static_cast<char>(chart->data_drive)).value_or(std::string());
 }
 
-void ephemeris_column_item(CHART_INFO* chart, int bit, MENU_STATE& s) {
+void ephemeris_column_item(ChartInfo* chart, int bit, MenuState& s) {
   s.ticked = (chart->ephem_columns & (1u << bit)) != 0;
 }
 
 // The humidity (field 0), temperature (1) or pressure (2) with its unit.
-std::string atmosphere_text(const CHART_INFO* chart, int field) {
+std::string atmosphere_text(const ChartInfo* chart, int field) {
   char buf[MENU_LABEL_SIZE];
   const bool imperial = static_cast<uint32_t>(chart->format_flags_2) & kImperialUnits;
   if (field == 0) {
@@ -595,25 +595,25 @@ std::string atmosphere_text(const CHART_INFO* chart, int field) {
 }
 
 // 1296 humidity, 1297 temperature, 1298 pressure.
-void atmosphere_item(CHART_INFO* chart, int field, MENU_STATE& s) {
+void atmosphere_item(ChartInfo* chart, int field, MenuState& s) {
   char buf[MENU_LABEL_SIZE];
   std::snprintf(buf, sizeof buf, "%s %s", text_or_empty(s.text).c_str(), atmosphere_text(chart, field).c_str());
   s.value = buf;
 }
 
-void grey_unless_on_the_earth(CHART_INFO* chart, int, MENU_STATE& s) {
+void grey_unless_on_the_earth(ChartInfo* chart, int, MenuState& s) {
   s.grey = chart->geocentric != 0 || chart->home_body != BODY_EARTH;
 }
 
-struct DIALOG_LABEL_RULE {
+struct DialogLabelRule {
   int first;
   int last;
-  MENU_STATE_RULE rule;
+  MenuStateRule rule;
   int arg;  // counted up by one for each text after the first
 };
 
 // In ascending order of texts.
-const DIALOG_LABEL_RULE DIALOG_LABEL_RULES[] = {
+const DialogLabelRule DIALOG_LABEL_RULES[] = {
     {-116, -116, site_value, SITE_HEIGHT},
     {-115, -115, site_value, SITE_LATITUDE},
     {-114, -114, site_value, SITE_LONGITUDE},
@@ -651,12 +651,12 @@ const DIALOG_LABEL_RULE DIALOG_LABEL_RULES[] = {
 
 // The state of label text id: from the command table's row of the item
 // that shows it, else from the dialog lines' rules.
-void apply_state_rule(CHART_INFO* chart, int id, MENU_STATE& s) {
-  if (const COMMAND_ROW* row = command_row_of_label(id)) {
+void apply_state_rule(ChartInfo* chart, int id, MenuState& s) {
+  if (const CommandRow* row = command_row_of_label(id)) {
     row->label.rule(chart, row->label.arg + (id - row->label.text), s);
     return;
   }
-  for (const DIALOG_LABEL_RULE& rule : DIALOG_LABEL_RULES) {
+  for (const DialogLabelRule& rule : DIALOG_LABEL_RULES) {
     if (id >= rule.first && id <= rule.last) {
       rule.rule(chart, rule.arg + (id - rule.first), s);
       return;
@@ -666,7 +666,7 @@ void apply_state_rule(CHART_INFO* chart, int id, MENU_STATE& s) {
 
 }  // namespace
 
-std::string observer_setting_text(const CHART_INFO* chart, int setting) {
+std::string observer_setting_text(const ChartInfo* chart, int setting) {
   if (setting >= OBSERVER_LONGITUDE && setting <= OBSERVER_HEIGHT) return site_text(chart, SITE_LONGITUDE + setting);
   if (setting >= OBSERVER_HUMIDITY && setting <= OBSERVER_PRESSURE)
     return atmosphere_text(chart, setting - OBSERVER_HUMIDITY);
@@ -679,8 +679,8 @@ std::string observer_setting_text(const CHART_INFO* chart, int setting) {
 // texts: 1195, 1199, 1200, 1218-1234, 1246, 1264-1266, 1269, 1270, 1278, 1279, 1286, 1288, 1296-1298, 1325, 1327
 // texts: 1338-1340, 1342, 1386, 1400, 1406, 1461, 3027, 3042, 1630-1656, 1675, 1737-1742, 1753-1755, 1766-1769
 // texts: 1781, 1787-1794, 1798-1813, 1819-1822, 1830-1834, 1836-1861, 1614, 1620-1623, 1815-1817
-int menu_item_label(CHART_INFO* chart, char* out, int id) {
-  MENU_STATE s;
+int menu_item_label(ChartInfo* chart, char* out, int id) {
+  MenuState s;
   s.text = id;
   apply_state_rule(chart, id, s);
 

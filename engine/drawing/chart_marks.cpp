@@ -23,11 +23,11 @@ constexpr int32_t kFoundNumberCcd = 11;
 
 constexpr int32_t kCcdFollowsCentre = 2;
 
-bool printing(const OUTPUT_DEVICE* dev) { return dev->output_kind == OUTPUT_PRINTER; }
+bool printing(const OutputDevice* dev) { return dev->output_kind == OUTPUT_PRINTER; }
 
 // ---------------------------------------------------------------- CCD frames
 
-struct GUIDER_CHIP_DEFINITION {
+struct GuiderChipDefinition {
   double a, b;  // chip centre offset, in frame widths and heights
   double w, h;  // chip size relative to the frame
   int columns, rows;
@@ -37,7 +37,7 @@ struct GUIDER_CHIP_DEFINITION {
 // further off, larger, or not a number at all (a damaged setting) is none.
 constexpr double kGuiderChipLimit = 1000.0;
 
-bool parse_guider_chip(const char* text, GUIDER_CHIP_DEFINITION* chip) {
+bool parse_guider_chip(const char* text, GuiderChipDefinition* chip) {
   if (!text || std::sscanf(text, "%lf,%lf,%lf,%lf,%d,%d", &chip->a, &chip->b, &chip->w, &chip->h, &chip->columns,
                            &chip->rows) != 6)
     return false;
@@ -49,7 +49,7 @@ bool parse_guider_chip(const char* text, GUIDER_CHIP_DEFINITION* chip) {
 
 // The guider chip of the chart's camera: the GUIDER_CHIP setting, else the
 // built-in chip of the camera code.
-bool guider_chip_of(const CHART_INFO* chart, GUIDER_CHIP_DEFINITION* chip) {
+bool guider_chip_of(const ChartInfo* chart, GuiderChipDefinition* chip) {
   const char* text = get_setting("GUIDER_CHIP");
   if (!text || !*text) {
     switch (chart->ccd2_ints[2]) {
@@ -64,7 +64,7 @@ bool guider_chip_of(const CHART_INFO* chart, GUIDER_CHIP_DEFINITION* chip) {
   return parse_guider_chip(text, chip);
 }
 
-struct FRAME_OUTLINE {
+struct FrameOutline {
   double corners[5][2];  // P0..P3, closed back to P0; y downward
   int columns;
   int rows;
@@ -79,7 +79,7 @@ bool clipped(const double a[2], const double b[2], double width, double height, 
   return clip_segment(seg, width, height) == 0;
 }
 
-void draw_clipped_line(OUTPUT_DEVICE* dev, const double a[2], const double b[2]) {
+void draw_clipped_line(OutputDevice* dev, const double a[2], const double b[2]) {
   double seg[4];
   if (!clipped(a, b, dev->width, dev->height, seg)) return;
   move_to(dev, int(std::trunc(seg[0])), int(std::trunc(seg[1])));
@@ -95,7 +95,7 @@ bool grid_lines_apart(int count, const double from[2], const double to[2]) {
   return count <= kMaxGridLines && count <= std::hypot(to[0] - from[0], to[1] - from[1]);
 }
 
-void draw_frame(OUTPUT_DEVICE* dev, const FRAME_OUTLINE& frame, int colour, bool grid) {
+void draw_frame(OutputDevice* dev, const FrameOutline& frame, int colour, bool grid) {
   const auto& p = frame.corners;
   if (grid && frame.columns > 1 && frame.rows > 1 && grid_lines_apart(frame.columns, p[0], p[3]) &&
       grid_lines_apart(frame.rows, p[1], p[0])) {
@@ -128,8 +128,8 @@ constexpr double kMarkPixels = 32.0;
 
 // The symbol of a setting (the cross mark when it is empty), drawn in XOR
 // in the cursor colour, unless printing.
-void draw_mark_symbol(CHART_INFO* chart, const char* setting, int x, int y) {
-  OUTPUT_DEVICE* dev = chart->device;
+void draw_mark_symbol(ChartInfo* chart, const char* setting, int x, int y) {
+  OutputDevice* dev = chart->device;
   const char* text = get_setting(setting);
   if (!text || !*text) text = CROSS_MARK_SYMBOL;
   int colour = chart->element_colours[ELEMENT_CURSOR];
@@ -153,12 +153,12 @@ void draw_mark_symbol(CHART_INFO* chart, const char* setting, int x, int y) {
 
 }  // namespace
 
-void draw_pick_mark(CHART_INFO* chart, int x, int y) {
+void draw_pick_mark(ChartInfo* chart, int x, int y) {
   if (chart->device) draw_mark_symbol(chart, "PICK_SYMBOL", x, y);
 }
 
-void draw_cursor_symbol(CHART_INFO* chart, int x, int y) {
-  OUTPUT_DEVICE* dev = chart->device;
+void draw_cursor_symbol(ChartInfo* chart, int x, int y) {
+  OutputDevice* dev = chart->device;
   if (!dev) return;
 
   const char* setting = y == -2 ? "PICK_SYMBOL" : "XHAIR_SYMBOL";
@@ -194,9 +194,9 @@ int clip_segment(double seg[4], double width, double height) {
   return 0;
 }
 
-void draw_ccd_frames(CHART_INFO* chart) {
-  OUTPUT_DEVICE* dev = chart->device;
-  const PROJECTION_INFO& proj = chart->projection;
+void draw_ccd_frames(ChartInfo* chart) {
+  OutputDevice* dev = chart->device;
+  const ProjectionInfo& proj = chart->projection;
   // 1. Half sizes in pixels and the centre.
   double hw = chart->frame_values[2] * proj.scale * std::numbers::pi / 360.0;
   double hh = chart->frame_values[3] * proj.scale * std::numbers::pi / 360.0;
@@ -216,9 +216,9 @@ void draw_ccd_frames(CHART_INFO* chart) {
   const double C = std::cos(phi), S = std::sin(phi);
 
   // 3, 4. The CCD itself, then its guider chip.
-  FRAME_OUTLINE frames[2];
+  FrameOutline frames[2];
   int frame_count = 0;
-  GUIDER_CHIP_DEFINITION chip{};
+  GuiderChipDefinition chip{};
   const bool has_chip = guider_chip_of(chart, &chip);
   for (int k = 0; k < (has_chip ? 2 : 1); ++k) {
     int columns = chart->ccd2_ints[0], rows = chart->ccd2_ints[1];
@@ -231,7 +231,7 @@ void draw_ccd_frames(CHART_INFO* chart) {
       rows = chip.rows;
     }
     // 5. Corners, used only when the frame may overlap the chart.
-    FRAME_OUTLINE f{};
+    FrameOutline f{};
     const double d0x = C * hw - S * hh, d0y = C * hh + S * hw;
     const double d1x = C * hw + S * hh, d1y = S * hw - C * hh;
     const double corners[4][2] = {
@@ -291,15 +291,15 @@ void draw_ccd_frames(CHART_INFO* chart) {
   }
 }
 
-void draw_centre_marks(CHART_INFO* chart) {
-  OUTPUT_DEVICE* dev = chart->device;
+void draw_centre_marks(ChartInfo* chart) {
+  OutputDevice* dev = chart->device;
   const bool identify = chart->identify_pass != 0;
   const int cx = chart->width / 2, cy = chart->height / 2;
 
   // 1. The chart border.
   if (chart->display_flags & MARKING_BORDER) {
     if (identify) {
-      const FOUND_OBJECT& f = chart->found;
+      const FoundObject& f = chart->found;
       const double d =
           std::min({int(f.click_x), int(f.click_y), chart->width - f.click_x, chart->height - f.click_y}) + LINE_HIT_RANK;
       if (d < chart->best_distance && d > chart->lower_bound) {
@@ -341,7 +341,7 @@ void draw_centre_marks(CHART_INFO* chart) {
   if ((chart->display_flags & MARKING_CROSS_HAIR) && !identify) draw_cursor_symbol(chart, -1, -1);
 }
 
-int polygon_outcode(const CHART_INFO* chart, int n, const double* points) {
+int polygon_outcode(const ChartInfo* chart, int n, const double* points) {
   int code = 0;
   for (int i = 0; i < n && code != 15; ++i) {
     const double x = points[2 * i];

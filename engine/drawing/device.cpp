@@ -23,7 +23,7 @@ using platform::DrawContext;
 
 // ---------------------------------------------------------------- pen state
 
-struct PEN_CACHE_ENTRY {
+struct PenCacheEntry {
   int style;
   int width;
   uint32_t colorref;
@@ -31,7 +31,7 @@ struct PEN_CACHE_ENTRY {
 };
 
 constexpr int kPenCacheSize = 5;
-std::array<PEN_CACHE_ENTRY, kPenCacheSize> pen_cache{};
+std::array<PenCacheEntry, kPenCacheSize> pen_cache{};
 int32_t last_pen_code = -1;
 // A code no caller passes: the next select_pen always selects.
 constexpr int32_t kPenUnknown = -3;
@@ -40,13 +40,13 @@ bool have_kept_pen = false;
 
 // ---------------------------------------------------------------- helpers
 
-inline DrawContext* context_of(const OUTPUT_DEVICE* dev) { return dev && !dev->ps_file ? dev->dc : nullptr; }
+inline DrawContext* context_of(const OutputDevice* dev) { return dev && !dev->ps_file ? dev->dc : nullptr; }
 
-inline std::FILE* ps_of(const OUTPUT_DEVICE* dev) { return dev ? dev->ps_file : nullptr; }
+inline std::FILE* ps_of(const OutputDevice* dev) { return dev ? dev->ps_file : nullptr; }
 
 // The colour of the device's current colour index.  The index holds a pen
 // code while a layer draws in a colour of its own: its colour bits then.
-uint32_t index_colour(const OUTPUT_DEVICE* dev) {
+uint32_t index_colour(const OutputDevice* dev) {
   int32_t c = dev->colour_index;
   if (c >= 0) return palette_colour(c);
   if (c == PEN_DEFAULT || c == PEN_RESTORE) return 0;
@@ -94,7 +94,7 @@ int clamp_to_short(double value) {
 
 // ---------------------------------------------------------------- lines
 
-void move_to(OUTPUT_DEVICE* dev, int x, int y) {
+void move_to(OutputDevice* dev, int x, int y) {
   if (std::FILE* ps = ps_of(dev)) {
     std::fprintf(ps, "%d %d moveto\n", x, dev->height - y);
   } else if (DrawContext* dc = context_of(dev)) {
@@ -102,7 +102,7 @@ void move_to(OUTPUT_DEVICE* dev, int x, int y) {
   }
 }
 
-void line_to(OUTPUT_DEVICE* dev, int x, int y) {
+void line_to(OutputDevice* dev, int x, int y) {
   if (std::FILE* ps = ps_of(dev)) {
     std::fprintf(ps, "%d %d lineto\n", x, dev->height - y);
     return;
@@ -122,13 +122,13 @@ void line_to(OUTPUT_DEVICE* dev, int x, int y) {
   platform::delete_pen(pen);
 }
 
-void draw_line(OUTPUT_DEVICE* dev, int colour, int x0, int y0, int x1, int y1) {
+void draw_line(OutputDevice* dev, int colour, int x0, int y0, int x1, int y1) {
   if (colour >= 0) set_colour(dev, colour);
   move_to(dev, x0, y0);
   line_to(dev, x1, y1);
 }
 
-void draw_box(OUTPUT_DEVICE* dev, int x1, int y1, int x2, int y2) {
+void draw_box(OutputDevice* dev, int x1, int y1, int x2, int y2) {
   move_to(dev, x1, y1);
   line_to(dev, x2, y1);
   line_to(dev, x2, y2);
@@ -136,7 +136,7 @@ void draw_box(OUTPUT_DEVICE* dev, int x1, int y1, int x2, int y2) {
   line_to(dev, x1, y1);
 }
 
-void draw_rect(OUTPUT_DEVICE* dev, int colour, int x1, int y1, int x2, int y2) {
+void draw_rect(OutputDevice* dev, int colour, int x1, int y1, int x2, int y2) {
   if (colour >= 0) set_colour(dev, colour);
   move_to(dev, x1, y1);
   line_to(dev, x1, y2);
@@ -147,18 +147,18 @@ void draw_rect(OUTPUT_DEVICE* dev, int colour, int x1, int y1, int x2, int y2) {
 
 // ---------------------------------------------------------------- pixels
 
-void set_pixel_rgb(OUTPUT_DEVICE* dev, int x, int y, uint32_t colorref) {
+void set_pixel_rgb(OutputDevice* dev, int x, int y, uint32_t colorref) {
   if (DrawContext* dc = context_of(dev)) dc->set_pixel(x, y, colorref);
 }
 
-void set_pixel_index(OUTPUT_DEVICE* dev, int x, int y, int index) {
+void set_pixel_index(OutputDevice* dev, int x, int y, int index) {
   // Star discs are set pixel by pixel: on a day sky their white turns dark,
   // as the pens and texts do (index 0, the erasing colour, stays).
   if (DrawContext* dc = context_of(dev))
     dc->set_pixel(x, y, index == 0 ? palette_colour(index) : colour_on_sky(dev, palette_colour(index)));
 }
 
-void draw_index_row(OUTPUT_DEVICE* dev, int x, int y, int n, uint8_t* indexes) {
+void draw_index_row(OutputDevice* dev, int x, int y, int n, uint8_t* indexes) {
   DrawContext* dc = context_of(dev);
   if (!dc || !indexes || n <= 0) return;
   if (dev->colour_count > 2) {
@@ -196,7 +196,7 @@ void draw_index_row(OUTPUT_DEVICE* dev, int x, int y, int n, uint8_t* indexes) {
 
 // ---------------------------------------------------------------- fills
 
-void fill_rect(OUTPUT_DEVICE* dev, int x1, int y1, int x2, int y2, uint32_t colorref) {
+void fill_rect(OutputDevice* dev, int x1, int y1, int x2, int y2, uint32_t colorref) {
   if (std::FILE* ps = ps_of(dev)) {
     set_colour(dev, 0);
     std::fprintf(ps, "%d %d moveto\n", x1, dev->height - y1);
@@ -215,7 +215,7 @@ void fill_rect(OUTPUT_DEVICE* dev, int x1, int y1, int x2, int y2, uint32_t colo
   dc->fill_rect({std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)}, colorref);
 }
 
-void draw_polygon(OUTPUT_DEVICE* dev, int32_t colorref, int n, const DEVICE_POINT* points, int outline) {
+void draw_polygon(OutputDevice* dev, int32_t colorref, int n, const DevicePoint* points, int outline) {
   if (!dev || !points || n <= 0) return;
   std::FILE* ps = ps_of(dev);
   DrawContext* dc = context_of(dev);
@@ -268,7 +268,7 @@ void draw_polygon(OUTPUT_DEVICE* dev, int32_t colorref, int n, const DEVICE_POIN
 
 // ---------------------------------------------------------------- curves
 
-void draw_circle(OUTPUT_DEVICE* dev, int x, int y, int r) {
+void draw_circle(OutputDevice* dev, int x, int y, int r) {
   if (std::FILE* ps = ps_of(dev)) {
     std::fprintf(ps, "%d %d %d circle\n", x, dev->height - y, r);
     return;
@@ -291,7 +291,7 @@ void draw_circle(OUTPUT_DEVICE* dev, int x, int y, int r) {
   }
 }
 
-void draw_ellipse_arcs(OUTPUT_DEVICE* dev, int x, int y, int a, int b, int ratio, int chords) {
+void draw_ellipse_arcs(OutputDevice* dev, int x, int y, int a, int b, int ratio, int chords) {
   if (chords < 1) return;
   const double delta = std::numbers::pi / chords;
   const double cd = std::cos(delta), sd = std::sin(delta);
@@ -308,7 +308,7 @@ void draw_ellipse_arcs(OUTPUT_DEVICE* dev, int x, int y, int a, int b, int ratio
   }
 }
 
-void draw_ellipse(OUTPUT_DEVICE* dev, int x, int y, int a, int b, int ratio) {
+void draw_ellipse(OutputDevice* dev, int x, int y, int a, int b, int ratio) {
   if (!ps_of(dev) && !context_of(dev)) return;
   const int64_t size = std::llabs(int64_t(a)) + std::llabs(int64_t(b));
   int s = 0;
@@ -335,7 +335,7 @@ void draw_ellipse(OUTPUT_DEVICE* dev, int x, int y, int a, int b, int ratio) {
   }
 }
 
-int fill_disc(OUTPUT_DEVICE* dev, int x, int y, int32_t r2) {
+int fill_disc(OutputDevice* dev, int x, int y, int32_t r2) {
   if (r2 > 256000000) return -1;
   int r = r2 > 1 ? int(std::sqrt(double(r2))) : 1;
   while (int64_t(r) * r < r2) ++r;
@@ -395,11 +395,11 @@ int fill_disc(OUTPUT_DEVICE* dev, int x, int y, int32_t r2) {
 
 // ---------------------------------------------------------------- pens
 
-void set_line_style(OUTPUT_DEVICE* dev, int style) {
+void set_line_style(OutputDevice* dev, int style) {
   if (dev) dev->line_style = style;
 }
 
-void set_colour(OUTPUT_DEVICE* dev, int colour) {
+void set_colour(OutputDevice* dev, int colour) {
   if (!dev) return;
   if (colour >= 0) {
     int32_t kind = 0;
@@ -418,7 +418,7 @@ void set_colour(OUTPUT_DEVICE* dev, int colour) {
   dev->colour_index = colour;
 }
 
-void select_pen(OUTPUT_DEVICE* dev, int32_t code) {
+void select_pen(OutputDevice* dev, int32_t code) {
   if (code == last_pen_code) return;
   if (ps_of(dev)) {
     ps_set_pen(dev, code);
@@ -444,14 +444,14 @@ void select_pen(OUTPUT_DEVICE* dev, int32_t code) {
 
 platform::Pen* get_cached_pen(int style, int width, uint32_t colorref) {
   if (style == -1) {
-    for (PEN_CACHE_ENTRY& e : pen_cache) {
+    for (PenCacheEntry& e : pen_cache) {
       platform::delete_pen(e.pen);
       e = {};
     }
     return nullptr;
   }
   for (int i = 0; i < kPenCacheSize; ++i) {
-    PEN_CACHE_ENTRY e = pen_cache[size_t(i)];
+    PenCacheEntry e = pen_cache[size_t(i)];
     if (e.pen && e.style == style && e.width == width && e.colorref == colorref) {
       for (int j = i; j > 0; --j) pen_cache[size_t(j)] = pen_cache[size_t(j - 1)];
       pen_cache[0] = e;
@@ -464,7 +464,7 @@ platform::Pen* get_cached_pen(int style, int width, uint32_t colorref) {
   return pen_cache[0].pen;
 }
 
-void set_xor_mode(OUTPUT_DEVICE* dev, int on) {
+void set_xor_mode(OutputDevice* dev, int on) {
   DrawContext* dc = context_of(dev);
   if (!dc) return;
   dc->set_raster_op(on ? platform::RasterOp::Xor : platform::RasterOp::Copy);
@@ -480,7 +480,7 @@ void reset_pen_state() {
 
 // ---------------------------------------------------------------- PostScript
 
-void ps_set_pen(OUTPUT_DEVICE* dev, int32_t code) {
+void ps_set_pen(OutputDevice* dev, int32_t code) {
   std::FILE* ps = ps_of(dev);
   if (!ps || code < 0) return;
   std::fprintf(ps, "stroke %d setgray\n", (code & 0xFFFFFF) == 0 ? 1 : 0);
@@ -491,7 +491,7 @@ void ps_set_pen(OUTPUT_DEVICE* dev, int32_t code) {
   }
 }
 
-void ps_show_text(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t colour) {
+void ps_show_text(OutputDevice* dev, const char* text, int x, int y, int32_t colour) {
   std::FILE* ps = ps_of(dev);
   if (!ps || !text || !*text) return;
   ps_set_pen(dev, colour);
@@ -542,7 +542,7 @@ void ps_show_text(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t co
   }
 }
 
-void ps_show_rotated(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t colour, int angle) {
+void ps_show_rotated(OutputDevice* dev, const char* text, int x, int y, int32_t colour, int angle) {
   std::FILE* ps = ps_of(dev);
   if (!ps || !text || !*text) return;
   const int a = ((angle % 3600) + 3600) % 3600;
@@ -551,7 +551,7 @@ void ps_show_rotated(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t
   std::fputs("grestore\n", ps);
 }
 
-void begin_ps_page(OUTPUT_DEVICE* dev, std::FILE* fp, const PS_PAGE& page, PS_SAVED_STATE* saved) {
+void begin_ps_page(OutputDevice* dev, std::FILE* fp, const PsPage& page, PsSavedState* saved) {
   if (!dev || !fp) return;
   std::fputs("%!PS-Adobe-2.0\n", fp);
   std::fprintf(fp, "/xclip %d def\n/yclip %d def\n", page.width, page.height);
@@ -570,7 +570,7 @@ void begin_ps_page(OUTPUT_DEVICE* dev, std::FILE* fp, const PS_PAGE& page, PS_SA
   dev->output_kind = OUTPUT_PRINTER;
 }
 
-void end_ps_page(OUTPUT_DEVICE* dev, const PS_SAVED_STATE& saved) {
+void end_ps_page(OutputDevice* dev, const PsSavedState& saved) {
   if (!dev || !dev->ps_file) return;
   std::fputs("stroke\nshowpage\n", dev->ps_file);
   dev->ps_file = nullptr;

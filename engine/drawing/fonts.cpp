@@ -63,7 +63,7 @@ int glyph_bytes(int font_index) { return is_big(font_index) ? 64 : 16; }
 
 // The glyphs a font block holds: what the file gave, at most what its kind
 // has room for.
-int glyph_count(const OUTPUT_DEVICE* dev) {
+int glyph_count(const OutputDevice* dev) {
   const bool big = is_big(dev->font_index);
   const uint8_t* tail = dev->font_bitmap + kTailOffset;
   const uint32_t count = uint32_t(tail[0]) | uint32_t(tail[1]) << 8 | uint32_t(tail[2]) << 16 | uint32_t(tail[3]) << 24;
@@ -73,7 +73,7 @@ int glyph_count(const OUTPUT_DEVICE* dev) {
 
 // The block is sized for the font its name names; a device whose font
 // index says otherwise (a failed reload) must not read past it.
-bool block_matches(const OUTPUT_DEVICE* dev) {
+bool block_matches(const OutputDevice* dev) {
   if (!dev->font_bitmap) return false;
   return dev->font_bitmap[kTailOffset + kCountBytes] == (is_big(dev->font_index) ? 'g' : 's');
 }
@@ -163,13 +163,13 @@ int glyph_of_unicode(char32_t c) {
   return '?';
 }
 
-const CHART_LOGFONT& chart_font_of(const OUTPUT_DEVICE* dev) {
+const ChartLogFont& chart_font_of(const OutputDevice* dev) {
   return CHART_LOGFONTS[dev->output_kind == OUTPUT_PRINTER ? CHART_FONT_PRINTER : CHART_FONT_SCREEN];
 }
 
 // The chart's real font for this device; false (and a message) when it
 // cannot be made.
-bool make_real_font(OUTPUT_DEVICE* dev, CHART_LOGFONT logfont, platform::FontSpec* font, const char* failure) {
+bool make_real_font(OutputDevice* dev, ChartLogFont logfont, platform::FontSpec* font, const char* failure) {
   if (!logfont.face_name[0]) {
     const std::string face = dev->dc->current_font().face;
     std::snprintf(logfont.face_name, sizeof logfont.face_name, "%s", face.c_str());
@@ -180,7 +180,7 @@ bool make_real_font(OUTPUT_DEVICE* dev, CHART_LOGFONT logfont, platform::FontSpe
   return false;
 }
 
-void measure_real_font(OUTPUT_DEVICE* dev) {
+void measure_real_font(OutputDevice* dev) {
   platform::DrawContext* dc = dev->dc;
   platform::FontSpec font;
   if (!make_real_font(dev, chart_font_of(dev), &font, "Didn't create real font")) font = dc->current_font();
@@ -193,9 +193,9 @@ void measure_real_font(OUTPUT_DEVICE* dev) {
   if (select) dc->select_font(old);
 }
 
-void create_resources(OUTPUT_DEVICE* dev) {
+void create_resources(OutputDevice* dev) {
   std::memset(resources.image, 0, sizeof resources.image);
-  CHART_LOGFONT logfont = chart_font_of(dev);
+  ChartLogFont logfont = chart_font_of(dev);
   if (!make_real_font(dev, logfont, &resources.real_font, "Didn't create real font"))
     resources.real_font = dev->dc->current_font();
   resources.symbol_font = resources.real_font;
@@ -210,7 +210,7 @@ void release_resources() {
 }
 
 // Writes one run in a font, advancing x by its extent when wanted.
-void write_run(OUTPUT_DEVICE* dev, const platform::FontSpec* font, std::string_view utf8, int* x, int y, bool advance) {
+void write_run(OutputDevice* dev, const platform::FontSpec* font, std::string_view utf8, int* x, int y, bool advance) {
   platform::DrawContext* dc = dev->dc;
   platform::FontSpec old;
   if (font) old = dc->select_font(*font);
@@ -263,7 +263,7 @@ uint8_t* load_bitmap_font(const char* name) {
   return block;
 }
 
-int create_device_font(platform::DrawContext* printer_dc, platform::FontSpec* font, const CHART_LOGFONT& logfont) {
+int create_device_font(platform::DrawContext* printer_dc, platform::FontSpec* font, const ChartLogFont& logfont) {
   double height = logfont.height;
   // No printing font chosen yet (height 0): the device's default size would
   // be a speck at a printer's resolution, so paper gets 8 points.
@@ -296,7 +296,7 @@ char32_t body_sign_symbol(int c) {
 
 // Text that this device writes glyph by glyph from the bitmap font: in the
 // glyph phases of a drawing and in exclusive-or text.
-bool writes_glyphs(const OUTPUT_DEVICE* dev) { return (dev->drawing_phase & 1) != 0 || (dev->text_mode & 1) != 0; }
+bool writes_glyphs(const OutputDevice* dev) { return (dev->drawing_phase & 1) != 0 || (dev->text_mode & 1) != 0; }
 
 // A text with a body's sign in it (bytes 127..150).
 bool has_body_sign(const char* text) {
@@ -307,7 +307,7 @@ bool has_body_sign(const char* text) {
 
 }  // namespace
 
-void draw_glyph(OUTPUT_DEVICE* dev, int ch, int x, int y) {
+void draw_glyph(OutputDevice* dev, int ch, int x, int y) {
   if (!dev->dc || !block_matches(dev)) return;
   const int code = dev->font_index;
   if (dev->real_font && code == 0) ch = code_page_glyph(ch);
@@ -355,7 +355,7 @@ void draw_glyph(OUTPUT_DEVICE* dev, int ch, int x, int y) {
   dev->dc->blit_mono(x, y, width, height, image, kImageStride, platform::BlitMode::Copy);
 }
 
-void take_text_colour(OUTPUT_DEVICE* dev, int32_t colorref) {
+void take_text_colour(OutputDevice* dev, int32_t colorref) {
   // Text keeps a readable contrast against the sky it stands on (by day a
   // light one); text in the background colour erases and stays as it is.
   if (colorref >= 0) colorref = int32_t(colour_on_sky(dev, uint32_t(colorref)));
@@ -367,7 +367,7 @@ void take_text_colour(OUTPUT_DEVICE* dev, int32_t colorref) {
   }
 }
 
-void draw_text(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t colorref) {
+void draw_text(OutputDevice* dev, const char* text, int x, int y, int32_t colorref) {
   if (!dev) return;
   if (dev->ps_file) {
     ps_show_text(dev, text, x, y, colorref);
@@ -471,7 +471,7 @@ void draw_text(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t color
   }
 }
 
-void draw_bitmap_sign(OUTPUT_DEVICE* dev, int c, int x, int y) {
+void draw_bitmap_sign(OutputDevice* dev, int c, int x, int y) {
   // The real-font flag would take the byte for a code-page letter.
   const int32_t real_font = dev->real_font;
   dev->real_font = 0;
@@ -479,7 +479,7 @@ void draw_bitmap_sign(OUTPUT_DEVICE* dev, int c, int x, int y) {
   dev->real_font = real_font;
 }
 
-void draw_body_sign_colour(OUTPUT_DEVICE* dev, int c, int x, int y, int colour) {
+void draw_body_sign_colour(OutputDevice* dev, int c, int x, int y, int colour) {
   if (!dev) return;
   const char one[2] = {char(c), 0};
   // Glyph text and PostScript pages take the byte as the sign already.
@@ -500,7 +500,7 @@ void draw_body_sign_colour(OUTPUT_DEVICE* dev, int c, int x, int y, int colour) 
   dev->real_font = real_font;
 }
 
-void draw_text_colour(OUTPUT_DEVICE* dev, const char* text, int x, int y, int colour) {
+void draw_text_colour(OutputDevice* dev, const char* text, int x, int y, int colour) {
   if (!dev) return;
   if (colour < 0) {
     draw_text(dev, text, x, y, colour);
@@ -512,7 +512,7 @@ void draw_text_colour(OUTPUT_DEVICE* dev, const char* text, int x, int y, int co
   draw_text(dev, text, x, y, int32_t(DISPLAY_PALETTE[colour]));
 }
 
-void draw_rotated_text(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t colorref, int angle) {
+void draw_rotated_text(OutputDevice* dev, const char* text, int x, int y, int32_t colorref, int angle) {
   if (!dev) return;
   if (dev->ps_file) {
     ps_show_rotated(dev, text, x, y, colorref, angle);
@@ -522,7 +522,7 @@ void draw_rotated_text(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32
   if (!dc) return;
   angle %= 3600;
   if (angle < 0) angle += 3600;
-  CHART_LOGFONT logfont = chart_font_of(dev);
+  ChartLogFont logfont = chart_font_of(dev);
   logfont.escapement = angle;
   logfont.orientation = angle;
   logfont.out_precision = 7;
@@ -539,7 +539,7 @@ void draw_rotated_text(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32
   dc->select_font(old);
 }
 
-void draw_rotated_text_colour(OUTPUT_DEVICE* dev, const char* text, int x, int y, int colour, int angle) {
+void draw_rotated_text_colour(OutputDevice* dev, const char* text, int x, int y, int colour, int angle) {
   if (!dev) return;
   if (colour >= 0) {
     if (colour > 15) colour = 15;
@@ -551,7 +551,7 @@ void draw_rotated_text_colour(OUTPUT_DEVICE* dev, const char* text, int x, int y
   draw_rotated_text(dev, text, x, y, colour, angle);
 }
 
-void set_text_background(OUTPUT_DEVICE* dev, int mode) {
+void set_text_background(OutputDevice* dev, int mode) {
   if (!dev) return;
   dev->text_mode = mode;
   if (dev->ps_file || !dev->dc) return;

@@ -30,7 +30,7 @@ class DrawContext;
 struct FontSpec;
 }  // namespace platform
 
-struct OUTPUT_DEVICE;
+struct OutputDevice;
 
 constexpr int BITFONT_GLYPHS = 431;
 constexpr int BITFONT_BYTES = BITFONT_GLYPHS * 16;
@@ -62,31 +62,31 @@ uint8_t* load_bitmap_font(const char* name);
 // or TEXT_RELEASE (free the text resources; the end of every redraw).
 // While dev->measuring is set nothing is drawn and the text's box goes to
 // label_box (left, top, width, bottom).
-void draw_text(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t colorref);
+void draw_text(OutputDevice* dev, const char* text, int x, int y, int32_t colorref);
 
 // What draw_text does to the context before a text in colorref (a colour,
 // not one of the values above), drawn or measured: the text colour, and
 // the clear background of transparent text, set when the colour changes.
-void take_text_colour(OUTPUT_DEVICE* dev, int32_t colorref);
+void take_text_colour(OutputDevice* dev, int32_t colorref);
 
 // draw_text in palette colour `colour` (held to 15 and to the device's
 // colours); a negative colour goes to draw_text unchanged.
-void draw_text_colour(OUTPUT_DEVICE* dev, const char* text, int x, int y, int colour);
+void draw_text_colour(OutputDevice* dev, const char* text, int x, int y, int colour);
 
 // Text turned by `angle` tenths of a degree (counter-clockwise) about (x, y).
-void draw_rotated_text(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t colorref, int angle);
-void draw_rotated_text_colour(OUTPUT_DEVICE* dev, const char* text, int x, int y, int colour, int angle);
+void draw_rotated_text(OutputDevice* dev, const char* text, int x, int y, int32_t colorref, int angle);
+void draw_rotated_text_colour(OutputDevice* dev, const char* text, int x, int y, int colour, int angle);
 
 // Stores the device's text mode (bit value 1: XOR text, every character a
 // bitmap glyph that inverts what lies below; bit value 2: transparent
 // background) and sets the context's background mode: transparent when bit
 // value 2 or the device's transparent flag is set, else opaque.
-void set_text_background(OUTPUT_DEVICE* dev, int mode);
+void set_text_background(OutputDevice* dev, int mode);
 
 // The font of a chart font record; with a printer context the height, in
 // points, becomes device pixels.  The record is left unchanged.  Nonzero on
 // success.
-int create_device_font(platform::DrawContext* printer_dc, platform::FontSpec* font, const CHART_LOGFONT& logfont);
+int create_device_font(platform::DrawContext* printer_dc, platform::FontSpec* font, const ChartLogFont& logfont);
 
 // The length of the well-formed UTF-8 character of two or more bytes at p
 // (its code point in out), or 0.
@@ -95,12 +95,12 @@ int utf8_length(const unsigned char* p, char32_t* out);
 // One bitmap glyph with its top-left corner at (x, y); nothing when the cell
 // does not fit on the device, or when the font block is missing or lacks the
 // glyph.
-void draw_glyph(OUTPUT_DEVICE* dev, int ch, int x, int y);
+void draw_glyph(OutputDevice* dev, int ch, int x, int y);
 // A body's sign (GLYPH_SUN_SIGN..GLYPH_LAST_BODY_SIGN) from the bitmap
 // font, also while the real-font flag is set.
-void draw_bitmap_sign(OUTPUT_DEVICE* dev, int c, int x, int y);
+void draw_bitmap_sign(OutputDevice* dev, int c, int x, int y);
 // A body's sign (GLYPH_SUN_SIGN..GLYPH_LAST_BODY_SIGN) written like a text
 // in palette colour `colour`: on a device with the real font its Unicode
 // symbol where there is one, else its bitmap glyph; never the code-page
 // letter that shares its byte.
-void draw_body_sign_colour(OUTPUT_DEVICE* dev, int c, int x, int y, int colour);
+void draw_body_sign_colour(OutputDevice* dev, int c, int x, int y, int colour);

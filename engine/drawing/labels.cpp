@@ -17,8 +17,8 @@
 namespace {
 
 // One kept label or obstacle.  Entries live in the arena, newest first.
-struct LABEL_ENTRY {
-  LABEL_ENTRY* next;  // the next older entry
+struct LabelEntry {
+  LabelEntry* next;  // the next older entry
   int16_t left, top, right, bottom;
   int16_t point_x, point_y;  // the point the label belongs to
   uint32_t colorref;
@@ -29,11 +29,11 @@ struct LABEL_ENTRY {
 
 // Entries are placed one after another in arena blocks whose data start is
 // aligned for pointers, so each entry's size is kept a multiple of that.
-constexpr size_t kEntryAlign = alignof(LABEL_ENTRY);
-static_assert(sizeof(STACK_BLOCK) % kEntryAlign == 0);
+constexpr size_t kEntryAlign = alignof(LabelEntry);
+static_assert(sizeof(StackBlock) % kEntryAlign == 0);
 
 // The longest label text kept: an entry must fit in one arena block.
-constexpr size_t kLabelTextLimit = LABEL_ARENA_BLOCK - offsetof(LABEL_ENTRY, text) - 1;
+constexpr size_t kLabelTextLimit = LABEL_ARENA_BLOCK - offsetof(LabelEntry, text) - 1;
 
 // Drawing phase bit value 2: labels placed then do not block later ones.
 constexpr int32_t kPhaseNonBlocking = 2;
@@ -50,7 +50,7 @@ constexpr int kCellShift = 6;  // cells of 64 x 64 pixels
 struct CellBox {
   int16_t left, top, right, bottom;
   bool until_drawn;  // a label that blocks others only until it is drawn
-  const LABEL_ENTRY* entry;
+  const LabelEntry* entry;
 };
 struct OverlapGrid {
   int width = -1, height = -1;  // the device size the grid was made for
@@ -59,8 +59,8 @@ struct OverlapGrid {
 };
 
 struct PlacedLabels {
-  LABEL_ENTRY* head = nullptr;
-  STACK_BLOCK* arena = nullptr;
+  LabelEntry* head = nullptr;
+  StackBlock* arena = nullptr;
   OverlapGrid grid;
 };
 PlacedLabels placed_label_list;
@@ -70,7 +70,7 @@ bool grid_in_use = true;
 // cells taking what lies beyond them.
 int cell_of(int v, int count) { return std::clamp(v >> kCellShift, 0, count - 1); }
 
-void add_to_grid(OverlapGrid& grid, const LABEL_ENTRY* e) {
+void add_to_grid(OverlapGrid& grid, const LabelEntry* e) {
   if (grid.cols == 0) return;
   const int c0 = cell_of(std::min(e->left, e->right), grid.cols), c1 = cell_of(std::max(e->left, e->right), grid.cols);
   const int r0 = cell_of(std::min(e->top, e->bottom), grid.rows), r1 = cell_of(std::max(e->top, e->bottom), grid.rows);
@@ -80,7 +80,7 @@ void add_to_grid(OverlapGrid& grid, const LABEL_ENTRY* e) {
 }
 
 // The grid made anew from the list for the device's size.
-[[gnu::noinline]] OverlapGrid& remake_grid(const OUTPUT_DEVICE* dev) {
+[[gnu::noinline]] OverlapGrid& remake_grid(const OutputDevice* dev) {
   OverlapGrid& grid = placed_label_list.grid;
   grid = {};
   grid.width = dev->width;
@@ -88,15 +88,15 @@ void add_to_grid(OverlapGrid& grid, const LABEL_ENTRY* e) {
   grid.cols = (std::max(dev->width, 0) >> kCellShift) + 1;
   grid.rows = (std::max(dev->height, 0) >> kCellShift) + 1;
   grid.cells.resize(size_t(grid.cols) * size_t(grid.rows));
-  std::vector<const LABEL_ENTRY*> entries;
-  for (const LABEL_ENTRY* e = placed_label_list.head; e; e = e->next) entries.push_back(e);
+  std::vector<const LabelEntry*> entries;
+  for (const LabelEntry* e = placed_label_list.head; e; e = e->next) entries.push_back(e);
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) add_to_grid(grid, *it);
   return grid;
 }
 
 // The grid for the device's size, made anew when the size differs from the
 // one it was made for.
-inline OverlapGrid& grid_for(const OUTPUT_DEVICE* dev) {
+inline OverlapGrid& grid_for(const OutputDevice* dev) {
   OverlapGrid& grid = placed_label_list.grid;
   if (grid.width == dev->width && grid.height == dev->height) return grid;
   return remake_grid(dev);
@@ -105,7 +105,7 @@ inline OverlapGrid& grid_for(const OUTPUT_DEVICE* dev) {
 // A label placed while the moving bodies are drawn blocks the others only
 // until it is drawn: the labels of one drawing never overlap, and a later
 // animation step may put its own where they stood.
-bool blocks(const LABEL_ENTRY* e, int left, int top, int right, int bottom, int cw) {
+bool blocks(const LabelEntry* e, int left, int top, int right, int bottom, int cw) {
   return (e->kind != LABEL_KIND_NON_BLOCKING || e->text[0]) && left < e->right + cw && top < e->bottom &&
          right > e->left - cw && bottom > e->top;
 }
@@ -117,11 +117,11 @@ bool blocks(const CellBox& b, int left, int top, int right, int bottom, int cw) 
          (!b.until_drawn || b.entry->text[0]);
 }
 
-LABEL_ENTRY* new_entry(size_t text_length) {
+LabelEntry* new_entry(size_t text_length) {
   if (!placed_label_list.arena) placed_label_list.arena = stack_block_new(LABEL_ARENA_BLOCK);
-  size_t bytes = offsetof(LABEL_ENTRY, text) + text_length + 1;
+  size_t bytes = offsetof(LabelEntry, text) + text_length + 1;
   bytes = (bytes + kEntryAlign - 1) / kEntryAlign * kEntryAlign;
-  auto* entry = static_cast<LABEL_ENTRY*>(stack_alloc(placed_label_list.arena, uint32_t(bytes)));
+  auto* entry = static_cast<LabelEntry*>(stack_alloc(placed_label_list.arena, uint32_t(bytes)));
   std::memset(entry, 0, bytes);
   entry->next = placed_label_list.head;
   placed_label_list.head = entry;
@@ -129,7 +129,7 @@ LABEL_ENTRY* new_entry(size_t text_length) {
 }
 
 // Puts a filled-in entry into the grid, when there is one.
-void index_entry(const LABEL_ENTRY* entry) {
+void index_entry(const LabelEntry* entry) {
   OverlapGrid& grid = placed_label_list.grid;
   if (grid.cols) add_to_grid(grid, entry);
 }
@@ -141,14 +141,14 @@ void reset_labels() {
 
 int16_t clamp16(int v) { return int16_t(std::clamp(v, -32768, 32767)); }
 
-void flush_labels(OUTPUT_DEVICE* dev) {
+void flush_labels(OutputDevice* dev) {
   const int32_t align = dev->text_align;
   const int32_t phase = dev->drawing_phase;
   const int32_t text_mode = dev->text_mode;
   const int32_t transparent = dev->transparent_text;
   const int32_t real_font = dev->real_font;
   dev->text_align = 0x20;
-  for (LABEL_ENTRY* e = placed_label_list.head; e; e = e->next) {
+  for (LabelEntry* e = placed_label_list.head; e; e = e->next) {
     if (e->kind == LABEL_KIND_OBSTACLE || !e->text[0]) continue;
     dev->real_font = e->real_font;
     dev->transparent_text = e->transparent;
@@ -168,13 +168,13 @@ void flush_labels(OUTPUT_DEVICE* dev) {
 
 void use_label_grid(bool on) { grid_in_use = on; }
 
-int label_box_free(const OUTPUT_DEVICE* dev) {
+int label_box_free(const OutputDevice* dev) {
   const int left = dev->label_box[0], top = dev->label_box[1];
   const int right = dev->label_box[2], bottom = dev->label_box[3];
   if (left < 0 || right > dev->width || top < 0 || bottom > dev->height) return 1;
   const int cw = dev->char_avg_width;
   if (!grid_in_use) {
-    for (const LABEL_ENTRY* e = placed_label_list.head; e; e = e->next)
+    for (const LabelEntry* e = placed_label_list.head; e; e = e->next)
       if (blocks(e, left, top, right, bottom, cw)) return 1;
     return 0;
   }
@@ -192,15 +192,15 @@ int label_box_free(const OUTPUT_DEVICE* dev) {
 namespace {
 
 // A kept label of that text whose box comes within reach pixels of (x, y).
-bool same_label_near(const OUTPUT_DEVICE* dev, const char* text, int x, int y, int reach) {
-  auto same = [&](const LABEL_ENTRY* e) {
+bool same_label_near(const OutputDevice* dev, const char* text, int x, int y, int reach) {
+  auto same = [&](const LabelEntry* e) {
     if (e->kind == LABEL_KIND_OBSTACLE || !e->text[0] || std::strcmp(e->text, text) != 0) return false;
     const int ex = std::max(int(e->left) - x, std::max(0, x - int(e->right)));
     const int ey = std::max(int(e->top) - y, std::max(0, y - int(e->bottom)));
     return ex <= reach && ey <= reach;
   };
   if (!grid_in_use) {
-    for (const LABEL_ENTRY* e = placed_label_list.head; e; e = e->next)
+    for (const LabelEntry* e = placed_label_list.head; e; e = e->next)
       if (same(e)) return true;
     return false;
   }
@@ -216,7 +216,7 @@ bool same_label_near(const OUTPUT_DEVICE* dev, const char* text, int x, int y, i
 
 // The box of a label w x h at position k around its point (x, y), the
 // gaps dx and dy away from it, into the device's label box.
-[[gnu::always_inline]] inline void set_label_box(OUTPUT_DEVICE* dev, int k, int x, int y, int w, int h, int dx, int dy) {
+[[gnu::always_inline]] inline void set_label_box(OutputDevice* dev, int k, int x, int y, int w, int h, int dx, int dy) {
   int x1 = 0, y2 = 0;
   switch (k) {
     case 0: x1 = x + dx, y2 = y - dy; break;
@@ -233,7 +233,7 @@ bool same_label_near(const OUTPUT_DEVICE* dev, const char* text, int x, int y, i
 
 // The height a label's text measures (draw_text with bottom-left
 // alignment: from -char_text_height to 0), whatever the text.
-int measured_height(const OUTPUT_DEVICE* dev) { return -int(int16_t(-dev->char_text_height)); }
+int measured_height(const OutputDevice* dev) { return -int(int16_t(-dev->char_text_height)); }
 
 // The first position around (x, y) where a label h high could stand,
 // whatever its width; 8 for none.  The box at each position, however wide,
@@ -241,7 +241,7 @@ int measured_height(const OUTPUT_DEVICE* dev) { return -int(int16_t(-dev->char_t
 // is off the device or blocked stays so however it grows: the positions
 // before the one found are taken by no label, and when there is none the
 // text need not be measured.
-int first_open_position(OUTPUT_DEVICE* dev, int x, int y, int dx, int dy, int h) {
+int first_open_position(OutputDevice* dev, int x, int y, int dx, int dy, int h) {
   int k = 0;
   for (; k < 8; ++k) {
     set_label_box(dev, k, x, y, 0, h, dx, dy);
@@ -252,13 +252,13 @@ int first_open_position(OUTPUT_DEVICE* dev, int x, int y, int dx, int dy, int h)
 
 }  // namespace
 
-int place_label(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t colorref, int dx, int dy) {
+int place_label(OutputDevice* dev, const char* text, int x, int y, int32_t colorref, int dx, int dy) {
   if (!text) {
     if (colorref == -1) {
       if (dev) flush_labels(dev);
     } else if (colorref > 0) {
       if (dev && dev->ps_file) return 1;
-      LABEL_ENTRY* e = new_entry(0);
+      LabelEntry* e = new_entry(0);
       e->left = clamp16(x);
       e->top = clamp16(y);
       e->right = clamp16(dx);
@@ -325,7 +325,7 @@ int place_label(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t colo
   for (int k = first; k < 8 && !kept; ++k) {
     set_label_box(dev, k, x, y, w, h, dx, dy);
     if (label_box_free(dev) == 0) {
-      LABEL_ENTRY* e = new_entry(length);
+      LabelEntry* e = new_entry(length);
       e->left = dev->label_box[0];
       e->top = dev->label_box[1];
       e->right = dev->label_box[2];
@@ -350,12 +350,12 @@ int place_label(OUTPUT_DEVICE* dev, const char* text, int x, int y, int32_t colo
   return kept || first_only ? 1 : 0;
 }
 
-int place_label_colour(OUTPUT_DEVICE* dev, const char* text, int x, int y, int colour, int dx, int dy) {
+int place_label_colour(OutputDevice* dev, const char* text, int x, int y, int colour, int dx, int dy) {
   const int32_t colorref = colour < 0 ? colour : int32_t(DISPLAY_PALETTE[std::min(colour, PALETTE_SIZE - 1)]);
   return place_label(dev, text, x, y, colorref, dx, dy);
 }
 
-int place_object_label(OUTPUT_DEVICE* dev, const char* text, int x, int y, int colour, int dx, int dy) {
+int place_object_label(OutputDevice* dev, const char* text, int x, int y, int colour, int dx, int dy) {
   if (text && *text) {
     // A label beside its point touches it within the gaps and a line.
     const int reach = std::abs(dx) + std::abs(dy) + std::max(dev->cell_height, 1) + 2;
@@ -367,9 +367,9 @@ int place_object_label(OUTPUT_DEVICE* dev, const char* text, int x, int y, int c
 namespace {
 
 // Withdraws every label still to be drawn that `covered` says is covered.
-template <typename COVERED>
-void withdraw_labels_if(const COVERED& covered) {
-  for (LABEL_ENTRY* e = placed_label_list.head; e; e = e->next) {
+template <typename Covered>
+void withdraw_labels_if(const Covered& covered) {
+  for (LabelEntry* e = placed_label_list.head; e; e = e->next) {
     if (e->kind == LABEL_KIND_OBSTACLE || !e->text[0]) continue;
     if (covered(*e)) e->text[0] = '\0';
   }
@@ -383,13 +383,13 @@ int drop_labels_near(int x, int y, int r) {
     const int64_t ddx = int64_t(x) - cx, ddy = int64_t(y) - cy;
     return std::llabs(ddx) < r && std::llabs(ddy) < r && ddx * ddx + ddy * ddy < r2;
   };
-  withdraw_labels_if([&](const LABEL_ENTRY& e) { return near(e.left, e.top) || near(e.right, e.bottom); });
+  withdraw_labels_if([&](const LabelEntry& e) { return near(e.left, e.top) || near(e.right, e.bottom); });
   return 0;
 }
 
-int drop_labels_over(OUTPUT_DEVICE* device, int x, int y, int r) {
+int drop_labels_over(OutputDevice* device, int x, int y, int r) {
   const int64_t r2 = int64_t(r) * r;
-  withdraw_labels_if([&](const LABEL_ENTRY& e) {
+  withdraw_labels_if([&](const LabelEntry& e) {
     // The point of the box nearest the centre.
     const int64_t nx = std::clamp<int64_t>(x, std::min(e.left, e.right), std::max(e.left, e.right));
     const int64_t ny = std::clamp<int64_t>(y, std::min(e.top, e.bottom), std::max(e.top, e.bottom));
@@ -402,7 +402,7 @@ int drop_labels_over(OUTPUT_DEVICE* device, int x, int y, int r) {
 }
 
 int drop_labels_where(const std::function<bool(int x, int y)>& hidden) {
-  withdraw_labels_if([&](const LABEL_ENTRY& e) {
+  withdraw_labels_if([&](const LabelEntry& e) {
     if (hidden(e.point_x, e.point_y) || hidden((e.left + e.right) / 2, (e.top + e.bottom) / 2)) return true;
     // Two hidden corners of four: the corners are asked only until that
     // is settled.

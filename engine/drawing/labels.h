@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-struct OUTPUT_DEVICE;
+struct OutputDevice;
 
 // The kind of a kept entry: a position 0..7, or one of these.
 // Placed in drawing phase bit value 2 (the moving bodies): blocks the other
@@ -27,16 +27,16 @@ constexpr uint32_t LABEL_ARENA_BLOCK = 2000;
 // Those give 0.  While the device draws in XOR (the erasable bodies of an
 // animation) a label is written at once in XOR text in its first position
 // and not kept, so that offering it again at the same point erases it.
-int place_label(OUTPUT_DEVICE* device, const char* text, int x, int y, int32_t colorref, int dx, int dy);
+int place_label(OutputDevice* device, const char* text, int x, int y, int32_t colorref, int dx, int dy);
 
 // place_label with the text colour given as a palette index (a negative
 // value passes unchanged).
-int place_label_colour(OUTPUT_DEVICE* device, const char* text, int x, int y, int colour, int dx, int dy);
+int place_label_colour(OutputDevice* device, const char* text, int x, int y, int colour, int dx, int dy);
 // place_label_colour for the label of a sky object, unless a label of the
 // same text already stands beside the point: an object that two catalogue
 // layers draw (a star of the star data and of the variable stars) is
 // labelled once.  1 when it stands (or stood), else place_label's answer.
-int place_object_label(OUTPUT_DEVICE* dev, const char* text, int x, int y, int colour, int dx, int dy);
+int place_object_label(OutputDevice* dev, const char* text, int x, int y, int colour, int dx, int dy);
 
 // Withdraws every label still to be drawn whose top-left or bottom-right
 // corner lies strictly within r pixels of (x, y); 0.
@@ -45,7 +45,7 @@ int drop_labels_near(int x, int y, int r);
 // radius r about (x, y), and keeps the square within it as an obstacle for
 // the labels offered after it: a body drawn small over the stars (the
 // Moon, the Sun of a wide chart) is never written over; 0.
-int drop_labels_over(OUTPUT_DEVICE* device, int x, int y, int r);
+int drop_labels_over(OutputDevice* device, int x, int y, int r);
 // Withdraws every label still to be drawn whose point (the one it was
 // placed for), the middle of whose box or two of whose box's corners
 // hidden() says are hidden: a label that would stand half on what covers
@@ -54,7 +54,7 @@ int drop_labels_where(const std::function<bool(int x, int y)>& hidden);
 
 // 0 when the device's label box lies on the device and is not blocked by a
 // kept entry, else 1.
-int label_box_free(const OUTPUT_DEVICE* device);
+int label_box_free(const OutputDevice* device);
 
 // Whether label_box_free finds the entries near a box through a grid of
 // cells (the default) or scans the whole list; both give the same answers.

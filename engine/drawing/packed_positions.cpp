@@ -16,19 +16,19 @@ int32_t truncate_word(double v) {
 
 }  // namespace
 
-void pack_ra_dec(PACKED_RA_DEC* out, const double radec[2]) {
+void pack_ra_dec(PackedRaDec* out, const double radec[2]) {
   out->ra = int32_t(int64_t(PACKED_FULL_CIRCLE) - truncate_word(radec[0] * kPackFactor));
   out->dec = truncate_word(radec[1] * kPackFactor);
 }
 
-void pack_field_bounds(const PROJECTION_INFO* proj, PACKED_RA_DEC* lo, PACKED_RA_DEC* hi) {
+void pack_field_bounds(const ProjectionInfo* proj, PackedRaDec* lo, PackedRaDec* hi) {
   const double low_corner[2] = {proj->ra_max, proj->dec_min};
   const double high_corner[2] = {proj->ra_min, proj->dec_max};
   pack_ra_dec(lo, low_corner);
   pack_ra_dec(hi, high_corner);
 }
 
-void unpack_ra_dec(double out[2], const PACKED_RA_DEC* packed) {
+void unpack_ra_dec(double out[2], const PackedRaDec* packed) {
   out[0] = double(int64_t(PACKED_FULL_CIRCLE) - packed->ra) * kUnpackFactor;
   out[1] = double(packed->dec) * kUnpackFactor;
 }

@@ -59,13 +59,13 @@ int setting_number(const char* key, int lo, int hi) {
 // they were read from.  Every redraw builds the palette: the file is read
 // again only when it has changed (or was read while it was fresh, when a
 // change of the same moment could not be told).
-struct PALETTE_FILE_CACHE {
-  platform::FILE_STAMP stamp;
+struct PaletteFileCache {
+  platform::FileStamp stamp;
   bool settled = false;
   bool ok = false;
   uint32_t colours[PALETTE_GREY_COUNT] = {};
 };
-PALETTE_FILE_CACHE palette_file_cache;
+PaletteFileCache palette_file_cache;
 
 // Reads the 15 colours of an open "palette.dat" into colours (6-bit
 // channels).  False when a line is not three whole numbers 0..63.
@@ -101,10 +101,10 @@ bool parse_palette_file(std::FILE* file, uint32_t colours[PALETTE_GREY_COUNT]) {
 // channels).  False, with out untouched, when the file does not open or a
 // line is not three whole numbers 0..63.
 bool read_palette_file(uint32_t out[PALETTE_GREY_COUNT]) {
-  PALETTE_FILE_CACHE& cache = palette_file_cache;
-  const platform::FILE_STAMP now = platform::file_stamp(PALETTE_FILE);
+  PaletteFileCache& cache = palette_file_cache;
+  const platform::FileStamp now = platform::file_stamp(PALETTE_FILE);
   if (!now.present || !cache.settled || !(now == cache.stamp)) {
-    cache = PALETTE_FILE_CACHE{};
+    cache = PaletteFileCache{};
     std::FILE* file = now.present ? platform::open_file(PALETTE_FILE, "r") : nullptr;
     if (!file) return false;
     cache.ok = parse_palette_file(file, cache.colours);
@@ -165,8 +165,8 @@ int build_palette(int colour_count, int flags) {
   return 0;
 }
 
-int rebuild_palette(CHART_INFO* chart) {
-  OUTPUT_DEVICE* device = chart ? chart->device : nullptr;
+int rebuild_palette(ChartInfo* chart) {
+  OutputDevice* device = chart ? chart->device : nullptr;
   if (!device) return 0;
   build_palette(device->colour_count, device->colour_mode);
   if (!device->ps_file) {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-struct CHART_INFO;
+struct ChartInfo;
 
 // ---------------------------------------------------------------- palette
 
@@ -44,7 +44,7 @@ constexpr const char* PALETTE_FILE = "palette.dat";
 // Builds the palette for the chart's device (colour count and mode); unless
 // the device writes PostScript it then sets the application's night colours
 // and the dialogs' colour scheme by the mode.  0.
-int rebuild_palette(CHART_INFO* chart);
+int rebuild_palette(ChartInfo* chart);
 // Fills DISPLAY_PALETTE for a device of colour_count colours (2: a
 // two-colour printer) and the mode flags above.  The star ramps are faded
 // toward white by the FADED_STARS setting (0..256).  0.

@@ -23,7 +23,7 @@ bool matrix_white(int sum, int x, int y) { return sum / 6 > BAYER_MATRIX_8[y & 7
 
 // Packs the row into bits (1 white, most significant bit first) over the
 // start of the buffer and blits it.
-void draw_two_colour_row(OUTPUT_DEVICE* dev, int x, int y, int n, uint8_t* rgb) {
+void draw_two_colour_row(OutputDevice* dev, int x, int y, int n, uint8_t* rgb) {
   const char* matrix = get_setting("MATRIX_DITHER");
   const bool ordered = matrix && *matrix;
   int e = (bayer_threshold(x, y) >> 8) - 765;
@@ -62,7 +62,7 @@ int bayer_threshold(int x, int y) {
   return v;
 }
 
-void draw_pixel_row(OUTPUT_DEVICE* dev, int x, int y, int n, uint8_t* rgb) {
+void draw_pixel_row(OutputDevice* dev, int x, int y, int n, uint8_t* rgb) {
   if (!dev) return;
   dev->true_colour = 1;
   if (dev->ps_file || !dev->dc || n <= 0 || !rgb) return;
@@ -83,7 +83,7 @@ void draw_pixel_row(OUTPUT_DEVICE* dev, int x, int y, int n, uint8_t* rgb) {
                       (dev->text_mode & 1) ? platform::BlitMode::Invert : platform::BlitMode::Copy);
 }
 
-void diffuse_pixel_row(OUTPUT_DEVICE* dev, int x, int y, int n, const uint8_t* rgb) {
+void diffuse_pixel_row(OutputDevice* dev, int x, int y, int n, const uint8_t* rgb) {
   if (!dev || dev->ps_file || !dev->dc || n <= 0) return;
   int error[3] = {0, 0, 0};
   for (int i = 0; i < n; ++i) {
@@ -96,7 +96,7 @@ void diffuse_pixel_row(OUTPUT_DEVICE* dev, int x, int y, int n, const uint8_t* r
   }
 }
 
-void draw_grey_row(OUTPUT_DEVICE* dev, int x, int y, int n, const uint8_t* grey) {
+void draw_grey_row(OutputDevice* dev, int x, int y, int n, const uint8_t* grey) {
   if (!dev || dev->ps_file || n <= 0 || !grey) return;
   if (n > 0x7FFFFFFF / 3) return;
   auto* row = static_cast<uint8_t*>(MUST_FMALLOC(static_cast<uint32_t>(3 * n)));

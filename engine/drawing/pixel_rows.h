@@ -7,16 +7,16 @@
 
 #include <cstdint>
 
-struct OUTPUT_DEVICE;
+struct OutputDevice;
 
 // count pixels of three bytes (red, green, blue) from (x, y) to the right.
 // The buffer is changed (byte order, night-vision channels, packed bits).
-void draw_pixel_row(OUTPUT_DEVICE* device, int x, int y, int count, uint8_t* rgb);
+void draw_pixel_row(OutputDevice* device, int x, int y, int count, uint8_t* rgb);
 // n grey pixels (0 black .. 255 white).
-void draw_grey_row(OUTPUT_DEVICE* device, int x, int y, int n, const uint8_t* grey);
+void draw_grey_row(OutputDevice* device, int x, int y, int n, const uint8_t* grey);
 // The threshold of the 256 x 256 ordered dither at (x, y), 0..65535.
 int bayer_threshold(int x, int y);
 // A colour row pixel by pixel, each channel's error carried to the next pixel.
-void diffuse_pixel_row(OUTPUT_DEVICE* device, int x, int y, int n, const uint8_t* rgb);
+void diffuse_pixel_row(OutputDevice* device, int x, int y, int n, const uint8_t* rgb);
 // The 8 x 8 ordered dither matrix (entries 0..63).
 extern const uint8_t BAYER_MATRIX_8[8][8];

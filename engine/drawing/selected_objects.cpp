@@ -4,7 +4,7 @@
 
 #include "engine/chart/chart.h"
 
-void set_selected_object(CHART_INFO* chart, int type, int number, const double radec[2]) {
+void set_selected_object(ChartInfo* chart, int type, int number, const double radec[2]) {
   const std::array<double, 2> before = chart->selected_positions[1];
   if (type != chart->selected_kinds[1] || number != chart->selected_numbers[1]) {
     chart->selected_kinds[0] = chart->selected_kinds[1];

@@ -66,7 +66,7 @@ uint32_t readable_colour(uint32_t colour, uint32_t background) {
   return light ? 0 : 0xFFFFFF;
 }
 
-uint32_t colour_on_sky(const OUTPUT_DEVICE* dev, uint32_t colour) {
+uint32_t colour_on_sky(const OutputDevice* dev, uint32_t colour) {
   // Only a sky that follows the Sun changes behind the chart's colours; the
   // fixed schemes keep theirs, and XOR drawing keeps its own arithmetic.
   // A text drawn for the caller lands on the caller's own surface, not on
@@ -75,13 +75,13 @@ uint32_t colour_on_sky(const OUTPUT_DEVICE* dev, uint32_t colour) {
       dev->background_colour == 0 || dev->output_kind == OUTPUT_CALLER_TEXT)
     return colour;
   // Star discs ask pixel by pixel, nearly always for the same few colours.
-  struct LAST {
+  struct Last {
     bool used;
     uint32_t colour, background, shown;
   };
-  static LAST last[4] = {};
+  static Last last[4] = {};
   static int next = 0;
-  for (const LAST& l : last)
+  for (const Last& l : last)
     if (l.used && l.colour == colour && l.background == dev->background_colour) return l.shown;
   const uint32_t shown = readable_colour(colour, dev->background_colour);
   last[next] = {true, colour, dev->background_colour, shown};
@@ -92,16 +92,16 @@ uint32_t colour_on_sky(const OUTPUT_DEVICE* dev, uint32_t colour) {
 namespace {
 
 // Colours of the sky model, red, green, blue.
-struct SKY_RGB {
+struct SkyRgb {
   double red, green, blue;
 };
-constexpr SKY_RGB kZenithBlue{40.0, 100.0, 205.0};       // the day sky overhead
-constexpr SKY_RGB kTwilightZenith{18.0, 40.0, 120.0};    // overhead as the Sun sets
-constexpr SKY_RGB kHorizonHaze{160.0, 195.0, 235.0};     // the pale sky low down
-constexpr SKY_RGB kSunGlow{250.0, 250.0, 255.0};         // round the Sun
-constexpr SKY_RGB kDuskGlow{255.0, 145.0, 70.0};         // low in the Sun's direction at dusk
+constexpr SkyRgb kZenithBlue{40.0, 100.0, 205.0};     // the day sky overhead
+constexpr SkyRgb kTwilightZenith{18.0, 40.0, 120.0};  // overhead as the Sun sets
+constexpr SkyRgb kHorizonHaze{160.0, 195.0, 235.0};   // the pale sky low down
+constexpr SkyRgb kSunGlow{250.0, 250.0, 255.0};       // round the Sun
+constexpr SkyRgb kDuskGlow{255.0, 145.0, 70.0};       // low in the Sun's direction at dusk
 
-SKY_RGB mix(const SKY_RGB& a, const SKY_RGB& b, double t) {
+SkyRgb mix(const SkyRgb& a, const SkyRgb& b, double t) {
   t = std::clamp(t, 0.0, 1.0);
   return {a.red + (b.red - a.red) * t, a.green + (b.green - a.green) * t, a.blue + (b.blue - a.blue) * t};
 }
@@ -138,8 +138,8 @@ uint32_t sky_colour_at(double sun_altitude, double altitude, double sun_distance
   const double a = std::clamp(altitude, 0.0, 90.0);
   const double rho = std::max(sun_distance, 0.0);
   // Blue overhead, deeper as the Sun sets, paling towards the horizon.
-  const SKY_RGB overhead = mix(kTwilightZenith, kZenithBlue, (h + 6.0) / 12.0);
-  SKY_RGB c = mix(overhead, kHorizonHaze, 0.85 * std::exp(-a / 14.0));
+  const SkyRgb overhead = mix(kTwilightZenith, kZenithBlue, (h + 6.0) / 12.0);
+  SkyRgb c = mix(overhead, kHorizonHaze, 0.85 * std::exp(-a / 14.0));
   // The glow of the Sun, and of dusk low in its direction.
   c = mix(c, kSunGlow, 0.85 * std::exp(-rho / 7.0) + 0.3 * std::exp(-rho / 30.0));
   c = mix(c, kDuskGlow, by_sun_altitude(kDusk, h) * std::exp(-rho / 45.0) * std::exp(-a / 8.0));
@@ -156,23 +156,23 @@ uint32_t sky_background_colour(double s) {
 
 namespace {
 
-bool plain_output(const OUTPUT_DEVICE* dev) {
+bool plain_output(const OutputDevice* dev) {
   return dev->output_kind == OUTPUT_PRINTER || dev->colour_count == 2 || dev->ps_file;
 }
 
-bool on_earth_surface(const CHART_INFO* chart) { return chart->home_body == BODY_EARTH && !chart->geocentric; }
+bool on_earth_surface(const ChartInfo* chart) { return chart->home_body == BODY_EARTH && !chart->geocentric; }
 
 // Whether the chart's background is the sky of an observer on the Earth.
-bool sky_follows_sun(const CHART_INFO* chart) {
-  const OUTPUT_DEVICE* dev = chart->device;
+bool sky_follows_sun(const ChartInfo* chart) {
+  const OutputDevice* dev = chart->device;
   return dev && !plain_output(dev) && !(dev->colour_mode & kModeNight) && (dev->colour_mode & kModeSky) &&
          on_earth_surface(chart) && !chart->earth_map_mode;
 }
 
 }  // namespace
 
-void set_background_colour(CHART_INFO* chart) {
-  OUTPUT_DEVICE* dev = chart->device;
+void set_background_colour(ChartInfo* chart) {
+  OutputDevice* dev = chart->device;
   if (!dev) return;
   const bool plain = plain_output(dev);
   const int mode = dev->colour_mode;
@@ -199,7 +199,7 @@ void set_background_colour(CHART_INFO* chart) {
   dev->foreground_index = dev->ps_file ? 1 : 15;
 }
 
-int fill_sky_brightness_block(CHART_INFO* chart, ephix::SKY_BRIGHTNESS_BLOCK* block, double work[15]) {
+int fill_sky_brightness_block(ChartInfo* chart, ephix::SkyBrightnessBlock* block, double work[15]) {
   if (!on_earth_surface(chart)) return -1;
   double m[3][3];
   horizon_matrix(BODY_EARTH, chart, chart->jd, m);
@@ -209,7 +209,7 @@ int fill_sky_brightness_block(CHART_INFO* chart, ephix::SKY_BRIGHTNESS_BLOCK* bl
   const int bodies[2] = {BODY_SUN, BODY_MOON};
   for (int k = 0; k < 2; ++k) {
     double* u = work + 9 + 3 * k;
-    const BODY_RECORD* r = body_table ? &body_table[bodies[k]] : nullptr;
+    const BodyRecord* r = body_table ? &body_table[bodies[k]] : nullptr;
     u[0] = u[1] = u[2] = 0.0;
     if (r && r->distance > 0.0) {
       ephix::multiply_matrix_transpose_vector(m, r->relative, u);
@@ -235,7 +235,7 @@ int fill_sky_brightness_block(CHART_INFO* chart, ephix::SKY_BRIGHTNESS_BLOCK* bl
   return 0;
 }
 
-void add_sky_brightness_target(ephix::SKY_BRIGHTNESS_BLOCK* block, const double work[15], const double position[2]) {
+void add_sky_brightness_target(ephix::SkyBrightnessBlock* block, const double work[15], const double position[2]) {
   double v[3], o[3];
   ephix::unit_vector(-position[0], position[1], v);
   double m[3][3];
@@ -261,7 +261,7 @@ constexpr double kLeastLimitAltitude = 20.0 * angles::RADIANS_PER_DEGREE;
 double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 // The naked-eye limiting magnitude towards the target of the record.
-double limiting_magnitude(ephix::SKY_BRIGHTNESS_BLOCK block) {
+double limiting_magnitude(ephix::SkyBrightnessBlock block) {
   block.target_flag = -1;
   ephix::sky_brightness_airmass(&block);
   ephix::sky_brightness_extinction(&block);
@@ -271,7 +271,7 @@ double limiting_magnitude(ephix::SKY_BRIGHTNESS_BLOCK block) {
 // Tenths of a magnitude that the Sun and the Moon take from the limit of
 // the dark sky towards the target (reversed RA, dec), taken no lower than
 // the least altitude when `held` is set.
-int32_t sky_dimming_towards(ephix::SKY_BRIGHTNESS_BLOCK block, const double work[15], const double target[2], bool held) {
+int32_t sky_dimming_towards(ephix::SkyBrightnessBlock block, const double work[15], const double target[2], bool held) {
   ephix::sky_brightness_setup(&block);
   add_sky_brightness_target(&block, work, target);
   if (held) block.target_zenith = std::min(block.target_zenith, angles::HALF_PI - kLeastLimitAltitude);
@@ -284,12 +284,12 @@ int32_t sky_dimming_towards(ephix::SKY_BRIGHTNESS_BLOCK block, const double work
 
 }  // namespace
 
-int paint_day_sky(CHART_INFO* chart) {
-  OUTPUT_DEVICE* dev = chart->device;
+int paint_day_sky(ChartInfo* chart) {
+  OutputDevice* dev = chart->device;
   if (!dev) return 0;
   dev->sky_dimming = 0;
   if (!sky_follows_sun(chart) || chart->identify_pass) return 0;
-  ephix::SKY_BRIGHTNESS_BLOCK block{};
+  ephix::SkyBrightnessBlock block{};
   double work[15] = {};
   if (fill_sky_brightness_block(chart, &block, work) != 0) return 0;
   const double* sun = work + 9;
@@ -301,11 +301,11 @@ int paint_day_sky(CHART_INFO* chart) {
   if (!dev->dc || chart->width <= 0 || chart->height <= 0) return 0;
 
   // The colours at the grid's points.
-  PROJECTION_INFO& proj = chart->projection;
+  ProjectionInfo& proj = chart->projection;
   init_projection(&proj);
   const int width = chart->width, height = chart->height;
   const int columns = width / kSkyGridStep + 2, rows = height / kSkyGridStep + 2;
-  std::vector<SKY_RGB> grid(size_t(columns) * size_t(rows));
+  std::vector<SkyRgb> grid(size_t(columns) * size_t(rows));
   const double m[3][3] = {{work[0], work[1], work[2]}, {work[3], work[4], work[5]}, {work[6], work[7], work[8]}};
   for (int j = 0; j < rows; ++j) {
     for (int i = 0; i < columns; ++i) {
@@ -329,11 +329,11 @@ int paint_day_sky(CHART_INFO* chart) {
     for (int x = 0; x < width; ++x) {
       const int i = x / kSkyGridStep;
       const double fx = double(x % kSkyGridStep) / kSkyGridStep;
-      const SKY_RGB& a = grid[size_t(j) * columns + i];
-      const SKY_RGB& b = grid[size_t(j) * columns + i + 1];
-      const SKY_RGB& c = grid[size_t(j + 1) * columns + i];
-      const SKY_RGB& d = grid[size_t(j + 1) * columns + i + 1];
-      const SKY_RGB p = mix(mix(a, b, fx), mix(c, d, fx), fy);
+      const SkyRgb& a = grid[size_t(j) * columns + i];
+      const SkyRgb& b = grid[size_t(j) * columns + i + 1];
+      const SkyRgb& c = grid[size_t(j + 1) * columns + i];
+      const SkyRgb& d = grid[size_t(j + 1) * columns + i + 1];
+      const SkyRgb p = mix(mix(a, b, fx), mix(c, d, fx), fy);
       out[3 * x] = channel_byte(p.blue);
       out[3 * x + 1] = channel_byte(p.green);
       out[3 * x + 2] = channel_byte(p.red);
@@ -346,21 +346,21 @@ int paint_day_sky(CHART_INFO* chart) {
 namespace {
 
 // A sky that takes less than half a magnitude hides nothing of note.
-bool sky_noticeably_dimmed(const CHART_INFO* chart) {
+bool sky_noticeably_dimmed(const ChartInfo* chart) {
   constexpr int32_t kNoticeable = 5;
   return chart->device && chart->device->sky_dimming >= kNoticeable && !chart->list_file;
 }
 
 }  // namespace
 
-bool sky_hides_faint(const CHART_INFO* chart, int magnitude_tenths) {
+bool sky_hides_faint(const ChartInfo* chart, int magnitude_tenths) {
   if (!sky_noticeably_dimmed(chart)) return false;
   return magnitude_tenths == 0 || magnitude_tenths > chart->star_mag_limit;
 }
 
-bool sky_hides_at(CHART_INFO* chart, const double position[2], int magnitude_tenths) {
+bool sky_hides_at(ChartInfo* chart, const double position[2], int magnitude_tenths) {
   if (!sky_noticeably_dimmed(chart)) return false;
-  ephix::SKY_BRIGHTNESS_BLOCK block{};
+  ephix::SkyBrightnessBlock block{};
   double work[15] = {};
   if (fill_sky_brightness_block(chart, &block, work) != 0) return false;
   // The limit of the night sky (while the stars are limited by the sky at
@@ -370,24 +370,24 @@ bool sky_hides_at(CHART_INFO* chart, const double position[2], int magnitude_ten
   return magnitude_tenths > night - sky_dimming_towards(block, work, position, false);
 }
 
-int32_t sky_magnitude_limit(const CHART_INFO* chart, int32_t limit) {
+int32_t sky_magnitude_limit(const ChartInfo* chart, int32_t limit) {
   return sky_noticeably_dimmed(chart) ? std::min(limit, chart->star_mag_limit) : limit;
 }
 
-SKY_LIMITED_STARS::SKY_LIMITED_STARS(CHART_INFO* chart) : chart_(chart), saved_(chart->star_mag_limit) {
-  OUTPUT_DEVICE* dev = chart->device;
+SkyLimitedStars::SkyLimitedStars(ChartInfo* chart) : chart_(chart), saved_(chart->star_mag_limit) {
+  OutputDevice* dev = chart->device;
   if (!dev || chart->list_file) return;
   chart->star_mag_limit -= dev->sky_dimming;
   dev->star_size_offset = dev->sky_dimming;
 }
 
-SKY_LIMITED_STARS::~SKY_LIMITED_STARS() {
+SkyLimitedStars::~SkyLimitedStars() {
   chart_->star_mag_limit = saved_;
   if (chart_->device) chart_->device->star_size_offset = 0;
 }
 
-int draw_finder_rings(CHART_INFO* chart, int x, int y, int on) {
-  OUTPUT_DEVICE* dev = chart->device;
+int draw_finder_rings(ChartInfo* chart, int x, int y, int on) {
+  OutputDevice* dev = chart->device;
   if (!dev) return 0;
   set_colour(dev, on ? chart->element_colours[ELEMENT_FINDER_RINGS] : 0);
   // One turn of 5 degrees.

@@ -4,21 +4,21 @@
 #include <array>
 #include <cstdint>
 
-struct OUTPUT_DEVICE;
+struct OutputDevice;
 
-struct CHART_INFO;
+struct ChartInfo;
 namespace ephix {
-struct SKY_BRIGHTNESS_BLOCK;
+struct SkyBrightnessBlock;
 }
 
 // Sets the device's background and foreground colours and palette indexes,
 // by the colour mode, the output and the Sun's altitude.
-void set_background_colour(CHART_INFO* chart);
+void set_background_colour(ChartInfo* chart);
 
 // Draws the three finder rings (0.25, 1 and 2 degrees) around pixel (x, y)
 // in the finder-ring element colour, or with on = 0 in palette colour 0 to
 // erase them.  0.
-int draw_finder_rings(CHART_INFO* chart, int x, int y, int on);
+int draw_finder_rings(ChartInfo* chart, int x, int y, int on);
 
 // The radii of the finder rings, degrees.
 constexpr std::array<double, 3> FINDER_RING_RADII = {0.25, 1.0, 2.0};
@@ -42,42 +42,42 @@ uint32_t sky_colour_at(double sun_altitude, double altitude, double sun_distance
 // the limit of the night sky at the chart centre (twilight, daylight and
 // moonlight) into the device's sky_dimming.  The body records must hold
 // the Sun and the Moon of the drawn date.  1 when it painted, else 0.
-int paint_day_sky(CHART_INFO* chart);
+int paint_day_sky(ChartInfo* chart);
 
 // The sky-brightness record filled from the chart's Sun and Moon (the body
 // records) and its site and date, with the horizon matrix and the Sun's and
 // the Moon's directions in the horizon frame in work: -1, nothing written,
 // when the observer is not on the Earth's surface; else 0.  Then a target
 // (reversed RA, dec) added to it.
-int fill_sky_brightness_block(CHART_INFO* chart, ephix::SKY_BRIGHTNESS_BLOCK* block, double work[15]);
-void add_sky_brightness_target(ephix::SKY_BRIGHTNESS_BLOCK* block, const double work[15], const double position[2]);
+int fill_sky_brightness_block(ChartInfo* chart, ephix::SkyBrightnessBlock* block, double work[15]);
+void add_sky_brightness_target(ephix::SkyBrightnessBlock* block, const double work[15], const double position[2]);
 
 // Whether the sky of the last drawing hides an object of the magnitude
 // (tenths; 0 for none known, taken as faint): by day and in twilight what
 // is fainter than the stars it leaves (deep-sky objects, variable stars,
 // asteroids and comets).
-bool sky_hides_faint(const CHART_INFO* chart, int magnitude_tenths);
+bool sky_hides_faint(const ChartInfo* chart, int magnitude_tenths);
 // Whether the day or twilight sky of the last drawing hides an object of
 // the magnitude (tenths) at the position (reversed RA, dec): fainter than
 // the chart's night limit less what the Sun and the Moon take from the sky
 // there.  The body records must hold the Sun and the Moon of the drawing.
-bool sky_hides_at(CHART_INFO* chart, const double position[2], int magnitude_tenths);
+bool sky_hides_at(ChartInfo* chart, const double position[2], int magnitude_tenths);
 // A magnitude limit (tenths) as the sky of the last drawing leaves it.
-int32_t sky_magnitude_limit(const CHART_INFO* chart, int32_t limit);
+int32_t sky_magnitude_limit(const ChartInfo* chart, int32_t limit);
 // While it lives, the chart's star magnitude limit is lowered by what the
 // sky of the last drawing takes away: the stars the day or the twilight
 // hides are neither drawn nor picked, and the others keep the sizes of
 // their magnitudes (the device's star_size_offset makes up what the lower
 // limit takes from their size classes).  Lists keep the chart's own limit.
-class SKY_LIMITED_STARS {
+class SkyLimitedStars {
  public:
-  explicit SKY_LIMITED_STARS(CHART_INFO* chart);
-  ~SKY_LIMITED_STARS();
-  SKY_LIMITED_STARS(const SKY_LIMITED_STARS&) = delete;
-  SKY_LIMITED_STARS& operator=(const SKY_LIMITED_STARS&) = delete;
+  explicit SkyLimitedStars(ChartInfo* chart);
+  ~SkyLimitedStars();
+  SkyLimitedStars(const SkyLimitedStars&) = delete;
+  SkyLimitedStars& operator=(const SkyLimitedStars&) = delete;
 
  private:
-  CHART_INFO* chart_;
+  ChartInfo* chart_;
   int32_t saved_;
 };
 
@@ -91,4 +91,4 @@ double contrast_ratio(uint32_t a, uint32_t b);
 uint32_t readable_colour(uint32_t colour, uint32_t background);
 // A drawing colour on the device: readable_colour against a sky that
 // follows the Sun (twilight and day), unchanged otherwise.
-uint32_t colour_on_sky(const OUTPUT_DEVICE* dev, uint32_t colour);
+uint32_t colour_on_sky(const OutputDevice* dev, uint32_t colour);

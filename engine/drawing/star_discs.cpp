@@ -26,18 +26,18 @@ int ceil_root(int64_t n) {
   return int(r);
 }
 
-bool printing(const OUTPUT_DEVICE* dev) { return dev->output_kind == OUTPUT_PRINTER; }
+bool printing(const OutputDevice* dev) { return dev->output_kind == OUTPUT_PRINTER; }
 
 // The colour a disc pixel of that index is shown in: on a day sky a light
 // colour turns dark, as set_pixel_index does (index 0 erases and stays).
-uint32_t shown_entry(const OUTPUT_DEVICE* dev, int index) {
+uint32_t shown_entry(const OutputDevice* dev, int index) {
   return index == 0 ? palette_colour(index) : colour_on_sky(dev, palette_colour(index));
 }
 
 // ---------------------------------------------------------------- disc table
 
 struct DiscTable {
-  std::array<STAR_DISC_OFFSET, STAR_DISC_TABLE_SIZE> order;
+  std::array<StarDiscOffset, STAR_DISC_TABLE_SIZE> order;
   std::array<int8_t, STAR_DISC_TABLE_SIZE> max_dx;  // largest x offset of entries 0..i
   std::array<int8_t, STAR_DISC_TABLE_SIZE> reach;   // largest |dx| or |dy| of entries 0..i
 };
@@ -153,7 +153,7 @@ int fill_large_disc(platform::DrawContext* dc, int x, int y, const DiscColours& 
 
 // The pixel-by-pixel disc: its pixels collected per row from the table and
 // written as one row of colours each, or one by one past the table.
-int draw_disc_pixels(OUTPUT_DEVICE* dev, int x, int y, const DiscColours& colours) {
+int draw_disc_pixels(OutputDevice* dev, int x, int y, const DiscColours& colours) {
   platform::DrawContext* dc = dev->ps_file ? nullptr : dev->dc;
   const DiscTable& t = disc_table();
   const int last = colours.last;
@@ -212,7 +212,7 @@ int draw_disc_pixels(OUTPUT_DEVICE* dev, int x, int y, const DiscColours& colour
 
 // ---------------------------------------------------------------- star discs
 
-const STAR_DISC_OFFSET* star_disc_order() { return disc_table().order.data(); }
+const StarDiscOffset* star_disc_order() { return disc_table().order.data(); }
 
 void set_fuzziness_setting(const char* value) {
   std::snprintf(fuzziness_setting, sizeof fuzziness_setting, "%s", value ? value : "");
@@ -221,24 +221,24 @@ void set_fuzziness_setting(const char* value) {
 namespace {
 
 // The star-size table's entry of a size class, clamped to the table.
-uint32_t star_size_entry(const OUTPUT_DEVICE* dev, int size_class) {
+uint32_t star_size_entry(const OutputDevice* dev, int size_class) {
   const int count = std::max(dev->star_size_count, 0);
   const int s = std::clamp(size_class + dev->star_size_offset, 0, count);
   return dev->star_sizes ? uint32_t(dev->star_sizes[s]) : 0u;
 }
 
-int star_size_value(const OUTPUT_DEVICE* dev, uint32_t entry) {
+int star_size_value(const OutputDevice* dev, uint32_t entry) {
   const int v = int(entry >> 8);
   return dev->font_index != 0 ? 3 * v : v;
 }
 
 }  // namespace
 
-int32_t star_disc_square_radius(const OUTPUT_DEVICE* dev, int size_class) {
+int32_t star_disc_square_radius(const OutputDevice* dev, int size_class) {
   return star_size_value(dev, star_size_entry(dev, size_class)) / 9;
 }
 
-int draw_star(OUTPUT_DEVICE* dev, int x, int y, int size_class, int colour_code) {
+int draw_star(OutputDevice* dev, int x, int y, int size_class, int colour_code) {
   // 1. The disc's size from the star-size table.
   const uint32_t e = star_size_entry(dev, size_class);
   const int v = star_size_value(dev, e);
@@ -327,7 +327,7 @@ int draw_star(OUTPUT_DEVICE* dev, int x, int y, int size_class, int colour_code)
   return draw_disc_pixels(dev, x, y, colours);
 }
 
-void draw_star_ring(OUTPUT_DEVICE* dev, int x, int y, int32_t r2, int colour) {
+void draw_star_ring(OutputDevice* dev, int x, int y, int32_t r2, int colour) {
   if (!dev || dev->ps_file || !dev->dc) return;
   const int q = r2 >= 1 ? int(std::ceil(std::sqrt(double(r2)))) : 0;
   const bool thick = dev->font_index == 2;
@@ -352,7 +352,7 @@ void draw_star_ring(OUTPUT_DEVICE* dev, int x, int y, int32_t r2, int colour) {
   }
 }
 
-void blend_star_pixel(OUTPUT_DEVICE* dev, int x, int y, int intensity, int colour) {
+void blend_star_pixel(OutputDevice* dev, int x, int y, int intensity, int colour) {
   // Towards the colour the star has on this sky: a dark one by day.
   const uint32_t target = colour_on_sky(dev, palette_colour(colour));
   const uint32_t bg = dev->background_colour;

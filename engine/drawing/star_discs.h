@@ -4,19 +4,19 @@
 
 #include <cstdint>
 
-struct CHART_INFO;
-struct OUTPUT_DEVICE;
+struct ChartInfo;
+struct OutputDevice;
 
 // STAR_DISC_ORDER: the order in which a star disc's pixels are set, the
 // centre first and then the lattice points by increasing distance (y
 // downward).  The first offsets, as a table; integer_circle_point continues
 // it.
-struct STAR_DISC_OFFSET {
+struct StarDiscOffset {
   int8_t dx;
   int8_t dy;
 };
 constexpr int STAR_DISC_TABLE_SIZE = 4096;
-const STAR_DISC_OFFSET* star_disc_order();
+const StarDiscOffset* star_disc_order();
 // One step along the lattice points of the plane in order of distance from
 // the origin: (x, y) becomes the next point of STAR_DISC_ORDER.  Within a group of points at one
 // distance the step is a quarter turn (x, y) -> (y, -x), then the mirrored
@@ -49,12 +49,12 @@ constexpr int STAR_WHITE = 16;
 // The square of the radius of the disc that draw_star fills for a size
 // class (from the star-size table, larger on the larger fonts); below 1 the
 // star is a blended pixel.
-int32_t star_disc_square_radius(const OUTPUT_DEVICE* dev, int size_class);
-int draw_star(OUTPUT_DEVICE* dev, int x, int y, int size_class, int colour_code);
+int32_t star_disc_square_radius(const OutputDevice* dev, int size_class);
+int draw_star(OutputDevice* dev, int x, int y, int size_class, int colour_code);
 // The ring just outside a disc of squared radius r2, in palette colour
 // `colour`; on a device with font size code 2 two pixels thick.
-void draw_star_ring(OUTPUT_DEVICE* dev, int x, int y, int32_t r2, int colour);
+void draw_star_ring(OutputDevice* dev, int x, int y, int32_t r2, int colour);
 // One pixel intensity/256 of the way from the device's background colour to
 // palette colour `colour`; in outline mode with its four neighbours in the
 // background colour.
-void blend_star_pixel(OUTPUT_DEVICE* dev, int x, int y, int intensity, int colour);
+void blend_star_pixel(OutputDevice* dev, int x, int y, int intensity, int colour);

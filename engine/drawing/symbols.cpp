@@ -69,7 +69,7 @@ int clamp_pixel(int64_t v) { return int(std::clamp<int64_t>(v, -(int64_t(1) << 3
 
 // The colour of the device's current colour index: a palette entry, or the
 // colour bits of a pen code.
-uint32_t current_colour(const OUTPUT_DEVICE* dev) {
+uint32_t current_colour(const OutputDevice* dev) {
   const int32_t c = dev->colour_index;
   if (c >= 0) return c < PALETTE_SIZE ? DISPLAY_PALETTE[c] : 0;
   if (c == PEN_DEFAULT || c == PEN_RESTORE) return 0;
@@ -77,8 +77,8 @@ uint32_t current_colour(const OUTPUT_DEVICE* dev) {
 }
 
 struct SymbolFrame {
-  CHART_INFO* chart;
-  OUTPUT_DEVICE* dev;
+  ChartInfo* chart;
+  OutputDevice* dev;
   int x0;
   int y0;
   int64_t s;  // the symbol's full size in pixels
@@ -110,7 +110,7 @@ void draw_sky_box(const SymbolFrame& f, const char* p, bool north_aligned) {
   if (read_reals(p, v, 3) < 3) return;
   const double w = v[1] != 0.0 ? v[1] * angles::RADIANS_PER_DEGREE : f.size;
   const double h = v[2] != 0.0 ? v[2] * angles::RADIANS_PER_DEGREE : f.size2;
-  const PROJECTION_INFO* proj = &f.chart->projection;
+  const ProjectionInfo* proj = &f.chart->projection;
   const double pixel[2] = {double(f.x0), double(f.chart->height - f.y0)};
   double centre[2];
   unproject_point(proj, centre, pixel);
@@ -144,7 +144,7 @@ const char* draw_filled_polygon(const SymbolFrame& f, const char* p) {
   int n = 0;
   if (read_ints(p, &n, 1) < 1 || n <= 0) return p;
   n = std::min(n, kMaxPolygonPoints);
-  DEVICE_POINT points[kMaxPolygonPoints];
+  DevicePoint points[kMaxPolygonPoints];
   int count = 0;
   while (count < n) {
     while (*p && *p != ';') ++p;
@@ -163,18 +163,18 @@ const char* draw_filled_polygon(const SymbolFrame& f, const char* p) {
 
 }  // namespace
 
-SYMBOL_STRING get_symbol_text(const char* key) {
+SymbolString get_symbol_text(const char* key) {
   if (!key) return nullptr;
   const char* value = get_setting(key);
   if (value && *value) return value;
-  for (const SYMBOL_SETTING& s : SYMBOL_SETTINGS) {
+  for (const SymbolSetting& s : SYMBOL_SETTINGS) {
     if (std::strcmp(s.key, key) == 0) return s.builtin;
   }
   return nullptr;
 }
 
-int draw_symbol(CHART_INFO* chart, SYMBOL_STRING text, int x, int y, double size, double size2) {
-  OUTPUT_DEVICE* dev = chart->device;
+int draw_symbol(ChartInfo* chart, SymbolString text, int x, int y, double size, double size2) {
+  OutputDevice* dev = chart->device;
   if (!dev) return 0;
   const int saved_style = dev->line_style;
   if (size2 == 0.0) size2 = size;

@@ -2,7 +2,7 @@
 // places, the telescope marker, artificial satellites, the pick mark and
 // the cross-hair, user-catalogue objects) written as small vector texts.
 //
-// A SYMBOL_STRING is a NUL-terminated text of commands, each a letter
+// A SymbolString is a NUL-terminated text of commands, each a letter
 // followed directly by its comma-separated decimal fields and ended by ';'
 // (the last may end at the end of the text).  Coordinates are symbol units
 // relative to the symbol's position, x to the right and y downward; one
@@ -22,30 +22,30 @@
 // Any other character in command position skips to the next ';'.
 #pragma once
 
-struct CHART_INFO;
+struct ChartInfo;
 
-using SYMBOL_STRING = const char*;
+using SymbolString = const char*;
 
 // The built-in symbols.
-inline constexpr SYMBOL_STRING CROSS_MARK_SYMBOL = "m8,0;l32,0;m-8,0;l-32,0;m0,8;l0,32;m0,-8;l0,-32";
-inline constexpr SYMBOL_STRING SCOPE_SYMBOL = "c5;m-72,0;l72,0;m0,-72;l0,72;e0,0,48;";
-inline constexpr SYMBOL_STRING SATELLITE_SYMBOL = "f3;-15,-7;15,-7;0,15;";
-inline constexpr SYMBOL_STRING CAPITAL_SYMBOL = "c5;E0,0,15;";
-inline constexpr SYMBOL_STRING CITY_SYMBOL = "c5;E0,0,10;";
-inline constexpr SYMBOL_STRING GLOB_CLUS_SYMBOL = "e0,0,32;m32,0;l-32,0;m0,32;l0,-32;";
-inline constexpr SYMBOL_STRING OPEN_CLUS_SYMBOL = "s2;e0,0,32;";
-inline constexpr SYMBOL_STRING DIFF_NEB_SYMBOL = "b32;";
-inline constexpr SYMBOL_STRING DARK_NEB_SYMBOL = "s2;b32;";
+inline constexpr SymbolString CROSS_MARK_SYMBOL = "m8,0;l32,0;m-8,0;l-32,0;m0,8;l0,32;m0,-8;l0,-32";
+inline constexpr SymbolString SCOPE_SYMBOL = "c5;m-72,0;l72,0;m0,-72;l0,72;e0,0,48;";
+inline constexpr SymbolString SATELLITE_SYMBOL = "f3;-15,-7;15,-7;0,15;";
+inline constexpr SymbolString CAPITAL_SYMBOL = "c5;E0,0,15;";
+inline constexpr SymbolString CITY_SYMBOL = "c5;E0,0,10;";
+inline constexpr SymbolString GLOB_CLUS_SYMBOL = "e0,0,32;m32,0;l-32,0;m0,32;l0,-32;";
+inline constexpr SymbolString OPEN_CLUS_SYMBOL = "s2;e0,0,32;";
+inline constexpr SymbolString DIFF_NEB_SYMBOL = "b32;";
+inline constexpr SymbolString DARK_NEB_SYMBOL = "s2;b32;";
 
 // A setting whose value, when not empty, replaces a built-in symbol.
 // builtin is null for symbols that are drawn directly unless the setting
 // gives them a text (planetary nebulae, galaxies, clusters of galaxies).
-struct SYMBOL_SETTING {
+struct SymbolSetting {
   const char* key;
-  SYMBOL_STRING builtin;
+  SymbolString builtin;
 };
 
-inline constexpr SYMBOL_SETTING SYMBOL_SETTINGS[] = {
+inline constexpr SymbolSetting SYMBOL_SETTINGS[] = {
     {"PICK_SYMBOL", CROSS_MARK_SYMBOL},       // mark at the picked object
     {"XHAIR_SYMBOL", CROSS_MARK_SYMBOL},      // cross-hair at the chart centre
     {"SCOPE_SYM", SCOPE_SYMBOL},              // telescope marker
@@ -66,7 +66,7 @@ inline constexpr SYMBOL_SETTING SYMBOL_SETTINGS[] = {
 // is not empty, else the built-in symbol (null when there is none, or for a
 // key that is not in the table and has no value).  The text stays valid
 // until the settings are next written or freed.
-SYMBOL_STRING get_symbol_text(const char* key);
+SymbolString get_symbol_text(const char* key);
 
 // Draws a symbol text at pixel (x, y) of the chart's device, through the
 // device's drawing primitives only.  size (radians) scales the symbol: S =
@@ -75,7 +75,7 @@ SYMBOL_STRING get_symbol_text(const char* key);
 // and size2 (0 = size) are the default width and height of R and r.  The
 // line style is restored on return; the colour stays as the last c left it.
 // 0.
-int draw_symbol(CHART_INFO* chart, SYMBOL_STRING text, int x, int y, double size, double size2);
+int draw_symbol(ChartInfo* chart, SymbolString text, int x, int y, double size, double size2);
 
 // The (RA, dec) of the point at angular distance dist from centre at
 // position angle pa (from north through increasing RA); radians.

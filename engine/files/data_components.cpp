@@ -122,11 +122,11 @@ int install_components(const char* source_folder, const char* codes) {
   std::FILE* list = platform::open_file(source_path(source_folder, INSTALL_FILE_LIST), "rb");
   if (!list) list = platform::open_file(INSTALL_LOCAL_FILE_LIST, "rb");
   if (!list) return -3;
-  struct ENTRY {
+  struct Entry {
     std::string path;
     bool chosen;
   };
-  std::vector<ENTRY> entries;
+  std::vector<Entry> entries;
   std::string line;
   bool too_long = false;
   while (read_list_line(list, line, INSTALL_LINE_LIMIT, &too_long)) {
@@ -140,15 +140,15 @@ int install_components(const char* source_folder, const char* codes) {
       debug_log("Install list: line skipped, its path leaves the folder\n");
       continue;
     }
-    entries.push_back(ENTRY{std::move(path), component_selected(codes, line.c_str()) != 0});
+    entries.push_back(Entry{std::move(path), component_selected(codes, line.c_str()) != 0});
   }
   std::fclose(list);
 
   std::set<std::string> needed;
-  for (const ENTRY& e : entries) {
+  for (const Entry& e : entries) {
     if (e.chosen) needed.insert(path_key(e.path));
   }
-  for (const ENTRY& e : entries) {
+  for (const Entry& e : entries) {
     if (e.chosen) {
       const int result = install_file(source_folder, e.path.c_str());
       if (result != 0) debug_log("Install: '%s' not installed (%d)\n", e.path.c_str(), result);

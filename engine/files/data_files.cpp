@@ -115,20 +115,20 @@ bool overlay_list_is_whole(const std::string& bytes) { return bytes.find('\n') !
 // The copies the user may change, with the check that tells a damaged one,
 // and whether its whole lines are kept when it is mended (else the data
 // folder's file replaces it).
-struct KEPT_TEXT_COPY {
+struct KeptTextCopy {
   const char* name;
-  WORKING_COPY_CHECK check;
+  WorkingCopyCheck check;
   bool keep_lines;
 };
-constexpr KEPT_TEXT_COPY kKeptTextCopies[] = {
+constexpr KeptTextCopy kKeptTextCopies[] = {
     {"zorva.dat", settings_copy_is_whole, true},
     {"zorva2.dat", settings_copy_is_whole, true},
     {"comm_lab.nam", text_copy_is_whole, true},
     {OVERLAY_LIST_FILE, overlay_list_is_whole, false},
 };
 
-const KEPT_TEXT_COPY* kept_text_copy(const std::string& key) {
-  for (const KEPT_TEXT_COPY& copy : kKeptTextCopies)
+const KeptTextCopy* kept_text_copy(const std::string& key) {
+  for (const KeptTextCopy& copy : kKeptTextCopies)
     if (key == copy.name) return &copy;
   return nullptr;
 }
@@ -178,8 +178,8 @@ std::string folded(std::string_view name) {
   return out;
 }
 
-std::vector<std::pair<std::string, WORKING_COPY_CHECK>>& copy_checks() {
-  static std::vector<std::pair<std::string, WORKING_COPY_CHECK>> checks;
+std::vector<std::pair<std::string, WorkingCopyCheck>>& copy_checks() {
+  static std::vector<std::pair<std::string, WorkingCopyCheck>> checks;
   return checks;
 }
 
@@ -273,12 +273,12 @@ bool same_file(std::string_view a, std::string_view b) {
 }  // namespace
 
 namespace {
-FILE_FAULT_WORDING fault_wording = nullptr;
+FileFaultWording fault_wording = nullptr;
 }  // namespace
 
-void register_file_fault_wording(FILE_FAULT_WORDING wording) { fault_wording = wording; }
+void register_file_fault_wording(FileFaultWording wording) { fault_wording = wording; }
 
-std::string word_file_fault(const FILE_FAULT_REPORT& report) {
+std::string word_file_fault(const FileFaultReport& report) {
   return fault_wording ? fault_wording(report) : std::string(report.name);
 }
 
@@ -290,17 +290,17 @@ void report_unreplaced_working_copy(std::string_view name, bool folder_in_place)
     if (copy_failure_told()) return;
     copy_failure_told() = true;
   }
-  ShowMessageBox(kMessageTitle, word_file_fault({FILE_FAULT::kCopyNotReplaced, shown}).c_str());
+  ShowMessageBox(kMessageTitle, word_file_fault({FileFault::kCopyNotReplaced, shown}).c_str());
 }
 
 void working_folder_failure_told() { copy_failure_told() = true; }
 
 void report_damaged_working_copy(std::string_view name, bool replaced) {
-  const FILE_FAULT fault = replaced ? FILE_FAULT::kCopyReplaced : FILE_FAULT::kCopyDamaged;
+  const FileFault fault = replaced ? FileFault::kCopyReplaced : FileFault::kCopyDamaged;
   ShowMessageBox(kMessageTitle, word_file_fault({fault, name}).c_str());
 }
 
-FILE_REFUSAL refused_text_file(std::string_view path, long limit) {
+FileRefusal refused_text_file(std::string_view path, long limit) {
   const std::string_view local = bare_name(path);
   // A copy that is not a file is named by the check, and the data folder's
   // file read in its place.
@@ -310,21 +310,21 @@ FILE_REFUSAL refused_text_file(std::string_view path, long limit) {
     const auto p = platform::map_path(local);
     std::error_code error;
     const bool folder = p && std::filesystem::is_directory(*p, error);
-    return {folder ? FILE_FAULT::kFolderInPlace : FILE_FAULT::kNotPlainFile};
+    return {folder ? FileFault::kFolderInPlace : FileFault::kNotPlainFile};
   }
   std::FILE* file = open_local_copy(path, "rb");
   if (!file) return {};
   const long size = file_size(file);
   std::fclose(file);
   if (size <= limit) return {};
-  return {FILE_FAULT::kFarTooLarge, size};
+  return {FileFault::kFarTooLarge, size};
 }
 
 void report_refused_file(std::string_view name, const std::string& reason) {
-  report_file_once(name, word_file_fault({FILE_FAULT::kRefused, name, reason}));
+  report_file_once(name, word_file_fault({FileFault::kRefused, name, reason}));
 }
 
-void report_refused_file(std::string_view name, const FILE_REFUSAL& refusal) {
+void report_refused_file(std::string_view name, const FileRefusal& refusal) {
   report_refused_file(name, word_file_fault({refusal.reason, name, {}, refusal.size}));
 }
 
@@ -337,11 +337,11 @@ void report_file_once(std::string_view key, const std::string& message) {
 bool refuse_over_size(std::FILE* file, std::string_view name, long limit) {
   const long size = platform::file_length(file);
   if (size <= limit) return false;
-  report_refused_file(name, word_file_fault({FILE_FAULT::kOverSizeLimit, name, {}, size, limit}));
+  report_refused_file(name, word_file_fault({FileFault::kOverSizeLimit, name, {}, size, limit}));
   return true;
 }
 
-void register_working_copy_check(std::string_view name, WORKING_COPY_CHECK check) {
+void register_working_copy_check(std::string_view name, WorkingCopyCheck check) {
   copy_checks().emplace_back(folded(name), check);
 }
 
@@ -373,7 +373,7 @@ std::string copy_source(std::string_view path, const std::string& local) {
 // The size of a file from its stamp, without opening it; -1 when it
 // cannot be told.
 long long plain_file_size(std::string_view name) {
-  const platform::FILE_STAMP stamp = platform::file_stamp(name);
+  const platform::FileStamp stamp = platform::file_stamp(name);
   return stamp.present ? stamp.size : -1;
 }
 
@@ -391,9 +391,9 @@ void check_working_copy(std::string_view path) {
     return;
   }
   const bool verbatim = is_verbatim_copy(key);
-  WORKING_COPY_CHECK check = nullptr;
+  WorkingCopyCheck check = nullptr;
   bool keep_lines = false;
-  if (const KEPT_TEXT_COPY* kept = kept_text_copy(key)) {
+  if (const KeptTextCopy* kept = kept_text_copy(key)) {
     check = kept->check;
     keep_lines = kept->keep_lines;
   }
@@ -436,7 +436,7 @@ void check_working_copy(std::string_view path) {
   if (have_source && keep_lines && check(source)) {
     const std::string mended = mended_text(copy, source);
     if (platform::write_whole_file(local, mended, nullptr, platform::AtomicFile::Sync::kRenameOnly)) {
-      ShowMessageBox(kMessageTitle, word_file_fault({FILE_FAULT::kCopyFilledAgain, local}).c_str());
+      ShowMessageBox(kMessageTitle, word_file_fault({FileFault::kCopyFilledAgain, local}).c_str());
     } else {
       report_unreplaced_working_copy(local, false);
     }
@@ -662,14 +662,14 @@ constexpr int kListNameWidth = 12;  // file name, columns 0-11
 // The field limits of a new overlay record: drawn at every chart field.
 constexpr const char* kNewOverlayFields = "180 0.0";
 
-struct LIST_KIND_INFO {
+struct ListKindInfo {
   const char* list_name;
   const char* extension;  // of the files it lists
   int kept_records;       // leading records never dropped
   int fixed_records;      // leading records never sorted
 };
 
-constexpr LIST_KIND_INFO kListKinds[2] = {
+constexpr ListKindInfo kListKinds[2] = {
     {MARK_LIST_FILE, ".mar", 0, 2},
     {OVERLAY_LIST_FILE, ".uov", 4, 4},
 };
@@ -721,7 +721,7 @@ std::string display_name_of(const std::string& file_name, int kind) {
 
 int update_list_index(int kind) {
   if (kind != LIST_INDEX_MARKS && kind != LIST_INDEX_OVERLAYS) return -1;
-  const LIST_KIND_INFO& info = kListKinds[kind];
+  const ListKindInfo& info = kListKinds[kind];
 
   // The list whole: the record length is that of its count line.  A
   // working folder without a list starts from the data folders' (the
@@ -755,7 +755,7 @@ int update_list_index(int kind) {
       const size_t length = (end == std::string::npos ? text.size() : end + 1) - at;
       if (length != record_length) {
         report_refused_file(info.list_name,
-                            word_file_fault({FILE_FAULT::kLineOfAnotherLength, info.list_name, {}, line_number}));
+                            word_file_fault({FileFault::kLineOfAnotherLength, info.list_name, {}, line_number}));
         return -1;
       }
       at += length;

@@ -63,14 +63,14 @@ void copy_from_data_path(std::string_view path);
 // the data folder's file instead.
 //
 // A check is handed the copy's bytes and gives true when they are whole.
-using WORKING_COPY_CHECK = bool (*)(const std::string& bytes);
+using WorkingCopyCheck = bool (*)(const std::string& bytes);
 constexpr const char* WORKING_COPY_SUMS = "copies.sum";
-void register_working_copy_check(std::string_view bare_name, WORKING_COPY_CHECK check);
+void register_working_copy_check(std::string_view bare_name, WorkingCopyCheck check);
 void check_working_copy(std::string_view path);
 // What the user is told of a data file: why a file is not read (the
 // reasons, which finish a kRefused message), or a whole message about it.
 // Each message names the file.
-enum class FILE_FAULT : uint8_t {
+enum class FileFault : uint8_t {
   kNone,
   // Reasons why a file is not read.
   kFolderInPlace,        // a folder stands where the file should be
@@ -79,16 +79,16 @@ enum class FILE_FAULT : uint8_t {
   kOverSizeLimit,        // it holds `first` bytes, more than the `second` it may
   kLineOfAnotherLength,  // line `first` of a list is not as long as its records
   // Messages.
-  kRefused,                // the file is not read, for the reason `detail`
-  kCopyNotReplaced,        // a working copy cannot be replaced; the data folder's file is read
-  kCopyReplaced,           // a cut or damaged working copy has been replaced
-  kCopyDamaged,            // a working copy is cut or damaged and cannot be replaced
-  kCopyFilledAgain,        // a working copy lost lines, which are taken again
-  kDeltaTOutOfRange,       // the setting DELTA_T=`detail` of the settings file is not used
-  kEarthOrientationUnread, // an Earth-orientation file of the working folder cannot be taken
+  kRefused,                 // the file is not read, for the reason `detail`
+  kCopyNotReplaced,         // a working copy cannot be replaced; the data folder's file is read
+  kCopyReplaced,            // a cut or damaged working copy has been replaced
+  kCopyDamaged,             // a working copy is cut or damaged and cannot be replaced
+  kCopyFilledAgain,         // a working copy lost lines, which are taken again
+  kDeltaTOutOfRange,        // the setting DELTA_T=`detail` of the settings file is not used
+  kEarthOrientationUnread,  // an Earth-orientation file of the working folder cannot be taken
 };
-struct FILE_FAULT_REPORT {
-  FILE_FAULT fault = FILE_FAULT::kNone;
+struct FileFaultReport {
+  FileFault fault = FileFault::kNone;
   std::string_view name;    // the file
   std::string_view detail;  // as the fault says
   long first = 0;
@@ -96,25 +96,25 @@ struct FILE_FAULT_REPORT {
 };
 // The words of a fault in the user's language.  The language texts
 // register them (engine/text/file_messages.h) before the program starts.
-using FILE_FAULT_WORDING = std::string (*)(const FILE_FAULT_REPORT& report);
-void register_file_fault_wording(FILE_FAULT_WORDING wording);
+using FileFaultWording = std::string (*)(const FileFaultReport& report);
+void register_file_fault_wording(FileFaultWording wording);
 // The fault in words; the file's name alone while no wording is registered.
-std::string word_file_fault(const FILE_FAULT_REPORT& report);
+std::string word_file_fault(const FileFaultReport& report);
 
 // Why a file is not to be read (kNone: it may be read), and its size.
-struct FILE_REFUSAL {
-  FILE_FAULT reason = FILE_FAULT::kNone;
+struct FileRefusal {
+  FileFault reason = FileFault::kNone;
   long size = 0;
 };
 // Why the text file of a path (its working-folder copy, else the data
 // folder's, as open_local_copy finds it) is not to be read: its copy is a
 // folder, a FIFO or a device, or it holds more than `limit` bytes.  kNone
 // when it may be read, or when there is none.
-FILE_REFUSAL refused_text_file(std::string_view path, long limit);
+FileRefusal refused_text_file(std::string_view path, long limit);
 // Tells the user, once in a run for each name, that the file is not read
 // and why.
 void report_refused_file(std::string_view name, const std::string& reason);
-void report_refused_file(std::string_view name, const FILE_REFUSAL& refusal);
+void report_refused_file(std::string_view name, const FileRefusal& refusal);
 // Shows the message once in a run for each key (a file's name, with a word
 // for the fault when one file may have more than one).
 void report_file_once(std::string_view key, const std::string& message);
@@ -160,7 +160,7 @@ void clear_cache();
 // "jpl_eph\sub_de.406" is.
 int find_ephemeris_files();
 
-enum LIST_INDEX_KIND { LIST_INDEX_MARKS = 0, LIST_INDEX_OVERLAYS = 1 };
+enum ListIndexKind { LIST_INDEX_MARKS = 0, LIST_INDEX_OVERLAYS = 1 };
 
 // The list files of the working folder.  A record holds a file name, and
 // from column LIST_DISPLAY_COLUMN the name shown for it.

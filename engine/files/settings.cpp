@@ -20,7 +20,7 @@ namespace {
 
 // One settings file loaded whole, its CR and LF bytes turned into NULs so
 // that every line is a text of its own.
-struct SETTINGS_TEXT {
+struct SettingsText {
   char* block = nullptr;
   uint32_t size = 0;
   long delta_t_at = -1;  // offset of the text after "DELTA_T=", or -1
@@ -32,7 +32,7 @@ struct SETTINGS_TEXT {
 };
 
 const char* const SETTINGS_FILES[2] = {"text\\zorva.dat", "text\\zorva2.dat"};
-SETTINGS_TEXT settings_text[2];
+SettingsText settings_text[2];
 
 // Set while the files load: opening them may map a drive letter, which asks
 // for a DRIVE_X setting; that question reads "" instead of loading again.
@@ -43,12 +43,12 @@ bool settings_loading = false;
 // again only when the settings are freed or either of these has changed,
 // not on every lookup: a search walks the working folder and every data
 // folder, several times over, and a redraw asks for several keys.
-struct MISSING_FILE_SEARCH {
+struct MissingFileSearch {
   bool made = false;
   std::string data_dirs;
   std::string work_folder;
 };
-MISSING_FILE_SEARCH missing_file_search;
+MissingFileSearch missing_file_search;
 
 std::string working_folder() {
   char buffer[4096];
@@ -72,12 +72,12 @@ static void hand_delta_t_to_library(const char* text_or_null, const char* file) 
   static std::string told;
   if (given == told) return;
   told = given;
-  ShowMessageBox("ZORVA", word_file_fault({FILE_FAULT::kDeltaTOutOfRange, file, given}).c_str());
+  ShowMessageBox("ZORVA", word_file_fault({FileFault::kDeltaTOutOfRange, file, given}).c_str());
 }
 
-bool load_settings_file(SETTINGS_TEXT& text, const char* name) {
-  if (const FILE_REFUSAL refused = refused_text_file(name, SETTINGS_FILE_SIZE_LIMIT);
-      refused.reason != FILE_FAULT::kNone) {
+bool load_settings_file(SettingsText& text, const char* name) {
+  if (const FileRefusal refused = refused_text_file(name, SETTINGS_FILE_SIZE_LIMIT);
+      refused.reason != FileFault::kNone) {
     report_refused_file(bare_name(name), refused);
     return false;
   }
@@ -114,14 +114,14 @@ bool load_settings_file(SETTINGS_TEXT& text, const char* name) {
 }
 
 void free_settings() {
-  for (SETTINGS_TEXT& text : settings_text) {
+  for (SettingsText& text : settings_text) {
     if (text.block) MEM_FREE(text.block);
-    text = SETTINGS_TEXT();
+    text = SettingsText();
   }
-  missing_file_search = MISSING_FILE_SEARCH();
+  missing_file_search = MissingFileSearch();
 }
 
-const char* find_in(const SETTINGS_TEXT& text, const char* key, size_t key_length) {
+const char* find_in(const SettingsText& text, const char* key, size_t key_length) {
   const auto found = text.values.find(std::string_view(key, key_length));
   return found == text.values.end() ? nullptr : found->second;
 }
@@ -160,9 +160,9 @@ const char* get_setting(const char* key) {
     if (!settings_text[0].block || !settings_text[1].block)
       missing_file_search = {true, std::string(DATA_DIR_LIST), working_folder()};
     if (fresh) {
-      const SETTINGS_TEXT* with_delta_t = settings_text[0].delta_t_at >= 0   ? &settings_text[0]
-                                          : settings_text[1].delta_t_at >= 0 ? &settings_text[1]
-                                                                             : nullptr;
+      const SettingsText* with_delta_t = settings_text[0].delta_t_at >= 0   ? &settings_text[0]
+                                         : settings_text[1].delta_t_at >= 0 ? &settings_text[1]
+                                                                            : nullptr;
       const char* text = with_delta_t ? with_delta_t->block + with_delta_t->delta_t_at : nullptr;
       handed_delta_t = text ? std::optional<std::string>(text) : std::nullopt;
       hand_delta_t_to_library(text, with_delta_t == &settings_text[1] ? "zorva2.dat" : "zorva.dat");
@@ -170,7 +170,7 @@ const char* get_setting(const char* key) {
   }
   if (!settings_text[0].block) return "";
   const size_t key_length = std::strlen(key);
-  for (const SETTINGS_TEXT& text : settings_text) {
+  for (const SettingsText& text : settings_text) {
     if (!text.block) continue;
     if (const char* value = find_in(text, key, key_length)) return value;
   }
@@ -186,7 +186,7 @@ int set_setting(const char* key, const char* value) {
 
   // A settings file that is not read is not written over either, nor a
   // folder or FIFO in its place (the data folder's file is read then).
-  if (refused_text_file(SETTINGS_FILES[0], SETTINGS_FILE_SIZE_LIMIT).reason != FILE_FAULT::kNone) return -1;
+  if (refused_text_file(SETTINGS_FILES[0], SETTINGS_FILE_SIZE_LIMIT).reason != FileFault::kNone) return -1;
   if (const std::string_view own = bare_name(SETTINGS_FILES[0]);
       platform::path_exists(own) && !platform::is_plain_file(own))
     return -1;

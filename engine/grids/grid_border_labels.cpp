@@ -41,7 +41,7 @@ constexpr double kLabelDirection = 0.01;
 // True while labels are written into the margins of a printed page.
 bool wide_label_clip = false;
 
-bool is_printing(const OUTPUT_DEVICE* dev) { return dev->output_kind == OUTPUT_PRINTER || dev->ps_file; }
+bool is_printing(const OutputDevice* dev) { return dev->output_kind == OUTPUT_PRINTER || dev->ps_file; }
 
 // A whole number of a finite double held well inside the long long range.
 long long whole(double value) {
@@ -53,7 +53,7 @@ int pixel_of(double value) { return static_cast<int>(std::clamp(std::trunc(value
 
 // The length of a label on the device, in pixels: measured where the device
 // draws on a context, else counted in the font's average widths.
-double text_width(OUTPUT_DEVICE* dev, const char* text) {
+double text_width(OutputDevice* dev, const char* text) {
   if (dev->ps_file || !dev->dc) return double(std::strlen(text)) * dev->char_avg_width;
   const int32_t saved_measuring = dev->measuring;
   const auto saved_box = dev->label_box;
@@ -67,9 +67,9 @@ double text_width(OUTPUT_DEVICE* dev, const char* text) {
 
 // Writes a label at the crossing pos (frame coordinates), turned along the
 // grid line towards along.
-void write_label(CHART_INFO* chart, const char* text, const double pos[2], const double along[2], int edge,
+void write_label(ChartInfo* chart, const char* text, const double pos[2], const double along[2], int edge,
                  int colour) {
-  OUTPUT_DEVICE* dev = chart->device;
+  OutputDevice* dev = chart->device;
   double p1[2], p2[2];
   project_point(&chart->projection, p1, pos);
   project_point(&chart->projection, p2, along);
@@ -96,7 +96,7 @@ void write_label(CHART_INFO* chart, const char* text, const double pos[2], const
   const double turn = angle / kTenthsPerRadian;
   const double width = text_width(dev, text);
   const double dx = width * std::cos(turn), dy = width * std::sin(turn);
-  const PROJECTION_INFO& proj = chart->projection;
+  const ProjectionInfo& proj = chart->projection;
   auto inside = [&proj](double px, double py) {
     return px >= proj.left - 1.0 && px <= proj.right + 1.0 && py >= proj.bottom - 1.0 && py <= proj.top + 1.0;
   };
@@ -106,8 +106,8 @@ void write_label(CHART_INFO* chart, const char* text, const double pos[2], const
     draw_rotated_text_colour(dev, text, pixel_of(p1[0] - dx), chart->height - pixel_of(p1[1] - dy), colour, angle);
 }
 
-void label_longitude(CHART_INFO* chart, const MARKING_INFO* record, int64_t l, int64_t b, int edge) {
-  const PACKED_RA_DEC packed{static_cast<int32_t>(l), static_cast<int32_t>(b)};
+void label_longitude(ChartInfo* chart, const MarkingInfo* record, int64_t l, int64_t b, int edge) {
+  const PackedRaDec packed{static_cast<int32_t>(l), static_cast<int32_t>(b)};
   double pos[2];
   unpack_ra_dec(pos, &packed);
   char buf[GRID_LABEL_SIZE];
@@ -125,8 +125,8 @@ void label_longitude(CHART_INFO* chart, const MARKING_INFO* record, int64_t l, i
   write_label(chart, buf + 1, pos, along, edge, record->colour);
 }
 
-void label_latitude(CHART_INFO* chart, const MARKING_INFO* record, int64_t l, int64_t b, int edge) {
-  const PACKED_RA_DEC packed{static_cast<int32_t>(l), static_cast<int32_t>(b)};
+void label_latitude(ChartInfo* chart, const MarkingInfo* record, int64_t l, int64_t b, int edge) {
+  const PackedRaDec packed{static_cast<int32_t>(l), static_cast<int32_t>(b)};
   double pos[2];
   unpack_ra_dec(pos, &packed);
   char buf[GRID_LABEL_SIZE];
@@ -175,12 +175,12 @@ void format_grid_angle(char buf[GRID_LABEL_SIZE], double a) {
   }
 }
 
-int label_edge_segment(CHART_INFO* chart, const double from[2], const double to[2], int edge,
-                       const MARKING_INFO* record) {
-  const PROJECTION_INFO& proj = chart->projection;
+int label_edge_segment(ChartInfo* chart, const double from[2], const double to[2], int edge,
+                       const MarkingInfo* record) {
+  const ProjectionInfo& proj = chart->projection;
   double pa[2], pb[2];
   if (unproject_point(&proj, pa, from) != 0 || unproject_point(&proj, pb, to) != 0) return 0;
-  PACKED_RA_DEC a, b;
+  PackedRaDec a, b;
   pack_ra_dec(&a, pa);
   pack_ra_dec(&b, pb);
   if (std::llabs(int64_t(a.ra) - b.ra) > kSeamWidth) return 0;
@@ -193,8 +193,8 @@ int label_edge_segment(CHART_INFO* chart, const double from[2], const double to[
   int crossings = 0;
 
   {
-    const PACKED_RA_DEC& lo = a.ra <= b.ra ? a : b;
-    const PACKED_RA_DEC& hi = a.ra <= b.ra ? b : a;
+    const PackedRaDec& lo = a.ra <= b.ra ? a : b;
+    const PackedRaDec& hi = a.ra <= b.ra ? b : a;
     const int64_t first = static_cast<int64_t>(std::ceil(double(lo.ra) / double(sl)) * double(sl));
     for (int64_t l = first; l < hi.ra; l += sl) {
       if (crossings++ % 10 == 0 && poll_abort(chart)) return 0;
@@ -204,8 +204,8 @@ int label_edge_segment(CHART_INFO* chart, const double from[2], const double to[
     }
   }
   {
-    const PACKED_RA_DEC& lo = a.dec <= b.dec ? a : b;
-    const PACKED_RA_DEC& hi = a.dec <= b.dec ? b : a;
+    const PackedRaDec& lo = a.dec <= b.dec ? a : b;
+    const PackedRaDec& hi = a.dec <= b.dec ? b : a;
     const int64_t first = static_cast<int64_t>(std::ceil(double(lo.dec) / double(sb)) * double(sb));
     for (int64_t lat = first; lat < hi.dec; lat += sb) {
       if (crossings++ % 10 == 0 && poll_abort(chart)) return 0;
@@ -219,8 +219,8 @@ int label_edge_segment(CHART_INFO* chart, const double from[2], const double to[
   return 0;
 }
 
-int draw_edge_labels(CHART_INFO* chart, const MARKING_INFO* record) {
-  OUTPUT_DEVICE* dev = chart->device;
+int draw_edge_labels(ChartInfo* chart, const MarkingInfo* record) {
+  OutputDevice* dev = chart->device;
   const bool printing = is_printing(dev);
   const bool labels = record->style == MARKING_STYLE_LABELS;
   wide_label_clip = printing && !chart->identify_pass && labels && (chart->legend_value_3 & kLabelsInMargin);
@@ -234,7 +234,7 @@ int draw_edge_labels(CHART_INFO* chart, const MARKING_INFO* record) {
     }
   }
   const int mask = labels && printing ? (chart->legend_value_3 & 15) : 15;
-  const PROJECTION_INFO& proj = chart->projection;
+  const ProjectionInfo& proj = chart->projection;
   const double corners[5][2] = {{proj.left, proj.bottom},
                                 {proj.right, proj.bottom},
                                 {proj.right, proj.top},

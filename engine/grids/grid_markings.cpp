@@ -47,16 +47,16 @@ constexpr double kHorizonRefraction = -0.009890780871051866;
 
 // One entry of the grid spacing table: an arc step in arcminutes and a
 // time step in seconds of time.
-struct GRID_SPACING {
+struct GridSpacing {
   double arc;
   double time;
 };
 
 // The table of a language file that lacks the texts, and the entries that
 // stand in for a text whose step cannot be used.
-constexpr GRID_SPACING kDefaultSpacing[GRID_SPACING_COUNT] = {{1, 5},      {2, 10},     {5, 20},     {10, 60},
-                                                              {30, 120},   {60, 300},   {120, 600},  {300, 1200},
-                                                              {600, 1800}, {900, 3600}, {1800, 7200}};
+constexpr GridSpacing kDefaultSpacing[GRID_SPACING_COUNT] = {{1, 5},      {2, 10},     {5, 20},     {10, 60},
+                                                             {30, 120},   {60, 300},   {120, 600},  {300, 1200},
+                                                             {600, 1800}, {900, 3600}, {1800, 7200}};
 // No grid needs a step beyond half a turn of arc or a day of time.
 constexpr double kLargestArcStep = 180.0 * 60.0;
 constexpr double kLargestTimeStep = epochs::SECONDS_PER_DAY;
@@ -72,8 +72,8 @@ long number_at(const char* text, size_t length, size_t column) {
 // 'm', hours with 'h').  A step that is missing, below one unit or beyond
 // a sensible grid falls back to the entry of the default table, so that a
 // damaged language file cannot give a step of 0.
-GRID_SPACING spacing_entry(int n) {
-  GRID_SPACING entry = kDefaultSpacing[n];
+GridSpacing spacing_entry(int n) {
+  GridSpacing entry = kDefaultSpacing[n];
   const char* text = get_text_ptr(TEXT_GRID_SPACINGS_FIRST + n);
   if (!text || !*text) return entry;
   const size_t length = std::strlen(text);
@@ -93,12 +93,12 @@ GRID_SPACING spacing_entry(int n) {
 
 // The nearest grid piece to the click in the identify pass of one record:
 // its squared pixel distance (-1 = none yet) and the nearest point.
-struct MARKING_HIT_STATE {
+struct MarkingHitState {
   int d2 = -1;
   int x = 0;
   int y = 0;
 };
-MARKING_HIT_STATE marking_hit_state;
+MarkingHitState marking_hit_state;
 
 // An integer held within the int range (NaN gives 0).
 int32_t clamp_to_int(double value) {
@@ -114,8 +114,8 @@ int64_t first_grid_value(int64_t lo, int64_t step) {
 
 // The frame matrix of record k and the view's bounds in that frame; the
 // matrix is installed in the projection.
-void marking_frame_setup(CHART_INFO* chart, int k, double m[3][3], PACKED_RA_DEC* lo, PACKED_RA_DEC* hi) {
-  const MARKING_INFO& record = chart->markings[k];
+void marking_frame_setup(ChartInfo* chart, int k, double m[3][3], PackedRaDec* lo, PackedRaDec* hi) {
+  const MarkingInfo& record = chart->markings[k];
   double year;
   switch (record.epoch_kind) {
     case 'B': year = besselian_to_julian_year(record.epoch); break;
@@ -134,7 +134,7 @@ void marking_frame_setup(CHART_INFO* chart, int k, double m[3][3], PACKED_RA_DEC
       break;
     default: ephix::precession_matrix(year, 2000.0, m); break;
   }
-  PROJECTION_INFO& proj = chart->projection;
+  ProjectionInfo& proj = chart->projection;
   proj.frame_matrix = &m[0][0];
   init_projection(&proj);
   const double low[2] = {proj.ra_min, proj.dec_min};
@@ -145,12 +145,12 @@ void marking_frame_setup(CHART_INFO* chart, int k, double m[3][3], PACKED_RA_DEC
 }
 
 // The steps of a record in whole packed units.
-struct GRID_STEPS {
+struct GridSteps {
   int64_t lon;
   int64_t lat;
 };
 
-GRID_STEPS steps_of(const MARKING_INFO& record) {
+GridSteps steps_of(const MarkingInfo& record) {
   return {static_cast<int64_t>(record.long_step), static_cast<int64_t>(record.lat_step)};
 }
 
@@ -169,11 +169,11 @@ namespace {
 // projections take each point's trigonometric terms, which advance by a
 // fixed rotation from point to point; the other projections (linear, plate
 // carree) go through project_point.
-class SEGMENT_WALK {
+class SegmentWalk {
  public:
-  SEGMENT_WALK(const CHART_INFO* chart, int64_t l1, int64_t b1, int64_t dl, int64_t db) : chart_(chart) {
-    const PROJECTION_INFO& proj = chart->projection;
-    const PACKED_RA_DEC first{static_cast<int32_t>(l1), static_cast<int32_t>(b1)};
+  SegmentWalk(const ChartInfo* chart, int64_t l1, int64_t b1, int64_t dl, int64_t db) : chart_(chart) {
+    const ProjectionInfo& proj = chart->projection;
+    const PackedRaDec first{static_cast<int32_t>(l1), static_cast<int32_t>(b1)};
     unpack_ra_dec(pos_, &first);
     // Unpacking turns the packed longitude round (it is the reversed one).
     step_[0] = -static_cast<double>(dl) * kRadiansPerPacked;
@@ -195,7 +195,7 @@ class SEGMENT_WALK {
   // The pixel of the current point (rows from the top, truncated and held
   // to the 16-bit range); true when it projects.  Then moves to the next.
   bool next(int* x, int* y) {
-    const PROJECTION_INFO& proj = chart_->projection;
+    const ProjectionInfo& proj = chart_->projection;
     double xy[2];
     int result;
     if (!fast_) {
@@ -234,7 +234,7 @@ class SEGMENT_WALK {
     return static_cast<int>(v);
   }
 
-  const CHART_INFO* chart_;
+  const ChartInfo* chart_;
   double pos_[2];
   double step_[2];
   bool fast_;
@@ -255,7 +255,7 @@ constexpr double kClipMargin = 4.0;
 
 // The sides of the clip box a point lies beyond: 1 left, 2 right, 4 above,
 // 8 below.
-int outcode(const CHART_INFO* chart, double x, double y) {
+int outcode(const ChartInfo* chart, double x, double y) {
   return (x < -kClipMargin ? 1 : 0) | (x > chart->width + kClipMargin ? 2 : 0) | (y < -kClipMargin ? 4 : 0) |
          (y > chart->height + kClipMargin ? 8 : 0);
 }
@@ -263,7 +263,7 @@ int outcode(const CHART_INFO* chart, double x, double y) {
 // Draws the piece from (x0, y0) to (x1, y1), cut to the clip box; the pen
 // stands at (x0, y0) already when pen_at_start is set.  Whether the pen
 // stands at (x1, y1) afterwards.
-bool draw_piece(CHART_INFO* chart, int x0, int y0, int x1, int y1, bool pen_at_start) {
+bool draw_piece(ChartInfo* chart, int x0, int y0, int x1, int y1, bool pen_at_start) {
   double ax = x0, ay = y0, bx = x1, by = y1;
   int ca = outcode(chart, ax, ay), cb = outcode(chart, bx, by);
   const bool start_inside = ca == 0, end_inside = cb == 0;
@@ -303,14 +303,14 @@ bool draw_piece(CHART_INFO* chart, int x0, int y0, int x1, int y1, bool pen_at_s
 
 }  // namespace
 
-void draw_grid_segment(CHART_INFO* chart, int64_t l1, int64_t b1, int64_t l2, int64_t b2) {
+void draw_grid_segment(ChartInfo* chart, int64_t l1, int64_t b1, int64_t l2, int64_t b2) {
   const int64_t n = (std::llabs(l1 - l2) + std::llabs(b1 - b2)) / kSegmentPiece + 1;
   const int64_t dl = (l2 - l1) / n;
   const int64_t db = (b2 - b1) / n;
   const bool identify = chart->identify_pass != 0;
   const int click_x = chart->found.click_x;
   const int click_y = chart->height - chart->found.click_y;
-  SEGMENT_WALK walk(chart, l1, b1, dl, db);
+  SegmentWalk walk(chart, l1, b1, dl, db);
   int px = 0, py = 0;
   bool have_previous = false;
   bool pen_at_previous = false;
@@ -344,7 +344,7 @@ namespace {
 // latitude step, they stop, so that the ones left are spaced twice as
 // wide: a few meet at the pole, not all of them.  Within 60 degrees of the
 // equator every line runs.
-int64_t meridian_reach(int64_t l, const GRID_STEPS& s) {
+int64_t meridian_reach(int64_t l, const GridSteps& s) {
   const int64_t index = l / s.lon;
   int64_t rank = 1;
   while (rank < (int64_t(1) << 40) && index % (2 * rank) == 0) rank *= 2;
@@ -355,8 +355,8 @@ int64_t meridian_reach(int64_t l, const GRID_STEPS& s) {
 
 }  // namespace
 
-void draw_grid_lines(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, const MARKING_INFO* steps) {
-  const GRID_STEPS s = steps_of(*steps);
+void draw_grid_lines(ChartInfo* chart, const PackedRaDec* lo, const PackedRaDec* hi, const MarkingInfo* steps) {
+  const GridSteps s = steps_of(*steps);
   if (s.lon < 1 || s.lat < 1) return;
   int segments = 0;
   auto stopped = [&] { return segments++ % 10 == 0 && poll_abort(chart); };
@@ -374,8 +374,8 @@ void draw_grid_lines(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA
   }
 }
 
-void draw_grid_crosses(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, const MARKING_INFO* steps) {
-  const GRID_STEPS s = steps_of(*steps);
+void draw_grid_crosses(ChartInfo* chart, const PackedRaDec* lo, const PackedRaDec* hi, const MarkingInfo* steps) {
+  const GridSteps s = steps_of(*steps);
   if (s.lon < 1 || s.lat < 1) return;
   const bool main_circle = lo->dec == 0 && hi->dec == 1;
   const int64_t h = chart->tick_size / 2;
@@ -404,10 +404,10 @@ namespace {
 // The ground below the horizon and the landscape on it, on a projection
 // already turned into the horizon frame (the ground left out when it is
 // filled pixel by pixel before).
-void draw_ground_and_landscape(CHART_INFO* chart, const MARKING_INFO& record, bool ground = true) {
+void draw_ground_and_landscape(ChartInfo* chart, const MarkingInfo& record, bool ground = true) {
   if (ground && (chart->horizon_flags & HORIZON_GROUND)) fill_ground(chart, chart->ground_colour);
   if (chart->horizon_flags & HORIZON_LANDSCAPE) {
-    const HORIZON_FILES* files = cached_horizon_files(chart->home_body);
+    const HorizonFiles* files = cached_horizon_files(chart->home_body);
     if (files && files->has_landscape)
       draw_landscape(chart, files->landscape.c_str(), files->objects.c_str(), 0.0, horizon_altitude(chart), 1.0);
     set_colour(chart->device, record.colour);
@@ -416,36 +416,36 @@ void draw_ground_and_landscape(CHART_INFO* chart, const MARKING_INFO& record, bo
 
 // The chart whose redraw fills the ground over everything at its end (set
 // by leave_ground_to_cover), or null.
-const CHART_INFO* ground_left_to_cover = nullptr;
+const ChartInfo* ground_left_to_cover = nullptr;
 
 // Whether a drawing of the chart fills its ground over what lies below the
 // horizon, whatever pass it is in.
-bool ground_drawn_over_sky(const CHART_INFO* chart) {
+bool ground_drawn_over_sky(const ChartInfo* chart) {
   if (chart->earth_map_mode || chart->geocentric) return false;
-  const MARKING_INFO& record = chart->markings[HORIZON_MARKING];
+  const MarkingInfo& record = chart->markings[HORIZON_MARKING];
   if (record.frame != MARKING_FRAME_HORIZON || !(chart->horizon_flags & HORIZON_GROUND)) return false;
   return record.style == MARKING_STYLE_NONE || record.style == MARKING_STYLE_MAIN_CIRCLE;
 }
 
 }  // namespace
 
-bool ground_covers_below_horizon(const CHART_INFO* chart) {
+bool ground_covers_below_horizon(const ChartInfo* chart) {
   return !chart->identify_pass && ground_drawn_over_sky(chart);
 }
 
-bool hidden_by_ground(const CHART_INFO* chart, const double radec[2]) {
+bool hidden_by_ground(const ChartInfo* chart, const double radec[2]) {
   if (!ground_drawn_over_sky(chart)) return false;
   double altaz[2];
   return convert_frame(chart, altaz, radec, FRAME_HORIZON) == 0 && altaz[1] < horizon_altitude(chart);
 }
 
-void leave_ground_to_cover(const CHART_INFO* chart) { ground_left_to_cover = chart; }
+void leave_ground_to_cover(const ChartInfo* chart) { ground_left_to_cover = chart; }
 
-int withdraw_labels_below_horizon(CHART_INFO* chart) {
+int withdraw_labels_below_horizon(ChartInfo* chart) {
   if (!ground_covers_below_horizon(chart)) return 0;
   const double h = horizon_altitude(chart);
-  const HORIZON_FRAME horizon(chart);
-  const PROJECTION_INFO& proj = chart->projection;
+  const HorizonFrame horizon(chart);
+  const ProjectionInfo& proj = chart->projection;
   // A pixel is below the horizon when its sky position, turned into the
   // horizon frame, has an altitude below h.  Most pixels of a label lie
   // far from the horizon, and the sine of their altitude, taken from their
@@ -475,15 +475,15 @@ int withdraw_labels_below_horizon(CHART_INFO* chart) {
   return 1;
 }
 
-int cover_below_horizon(CHART_INFO* chart) {
+int cover_below_horizon(ChartInfo* chart) {
   if (!ground_covers_below_horizon(chart)) return 0;
-  PROJECTION_INFO& proj = chart->projection;
+  ProjectionInfo& proj = chart->projection;
   init_projection(&proj);
   // Where the ground is found pixel by pixel, it is filled before the
   // horizon frame is set up.
   const bool by_pixels = ground_by_pixels(proj);
   if (by_pixels && (chart->horizon_flags & HORIZON_GROUND)) fill_ground_by_pixels(chart, chart->ground_colour);
-  PACKED_RA_DEC lo, hi;
+  PackedRaDec lo, hi;
   pack_field_bounds(&proj, &lo, &hi);
   double matrix[3][3];
   marking_frame_setup(chart, HORIZON_MARKING, matrix, &lo, &hi);
@@ -493,20 +493,20 @@ int cover_below_horizon(CHART_INFO* chart) {
   return 1;
 }
 
-int draw_markings(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi) {
-  PROJECTION_INFO& proj = chart->projection;
+int draw_markings(ChartInfo* chart, const PackedRaDec* lo, const PackedRaDec* hi) {
+  ProjectionInfo& proj = chart->projection;
   const bool identify = chart->identify_pass != 0;
   const bool printing = chart->device->output_kind == OUTPUT_PRINTER || chart->device->ps_file;
   const int records = chart->earth_map_mode ? 4 : MARKING_COUNT;
   for (int k = 0; k < records; ++k) {
     if (poll_abort(chart)) break;
-    MARKING_INFO& record = chart->markings[k];
+    MarkingInfo& record = chart->markings[k];
     const bool horizon_record = k == HORIZON_MARKING;
     if (record.style == MARKING_STYLE_NONE && !(horizon_record && !chart->geocentric)) continue;
 
     const bool direct = record.frame == MARKING_FRAME_EQUATORIAL && record.epoch_kind == 'J' && record.epoch == 2000.0;
     double matrix[3][3];
-    PACKED_RA_DEC view_lo = *lo, view_hi = *hi;
+    PackedRaDec view_lo = *lo, view_hi = *hi;
     if (!direct) marking_frame_setup(chart, k, matrix, &view_lo, &view_hi);
 
     if (record.auto_step && chart->view_value == 0 && !printing) {
@@ -516,7 +516,7 @@ int draw_markings(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DE
     } else {
       auto_grid_spacing(chart, k, nullptr, nullptr);
     }
-    if (identify) marking_hit_state = MARKING_HIT_STATE{};
+    if (identify) marking_hit_state = MarkingHitState{};
     else set_colour(chart->device, record.colour);
 
     const bool skipped = (record.frame != MARKING_FRAME_EQUATORIAL && chart->earth_map_mode) ||
@@ -535,9 +535,9 @@ int draw_markings(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DE
             if (ground_left_to_cover != chart) draw_ground_and_landscape(chart, record);
           }
           if (circle && view_lo.dec < 1 && view_hi.dec >= 0) {
-            MARKING_INFO swapped = record;
+            MarkingInfo swapped = record;
             std::swap(swapped.long_step, swapped.lat_step);
-            const PACKED_RA_DEC circle_lo{view_lo.ra, 0}, circle_hi{view_hi.ra, 1};
+            const PackedRaDec circle_lo{view_lo.ra, 0}, circle_hi{view_hi.ra, 1};
             draw_grid_lines(chart, &circle_lo, &circle_hi, &swapped);
             draw_grid_crosses(chart, &circle_lo, &circle_hi, &swapped);
           }
@@ -546,7 +546,7 @@ int draw_markings(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DE
         case MARKING_STYLE_CROSSES: draw_grid_crosses(chart, &view_lo, &view_hi, &record); break;
         case MARKING_STYLE_LINES: draw_grid_lines(chart, &view_lo, &view_hi, &record); break;
         case MARKING_STYLE_LABELS: {
-          MARKING_INFO ticks = record;
+          MarkingInfo ticks = record;
           ticks.style = MARKING_STYLE_TICKS;
           draw_edge_labels(chart, &ticks);
           draw_edge_labels(chart, &record);
@@ -580,19 +580,19 @@ int draw_markings(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DE
 
 // ---------------------------------------------------------------- grid spacing
 
-void set_marking_spacing(MARKING_INFO* record, int /*frame*/, int i, int j) {
+void set_marking_spacing(MarkingInfo* record, int /*frame*/, int i, int j) {
   if (i >= 0 && i < GRID_SPACING_COUNT) record->long_step = spacing_entry(i).time * kPackedPerTimeSecond;
   if (j >= 0 && j < GRID_SPACING_COUNT) record->lat_step = spacing_entry(j).arc * kPackedPerArcminute;
 }
 
-void nearest_grid_spacing(const MARKING_INFO* steps, int /*frame*/, int* i, int* j) {
+void nearest_grid_spacing(const MarkingInfo* steps, int /*frame*/, int* i, int* j) {
   const double time = std::round(steps->long_step * 0.0024);
   const double arc = std::round(steps->lat_step * 0.0006);
   *i = 0;
   *j = 0;
   double best_time = HUGE_VAL, best_arc = HUGE_VAL;
   for (int n = 0; n < GRID_SPACING_COUNT; ++n) {
-    const GRID_SPACING entry = spacing_entry(n);
+    const GridSpacing entry = spacing_entry(n);
     if (std::fabs(entry.time - time) < best_time) {
       best_time = std::fabs(entry.time - time);
       *i = n;
@@ -604,8 +604,8 @@ void nearest_grid_spacing(const MARKING_INFO* steps, int /*frame*/, int* i, int*
   }
 }
 
-void auto_grid_spacing(CHART_INFO* chart, int k, int* i, int* j) {
-  const MARKING_INFO& record = chart->markings[k];
+void auto_grid_spacing(ChartInfo* chart, int k, int* i, int* j) {
+  const MarkingInfo& record = chart->markings[k];
   const double scale = chart->projection.scale;
   if (i && j) {
     static constexpr int kFrameCodes[4] = {FRAME_EQUATORIAL, FRAME_ECLIPTIC, FRAME_HORIZON, FRAME_GALACTIC};
@@ -613,7 +613,7 @@ void auto_grid_spacing(CHART_INFO* chart, int k, int* i, int* j) {
     const double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
     double pos[2] = {0.0, 0.0};
     convert_frame(chart, pos, centre, code);
-    MARKING_INFO steps = record;
+    MarkingInfo steps = record;
     steps.lat_step = std::fabs(record.pixel_step / scale) * 5729577.951308233;
     steps.long_step = steps.lat_step / (std::cos(pos[1]) + 1e-5);
     if (!(steps.long_step < 1.8e8) || steps.long_step < 0.0) steps.long_step = 1.8e8;
@@ -623,15 +623,15 @@ void auto_grid_spacing(CHART_INFO* chart, int k, int* i, int* j) {
     chart->tick_size = clamp_to_int(std::fabs(chart->device->cell_height * 8594366.92696235 / scale));
 }
 
-MARKING_INFO* marking_pixel_spacing(CHART_INFO* chart, int k) {
-  MARKING_INFO& record = chart->markings[k];
+MarkingInfo* marking_pixel_spacing(ChartInfo* chart, int k) {
+  MarkingInfo& record = chart->markings[k];
   record.pixel_step = std::fabs(chart->projection.scale * record.lat_step * 1.7453292519943294e-07);
   return &record;
 }
 
-int get_marking_state(CHART_INFO* chart, int item, int32_t** colour_field) {
+int get_marking_state(ChartInfo* chart, int item, int32_t** colour_field) {
   if (item >= 0 && item <= 6) {
-    MARKING_INFO& record = chart->markings[item >= 4 ? item + 1 : item];
+    MarkingInfo& record = chart->markings[item >= 4 ? item + 1 : item];
     *colour_field = &record.colour;
     return record.style != MARKING_STYLE_NONE;
   }
@@ -651,9 +651,9 @@ int get_marking_state(CHART_INFO* chart, int item, int32_t** colour_field) {
 
 // ---------------------------------------------------------------- the apparent horizon
 
-double horizon_refraction(const CHART_INFO* chart) { return chart->home_body == 3 ? -kHorizonRefraction : 0.0; }
+double horizon_refraction(const ChartInfo* chart) { return chart->home_body == 3 ? -kHorizonRefraction : 0.0; }
 
-double horizon_dip(const CHART_INFO* chart) {
+double horizon_dip(const ChartInfo* chart) {
   const double h = chart->site_height;
   if (!(h > 0.0)) return 0.0;
   // The radius table holds whole metres; a body of unknown size has no dip.
@@ -662,7 +662,7 @@ double horizon_dip(const CHART_INFO* chart) {
   return std::atan(std::sqrt((h + 2.0 * radius) * h) / radius);
 }
 
-double horizon_altitude(const CHART_INFO* chart) {
+double horizon_altitude(const ChartInfo* chart) {
   const double refraction = -horizon_refraction(chart);
   const double dip = horizon_dip(chart);
   if (!(dip > 0.0)) return refraction;

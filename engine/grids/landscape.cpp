@@ -44,7 +44,7 @@ constexpr double kHorizonStep = angles::PI / 30.0;
 
 // What the interpretation of a text sees of the chart: the view's bounds in
 // the horizon frame and, when testing, the direction under test.
-struct LANDSCAPE_VIEW {
+struct LandscapeView {
   double lon_lo;
   double lon_hi;
   double lat_lo;
@@ -65,17 +65,17 @@ uint32_t line_colour(const char* line) {
 int palette_index(int index) { return std::clamp(index, 0, 255); }
 
 // Integer pixels of a projected point, y from the top.
-struct PIXEL {
+struct Pixel {
   int x;
   int y;
   bool ok;
 };
 
-void fill_ground_pixels(CHART_INFO* chart, uint32_t colorref, bool in_horizon_frame);
+void fill_ground_pixels(ChartInfo* chart, uint32_t colorref, bool in_horizon_frame);
 
-PIXEL project(const CHART_INFO* chart, double az, double alt) {
+Pixel project(const ChartInfo* chart, double az, double alt) {
   const double pos[2] = {az, alt};
-  PIXEL p;
+  Pixel p;
   p.ok = project_to_pixel(chart, pos, &p.x, &p.y) == 0;
   return p;
 }
@@ -84,7 +84,7 @@ PIXEL project(const CHART_INFO* chart, double az, double alt) {
 // a quarter of the way from white, so that the chart's ink stays readable
 // over them and half a page is not covered in black.  (A PostScript page
 // turns every fill into a grey of its own.)
-uint32_t paper_tint(const OUTPUT_DEVICE* dev, uint32_t colorref) {
+uint32_t paper_tint(const OutputDevice* dev, uint32_t colorref) {
   if (!dev || dev->output_kind != OUTPUT_PRINTER || dev->ps_file) return colorref;
   uint32_t tint = 0;
   for (int shift = 0; shift < 24; shift += 8) {
@@ -96,13 +96,13 @@ uint32_t paper_tint(const OUTPUT_DEVICE* dev, uint32_t colorref) {
 
 // Fills a closed ring of pixels, leaving out points that repeat the one
 // before them (a shape seen small becomes a few pixels).
-void fill_ring(OUTPUT_DEVICE* dev, uint32_t colorref, std::vector<DEVICE_POINT>& ring) {
+void fill_ring(OutputDevice* dev, uint32_t colorref, std::vector<DevicePoint>& ring) {
   if (ring.empty()) return;
   colorref = paper_tint(dev, colorref);
   ring.push_back(ring.front());
-  std::vector<DEVICE_POINT> thin;
+  std::vector<DevicePoint> thin;
   thin.reserve(ring.size());
-  for (const DEVICE_POINT& p : ring) {
+  for (const DevicePoint& p : ring) {
     if (thin.empty() || thin.back().x != p.x || thin.back().y != p.y) thin.push_back(p);
   }
   if (thin.size() >= 3) draw_polygon(dev, int32_t(colorref), int(thin.size()), thin.data(), 0);
@@ -127,14 +127,14 @@ const char* find_object(const char* objects, const char* name) {
   return nullptr;
 }
 
-int interpret(CHART_INFO* chart, const LANDSCAPE_VIEW& view, const char* text, const char* objects, double base_az,
+int interpret(ChartInfo* chart, const LandscapeView& view, const char* text, const char* objects, double base_az,
               double base_alt, double scale, int depth, int& inserts);
 
 // One interpretation of a landscape text (or of an object inserted into
 // one): where it is placed and how large, and the text still to read.
-struct INTERPRETATION {
-  CHART_INFO* chart;
-  const LANDSCAPE_VIEW& view;
+struct Interpretation {
+  ChartInfo* chart;
+  const LandscapeView& view;
   const char* objects;
   double base_az, base_alt;
   double scale, abs_scale;
@@ -142,15 +142,15 @@ struct INTERPRETATION {
   int& inserts;
   const char* p;                    // the next line
   std::vector<double> points = {};  // azimuth, altitude pairs
-  std::vector<DEVICE_POINT> pixels = {};
+  std::vector<DevicePoint> pixels = {};
   int covered = 0;
 };
 
 // An 'r' line: the range of azimuth and altitude the text draws in (the
 // base azimuth is moved by whole turns next to the view); false when the
 // range lies outside the view, and the text is read no further.
-bool range_in_view(INTERPRETATION& in, const char* line) {
-  const LANDSCAPE_VIEW& view = in.view;
+bool range_in_view(Interpretation& in, const char* line) {
+  const LandscapeView& view = in.view;
   double a1 = 0, b1 = 0, a2 = 0, b2 = 0;
   std::sscanf(line + 1, "%lf %lf %lf %lf", &a1, &b1, &a2, &b2);
   a1 *= kDeg * in.scale;
@@ -167,7 +167,7 @@ bool range_in_view(INTERPRETATION& in, const char* line) {
 // The count point lines of a shape into in.points (the first
 // LANDSCAPE_POINT_LIMIT of them), the radius of the last into *radius:
 // false when a number is not finite.
-bool read_shape_points(INTERPRETATION& in, int count, double* radius) {
+bool read_shape_points(Interpretation& in, int count, double* radius) {
   char line[LANDSCAPE_LINE_SIZE];
   in.points.clear();
   bool finite = true;
@@ -187,8 +187,8 @@ bool read_shape_points(INTERPRETATION& in, int count, double* radius) {
 
 // Whether the filled shape ('f') or the disc ('c') of the n points covers
 // the direction the view tests.
-bool shape_covers(INTERPRETATION& in, char command, size_t n, double radius) {
-  const LANDSCAPE_VIEW& view = in.view;
+bool shape_covers(Interpretation& in, char command, size_t n, double radius) {
+  const LandscapeView& view = in.view;
   std::vector<double>& points = in.points;
   // The shape is moved by whole turns next to the direction tested: its
   // first point next to it, every further point next to the one before, so
@@ -210,14 +210,14 @@ bool shape_covers(INTERPRETATION& in, char command, size_t n, double radius) {
 
 // The line ('l'), filled shape ('f') or disc ('c') of the n points, drawn
 // when any of them is on the chart.
-void draw_shape(INTERPRETATION& in, char command, size_t n, double radius, int palette, uint32_t colour) {
-  CHART_INFO* chart = in.chart;
-  OUTPUT_DEVICE* dev = chart->device;
-  std::vector<DEVICE_POINT>& pixels = in.pixels;
+void draw_shape(Interpretation& in, char command, size_t n, double radius, int palette, uint32_t colour) {
+  ChartInfo* chart = in.chart;
+  OutputDevice* dev = chart->device;
+  std::vector<DevicePoint>& pixels = in.pixels;
   pixels.clear();
   bool any = false;
   for (size_t k = 0; k < n; ++k) {
-    const PIXEL px = project(chart, in.points[2 * k], in.points[2 * k + 1]);
+    const Pixel px = project(chart, in.points[2 * k], in.points[2 * k + 1]);
     any = any || px.ok;
     pixels.push_back({px.x, px.y});
   }
@@ -237,7 +237,7 @@ void draw_shape(INTERPRETATION& in, char command, size_t n, double radius, int p
 
 // A 'c' (disc), 'l' (line) or 'f' (filled shape) line and its points:
 // drawn, or tested against the view's direction.
-void landscape_shape(INTERPRETATION& in, char command, const char* line, uint32_t colour) {
+void landscape_shape(Interpretation& in, char command, const char* line, uint32_t colour) {
   int count = 1, palette = 0;
   if (command == 'c') palette = std::atoi(line + 1);
   else std::sscanf(line + 1, "%d %d", &count, &palette);
@@ -264,8 +264,8 @@ void landscape_shape(INTERPRETATION& in, char command, const char* line, uint32_
 
 // An 'h' line and the profile after it, to "hend": the ground up to each
 // azimuth's altitude, filled between one point and the next.
-void horizon_profile(INTERPRETATION& in, uint32_t colour) {
-  CHART_INFO* chart = in.chart;
+void horizon_profile(Interpretation& in, uint32_t colour) {
+  ChartInfo* chart = in.chart;
   char line[LANDSCAPE_LINE_SIZE];
   bool have_previous = false;
   double prev_az = 0.0, prev_alt = 0.0;
@@ -276,11 +276,11 @@ void horizon_profile(INTERPRETATION& in, uint32_t colour) {
     const double az = a * kDeg, alt = in.base_alt + b * kDeg;
     if (!std::isfinite(az) || !std::isfinite(alt)) continue;  // a damaged point of the profile
     if (have_previous && !in.view.test) {
-      const PIXEL quad[4] = {project(chart, az, in.base_alt), project(chart, az, alt),
+      const Pixel quad[4] = {project(chart, az, in.base_alt), project(chart, az, alt),
                              project(chart, prev_az, prev_alt), project(chart, prev_az, in.base_alt)};
       if (quad[0].ok && quad[1].ok && quad[2].ok && quad[3].ok) {
         in.pixels.clear();
-        for (const PIXEL& q : quad) in.pixels.push_back({q.x, q.y});
+        for (const Pixel& q : quad) in.pixels.push_back({q.x, q.y});
         fill_ring(chart->device, colour, in.pixels);
       }
     }
@@ -291,7 +291,7 @@ void horizon_profile(INTERPRETATION& in, uint32_t colour) {
 }
 
 // An 'i' line: the object it names, interpreted at its place and scale.
-void insert_object(INTERPRETATION& in, const char* line) {
+void insert_object(Interpretation& in, const char* line) {
   char name[LANDSCAPE_LINE_SIZE];
   size_t len = 0;
   while (static_cast<unsigned char>(line[1 + len]) > ' ') {
@@ -330,9 +330,9 @@ void insert_object(INTERPRETATION& in, const char* line) {
 }
 
 // inserts counts down the objects an interpretation may still insert.
-int interpret(CHART_INFO* chart, const LANDSCAPE_VIEW& view, const char* text, const char* objects, double base_az,
+int interpret(ChartInfo* chart, const LandscapeView& view, const char* text, const char* objects, double base_az,
               double base_alt, double scale, int depth, int& inserts) {
-  INTERPRETATION in = {
+  Interpretation in = {
       .chart = chart,
       .view = view,
       .objects = objects,
@@ -368,7 +368,7 @@ int interpret(CHART_INFO* chart, const LANDSCAPE_VIEW& view, const char* text, c
   return in.covered;
 }
 
-using platform::FILE_STAMP;
+using platform::FileStamp;
 
 // The first line (from 1) of a horizon file that holds control characters
 // (other than tabs): 0 when none does.  Lines the reader does not know are
@@ -390,7 +390,7 @@ long first_line_not_horizon(const std::string& text) {
 
 // Brings text up to date with the file name: it is read again only when
 // its stamp differs from stamp.  False when the file is not there.
-bool refresh_file(const std::string& name, std::string& text, FILE_STAMP& stamp) {
+bool refresh_file(const std::string& name, std::string& text, FileStamp& stamp) {
   // A working copy unchanged since it was read is known by its stamp alone,
   // without opening it: every redraw comes here.
   if (stamp.present && platform::stamp_settled(stamp) && platform::file_stamp(bare_name(name)) == stamp) return true;
@@ -400,11 +400,11 @@ bool refresh_file(const std::string& name, std::string& text, FILE_STAMP& stamp)
     file = nullptr;
   }
   if (!file) {
-    stamp = FILE_STAMP{};
+    stamp = FileStamp{};
     text.clear();
     return false;
   }
-  FILE_STAMP now = platform::file_stamp(file);
+  FileStamp now = platform::file_stamp(file);
   // A stamp of the last moments may hide a rewrite of the same moment.
   if (now.present && now == stamp && platform::stamp_settled(stamp)) {
     std::fclose(file);
@@ -414,29 +414,29 @@ bool refresh_file(const std::string& name, std::string& text, FILE_STAMP& stamp)
   if (!read_rest_of_file(file, text)) {
     debug_log("Horizon file %s cannot be read", name.c_str());
     text.clear();
-    now = FILE_STAMP{};
+    now = FileStamp{};
   } else if (const long junk = first_line_not_horizon(text); junk > 0) {
     // Not drawn, and the user told once which file and line.
     report_refused_file(bare_name(name),
                         format_text(2570, "%ld", junk).value_or("line " + std::to_string(junk) + " is no horizon line"));
     text.clear();
-    now = FILE_STAMP{};
+    now = FileStamp{};
   }
   std::fclose(file);
   stamp = now;
   return now.present;
 }
 
-struct HORIZON_CACHE {
-  HORIZON_FILES files;
+struct HorizonCache {
+  HorizonFiles files;
   std::string landscape_name;
-  FILE_STAMP landscape_stamp;
-  FILE_STAMP objects_stamp;
+  FileStamp landscape_stamp;
+  FileStamp objects_stamp;
   // The chart and time of the last landscape test.
-  const CHART_INFO* tested_chart = nullptr;
+  const ChartInfo* tested_chart = nullptr;
   double tested_jd = 0.0;
 };
-HORIZON_CACHE horizon_cache;
+HorizonCache horizon_cache;
 
 std::string body_file(const char* pattern, int body) {
   char name[40];
@@ -446,7 +446,7 @@ std::string body_file(const char* pattern, int body) {
 
 }  // namespace
 
-bool ground_by_pixels(const PROJECTION_INFO& proj) {
+bool ground_by_pixels(const ProjectionInfo& proj) {
   // On the plate carree the cells of the horizon frame do not lie whole on
   // the chart; on the azimuthal equidistant plane the cells reaching down to
   // the nadir meet at its rim, which is no single point; on the orthographic
@@ -465,23 +465,23 @@ int crosses_ray(const double a[2], const double b[2], const double p[2]) {
   return az < p[0] ? 1 : 0;
 }
 
-int draw_landscape(CHART_INFO* chart, const char* text, const char* objects, double base_az, double base_alt,
+int draw_landscape(ChartInfo* chart, const char* text, const char* objects, double base_az, double base_alt,
                    double scale) {
   if (!text) return 0;
-  const PROJECTION_INFO& proj = chart->projection;
-  LANDSCAPE_VIEW view{proj.ra_min,
-                      proj.ra_max,
-                      proj.dec_min,
-                      proj.dec_max,
-                      {proj.centre_ra, proj.centre_dec},
-                      chart->identify_pass != 0};
+  const ProjectionInfo& proj = chart->projection;
+  LandscapeView view{proj.ra_min,
+                     proj.ra_max,
+                     proj.dec_min,
+                     proj.dec_max,
+                     {proj.centre_ra, proj.centre_dec},
+                     chart->identify_pass != 0};
   int inserts = LANDSCAPE_INSERT_LIMIT;
   return interpret(chart, view, text, objects, base_az, base_alt, scale, 0, inserts);
 }
 
-void fill_ground(CHART_INFO* chart, uint32_t colorref) {
+void fill_ground(ChartInfo* chart, uint32_t colorref) {
   if (chart->identify_pass) return;
-  const PROJECTION_INFO& proj = chart->projection;
+  const ProjectionInfo& proj = chart->projection;
   if (ground_by_pixels(proj)) {
     fill_ground_pixels(chart, colorref, proj.frame_matrix != nullptr);
     return;
@@ -504,20 +504,20 @@ void fill_ground(CHART_INFO* chart, uint32_t colorref) {
   const double cell_h = band > kGroundCell ? band / std::ceil(band / kGroundCell) : band;
   if (!(cell_h > 0.0)) return;
   const double band_bottom = top - band;
-  std::vector<DEVICE_POINT> ring;
+  std::vector<DevicePoint> ring;
   for (double row = top; row - cell_h / 2.0 > band_bottom; row -= cell_h) {
     const double low = std::max(row - cell_h, -angles::HALF_PI);
     for (double l = lon_lo; l + cell_w / 2.0 < proj.ra_max; l += cell_w) {
-      const PIXEL corners[4] = {project(chart, l + cell_w, row), project(chart, l + cell_w, low),
+      const Pixel corners[4] = {project(chart, l + cell_w, row), project(chart, l + cell_w, low),
                                 project(chart, l, low), project(chart, l, row)};
       if (!corners[0].ok && !corners[1].ok && !corners[2].ok && !corners[3].ok) continue;
       ring.clear();
-      for (const PIXEL& c : corners) ring.push_back({c.x, c.y});
+      for (const Pixel& c : corners) ring.push_back({c.x, c.y});
       if (row == h && cell_w > kHorizonStep) {
         // The horizon edge bends: points along it from l toward l + w.
         const int steps = static_cast<int>(std::ceil(cell_w / kHorizonStep));
         for (int i = 1; i < steps; ++i) {
-          const PIXEL px = project(chart, l + cell_w * i / steps, row);
+          const Pixel px = project(chart, l + cell_w * i / steps, row);
           ring.push_back({px.x, px.y});
         }
       }
@@ -530,7 +530,7 @@ namespace {
 
 // The ground pixel by pixel; in_horizon_frame when the projection carries
 // the horizon frame's matrix, so that its inverse gives altitudes.
-void fill_ground_pixels(CHART_INFO* chart, uint32_t colorref, bool in_horizon_frame) {
+void fill_ground_pixels(ChartInfo* chart, uint32_t colorref, bool in_horizon_frame) {
   if (chart->identify_pass || !chart->device || chart->width <= 0 || chart->height <= 0) return;
   constexpr int kStep = 8;
   const int width = chart->width, height = chart->height;
@@ -538,7 +538,7 @@ void fill_ground_pixels(CHART_INFO* chart, uint32_t colorref, bool in_horizon_fr
   const double h = horizon_altitude(chart);
   // The altitude under a pixel (x, y from the top); false outside the
   // projection, where nothing is filled.
-  const HORIZON_FRAME horizon(chart);
+  const HorizonFrame horizon(chart);
   auto altitude_at = [&](double x, double y, double* alt) {
     const double xy[2] = {x, double(height) - y};
     double radec[2], altaz[2] = {0.0, angles::HALF_PI};
@@ -589,7 +589,7 @@ void fill_ground_pixels(CHART_INFO* chart, uint32_t colorref, bool in_horizon_fr
 
 }  // namespace
 
-void fill_ground_by_pixels(CHART_INFO* chart, uint32_t colorref) { fill_ground_pixels(chart, colorref, false); }
+void fill_ground_by_pixels(ChartInfo* chart, uint32_t colorref) { fill_ground_pixels(chart, colorref, false); }
 
 void load_horizon_files(int body, char** landscape, char** objects) {
   *landscape = nullptr;
@@ -605,10 +605,10 @@ void load_horizon_files(int body, char** landscape, char** objects) {
   if (*landscape) *objects = load_whole_file("text\\objects.dat");
 }
 
-const HORIZON_FILES* cached_horizon_files(int body) {
-  HORIZON_CACHE& cache = horizon_cache;
+const HorizonFiles* cached_horizon_files(int body) {
+  HorizonCache& cache = horizon_cache;
   if (cache.files.body != body) {
-    cache = HORIZON_CACHE{};
+    cache = HorizonCache{};
     cache.files.body = body;
   }
   std::string landscape_name = "text\\horizon.dat", objects_name = "text\\objects.dat";
@@ -623,8 +623,8 @@ const HORIZON_FILES* cached_horizon_files(int body) {
   }
   if (landscape_name != cache.landscape_name) {
     cache.landscape_name = landscape_name;
-    cache.landscape_stamp = FILE_STAMP{};
-    cache.objects_stamp = FILE_STAMP{};
+    cache.landscape_stamp = FileStamp{};
+    cache.objects_stamp = FileStamp{};
   }
   cache.files.has_landscape = refresh_file(landscape_name, cache.files.landscape, cache.landscape_stamp);
   if (cache.files.has_landscape) refresh_file(objects_name, cache.files.objects, cache.objects_stamp);
@@ -632,19 +632,19 @@ const HORIZON_FILES* cached_horizon_files(int body) {
   return cache.files.has_landscape ? &cache.files : nullptr;
 }
 
-void forget_horizon_files() { horizon_cache = HORIZON_CACHE{}; }
+void forget_horizon_files() { horizon_cache = HorizonCache{}; }
 
-int is_behind_landscape(CHART_INFO* chart, const double altaz[2]) {
+int is_behind_landscape(ChartInfo* chart, const double altaz[2]) {
   // The read-out asks for every position under the mouse: while the chart,
   // its time and its observer stay, the files are not looked at again.
-  HORIZON_CACHE& cache = horizon_cache;
+  HorizonCache& cache = horizon_cache;
   const bool same = cache.tested_chart == chart && cache.tested_jd == chart->jd && cache.files.body == chart->home_body;
-  const HORIZON_FILES* files =
+  const HorizonFiles* files =
       same ? (cache.files.has_landscape ? &cache.files : nullptr) : cached_horizon_files(chart->home_body);
   cache.tested_chart = chart;
   cache.tested_jd = chart->jd;
   if (!files) return 0;
-  const LANDSCAPE_VIEW view{altaz[0], altaz[0], altaz[1], altaz[1], {altaz[0], altaz[1]}, true};
+  const LandscapeView view{altaz[0], altaz[0], altaz[1], altaz[1], {altaz[0], altaz[1]}, true};
   int inserts = LANDSCAPE_INSERT_LIMIT;
   return interpret(chart, view, files->landscape.c_str(), files->objects.c_str(), 0.0, horizon_altitude(chart), 1.0, 0,
                    inserts);

@@ -28,8 +28,8 @@
 #include <cstdint>
 #include <string>
 
-struct CHART_INFO;
-struct PROJECTION_INFO;
+struct ChartInfo;
+struct ProjectionInfo;
 
 // Points of one polygon or polyline, at most; the rest of a longer one are
 // left out (and logged).
@@ -51,22 +51,22 @@ constexpr int OBJECT_LINE_SIZE = 80;
 // tests whether the projection centre (azimuth, altitude) is covered by an
 // f polygon or a c disc of the text or of an inserted object: 1 when it is.
 // 0 in a drawing pass.
-int draw_landscape(CHART_INFO* chart, const char* text, const char* objects, double base_az, double base_alt,
+int draw_landscape(ChartInfo* chart, const char* text, const char* objects, double base_az, double base_alt,
                    double scale);
 
 // Fills the sky below the apparent horizon with the colour (0x00BBGGRR);
 // drawing passes only.  The projection carries the horizon frame; where
 // ground_by_pixels holds, the ground is found pixel by pixel.
-void fill_ground(CHART_INFO* chart, uint32_t colorref);
+void fill_ground(ChartInfo* chart, uint32_t colorref);
 // Whether the ground of the projection is found pixel by pixel rather than
 // in cells of the horizon frame.
-bool ground_by_pixels(const PROJECTION_INFO& proj);
+bool ground_by_pixels(const ProjectionInfo& proj);
 // The same ground found pixel by pixel, for a projection on which the cells
 // of the horizon frame do not lie whole (see ground_by_pixels): the altitude is
 // worked out on a grid of pixels and taken linearly between its points, and
 // every pixel below the apparent horizon is filled.  The chart's own
 // equatorial projection, without a frame.
-void fill_ground_by_pixels(CHART_INFO* chart, uint32_t colorref);
+void fill_ground_by_pixels(ChartInfo* chart, uint32_t colorref);
 
 // The landscape and objects files of an observer on body: "text\horizo%02d.dat"
 // and "text\object%02d.dat" with the body number for a body other than the
@@ -82,19 +82,19 @@ void load_horizon_files(int body, char** landscape, char** objects);
 // not read.
 constexpr long HORIZON_FILE_SIZE_LIMIT = 4L << 20;
 
-struct HORIZON_FILES {
+struct HorizonFiles {
   int body = -1;
   bool has_landscape = false;
   std::string landscape;
   std::string objects;
 };
-const HORIZON_FILES* cached_horizon_files(int body);
+const HorizonFiles* cached_horizon_files(int body);
 // Forgets the files read (the next use reads them again).
 void forget_horizon_files();
 
 // 1 when the direction altaz (azimuth, altitude, radians) lies behind the
 // landscape of the chart's observer, else 0 (also without a landscape).
-int is_behind_landscape(CHART_INFO* chart, const double altaz[2]);
+int is_behind_landscape(ChartInfo* chart, const double altaz[2]);
 
 // 1 when exactly one of a and b (azimuth, altitude) lies above p (a greater
 // altitude) and the segment a-b meets p's altitude at an azimuth below p's.

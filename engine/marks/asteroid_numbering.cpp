@@ -14,11 +14,11 @@ namespace {
 
 // Asteroid data sets whose files do not say how many of their asteroids are
 // numbered: record count and numbered count.
-struct KNOWN_ASTEROID_FILE {
+struct KnownAsteroidFile {
   uint16_t record_count;
   uint16_t numbered_count;
 };
-constexpr KNOWN_ASTEROID_FILE kKnownAsteroidFiles[] = {
+constexpr KnownAsteroidFile kKnownAsteroidFiles[] = {
     {31351, 7212}, {32561, 7367}, {34927, 7805}, {35679, 7974}, {37080, 8240}, {37617, 8319}, {37979, 8443},
     {39659, 8777}, {40824, 8980}, {41552, 9142}, {42239, 9259}, {42267, 9259}, {0, 0},
 };
@@ -34,7 +34,7 @@ int edition_for(long numbered) {
 }  // namespace
 
 long known_numbered_count(long record_count) {
-  for (const KNOWN_ASTEROID_FILE* known = kKnownAsteroidFiles; known->record_count; ++known) {
+  for (const KnownAsteroidFile* known = kKnownAsteroidFiles; known->record_count; ++known) {
     if (known->record_count == record_count) return known->numbered_count;
   }
   return -1;
@@ -60,7 +60,7 @@ int read_asteroid_counts(std::FILE* astnum, std::FILE* astorb) {
   return 0;
 }
 
-int setup_asteroid_numbering(CHART_INFO* chart) {
+int setup_asteroid_numbering(ChartInfo* chart) {
   int result = 0;
   if (chart->asteroid_epoch) {
     long records = 0, numbered = 0;

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-struct CHART_INFO;
+struct ChartInfo;
 
 // The counts of the asteroid data set and the data edition that these set
 // are declared with the chart record (engine/chart/chart.h), where every
@@ -15,7 +15,7 @@ struct CHART_INFO;
 // elements rebuilt from an MPCORB file when the chart keeps an element
 // epoch, else "asteroid\astnum" or "asteroid\astorb".  0, or -1 when no
 // asteroid data can be found.
-int setup_asteroid_numbering(CHART_INFO* chart);
+int setup_asteroid_numbering(ChartInfo* chart);
 // The steps of setup_asteroid_numbering after a file has been found, for
 // an open "asteroid\astnum" (astorb null) or "asteroid\astorb" (astnum
 // null).  0, or -1 when the file holds no counts; the globals are then

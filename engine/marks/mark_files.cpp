@@ -68,7 +68,7 @@ constexpr double kHighestFileZoom = 20.0;
 // cannot overflow them.
 constexpr long long kMagLimitBound = 100000;
 
-// The nine rows of line 72 (the bits of BESSELIAN_ELEMENTS::unknown_rows).
+// The nine rows of line 72 (the bits of BesselianElements::unknown_rows).
 constexpr uint16_t kAllEclipseRows = 0x1FF;
 
 // The lines read after the others that one read keeps, at most: a file of
@@ -296,8 +296,8 @@ class Values {
 
 // ---------------------------------------------------------------- reading and writing values
 
-bool read_value(Values& values, const FIELD& field, bool after_separator, VALUE& v) {
-  v = VALUE{};
+bool read_value(Values& values, const Field& field, bool after_separator, Value& v) {
+  v = Value{};
   v.present = true;
   if ((field.flags & kOptional) && values.at_end()) {
     v.present = false;
@@ -307,15 +307,15 @@ bool read_value(Values& values, const FIELD& field, bool after_separator, VALUE&
   uint32_t u32 = 0;
   bool ok = false;
   switch (field.kind) {
-    case KIND::I32: ok = values.i32(i32); break;
-    case KIND::I16: ok = values.i32(i32) && i32 >= INT16_MIN && i32 <= INT16_MAX; break;
-    case KIND::U16: ok = values.i32(i32) && i32 >= 0 && i32 <= UINT16_MAX; break;
-    case KIND::U32: ok = values.u32(u32); break;
-    case KIND::HEX:
-    case KIND::HEX8: ok = values.hex(u32); break;
-    case KIND::F64:
-    case KIND::DEGREES: ok = values.f64(v.f); break;
-    case KIND::CHAR:
+    case Kind::I32: ok = values.i32(i32); break;
+    case Kind::I16: ok = values.i32(i32) && i32 >= INT16_MIN && i32 <= INT16_MAX; break;
+    case Kind::U16: ok = values.i32(i32) && i32 >= 0 && i32 <= UINT16_MAX; break;
+    case Kind::U32: ok = values.u32(u32); break;
+    case Kind::HEX:
+    case Kind::HEX8: ok = values.hex(u32); break;
+    case Kind::F64:
+    case Kind::DEGREES: ok = values.f64(v.f); break;
+    case Kind::CHAR:
       if (after_separator) {
         ok = values.character_after_blank(i32);
       } else {
@@ -324,7 +324,7 @@ bool read_value(Values& values, const FIELD& field, bool after_separator, VALUE&
       }
       if (i32 == ' ') i32 = 0;
       break;
-    case KIND::TEXT: {
+    case Kind::TEXT: {
       const std::string_view text = after_separator ? values.text_after_blank() : std::string_view(values.rest());
       v.text = text.data();
       v.text_size = text.size();
@@ -332,16 +332,16 @@ bool read_value(Values& values, const FIELD& field, bool after_separator, VALUE&
       break;
     }
   }
-  const bool is_unsigned = field.kind == KIND::U32 || field.kind == KIND::HEX || field.kind == KIND::HEX8;
+  const bool is_unsigned = field.kind == Kind::U32 || field.kind == Kind::HEX || field.kind == Kind::HEX8;
   v.i = is_unsigned ? static_cast<long long>(u32) : static_cast<long long>(i32);
   return ok;
 }
 
-void store_value(const FIELD& field, const PLACE& place, size_t i, const VALUE& v, int number) {
+void store_value(const Field& field, const Place& place, size_t i, const Value& v, int number) {
   if (!v.present || (field.flags & kNotRead)) return;
   void* at = field.at(place, i);
   switch (field.kind) {
-    case KIND::I32: {
+    case Kind::I32: {
       auto& value = *static_cast<int32_t*>(at);
       if (field.mask) {
         value = v.i ? value | field.mask : value & ~field.mask;
@@ -350,34 +350,34 @@ void store_value(const FIELD& field, const PLACE& place, size_t i, const VALUE& 
       }
       break;
     }
-    case KIND::I16: *static_cast<int16_t*>(at) = static_cast<int16_t>(v.i); break;
-    case KIND::U16: *static_cast<uint16_t*>(at) = static_cast<uint16_t>(v.i); break;
-    case KIND::U32:
-    case KIND::HEX: *static_cast<uint32_t*>(at) = static_cast<uint32_t>(v.i); break;
-    case KIND::HEX8: *static_cast<uint8_t*>(at) = static_cast<uint8_t>(v.i & 0xFF); break;
-    case KIND::F64: *static_cast<double*>(at) = v.f; break;
-    case KIND::DEGREES: *static_cast<double*>(at) = v.f * angles::RADIANS_PER_DEGREE; break;
-    case KIND::CHAR: *static_cast<int32_t*>(at) = static_cast<int32_t>(v.i); break;
-    case KIND::TEXT:
+    case Kind::I16: *static_cast<int16_t*>(at) = static_cast<int16_t>(v.i); break;
+    case Kind::U16: *static_cast<uint16_t*>(at) = static_cast<uint16_t>(v.i); break;
+    case Kind::U32:
+    case Kind::HEX: *static_cast<uint32_t*>(at) = static_cast<uint32_t>(v.i); break;
+    case Kind::HEX8: *static_cast<uint8_t*>(at) = static_cast<uint8_t>(v.i & 0xFF); break;
+    case Kind::F64: *static_cast<double*>(at) = v.f; break;
+    case Kind::DEGREES: *static_cast<double*>(at) = v.f * angles::RADIANS_PER_DEGREE; break;
+    case Kind::CHAR: *static_cast<int32_t*>(at) = static_cast<int32_t>(v.i); break;
+    case Kind::TEXT:
       copy_field(static_cast<char*>(at), field.width, std::string_view(v.text, v.text_size), number);
       break;
   }
 }
 
-void write_value(std::string& out, const FIELD& field, const PLACE& place, size_t i) {
+void write_value(std::string& out, const Field& field, const Place& place, size_t i) {
   const void* at = field.at(place, i);
   switch (field.kind) {
-    case KIND::I32: {
+    case Kind::I32: {
       const int32_t value = *static_cast<const int32_t*>(at);
       append_value(out, field.format, field.mask ? value & field.mask : value);
       break;
     }
-    case KIND::I16: append_value(out, field.format, static_cast<int>(*static_cast<const int16_t*>(at))); break;
-    case KIND::U16: append_value(out, field.format, static_cast<int>(*static_cast<const uint16_t*>(at))); break;
-    case KIND::U32:
-    case KIND::HEX: append_value(out, field.format, static_cast<unsigned>(*static_cast<const uint32_t*>(at))); break;
-    case KIND::HEX8: append_value(out, field.format, static_cast<unsigned>(*static_cast<const uint8_t*>(at))); break;
-    case KIND::F64: {
+    case Kind::I16: append_value(out, field.format, static_cast<int>(*static_cast<const int16_t*>(at))); break;
+    case Kind::U16: append_value(out, field.format, static_cast<int>(*static_cast<const uint16_t*>(at))); break;
+    case Kind::U32:
+    case Kind::HEX: append_value(out, field.format, static_cast<unsigned>(*static_cast<const uint32_t*>(at))); break;
+    case Kind::HEX8: append_value(out, field.format, static_cast<unsigned>(*static_cast<const uint8_t*>(at))); break;
+    case Kind::F64: {
       const double value = *static_cast<const double*>(at);
       if ((field.flags & kNeverZero) && value != 0.0) {
         append_nonzero(out, field.format, value);
@@ -386,19 +386,19 @@ void write_value(std::string& out, const FIELD& field, const PLACE& place, size_
       }
       break;
     }
-    case KIND::DEGREES:
+    case Kind::DEGREES:
       append_value(out, field.format, *static_cast<const double*>(at) * angles::DEGREES_PER_RADIAN);
       break;
-    case KIND::CHAR: append_value(out, field.format, printable(*static_cast<const int32_t*>(at))); break;
-    case KIND::TEXT: out += field_text(static_cast<const char*>(at), field.width); break;
+    case Kind::CHAR: append_value(out, field.format, printable(*static_cast<const int32_t*>(at))); break;
+    case Kind::TEXT: out += field_text(static_cast<const char*>(at), field.width); break;
   }
 }
 
 // Reads the plain fields of a line: all of them, or none when one is
 // missing, out of range or refused by the line's check.
-bool read_fields(READING& r, const ROW& row, const std::string& line) {
-  OUTPUT_DEVICE spare{};
-  PLACE place{r.chart, r.device ? r.device : &spare, 0};
+bool read_fields(Reading& r, const Row& row, const std::string& line) {
+  OutputDevice spare{};
+  Place place{r.chart, r.device ? r.device : &spare, 0};
   Values values(text_from(line, row.column));
   bool first = true;
   if (row.repeat) {
@@ -407,9 +407,9 @@ bool read_fields(READING& r, const ROW& row, const std::string& line) {
     place.index = static_cast<size_t>(k);
     first = false;
   }
-  std::array<VALUE, kMaxLineValues> read;  // the first n are set by read_value
+  std::array<Value, kMaxLineValues> read;  // the first n are set by read_value
   size_t n = 0;
-  const bool all = each_value(row, [&](const FIELD& field, size_t i) {
+  const bool all = each_value(row, [&](const Field& field, size_t i) {
     const bool joined = i == 0 && field.separator && !*field.separator;
     const bool after_separator = !first && !joined;
     first = false;
@@ -417,14 +417,14 @@ bool read_fields(READING& r, const ROW& row, const std::string& line) {
   });
   if (!all) return false;
   if (row.adjust) {
-    switch (row.adjust(r, std::span<VALUE>(read.data(), n))) {
-      case ADJUST::STORE: break;
-      case ADJUST::REFUSE: return false;
-      case ADJUST::DISCARD: return true;
+    switch (row.adjust(r, std::span<Value>(read.data(), n))) {
+      case Adjust::STORE: break;
+      case Adjust::REFUSE: return false;
+      case Adjust::DISCARD: return true;
     }
   }
   n = 0;
-  each_value(row, [&](const FIELD& field, size_t i) {
+  each_value(row, [&](const Field& field, size_t i) {
     store_value(field, place, i, read[n++], row.number);
     return true;
   });
@@ -432,18 +432,18 @@ bool read_fields(READING& r, const ROW& row, const std::string& line) {
   return true;
 }
 
-void write_fields(WRITING& w, const ROW& row) {
-  OUTPUT_DEVICE spare{};
+void write_fields(Writing& w, const Row& row) {
+  OutputDevice spare{};
   const int records = row.repeat ? row.repeat : 1;
   for (int k = 0; k < records; ++k) {
-    const PLACE place{w.chart, w.device ? w.device : &spare, static_cast<size_t>(k)};
+    const Place place{w.chart, w.device ? w.device : &spare, static_cast<size_t>(k)};
     w.out += row.head;
     bool first = true;
     if (row.repeat) {
       append(w.out, "%d", k);
       first = false;
     }
-    each_value(row, [&](const FIELD& field, size_t i) {
+    each_value(row, [&](const Field& field, size_t i) {
       if (field.flags & kNotWritten) return true;
       if (!(row.layout & kTrailing) && !first) w.out += i == 0 && field.separator ? field.separator : " ";
       first = false;
@@ -457,10 +457,10 @@ void write_fields(WRITING& w, const ROW& row) {
 
 // A value of a line refused unless it lies within lowest to highest; the
 // language text names the field and its range.
-ADJUST value_in_range(READING& r, double value, double lowest, double highest, int text) {
-  if (value >= lowest && value <= highest) return ADJUST::STORE;
+Adjust value_in_range(Reading& r, double value, double lowest, double highest, int text) {
+  if (value >= lowest && value <= highest) return Adjust::STORE;
   r.range_text = text;
-  return ADJUST::REFUSE;
+  return Adjust::REFUSE;
 }
 
 }  // namespace
@@ -471,105 +471,105 @@ namespace mark_lines {
 
 // ---------------------------------------------------------------- version rules and checks
 
-ADJUST zoom_level_in_range(READING& r, std::span<VALUE> values) {
+Adjust zoom_level_in_range(Reading& r, std::span<Value> values) {
   const double level = values[0].f;
-  if (level >= kLowestFileZoom && level <= kHighestFileZoom) return ADJUST::STORE;
+  if (level >= kLowestFileZoom && level <= kHighestFileZoom) return Adjust::STORE;
   debug_log("Mark file line 3: the zoom level %g is outside %g to %g", level, kLowestFileZoom, kHighestFileZoom);
   r.range_text = TEXT_MARK_LEVEL_RANGE;
-  return ADJUST::REFUSE;
+  return Adjust::REFUSE;
 }
 
 // The centre's right ascension and declination (degrees), the site
 // (longitude, latitude), the time zone (hours) and the chart's time.
-ADJUST centre_ra_in_range(READING& r, std::span<VALUE> values) {
+Adjust centre_ra_in_range(Reading& r, std::span<Value> values) {
   return value_in_range(r, values[0].f, -360.0, 360.0, TEXT_MARK_RA_RANGE);
 }
-ADJUST centre_dec_in_range(READING& r, std::span<VALUE> values) {
+Adjust centre_dec_in_range(Reading& r, std::span<Value> values) {
   return value_in_range(r, values[0].f, -90.0, 90.0, TEXT_MARK_DEC_RANGE);
 }
-ADJUST site_in_range(READING& r, std::span<VALUE> values) {
-  if (value_in_range(r, values[0].f, -360.0, 360.0, TEXT_MARK_SITE_RANGE) == ADJUST::REFUSE) return ADJUST::REFUSE;
+Adjust site_in_range(Reading& r, std::span<Value> values) {
+  if (value_in_range(r, values[0].f, -360.0, 360.0, TEXT_MARK_SITE_RANGE) == Adjust::REFUSE) return Adjust::REFUSE;
   return value_in_range(r, values[1].f, -90.0, 90.0, TEXT_MARK_SITE_RANGE);
 }
-ADJUST time_zone_in_range(READING& r, std::span<VALUE> values) {
+Adjust time_zone_in_range(Reading& r, std::span<Value> values) {
   return value_in_range(r, values[0].f, -24.0, 24.0, TEXT_MARK_ZONE_RANGE);
 }
-ADJUST chart_time_in_range(READING& r, std::span<VALUE> values) {
-  if (chart_date_in_range(values[0].f)) return ADJUST::STORE;
+Adjust chart_time_in_range(Reading& r, std::span<Value> values) {
+  if (chart_date_in_range(values[0].f)) return Adjust::STORE;
   r.range_text = TEXT_MARK_TIME_RANGE;
-  return ADJUST::REFUSE;
+  return Adjust::REFUSE;
 }
 
-ADJUST star_limit_in_range(READING&, std::span<VALUE> values) {
+Adjust star_limit_in_range(Reading&, std::span<Value> values) {
   const long long limit = values[0].i;
-  if (limit >= -kMagLimitBound && limit <= kMagLimitBound) return ADJUST::STORE;
+  if (limit >= -kMagLimitBound && limit <= kMagLimitBound) return Adjust::STORE;
   debug_log("Mark file line 4: the magnitude limit %lld is outside %lld to %lld", limit, -kMagLimitBound,
             kMagLimitBound);
-  return ADJUST::REFUSE;
+  return Adjust::REFUSE;
 }
 
 // A grid step below one unit of 1e-5 degree is 0 once truncated, which no
 // grid can be drawn with; such a line (or one beyond any grid) is refused.
 // Steps of 0 are those of a record that was never given any.
-ADJUST marking_steps_in_range(READING&, std::span<VALUE> values) {
+Adjust marking_steps_in_range(Reading&, std::span<Value> values) {
   const double long_step = values[5].f, lat_step = values[6].f;
-  if ((long_step == 0.0 && lat_step == 0.0) || grid_steps_valid(long_step, lat_step)) return ADJUST::STORE;
+  if ((long_step == 0.0 && lat_step == 0.0) || grid_steps_valid(long_step, lat_step)) return Adjust::STORE;
   debug_log("Mark file line 25: the grid steps %g and %g are outside %g to %g", long_step, lat_step, MIN_GRID_STEP,
             MAX_GRID_STEP);
-  return ADJUST::REFUSE;
+  return Adjust::REFUSE;
 }
 
-ADJUST old_display_bits(READING& r, std::span<VALUE> values) {
+Adjust old_display_bits(Reading& r, std::span<Value> values) {
   if (r.version == 0) values[0].i &= ~static_cast<long long>(kOldDisplayBits);
-  return ADJUST::STORE;
+  return Adjust::STORE;
 }
 
 // Older files kept the zoom widths in arcseconds.
-ADJUST widths_in_arcseconds(READING& r, std::span<VALUE> values) {
-  if (r.version >= 603) return ADJUST::STORE;
-  for (VALUE& v : values) {
+Adjust widths_in_arcseconds(Reading& r, std::span<Value> values) {
+  if (r.version >= 603) return Adjust::STORE;
+  for (Value& v : values) {
     v.i *= 1000;
-    if (v.i < INT32_MIN || v.i > INT32_MAX) return ADJUST::REFUSE;
+    if (v.i < INT32_MIN || v.i > INT32_MAX) return Adjust::REFUSE;
   }
-  return ADJUST::STORE;
+  return Adjust::STORE;
 }
 
 // Older files kept the class limits relative to the star limit.  Every
 // limit is held within kMagLimitBound.
-ADJUST relative_class_limits(READING& r, std::span<VALUE> values) {
+Adjust relative_class_limits(Reading& r, std::span<Value> values) {
   for (size_t c = 0; c < CLASS_COUNT; ++c) {
-    VALUE& mode = values[2 * c];
-    VALUE& limit = values[2 * c + 1];
+    Value& mode = values[2 * c];
+    Value& limit = values[2 * c + 1];
     if (r.version < 701) {
       limit.i += r.chart->star_mag_limit;
       if ((mode.i & 3) == 2) mode.i &= ~2LL;
     }
     limit.i = std::clamp(limit.i, -kMagLimitBound, kMagLimitBound);
   }
-  return ADJUST::STORE;
+  return Adjust::STORE;
 }
 
 // Older files kept the star-size law in tenths.
-ADJUST size_law_in_tenths(READING& r, std::span<VALUE> values) {
-  if (r.version >= 605) return ADJUST::STORE;
-  for (VALUE& v : values) {
-    if (v.i < INT32_MIN / 10 || v.i > INT32_MAX / 10) return ADJUST::REFUSE;
+Adjust size_law_in_tenths(Reading& r, std::span<Value> values) {
+  if (r.version >= 605) return Adjust::STORE;
+  for (Value& v : values) {
+    if (v.i < INT32_MIN / 10 || v.i > INT32_MAX / 10) return Adjust::REFUSE;
     v.i *= 10;
   }
-  return ADJUST::STORE;
+  return Adjust::STORE;
 }
 
 // The video mode of the first start-up file read stays.
-ADJUST video_mode_once(READING&, std::span<VALUE>) { return VIDEO_MODE == -1 ? ADJUST::STORE : ADJUST::DISCARD; }
+Adjust video_mode_once(Reading&, std::span<Value>) { return VIDEO_MODE == -1 ? Adjust::STORE : Adjust::DISCARD; }
 
-void zoom_again(READING& r) { r.reapply_zoom = true; }
+void zoom_again(Reading& r) { r.reapply_zoom = true; }
 
-void set_class_colours_from_elements(READING& r) {
-  CHART_INFO* chart = r.chart;
+void set_class_colours_from_elements(Reading& r) {
+  ChartInfo* chart = r.chart;
   std::array<int32_t, 20>& colours = chart->element_colours;
   if (colours[17] == 0) colours[17] = 5;
   if (colours[16] == 0) colours[16] = 15;
-  CLASS_DISPLAY& classes = chart->class_display;
+  ClassDisplay& classes = chart->class_display;
   for (int c = 0; c < CLASS_COUNT; ++c) {
     int32_t colour = colours[3];
     if (c == 8) colour = colours[2];
@@ -580,21 +580,21 @@ void set_class_colours_from_elements(READING& r) {
   }
 }
 
-void number_asteroids(READING& r) { setup_asteroid_numbering(r.chart); }
+void number_asteroids(Reading& r) { setup_asteroid_numbering(r.chart); }
 
-void default_planet_contrast(READING& r) {
+void default_planet_contrast(Reading& r) {
   if (r.chart->planet_contrast_value == 0.0) r.chart->planet_contrast_value = 10.0;
 }
 
 // ---------------------------------------------------------------- lines of their own
 
-void write_description(WRITING& w) {
+void write_description(Writing& w) {
   if (w.description && *w.description) append(w.out, "999 name    %s\r\n", w.description);
 }
 
-void write_created(WRITING& w) { append(w.out, "998 created %lf %d\r\n", get_current_jd(), MARK_FILE_VERSION); }
+void write_created(Writing& w) { append(w.out, "998 created %lf %d\r\n", get_current_jd(), MARK_FILE_VERSION); }
 
-bool read_created(READING& r, const std::string& line) {
+bool read_created(Reading& r, const std::string& line) {
   Values values(text_from(line, kValueColumn));
   double created;
   int32_t version;
@@ -605,8 +605,8 @@ bool read_created(READING& r, const std::string& line) {
   return true;
 }
 
-bool read_zone_name(READING& r, const std::string& line) {
-  CHART_INFO* chart = r.chart;
+bool read_zone_name(Reading& r, const std::string& line) {
+  ChartInfo* chart = r.chart;
   if (r.version >= 702) {
     copy_field(chart->zone_name, sizeof chart->zone_name, text_from(line, kValueColumn), 17);
     return true;
@@ -622,7 +622,7 @@ bool read_zone_name(READING& r, const std::string& line) {
   return true;
 }
 
-bool read_data_folders(READING&, const std::string& line) {
+bool read_data_folders(Reading&, const std::string& line) {
   std::string list = text_from(line, kValueColumn);
   if (list.size() > DATA_DIR_LIST_SIZE - 1) {
     debug_log("Mark file line 18: the data-folder list is cut to %d characters", DATA_DIR_LIST_SIZE - 1);
@@ -637,8 +637,8 @@ bool read_data_folders(READING&, const std::string& line) {
 
 // An empty printer name or port is written as "!", so that the values
 // after it keep their places.
-void write_printer(WRITING& w) {
-  const CHART_INFO* chart = w.chart;
+void write_printer(Writing& w) {
+  const ChartInfo* chart = w.chart;
   std::string printer(field_text(chart->printer_name, sizeof chart->printer_name));
   std::string port(field_text(chart->printer_port, sizeof chart->printer_port));
   if (printer.empty()) printer = "!";
@@ -647,8 +647,8 @@ void write_printer(WRITING& w) {
          port.c_str(), chart->printer_extra[0], chart->printer_extra[1]);
 }
 
-bool read_printer(READING& r, const std::string& line) {
-  CHART_INFO* chart = r.chart;
+bool read_printer(Reading& r, const std::string& line) {
+  ChartInfo* chart = r.chart;
   Values values(text_from(line, kValueColumn));
   int32_t box[2];
   if (!values.i32(box[0]) || !values.i32(box[1])) return false;
@@ -689,16 +689,16 @@ bool read_printer(READING& r, const std::string& line) {
 }
 
 // The aperture list: as many values as are in use, at most ten.
-void write_apertures(WRITING& w) {
-  const CHART_INFO* chart = w.chart;
+void write_apertures(Writing& w) {
+  const ChartInfo* chart = w.chart;
   w.out += "26 ap dia   ";
   const int apertures = chart->aperture_count < 0 ? 0 : chart->aperture_count > 10 ? 10 : chart->aperture_count;
   for (int i = 0; i < apertures; ++i) append(w.out, " %lf", chart->aperture_list[static_cast<size_t>(i)]);
   end_line(w.out);
 }
 
-bool read_apertures(READING& r, const std::string& line) {
-  CHART_INFO* chart = r.chart;
+bool read_apertures(Reading& r, const std::string& line) {
+  ChartInfo* chart = r.chart;
   Values values(text_from(line, kValueColumn));
   double apertures[10];
   int n = 0;
@@ -709,14 +709,14 @@ bool read_apertures(READING& r, const std::string& line) {
 }
 
 // One line per caption in use, in slot order; read into the slots in turn.
-void write_captions(WRITING& w) {
+void write_captions(Writing& w) {
   for (const char* caption : w.chart->captions) {
     if (caption && *caption) append(w.out, "36 caption  %s\r\n", caption);
   }
 }
 
-bool read_caption(READING& r, const std::string& line) {
-  CHART_INFO* chart = r.chart;
+bool read_caption(Reading& r, const std::string& line) {
+  ChartInfo* chart = r.chart;
   const char* text = text_from(line, kValueColumn);
   if (r.captions >= static_cast<int>(chart->captions.size()) || !*text) return true;
   const size_t length = std::strlen(text);
@@ -727,12 +727,12 @@ bool read_caption(READING& r, const std::string& line) {
   return true;
 }
 
-void write_tle_name(WRITING& w) {
-  const CHART_INFO* chart = w.chart;
+void write_tle_name(Writing& w) {
+  const ChartInfo* chart = w.chart;
   if (chart->tle_file_name && *chart->tle_file_name) append(w.out, "69 TLE name %s\r\n", chart->tle_file_name);
 }
 
-bool read_tle_name(READING& r, const std::string& line) {
+bool read_tle_name(Reading& r, const std::string& line) {
   if (const char* name = text_from(line, kValueColumn); *name) set_tle_file_name(r.chart, name);
   return true;
 }
@@ -740,8 +740,8 @@ bool read_tle_name(READING& r, const std::string& line) {
 // The eclipse elements, when the chart has them: the eight polynomial rows,
 // then the reference time with the eclipse flag; of elements read from a
 // file only the rows it held.
-void write_eclipse_rows(WRITING& w) {
-  const BESSELIAN_ELEMENTS* elements = w.chart->eclipse_elements;
+void write_eclipse_rows(Writing& w) {
+  const BesselianElements* elements = w.chart->eclipse_elements;
   if (!elements) return;
   for (int k = 0; k < 8; ++k) {
     if (elements->unknown_rows & (1u << k)) continue;
@@ -764,8 +764,8 @@ void write_eclipse_rows(WRITING& w) {
 // map once the whole file is in; the record is made when the chart has
 // none, with every row unknown until read.  Row 8 is the reference time,
 // which becomes the chart's time too.
-bool read_eclipse_row(READING& r, const std::string& line) {
-  CHART_INFO* chart = r.chart;
+bool read_eclipse_row(Reading& r, const std::string& line) {
+  ChartInfo* chart = r.chart;
   if (!chart->earth_map_mode) return true;
   Values values(text_from(line, kValueColumn));
   int32_t k;
@@ -781,10 +781,10 @@ bool read_eclipse_row(READING& r, const std::string& line) {
     if (!values.at_end() && !values.i32(flag)) return false;
   }
   if (!chart->eclipse_elements) {
-    chart->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+    chart->eclipse_elements = static_cast<BesselianElements*>(MUST_CALLOC(sizeof(BesselianElements)));
     chart->eclipse_elements->unknown_rows = kAllEclipseRows;
   }
-  BESSELIAN_ELEMENTS* elements = chart->eclipse_elements;
+  BesselianElements* elements = chart->eclipse_elements;
   elements->unknown_rows &= static_cast<uint16_t>(~(1u << k));
   if (k < 8) {
     std::memcpy(elements->poly[k], row, sizeof row);
@@ -798,7 +798,7 @@ bool read_eclipse_row(READING& r, const std::string& line) {
 
 // The six display limits: each is read only while its text starts with a
 // digit; from the first that does not, the rest keep their values.
-bool read_display_limits(READING& r, const std::string& line) {
+bool read_display_limits(Reading& r, const std::string& line) {
   const char* p = text_from(line, kValueColumn - 1);
   for (int i = 0; i < 6; ++i) {
     while (*p == ' ') ++p;
@@ -818,7 +818,7 @@ namespace {
 
 // One line of a chart; false when its values cannot be read (the fields
 // keep what they held).
-bool read_row(READING& r, const ROW& row, const std::string& line) {
+bool read_row(Reading& r, const Row& row, const std::string& line) {
   if (r.version < row.since_version) return true;
   if ((row.flags & kWithEclipse) && !r.chart->eclipse_elements) return true;
   if (row.read) return row.read(r, line);
@@ -831,10 +831,10 @@ void report_damaged_line(const char* file, long index, int number) {
 
 }  // namespace
 
-std::string mark_file_text(CHART_INFO* chart, const char* description) {
+std::string mark_file_text(ChartInfo* chart, const char* description) {
   std::string out;
-  WRITING w{out, chart, chart->device, description};
-  for (const ROW& row : mark_line_table()) {
+  Writing w{out, chart, chart->device, description};
+  for (const Row& row : mark_line_table()) {
     if (row.flags & kWithEclipse && !chart->eclipse_elements) continue;
     if (row.write) {
       row.write(w);
@@ -864,33 +864,33 @@ bool same_to_decimals(double a, double b, int decimals) {
 std::string text_or_empty(const char* text) { return text ? text : ""; }
 
 // The difference of value i of a field, value n of its line, or "".
-std::string field_difference(const ROW& row, const FIELD& field, const PLACE& a, const PLACE& b, size_t i, size_t n) {
+std::string field_difference(const Row& row, const Field& field, const Place& a, const Place& b, size_t i, size_t n) {
   const void* x = field.at(a, i);
   const void* y = field.at(b, i);
   bool same = true;
   switch (field.kind) {
-    case KIND::I32: {
+    case Kind::I32: {
       const int32_t mask = field.mask ? field.mask : -1;
       same = (*static_cast<const int32_t*>(x) & mask) == (*static_cast<const int32_t*>(y) & mask);
       break;
     }
-    case KIND::I16: same = *static_cast<const int16_t*>(x) == *static_cast<const int16_t*>(y); break;
-    case KIND::U16: same = *static_cast<const uint16_t*>(x) == *static_cast<const uint16_t*>(y); break;
-    case KIND::U32:
-    case KIND::HEX: same = *static_cast<const uint32_t*>(x) == *static_cast<const uint32_t*>(y); break;
-    case KIND::HEX8: same = *static_cast<const uint8_t*>(x) == *static_cast<const uint8_t*>(y); break;
-    case KIND::F64:
-    case KIND::DEGREES: {
-      const double scale = field.kind == KIND::DEGREES ? angles::DEGREES_PER_RADIAN : 1.0;
+    case Kind::I16: same = *static_cast<const int16_t*>(x) == *static_cast<const int16_t*>(y); break;
+    case Kind::U16: same = *static_cast<const uint16_t*>(x) == *static_cast<const uint16_t*>(y); break;
+    case Kind::U32:
+    case Kind::HEX: same = *static_cast<const uint32_t*>(x) == *static_cast<const uint32_t*>(y); break;
+    case Kind::HEX8: same = *static_cast<const uint8_t*>(x) == *static_cast<const uint8_t*>(y); break;
+    case Kind::F64:
+    case Kind::DEGREES: {
+      const double scale = field.kind == Kind::DEGREES ? angles::DEGREES_PER_RADIAN : 1.0;
       same = same_to_decimals(*static_cast<const double*>(x) * scale, *static_cast<const double*>(y) * scale,
                               written_decimals(field.format));
       break;
     }
     // What the file can hold of a character: a printable one, or none.
-    case KIND::CHAR:
+    case Kind::CHAR:
       same = printable(*static_cast<const int32_t*>(x)) == printable(*static_cast<const int32_t*>(y));
       break;
-    case KIND::TEXT:
+    case Kind::TEXT:
       same = field_text(static_cast<const char*>(x), field.width) == field_text(static_cast<const char*>(y), field.width);
       break;
   }
@@ -909,7 +909,7 @@ std::string field_difference(const ROW& row, const FIELD& field, const PLACE& a,
 // their own: line ("line n") with what differs, or "".
 namespace mark_lines {
 
-std::string printer_difference(const CHART_INFO& a, const CHART_INFO& b, const std::string& line) {
+std::string printer_difference(const ChartInfo& a, const ChartInfo& b, const std::string& line) {
   if (a.printer_box != b.printer_box || a.printer_extra != b.printer_extra ||
       field_text(a.printer_name, sizeof a.printer_name) != field_text(b.printer_name, sizeof b.printer_name) ||
       field_text(a.printer_port, sizeof a.printer_port) != field_text(b.printer_port, sizeof b.printer_port))
@@ -917,7 +917,7 @@ std::string printer_difference(const CHART_INFO& a, const CHART_INFO& b, const s
   return {};
 }
 
-std::string apertures_difference(const CHART_INFO& a, const CHART_INFO& b, const std::string& line) {
+std::string apertures_difference(const ChartInfo& a, const ChartInfo& b, const std::string& line) {
   const int n = std::clamp(a.aperture_count, 0, 10);
   if (n != b.aperture_count) return line + ": " + std::to_string(n) + " and " + std::to_string(b.aperture_count);
   for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
@@ -926,7 +926,7 @@ std::string apertures_difference(const CHART_INFO& a, const CHART_INFO& b, const
   return {};
 }
 
-std::string captions_difference(const CHART_INFO& a, const CHART_INFO& b, const std::string& line) {
+std::string captions_difference(const ChartInfo& a, const ChartInfo& b, const std::string& line) {
   std::vector<std::string> x, y;
   for (const char* c : a.captions) {
     if (c && *c) x.emplace_back(c);
@@ -937,13 +937,13 @@ std::string captions_difference(const CHART_INFO& a, const CHART_INFO& b, const 
   return x == y ? std::string() : line;
 }
 
-std::string tle_name_difference(const CHART_INFO& a, const CHART_INFO& b, const std::string& line) {
+std::string tle_name_difference(const ChartInfo& a, const ChartInfo& b, const std::string& line) {
   return text_or_empty(a.tle_file_name) == text_or_empty(b.tle_file_name) ? std::string() : line;
 }
 
-std::string eclipse_rows_difference(const CHART_INFO& a, const CHART_INFO& b, const std::string& line) {
-  const BESSELIAN_ELEMENTS* x = a.eclipse_elements;
-  const BESSELIAN_ELEMENTS* y = b.eclipse_elements;
+std::string eclipse_rows_difference(const ChartInfo& a, const ChartInfo& b, const std::string& line) {
+  const BesselianElements* x = a.eclipse_elements;
+  const BesselianElements* y = b.eclipse_elements;
   if (!x || !y) return !x == !y ? std::string() : line + ": elements on one side only";
   if (x->unknown_rows != y->unknown_rows) return line + ": other rows";
   for (int k = 0; k < 8; ++k) {
@@ -959,11 +959,11 @@ std::string eclipse_rows_difference(const CHART_INFO& a, const CHART_INFO& b, co
 
 }  // namespace mark_lines
 
-std::string mark_file_difference(const CHART_INFO& a, const CHART_INFO& b) {
-  auto& x = const_cast<CHART_INFO&>(a);
-  auto& y = const_cast<CHART_INFO&>(b);
-  OUTPUT_DEVICE spare_x{}, spare_y{};
-  for (const ROW& row : mark_line_table()) {
+std::string mark_file_difference(const ChartInfo& a, const ChartInfo& b) {
+  auto& x = const_cast<ChartInfo&>(a);
+  auto& y = const_cast<ChartInfo&>(b);
+  OutputDevice spare_x{}, spare_y{};
+  for (const Row& row : mark_line_table()) {
     if (row.flags & kProgramWide) continue;
     if ((row.flags & kWithEclipse) && (!a.eclipse_elements || !b.eclipse_elements)) continue;
     if (!field_count(row)) {
@@ -973,11 +973,11 @@ std::string mark_file_difference(const CHART_INFO& a, const CHART_INFO& b) {
     }
     const int records = row.repeat ? row.repeat : 1;
     for (int k = 0; k < records; ++k) {
-      const PLACE pa{&x, x.device ? x.device : &spare_x, static_cast<size_t>(k)};
-      const PLACE pb{&y, y.device ? y.device : &spare_y, static_cast<size_t>(k)};
+      const Place pa{&x, x.device ? x.device : &spare_x, static_cast<size_t>(k)};
+      const Place pb{&y, y.device ? y.device : &spare_y, static_cast<size_t>(k)};
       std::string d;
       size_t n = 0;  // the value's place on its line (after a record's index)
-      each_value(row, [&](const FIELD& field, size_t i) {
+      each_value(row, [&](const Field& field, size_t i) {
         if (field.flags & (kNotWritten | kNotRead)) return true;
         d = field_difference(row, field, pa, pb, i, n++);
         return d.empty();
@@ -996,10 +996,10 @@ const std::string& mark_file_write_error() { return last_write_error; }
 
 namespace {
 
-using DAMAGE = MARK_FILE_DAMAGE::KIND;
-using DAMAGE_FOUND = MARK_FILE_DAMAGE;
+using Damage = MarkFileDamage::Kind;
+using DamageFound = MarkFileDamage;
 // What was wrong with the last file read_mar_file or check_mar_file refused.
-DAMAGE_FOUND last_damage;
+DamageFound last_damage;
 
 // The index (from 1) of the first line with something in it when that line
 // does not start with a line number; 0 otherwise.
@@ -1019,29 +1019,29 @@ long first_line_not_numbered(std::string_view text) {
 
 // Loads a whole mark file: a plain file, not empty, no longer than any
 // mark file is, starting with a numbered line and ending with a line end.
-bool load_mark_text(std::FILE* file, std::string& text, DAMAGE_FOUND& damage) {
+bool load_mark_text(std::FILE* file, std::string& text, DamageFound& damage) {
   struct stat st {};
   if (::fstat(fileno(file), &st) != 0) {
-    damage = {DAMAGE::NOT_READ};
+    damage = {Damage::NOT_READ};
   } else if (S_ISDIR(st.st_mode)) {
-    damage = {DAMAGE::FOLDER};
+    damage = {Damage::FOLDER};
   } else if (!S_ISREG(st.st_mode)) {
-    damage = {DAMAGE::NOT_PLAIN};
+    damage = {Damage::NOT_PLAIN};
   } else if (st.st_size > MARK_FILE_SIZE_LIMIT) {
-    damage = {DAMAGE::TOO_LARGE, static_cast<long long>(st.st_size)};
+    damage = {Damage::TOO_LARGE, static_cast<long long>(st.st_size)};
   } else if (!read_rest_of_file(file, text)) {
-    damage = {DAMAGE::NOT_READ};
+    damage = {Damage::NOT_READ};
   } else if (static_cast<long long>(text.size()) > MARK_FILE_SIZE_LIMIT) {
-    damage = {DAMAGE::TOO_LARGE, static_cast<long long>(text.size())};
+    damage = {Damage::TOO_LARGE, static_cast<long long>(text.size())};
   } else if (text.empty()) {
-    damage = {DAMAGE::EMPTY};
+    damage = {Damage::EMPTY};
   } else if (const long first = first_line_not_numbered(text); first > 0) {
     // Not a mark file at all (random bytes, another kind of file).
-    damage = {DAMAGE::NOT_A_LINE, first};
+    damage = {Damage::NOT_A_LINE, first};
   } else if (text.back() != '\n') {
     // Every line the writer puts down ends with CR LF: a file that stops
     // inside one was cut short.
-    damage = {DAMAGE::CUT_SHORT};
+    damage = {Damage::CUT_SHORT};
   } else {
     return true;
   }
@@ -1050,9 +1050,9 @@ bool load_mark_text(std::FILE* file, std::string& text, DAMAGE_FOUND& damage) {
 
 // The lines of a loaded mark file one by one, as read_mark_line gives
 // them from a file.
-class MARK_LINES {
+class MarkLines {
  public:
-  explicit MARK_LINES(std::string_view text) : rest_(text) {}
+  explicit MarkLines(std::string_view text) : rest_(text) {}
   bool next(std::string& line, bool* too_long) {
     if (rest_.empty()) return false;
     size_t end = rest_.find('\n');
@@ -1076,10 +1076,10 @@ class MARK_LINES {
 // reads whole before the chart itself is touched: the values of the chart
 // and its device, none of the chart's own allocations, and the program-wide
 // values put back when it goes.
-class TRIAL_CHART {
+class TrialChart {
  public:
-  explicit TRIAL_CHART(const CHART_INFO& chart)
-      : chart_(chart), device_(chart.device ? *chart.device : OUTPUT_DEVICE{}) {
+  explicit TrialChart(const ChartInfo& chart)
+      : chart_(chart), device_(chart.device ? *chart.device : OutputDevice{}) {
     chart_.device = &device_;
     chart_.captions.fill(nullptr);
     chart_.tle_file_name = nullptr;
@@ -1088,27 +1088,27 @@ class TRIAL_CHART {
       chart_.eclipse_elements = &elements_;
     }
   }
-  ~TRIAL_CHART() {
+  ~TrialChart() {
     for (char* caption : chart_.captions) MEM_FREE(caption);
     MEM_FREE(chart_.tle_file_name);
     if (chart_.eclipse_elements != &elements_) MEM_FREE(chart_.eclipse_elements);
     saved_.restore();
   }
-  TRIAL_CHART(const TRIAL_CHART&) = delete;
-  TRIAL_CHART& operator=(const TRIAL_CHART&) = delete;
+  TrialChart(const TrialChart&) = delete;
+  TrialChart& operator=(const TrialChart&) = delete;
 
-  CHART_INFO* chart() { return &chart_; }
+  ChartInfo* chart() { return &chart_; }
 
  private:
-  PROGRAM_WIDE_VALUES saved_;
-  CHART_INFO chart_;
-  OUTPUT_DEVICE device_;
-  BESSELIAN_ELEMENTS elements_{};
+  ProgramWideValues saved_;
+  ChartInfo chart_;
+  OutputDevice device_;
+  BesselianElements elements_{};
 };
 
-struct LATER_LINE {
+struct LaterLine {
   long index;
-  const ROW* row;
+  const Row* row;
   std::string line;
 };
 
@@ -1116,8 +1116,8 @@ struct LATER_LINE {
 // stops at the first damage and records it; lines of the whole program are
 // read too, for their damage only.  Otherwise a line that cannot be read
 // only goes to the debug log.
-bool read_chart_lines(READING& r, std::string_view text, const char* path, DAMAGE_FOUND* damage) {
-  const auto damaged = [&](DAMAGE kind, long index, int number) {
+bool read_chart_lines(Reading& r, std::string_view text, const char* path, DamageFound* damage) {
+  const auto damaged = [&](Damage kind, long index, int number) {
     const int range_text = r.range_text;
     r.range_text = 0;
     if (damage) {
@@ -1126,8 +1126,8 @@ bool read_chart_lines(READING& r, std::string_view text, const char* path, DAMAG
       report_damaged_line(path, index, number);
     }
   };
-  std::vector<LATER_LINE> later;
-  MARK_LINES lines(text);
+  std::vector<LaterLine> later;
+  MarkLines lines(text);
   std::string line;
   bool too_long = false;
   long known_lines = 0;
@@ -1136,11 +1136,11 @@ bool read_chart_lines(READING& r, std::string_view text, const char* path, DAMAG
     if (line.empty() && !too_long) continue;
     const int number = line_number(line);
     if (number < 0 || too_long) {
-      damaged(DAMAGE::NOT_A_LINE, index, number);
+      damaged(Damage::NOT_A_LINE, index, number);
       if (damage) return false;
       continue;
     }
-    const ROW* row = find_mark_line(number);
+    const Row* row = find_mark_line(number);
     // The description and numbers this version does not know are passed
     // over.  The lines of the whole program are the start-up reader's; a
     // trial reads them for their damage (the data-folder list, which any
@@ -1149,7 +1149,7 @@ bool read_chart_lines(READING& r, std::string_view text, const char* path, DAMAG
     if (row->number != 998) ++known_lines;
     if (row->flags & kProgramWide) {
       if (damage && !row->read && !read_fields(r, *row, line)) {
-        damaged(DAMAGE::BAD_LINE, index, number);
+        damaged(Damage::BAD_LINE, index, number);
         return false;
       }
       continue;
@@ -1159,26 +1159,26 @@ bool read_chart_lines(READING& r, std::string_view text, const char* path, DAMAG
         later.push_back({index, row, line});
         continue;
       }
-      damaged(DAMAGE::BAD_LINE, index, number);
+      damaged(Damage::BAD_LINE, index, number);
       if (damage) return false;
       continue;
     }
     if (!read_row(r, *row, line)) {
-      damaged(DAMAGE::BAD_LINE, index, number);
+      damaged(Damage::BAD_LINE, index, number);
       if (damage) return false;
     }
   }
   // The eclipse rows follow the Earth-map switch the file leaves, and the
   // selected objects the elements, wherever their lines stand.
-  for (const ROW& row : mark_line_table()) {
-    for (const LATER_LINE& l : later) {
+  for (const Row& row : mark_line_table()) {
+    for (const LaterLine& l : later) {
       if (l.row != &row || read_row(r, row, l.line)) continue;
-      damaged(DAMAGE::BAD_LINE, l.index, row.number);
+      damaged(Damage::BAD_LINE, l.index, row.number);
       if (damage) return false;
     }
   }
   if (known_lines == 0) {
-    if (damage) *damage = {DAMAGE::NO_KNOWN_LINE};
+    if (damage) *damage = {Damage::NO_KNOWN_LINE};
     return false;
   }
   return true;
@@ -1186,13 +1186,13 @@ bool read_chart_lines(READING& r, std::string_view text, const char* path, DAMAG
 
 // Loads the file and reads it into a trial copy of the chart: true when it
 // reads whole, else last_damage says why.
-bool mark_file_reads_whole(const CHART_INFO& chart, std::FILE* file, const char* path, std::string& text) {
+bool mark_file_reads_whole(const ChartInfo& chart, std::FILE* file, const char* path, std::string& text) {
   last_damage = {};
   const bool loaded = load_mark_text(file, text, last_damage);
   std::fclose(file);
   if (loaded) {
-    TRIAL_CHART trial(chart);
-    READING reader{trial.chart(), trial.chart()->device};
+    TrialChart trial(chart);
+    Reading reader{trial.chart(), trial.chart()->device};
     reader.trial = true;
     if (read_chart_lines(reader, text, path, &last_damage)) return true;
   }
@@ -1203,8 +1203,8 @@ bool mark_file_reads_whole(const CHART_INFO& chart, std::FILE* file, const char*
 // A mark file that is a folder, a FIFO or a device is not opened (and so
 // cannot hold the program): it is damage of its kind.
 bool refused_as_not_plain() {
-  if (errno == EISDIR) last_damage = {DAMAGE::FOLDER};
-  else if (errno == platform::NOT_A_REGULAR_FILE) last_damage = {DAMAGE::NOT_PLAIN};
+  if (errno == EISDIR) last_damage = {Damage::FOLDER};
+  else if (errno == platform::NOT_A_REGULAR_FILE) last_damage = {Damage::NOT_PLAIN};
   else return false;
   return true;
 }
@@ -1218,7 +1218,7 @@ std::FILE* open_mark_file(const std::string& path) {
 
 }  // namespace
 
-PROGRAM_WIDE_VALUES::PROGRAM_WIDE_VALUES()
+ProgramWideValues::ProgramWideValues()
     : scope(scope_globals),
       usno_a2(USNO_A2_FLAG),
       video_mode(VIDEO_MODE),
@@ -1228,7 +1228,7 @@ PROGRAM_WIDE_VALUES::PROGRAM_WIDE_VALUES()
   std::memcpy(planet_maps.data(), PLANET_MAP_OPTIONS, sizeof PLANET_MAP_OPTIONS);
 }
 
-void PROGRAM_WIDE_VALUES::restore() const {
+void ProgramWideValues::restore() const {
   scope_globals = scope;
   USNO_A2_FLAG = usno_a2;
   std::memcpy(PLANET_MAP_OPTIONS, planet_maps.data(), sizeof PLANET_MAP_OPTIONS);
@@ -1237,23 +1237,23 @@ void PROGRAM_WIDE_VALUES::restore() const {
   TEXT_VARIANT = text_variant;
 }
 
-std::string describe_mark_file_damage(const MARK_FILE_DAMAGE& d) {
+std::string describe_mark_file_damage(const MarkFileDamage& d) {
   const auto text = [](int n, const char* english) { return get_text(n).value_or(english); };
   const long index = static_cast<long>(d.where);
   switch (d.kind) {
-    case DAMAGE::NONE: return {};
-    case DAMAGE::NOT_READ: return text(3063, "it cannot be read");
-    case DAMAGE::FOLDER: return text(3064, "it is a folder, not a file");
-    case DAMAGE::NOT_PLAIN: return text(3065, "it is not a plain file");
-    case DAMAGE::TOO_LARGE: {
+    case Damage::NONE: return {};
+    case Damage::NOT_READ: return text(3063, "it cannot be read");
+    case Damage::FOLDER: return text(3064, "it is a folder, not a file");
+    case Damage::NOT_PLAIN: return text(3065, "it is not a plain file");
+    case Damage::TOO_LARGE: {
       const long size = static_cast<long>(d.where);
       return format_text(3066, "%ld", size).value_or(std::to_string(size) + " bytes are far more than a mark file holds");
     }
-    case DAMAGE::EMPTY: return text(3067, "it is empty");
-    case DAMAGE::CUT_SHORT: return text(3068, "it ends inside a line: the file was cut short");
-    case DAMAGE::NOT_A_LINE:
+    case Damage::EMPTY: return text(3067, "it is empty");
+    case Damage::CUT_SHORT: return text(3068, "it ends inside a line: the file was cut short");
+    case Damage::NOT_A_LINE:
       return format_text(3069, "%ld", index).value_or("line " + std::to_string(index) + " is not a line of a mark file");
-    case DAMAGE::BAD_LINE:
+    case Damage::BAD_LINE:
       if (d.range_text) {
         const std::string field = get_text(d.range_text).value_or("");
         if (auto said = format_text(TEXT_MARK_LINE_OUT_OF_RANGE, "%ld %d %s", index, d.number, field.c_str())) return *said;
@@ -1261,12 +1261,12 @@ std::string describe_mark_file_damage(const MARK_FILE_DAMAGE& d) {
       return format_text(3070, "%ld %d", index, d.number)
           .value_or("line " + std::to_string(index) + " (number " + std::to_string(d.number) +
                     ") holds values that cannot be read");
-    case DAMAGE::NO_KNOWN_LINE: return text(3071, "it holds none of the numbered lines of a mark file");
+    case Damage::NO_KNOWN_LINE: return text(3071, "it holds none of the numbered lines of a mark file");
   }
   return {};
 }
 
-int read_mar_file(CHART_INFO* chart, const char* name) {
+int read_mar_file(ChartInfo* chart, const char* name) {
   last_damage = {};
   const std::optional<std::string> path = mark_file_path(name);
   if (!path) return MARK_FILE_NOT_OPENED;
@@ -1279,7 +1279,7 @@ int read_mar_file(CHART_INFO* chart, const char* name) {
     MEM_FREE(caption);
     caption = nullptr;
   }
-  READING reader{chart, chart->device};
+  Reading reader{chart, chart->device};
   read_chart_lines(reader, text, path->c_str(), nullptr);
 
   // Only once every line is in: the whole-levels switch of line 71 must be
@@ -1310,12 +1310,12 @@ int check_mar_file(const char* name) {
   if (!path) return MARK_FILE_NOT_OPENED;
   std::FILE* file = platform::open_file(*path, "rb");
   if (!file) return refused_as_not_plain() ? MARK_FILE_DAMAGED : MARK_FILE_NOT_OPENED;
-  static const CHART_INFO blank{};
+  static const ChartInfo blank{};
   std::string text;
   return mark_file_reads_whole(blank, file, path->c_str(), text) ? 0 : MARK_FILE_DAMAGED;
 }
 
-MARK_FILE_DAMAGE mark_file_damage() { return last_damage; }
+MarkFileDamage mark_file_damage() { return last_damage; }
 
 std::string mark_file_read_error() { return describe_mark_file_damage(last_damage); }
 
@@ -1333,18 +1333,18 @@ int mark_file_language_letter(std::FILE* file) {
 }
 
 void read_program_wide_lines(std::FILE* file, const char* name) {
-  READING reader{nullptr, nullptr};
+  Reading reader{nullptr, nullptr};
   std::string line;
   bool too_long = false;
   for (long index = 1; read_mark_line(file, line, &too_long); ++index) {
     const int number = line_number(line);
-    const ROW* row = find_mark_line(number);
+    const Row* row = find_mark_line(number);
     if (!row || !(row->flags & kProgramWide)) continue;
     if (too_long || !read_row(reader, *row, line)) report_damaged_line(name, index, number);
   }
 }
 
-void set_tle_file_name(CHART_INFO* chart, const char* name) {
+void set_tle_file_name(ChartInfo* chart, const char* name) {
   size_t length = std::strlen(name);
   while (length > 0 && static_cast<unsigned char>(name[length - 1]) <= ' ') --length;
   auto* copy = static_cast<char*>(MEM_ALLOC(static_cast<uint32_t>(length + 1)));
@@ -1355,7 +1355,7 @@ void set_tle_file_name(CHART_INFO* chart, const char* name) {
   chart->tle_file_name = copy;
 }
 
-int write_mar_file(CHART_INFO* chart, const char* name, const char* description) {
+int write_mar_file(ChartInfo* chart, const char* name, const char* description) {
   last_write_error.clear();
   const std::optional<std::string> path = mark_file_path(name);
   if (!path) {
@@ -1366,10 +1366,10 @@ int write_mar_file(CHART_INFO* chart, const char* name, const char* description)
   // A file the next read would refuse (a value that is not a number, or
   // out of its range) is not written: the file there stays as it was.
   {
-    TRIAL_CHART trial(*chart);
-    READING reader{trial.chart(), trial.chart()->device};
+    TrialChart trial(*chart);
+    Reading reader{trial.chart(), trial.chart()->device};
     reader.trial = true;
-    DAMAGE_FOUND damage;
+    DamageFound damage;
     if (!read_chart_lines(reader, text, path->c_str(), &damage)) {
       const std::string reason = describe_mark_file_damage(damage);
       last_write_error = format_text(TEXT_MARK_FILE_NOT_READ_BACK, "%s %s", path->c_str(), reason.c_str())

@@ -26,7 +26,7 @@
 #include "engine/services/moving_bodies.h"
 #include "engine/services/telescope_services.h"
 
-struct CHART_INFO;
+struct ChartInfo;
 
 constexpr int MARK_FILE_VERSION = 702;
 
@@ -42,13 +42,13 @@ extern int USNO_A2_FLAG;
 // a folder is in the working folder.  description (may be null or empty:
 // none) becomes line 999.  0; 1 when the file cannot be written (or the name
 // is longer than MARK_FILE_NAME_LIMIT).
-int write_mar_file(CHART_INFO* chart, const char* name, const char* description);
+int write_mar_file(ChartInfo* chart, const char* name, const char* description);
 
 // Why the last write_mar_file failed (empty after one that succeeded).
 const std::string& mark_file_write_error();
 
 // The text write_mar_file writes for the chart.
-std::string mark_file_text(CHART_INFO* chart, const char* description);
+std::string mark_file_text(ChartInfo* chart, const char* description);
 
 // Results of read_mar_file and check_mar_file.
 constexpr int MARK_FILE_NOT_OPENED = -1;
@@ -63,7 +63,7 @@ constexpr long long MARK_FILE_SIZE_LIMIT = 1 << 20;
 // first such value, or "" when there is none.  The program-wide lines are
 // left out.  A chart written and read back into a chart of the same start
 // must give "".
-std::string mark_file_difference(const CHART_INFO& a, const CHART_INFO& b);
+std::string mark_file_difference(const ChartInfo& a, const ChartInfo& b);
 
 // Reads a mark file into the chart: the captions are dropped first, and
 // every line found sets its fields.  Only a file that reads whole is taken:
@@ -74,22 +74,22 @@ std::string mark_file_difference(const CHART_INFO& a, const CHART_INFO& b);
 // file does not open; MARK_FILE_DAMAGED when it does not read whole
 // (mark_file_read_error says why).  On either failure the chart is
 // unchanged.
-int read_mar_file(CHART_INFO* chart, const char* name);
+int read_mar_file(ChartInfo* chart, const char* name);
 
 // The program-wide values that reading a chart's lines can change (they
 // are globals, not fields of the chart), as they stand when this is made;
 // restore() puts them back.  A file that does not read whole leaves them
 // as they were.
-struct PROGRAM_WIDE_VALUES {
-  SCOPE_GLOBALS scope;
+struct ProgramWideValues {
+  ScopeGlobals scope;
   int usno_a2;
   std::array<uint8_t, BODY_COUNT> planet_maps;
   int16_t video_mode;
   uint32_t comet_checksum;
   int text_variant;
-  PROGRAM_WIDE_VALUES();
+  ProgramWideValues();
   void restore() const;
-  bool operator==(const PROGRAM_WIDE_VALUES&) const = default;
+  bool operator==(const ProgramWideValues&) const = default;
 };
 
 // Whether a mark file reads whole, without reading it into any chart: 0,
@@ -99,19 +99,19 @@ struct PROGRAM_WIDE_VALUES {
 int check_mar_file(const char* name);
 
 // What was wrong with a file that does not read whole.
-struct MARK_FILE_DAMAGE {
-  enum KIND : uint8_t { NONE, NOT_READ, FOLDER, NOT_PLAIN, TOO_LARGE, EMPTY, CUT_SHORT, NOT_A_LINE, BAD_LINE, NO_KNOWN_LINE };
-  KIND kind = NONE;
+struct MarkFileDamage {
+  enum Kind : uint8_t { NONE, NOT_READ, FOLDER, NOT_PLAIN, TOO_LARGE, EMPTY, CUT_SHORT, NOT_A_LINE, BAD_LINE, NO_KNOWN_LINE };
+  Kind kind = NONE;
   long long where = 0;  // TOO_LARGE: the size; NOT_A_LINE, BAD_LINE: the line's index from 1
   int number = 0;       // BAD_LINE: the line's number
   int range_text = 0;   // BAD_LINE: the language text of the field out of its range (0: none)
 };
 // The damage the last read_mar_file or check_mar_file found (NONE after one
 // that read).
-MARK_FILE_DAMAGE mark_file_damage();
+MarkFileDamage mark_file_damage();
 // A damage as a sentence of the language texts ("it is empty"); empty for
 // NONE.
-std::string describe_mark_file_damage(const MARK_FILE_DAMAGE& damage);
+std::string describe_mark_file_damage(const MarkFileDamage& damage);
 // describe_mark_file_damage of mark_file_damage().
 std::string mark_file_read_error();
 
@@ -128,4 +128,4 @@ void read_program_wide_lines(std::FILE* file, const char* name);
 // Replaces the chart's satellite-elements file name by a copy of name with
 // trailing blanks and control characters cut.  When the copy cannot be
 // allocated the name in place stays.
-void set_tle_file_name(CHART_INFO* chart, const char* name);
+void set_tle_file_name(ChartInfo* chart, const char* name);

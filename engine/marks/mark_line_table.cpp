@@ -16,28 +16,28 @@ namespace {
 
 // Makes at() of a field checked against the kind: the place must have the
 // kind's storage type.
-template <KIND K>
-constexpr void* typed(STORAGE<K>* at) {
+template <Kind K>
+constexpr void* typed(Storage<K>* at) {
   return at;
 }
 
 #define FIELD_AT(KIND_, WHERE) \
-  [](const PLACE& p [[maybe_unused]], size_t i [[maybe_unused]]) -> void* { return typed<KIND::KIND_>(&(WHERE)); }
+  [](const Place& p [[maybe_unused]], size_t i [[maybe_unused]]) -> void* { return typed<Kind::KIND_>(&(WHERE)); }
 // A field of the chart, of its device, or a global of the whole program.
 #define CH(KIND_, MEMBER, ...) \
-  FIELD { KIND::KIND_, FIELD_AT(KIND_, p.chart->MEMBER), __VA_ARGS__ }
+  Field { Kind::KIND_, FIELD_AT(KIND_, p.chart->MEMBER), __VA_ARGS__ }
 #define DEV(KIND_, MEMBER, ...) \
-  FIELD { KIND::KIND_, FIELD_AT(KIND_, p.device->MEMBER), __VA_ARGS__ }
+  Field { Kind::KIND_, FIELD_AT(KIND_, p.device->MEMBER), __VA_ARGS__ }
 #define GLOBAL(KIND_, WHERE, ...) \
-  FIELD { KIND::KIND_, FIELD_AT(KIND_, WHERE), __VA_ARGS__ }
+  Field { Kind::KIND_, FIELD_AT(KIND_, WHERE), __VA_ARGS__ }
 #define CH_TEXT(MEMBER) \
-  FIELD { KIND::TEXT, FIELD_AT(TEXT, p.chart->MEMBER[0]), nullptr, 1, 0, nullptr, 0, sizeof(CHART_INFO::MEMBER) }
+  Field { Kind::TEXT, FIELD_AT(TEXT, p.chart->MEMBER[0]), nullptr, 1, 0, nullptr, 0, sizeof(ChartInfo::MEMBER) }
 #define GLOBAL_TEXT(WHERE) \
-  FIELD { KIND::TEXT, FIELD_AT(TEXT, WHERE[0]), nullptr, 1, 0, nullptr, 0, sizeof(WHERE) }
+  Field { Kind::TEXT, FIELD_AT(TEXT, WHERE[0]), nullptr, 1, 0, nullptr, 0, sizeof(WHERE) }
 
 // ---------------------------------------------------------------- the lines, in the order they are written
 
-constexpr ROW kMarkLines[] = {
+constexpr Row kMarkLines[] = {
     {.number = 999, .head = "999 name    ", .write = write_description},
     {.number = 998, .head = "998 created ", .read = read_created, .write = write_created},
     {.number = 1,
@@ -289,23 +289,23 @@ constexpr char conversion_of(const char* format) {
 // Each format fits the type its kind passes to it, and no line holds more
 // values than a read can hold.
 constexpr bool table_is_sound() {
-  for (const ROW& row : kMarkLines) {
+  for (const Row& row : kMarkLines) {
     size_t values = 0;
     for (size_t f = 0; f < field_count(row); ++f) {
-      const FIELD& field = row.fields[f];
+      const Field& field = row.fields[f];
       const char c = conversion_of(field.format);
       bool fits = false;
       switch (field.kind) {
-        case KIND::I32:
-        case KIND::I16:
-        case KIND::U16: fits = c == 'd'; break;
-        case KIND::U32: fits = c == 'u'; break;
-        case KIND::HEX:
-        case KIND::HEX8: fits = c == 'x'; break;
-        case KIND::F64:
-        case KIND::DEGREES: fits = c == 'f'; break;
-        case KIND::CHAR: fits = c == 'c'; break;
-        case KIND::TEXT: fits = !field.format && field.width > 0 && f + 1 == field_count(row); break;
+        case Kind::I32:
+        case Kind::I16:
+        case Kind::U16: fits = c == 'd'; break;
+        case Kind::U32: fits = c == 'u'; break;
+        case Kind::HEX:
+        case Kind::HEX8: fits = c == 'x'; break;
+        case Kind::F64:
+        case Kind::DEGREES: fits = c == 'f'; break;
+        case Kind::CHAR: fits = c == 'c'; break;
+        case Kind::TEXT: fits = !field.format && field.width > 0 && f + 1 == field_count(row); break;
       }
       if (!fits || field.count == 0) return false;
       if ((row.layout & kInterleaved) && field.count != row.fields[0].count) return false;
@@ -319,10 +319,10 @@ static_assert(table_is_sound(), "a field of the mark-file table does not fit its
 
 }  // namespace
 
-std::span<const ROW> mark_line_table() { return kMarkLines; }
+std::span<const Row> mark_line_table() { return kMarkLines; }
 
-const ROW* find_mark_line(int number) {
-  for (const ROW& row : kMarkLines) {
+const Row* find_mark_line(int number) {
+  for (const Row& row : kMarkLines) {
     if (row.number == number) return &row;
   }
   return nullptr;

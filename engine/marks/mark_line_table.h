@@ -14,8 +14,8 @@
 #include <tuple>
 #include <type_traits>
 
-struct CHART_INFO;
-struct OUTPUT_DEVICE;
+struct ChartInfo;
+struct OutputDevice;
 
 namespace mark_lines {
 
@@ -23,7 +23,7 @@ namespace mark_lines {
 constexpr size_t kValueColumn = 12;
 
 // The kinds of value a mark file holds: how each is stored, written and read.
-enum class KIND : uint8_t {
+enum class Kind : uint8_t {
   I32,      // int32_t, decimal
   I16,      // int16_t, decimal
   U16,      // uint16_t, decimal
@@ -36,17 +36,17 @@ enum class KIND : uint8_t {
   TEXT,     // a char array; the rest of the line
 };
 
-// The type each kind is stored in, in the order of KIND.
-template <KIND K>
-using STORAGE = std::tuple_element_t<static_cast<size_t>(K), std::tuple<int32_t, int16_t, uint16_t, uint32_t, uint32_t,
+// The type each kind is stored in, in the order of Kind.
+template <Kind K>
+using Storage = std::tuple_element_t<static_cast<size_t>(K), std::tuple<int32_t, int16_t, uint16_t, uint32_t, uint32_t,
                                                                         uint8_t, double, double, int32_t, char>>;
 
 // Where the fields of one line live: the chart, its device (a spare one
 // when the chart has none) and, for a line written once per record, the
 // record's index.
-struct PLACE {
-  CHART_INFO* chart;
-  OUTPUT_DEVICE* device;
+struct Place {
+  ChartInfo* chart;
+  OutputDevice* device;
   size_t index;
 };
 
@@ -61,9 +61,9 @@ constexpr uint8_t kNeverZero = 8;
 
 // One field of a line: count values of one kind.  at(place, i) is the
 // place of value i; format (one printf conversion) writes each value.
-struct FIELD {
-  KIND kind;
-  void* (*at)(const PLACE& place, size_t i);
+struct Field {
+  Kind kind;
+  void* (*at)(const Place& place, size_t i);
   const char* format;
   uint8_t count = 1;
   uint8_t flags = 0;
@@ -78,21 +78,21 @@ struct FIELD {
 // stored only when all of them can be read.  The members are plain, so
 // that the hundred values one line can hold are not cleared for every line
 // read; read_value sets every member of each value it reads.
-struct VALUE {
+struct Value {
   long long i;  // integers and characters
   double f;
   const char* text;  // a text value: text_size bytes
   size_t text_size;
   bool present;
 };
-static_assert(std::is_trivially_default_constructible_v<VALUE>);
+static_assert(std::is_trivially_default_constructible_v<Value>);
 
 // The most values one line holds (line 76: one per body).
 constexpr size_t kMaxLineValues = 100;
 
-struct READING {
-  CHART_INFO* chart;  // null while the program-wide lines are read
-  OUTPUT_DEVICE* device;
+struct Reading {
+  ChartInfo* chart;  // null while the program-wide lines are read
+  OutputDevice* device;
   int version = 0;
   int captions = 0;
   bool reapply_zoom = false;  // new zoom widths: the scale is derived again at the end
@@ -100,15 +100,15 @@ struct READING {
   int range_text = 0;         // the field a line's check found out of its range (a language text)
 };
 
-struct WRITING {
+struct Writing {
   std::string& out;
-  CHART_INFO* chart;
-  OUTPUT_DEVICE* device;
+  ChartInfo* chart;
+  OutputDevice* device;
   const char* description;
 };
 
 // What a line's check makes of its values once all are read.
-enum class ADJUST : uint8_t { STORE, REFUSE, DISCARD };
+enum class Adjust : uint8_t { STORE, REFUSE, DISCARD };
 
 // Line layouts.
 constexpr uint8_t SPACED = 0;     // one blank between values
@@ -127,27 +127,27 @@ constexpr uint8_t kAfterOthers = 4;  // read once every other line is in, whatev
 // from column.  A line with repeat > 0 is written for records 0 to
 // repeat - 1, each line's first value the record's index.  Lines whose
 // values are not plain fields have their own read or write (or both).
-struct ROW {
+struct Row {
   int16_t number;
   const char* head;
-  std::array<FIELD, 9> fields{};
+  std::array<Field, 9> fields{};
   uint8_t layout = SPACED;
   uint8_t column = kValueColumn;
   uint8_t repeat = 0;
   uint8_t flags = 0;
   int16_t since_version = 0;  // read only from files of this version or later
   // May change the values read (version rules) or refuse them.
-  ADJUST (*adjust)(READING& r, std::span<VALUE> values) = nullptr;
+  Adjust (*adjust)(Reading& r, std::span<Value> values) = nullptr;
   // After the values are stored.
-  void (*then)(READING& r) = nullptr;
-  bool (*read)(READING& r, const std::string& line) = nullptr;
-  void (*write)(WRITING& w) = nullptr;
+  void (*then)(Reading& r) = nullptr;
+  bool (*read)(Reading& r, const std::string& line) = nullptr;
+  void (*write)(Writing& w) = nullptr;
   // A line of its own: where two charts differ in its values, as
   // mark_file_difference says it (line is "line n"), or "".
-  std::string (*difference)(const CHART_INFO& a, const CHART_INFO& b, const std::string& line) = nullptr;
+  std::string (*difference)(const ChartInfo& a, const ChartInfo& b, const std::string& line) = nullptr;
 };
 
-constexpr size_t field_count(const ROW& row) {
+constexpr size_t field_count(const Row& row) {
   size_t n = 0;
   while (n < row.fields.size() && row.fields[n].at) ++n;
   return n;
@@ -155,8 +155,8 @@ constexpr size_t field_count(const ROW& row) {
 
 // Visits the values of a line in the order they are written; stops at the
 // first visit that returns false.
-template <typename VISIT>
-constexpr bool each_value(const ROW& row, VISIT visit) {
+template <typename Visit>
+constexpr bool each_value(const Row& row, Visit visit) {
   const size_t n = field_count(row);
   if (row.layout & kInterleaved) {
     for (size_t i = 0; n && i < row.fields[0].count; ++i) {
@@ -175,57 +175,57 @@ constexpr bool each_value(const ROW& row, VISIT visit) {
 }
 
 // The rows, in the order the lines are written.
-std::span<const ROW> mark_line_table();
+std::span<const Row> mark_line_table();
 
 // The row of a line number; null for a number the table does not hold.
-const ROW* find_mark_line(int number);
+const Row* find_mark_line(int number);
 
 // ---------------------------------------------------------------- what the rows name
 
 // Checks and version rules of a line's values.
-ADJUST zoom_level_in_range(READING& r, std::span<VALUE> values);
-ADJUST centre_ra_in_range(READING& r, std::span<VALUE> values);
-ADJUST centre_dec_in_range(READING& r, std::span<VALUE> values);
-ADJUST site_in_range(READING& r, std::span<VALUE> values);
-ADJUST time_zone_in_range(READING& r, std::span<VALUE> values);
-ADJUST chart_time_in_range(READING& r, std::span<VALUE> values);
-ADJUST star_limit_in_range(READING& r, std::span<VALUE> values);
-ADJUST marking_steps_in_range(READING& r, std::span<VALUE> values);
-ADJUST old_display_bits(READING& r, std::span<VALUE> values);
-ADJUST widths_in_arcseconds(READING& r, std::span<VALUE> values);
-ADJUST relative_class_limits(READING& r, std::span<VALUE> values);
-ADJUST size_law_in_tenths(READING& r, std::span<VALUE> values);
-ADJUST video_mode_once(READING& r, std::span<VALUE> values);
+Adjust zoom_level_in_range(Reading& r, std::span<Value> values);
+Adjust centre_ra_in_range(Reading& r, std::span<Value> values);
+Adjust centre_dec_in_range(Reading& r, std::span<Value> values);
+Adjust site_in_range(Reading& r, std::span<Value> values);
+Adjust time_zone_in_range(Reading& r, std::span<Value> values);
+Adjust chart_time_in_range(Reading& r, std::span<Value> values);
+Adjust star_limit_in_range(Reading& r, std::span<Value> values);
+Adjust marking_steps_in_range(Reading& r, std::span<Value> values);
+Adjust old_display_bits(Reading& r, std::span<Value> values);
+Adjust widths_in_arcseconds(Reading& r, std::span<Value> values);
+Adjust relative_class_limits(Reading& r, std::span<Value> values);
+Adjust size_law_in_tenths(Reading& r, std::span<Value> values);
+Adjust video_mode_once(Reading& r, std::span<Value> values);
 
 // Steps after a line's values are stored.
-void zoom_again(READING& r);
-void set_class_colours_from_elements(READING& r);
-void number_asteroids(READING& r);
-void default_planet_contrast(READING& r);
+void zoom_again(Reading& r);
+void set_class_colours_from_elements(Reading& r);
+void number_asteroids(Reading& r);
+void default_planet_contrast(Reading& r);
 
 // The readers and writers of the lines of their own.
-void write_description(WRITING& w);
-void write_created(WRITING& w);
-bool read_created(READING& r, const std::string& line);
-bool read_zone_name(READING& r, const std::string& line);
-bool read_data_folders(READING& r, const std::string& line);
-void write_printer(WRITING& w);
-bool read_printer(READING& r, const std::string& line);
-void write_apertures(WRITING& w);
-bool read_apertures(READING& r, const std::string& line);
-void write_captions(WRITING& w);
-bool read_caption(READING& r, const std::string& line);
-void write_tle_name(WRITING& w);
-bool read_tle_name(READING& r, const std::string& line);
-void write_eclipse_rows(WRITING& w);
-bool read_eclipse_row(READING& r, const std::string& line);
-bool read_display_limits(READING& r, const std::string& line);
+void write_description(Writing& w);
+void write_created(Writing& w);
+bool read_created(Reading& r, const std::string& line);
+bool read_zone_name(Reading& r, const std::string& line);
+bool read_data_folders(Reading& r, const std::string& line);
+void write_printer(Writing& w);
+bool read_printer(Reading& r, const std::string& line);
+void write_apertures(Writing& w);
+bool read_apertures(Reading& r, const std::string& line);
+void write_captions(Writing& w);
+bool read_caption(Reading& r, const std::string& line);
+void write_tle_name(Writing& w);
+bool read_tle_name(Reading& r, const std::string& line);
+void write_eclipse_rows(Writing& w);
+bool read_eclipse_row(Reading& r, const std::string& line);
+bool read_display_limits(Reading& r, const std::string& line);
 
 // Where two charts differ in the values of the lines of their own.
-std::string printer_difference(const CHART_INFO& a, const CHART_INFO& b, const std::string& line);
-std::string apertures_difference(const CHART_INFO& a, const CHART_INFO& b, const std::string& line);
-std::string captions_difference(const CHART_INFO& a, const CHART_INFO& b, const std::string& line);
-std::string tle_name_difference(const CHART_INFO& a, const CHART_INFO& b, const std::string& line);
-std::string eclipse_rows_difference(const CHART_INFO& a, const CHART_INFO& b, const std::string& line);
+std::string printer_difference(const ChartInfo& a, const ChartInfo& b, const std::string& line);
+std::string apertures_difference(const ChartInfo& a, const ChartInfo& b, const std::string& line);
+std::string captions_difference(const ChartInfo& a, const ChartInfo& b, const std::string& line);
+std::string tle_name_difference(const ChartInfo& a, const ChartInfo& b, const std::string& line);
+std::string eclipse_rows_difference(const ChartInfo& a, const ChartInfo& b, const std::string& line);
 
 }  // namespace mark_lines

@@ -30,7 +30,7 @@ bool language_read = false;
 
 std::string startup_source;
 
-std::optional<DAMAGED_STARTUP_FILE> damaged_startup;
+std::optional<DamagedStartupFile> damaged_startup;
 
 // The data folders' start-up file, as startup_source names it; empty when
 // no data folder has one.
@@ -55,7 +55,7 @@ std::string path_as_the_user_knows_it(const std::string& path) {
 
 bool set_aside_damaged_startup_file() {
   if (check_mar_file(STARTUP_FILE) != MARK_FILE_DAMAGED) return false;
-  DAMAGED_STARTUP_FILE found;
+  DamagedStartupFile found;
   found.file = path_as_the_user_knows_it(platform::map_path(STARTUP_FILE).value_or(STARTUP_FILE));
   found.damage = mark_file_damage();
   // Kept for the user to look at or mend, never written over.
@@ -73,7 +73,7 @@ bool set_aside_damaged_startup_file() {
   return true;
 }
 
-std::optional<DAMAGED_STARTUP_FILE> take_damaged_startup_file() { return std::exchange(damaged_startup, std::nullopt); }
+std::optional<DamagedStartupFile> take_damaged_startup_file() { return std::exchange(damaged_startup, std::nullopt); }
 
 int read_startup_globals() {
   // A damaged start-up file is not read, not even for its language line.
@@ -108,7 +108,7 @@ int read_startup_globals() {
   read_program_wide_lines(file, STARTUP_FILE);
   std::fclose(file);
   load_ut1_table();
-  for (CHART_INFO* chart : CHART_TABLE) {
+  for (ChartInfo* chart : CHART_TABLE) {
     if (chart) chart->data_drive = static_cast<unsigned char>(DATA_DIR_LIST[0]);
   }
 

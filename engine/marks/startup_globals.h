@@ -33,9 +33,9 @@ int read_startup_globals();
 // A start-up file of the working folder that did not read whole: its path,
 // what was wrong, and where it was moved to (empty when it could not be
 // moved and was left as it is).
-struct DAMAGED_STARTUP_FILE {
+struct DamagedStartupFile {
   std::string file;
-  MARK_FILE_DAMAGE damage;
+  MarkFileDamage damage;
   std::string kept_as;
 };
 // Checks "startup.mar" of the working folder.  When it does not read whole
@@ -45,7 +45,7 @@ struct DAMAGED_STARTUP_FILE {
 // True when it was damaged; take_damaged_startup_file then tells.
 bool set_aside_damaged_startup_file();
 // The damaged start-up file found last, once (empty when there was none).
-std::optional<DAMAGED_STARTUP_FILE> take_damaged_startup_file();
+std::optional<DamagedStartupFile> take_damaged_startup_file();
 
 // The data folders' start-up file that is read in place of a working-folder
 // copy that could not be made; empty while the copy is there.

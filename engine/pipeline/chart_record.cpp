@@ -20,14 +20,14 @@
 #include "engine/sky/zoom.h"
 #include "engine/text/language_texts.h"
 
-void count_list_line(CHART_INFO* chart) { ++chart->list_pass_count; }
+void count_list_line(ChartInfo* chart) { ++chart->list_pass_count; }
 
-int init_chart_record(CHART_INFO* chart) {
+int init_chart_record(ChartInfo* chart) {
   // The commands of every chart run the redraw's passes through their table.
   register_chart_passes();
   if (!DATA_DIR_LIST[0] && read_startup_globals() != 0) return -1;
 
-  auto* device = static_cast<OUTPUT_DEVICE*>(MUST_CALLOC(sizeof(OUTPUT_DEVICE)));
+  auto* device = static_cast<OutputDevice*>(MUST_CALLOC(sizeof(OutputDevice)));
   std::memset(chart, 0, sizeof *chart);
   chart->device = device;
   device->font_bitmap = load_bitmap_font("bitfont");
@@ -58,7 +58,7 @@ int init_chart_record(CHART_INFO* chart) {
   chart->label_option = 7;
   chart->planet_map_value = 30;
   chart->zoom_widths = ZOOM_WIDTHS;
-  for (MARKING_INFO& marking : chart->markings) marking.pixel_step = DEFAULT_MARKING_PIXEL_STEP;
+  for (MarkingInfo& marking : chart->markings) marking.pixel_step = DEFAULT_MARKING_PIXEL_STEP;
   for (uint16_t& bound : chart->class_display.high_bounds) bound = 18000;
   chart->planet_map_rgb = {65535, 65535, 65535};
   chart->inversion_angle = 0.0;
@@ -76,7 +76,7 @@ int init_chart_record(CHART_INFO* chart) {
   return 0;
 }
 
-void free_chart_record(CHART_INFO* chart) {
+void free_chart_record(ChartInfo* chart) {
   if (!chart) return;
   build_fastproj_grid(nullptr, nullptr, nullptr);
   MOVING_BODIES.draw_asteroids(chart, chart->jd, -1);
@@ -108,7 +108,7 @@ void free_chart_record(CHART_INFO* chart) {
   chart->satellite_magnitudes_size = 0;
 }
 
-void shutdown_engine(CHART_INFO* chart) {
+void shutdown_engine(ChartInfo* chart) {
   MEM_FREE(hotkey_table);
   hotkey_table = nullptr;
   clear_cache();
@@ -126,16 +126,16 @@ void shutdown_engine(CHART_INFO* chart) {
   forget_startup_file_source();
 }
 
-int set_chart_pixel_size(CHART_INFO* chart, int width, int height) {
+int set_chart_pixel_size(ChartInfo* chart, int width, int height) {
   chart->width = width;
   chart->height = height;
-  if (OUTPUT_DEVICE* device = chart->device) {
+  if (OutputDevice* device = chart->device) {
     device->width = width;
     device->height = height;
     device->origin_x = 0;
     device->origin_y = 0;
   }
-  PROJECTION_INFO& proj = chart->projection;
+  ProjectionInfo& proj = chart->projection;
   proj.offset_x = 0.0;
   proj.offset_y = 0.0;
   proj.centre_x = width / 2.0;

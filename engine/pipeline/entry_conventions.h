@@ -14,7 +14,7 @@
 
 #include "engine/pipeline/handle_interface.h"
 
-enum ENTRY_CONVENTIONS : unsigned {
+enum EntryConventions : unsigned {
   ENTRY_PLAIN = 0,
   ENTRY_GUARDED = 1,
   ENTRY_POLL = 2,

@@ -40,7 +40,7 @@
 #include "platform/system/keyboard.h"
 #include "platform/system/startup.h"
 
-CHART_INFO* CHART_TABLE[MAX_CHARTS] = {};
+ChartInfo* CHART_TABLE[MAX_CHARTS] = {};
 int abort_flag = 0;
 
 namespace {
@@ -53,7 +53,7 @@ bool key_hit(int key) {
 // The address of a parameter that a move of `bytes` may use, or null.
 void* movable_param(int h, int id, uint32_t bytes) {
   if (check_chart_handle(h)) return nullptr;
-  const CHART_PARAM* param = find_chart_param(id);
+  const ChartParam* param = find_chart_param(id);
   if (!param || chart_param_width(param) < bytes) return nullptr;
   return chart_param_address(CHART_TABLE[h], param);
 }
@@ -76,7 +76,7 @@ T load_param(int h, int id, T failure) {
 
 }  // namespace
 
-int abort_check(CHART_INFO* chart) {
+int abort_check(ChartInfo* chart) {
   if (!chart) {
     abort_flag = 0;
     return 0;
@@ -106,12 +106,12 @@ int init_chart() {
     if (slot == MAX_CHARTS) return -2;
 
     set_heap_error_handler(report_memory_problem);
-    auto* chart = static_cast<CHART_INFO*>(MEM_CALLOC(sizeof(CHART_INFO)));
+    auto* chart = static_cast<ChartInfo*>(MEM_CALLOC(sizeof(ChartInfo)));
     if (!chart) return -1;
     // Whatever happens from here on, a record that did not make it into the
     // table is released whole.
     struct Release {
-      CHART_INFO* chart;
+      ChartInfo* chart;
       ~Release() {
         if (chart) {
           free_chart_record(chart);
@@ -134,7 +134,7 @@ int init_chart() {
 int free_chart(int h) {
   if (trace_flag) debug_trace("Freeing chart %d\n", h);
   if (check_chart_handle(h)) return -1;
-  CHART_INFO* chart = CHART_TABLE[h];
+  ChartInfo* chart = CHART_TABLE[h];
   check_and_report_heap();
   free_chart_record(chart);
   check_and_report_heap();
@@ -173,7 +173,7 @@ int32_t toggle_param_bits(int h, int id, int32_t mask) {
 
 }  // namespace
 
-const CHART_PARAM_ACCESS ENGINE_CHART_PARAMS = {
+const ChartParamAccess ENGINE_CHART_PARAMS = {
     .get_int = [](int h, int id) { return load_param<int32_t>(h, id, -1); },
     .get_double = [](int h, int id) { return load_param<double>(h, id, -1.0); },
     .get_ptr = [](int h, int id) { return movable_param(h, id, 0); },
@@ -181,7 +181,7 @@ const CHART_PARAM_ACCESS ENGINE_CHART_PARAMS = {
     .set_double = [](int h, int id, double value) { return store_param(h, id, value); },
     .toggle_bits = toggle_param_bits,
 };
-CHART_PARAM_ACCESS CHART_PARAMS = ENGINE_CHART_PARAMS;
+ChartParamAccess CHART_PARAMS = ENGINE_CHART_PARAMS;
 
 // ---------------------------------------------------------------- drawing, geometry and files
 
@@ -203,7 +203,7 @@ constexpr size_t kOverlayNameField = 12;
 constexpr size_t kChartTextSize = 256;
 
 // The chart of a handle, or null (traced) for a bad one.
-CHART_INFO* chart_of(int h) { return check_chart_handle(h) == 0 ? CHART_TABLE[h] : nullptr; }
+ChartInfo* chart_of(int h) { return check_chart_handle(h) == 0 ? CHART_TABLE[h] : nullptr; }
 
 // Copies at most size - 1 characters of text into out; returns the length.
 size_t copy_cut(char* out, size_t size, const char* text) {
@@ -220,13 +220,13 @@ size_t copy_cut(char* out, size_t size, const char* text) {
 // context's own pen given back, whatever way the work ends.
 class ColourFrame {
  public:
-  explicit ColourFrame(OUTPUT_DEVICE* dev) : dev_(dev) { set_colour(dev_, PEN_DEFAULT); }
+  explicit ColourFrame(OutputDevice* dev) : dev_(dev) { set_colour(dev_, PEN_DEFAULT); }
   ~ColourFrame() { set_colour(dev_, PEN_RESTORE); }
   ColourFrame(const ColourFrame&) = delete;
   ColourFrame& operator=(const ColourFrame&) = delete;
 
  private:
-  OUTPUT_DEVICE* dev_;
+  OutputDevice* dev_;
 };
 
 // The caller's context lent to the chart's device for one entry and taken
@@ -236,13 +236,13 @@ class ColourFrame {
 // must find no context rather than one that no longer exists.
 class LentContext {
  public:
-  LentContext(OUTPUT_DEVICE* dev, platform::DrawContext* dc) : dev_(dev) { dev_->dc = dc; }
+  LentContext(OutputDevice* dev, platform::DrawContext* dc) : dev_(dev) { dev_->dc = dc; }
   ~LentContext() { dev_->dc = nullptr; }
   LentContext(const LentContext&) = delete;
   LentContext& operator=(const LentContext&) = delete;
 
  private:
-  OUTPUT_DEVICE* dev_;
+  OutputDevice* dev_;
 };
 
 // The clip of a context limited to a rectangle for the life of the scope.
@@ -264,7 +264,7 @@ class ClipTo {
   platform::Rect saved_{};
 };
 
-void set_centre(CHART_INFO* chart, const double radec[2]) {
+void set_centre(ChartInfo* chart, const double radec[2]) {
   chart->projection.centre_ra = radec[0];
   chart->projection.centre_dec = radec[1];
 }
@@ -280,7 +280,7 @@ int marking_record(int k) {
 
 int read_mar_file(int h, const char* name) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
-    CHART_INFO* chart = chart_of(h);
+    ChartInfo* chart = chart_of(h);
     if (!chart || !name) return -1;
     char copy[kMarkNameSize];
     copy_cut(copy, sizeof copy, name);
@@ -291,7 +291,7 @@ int read_mar_file(int h, const char* name) {
 
 int write_mar_file(int h, const char* name, const char* description) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
-    CHART_INFO* chart = chart_of(h);
+    ChartInfo* chart = chart_of(h);
     if (!chart || !name) return -1;
     char buffer[kMarkBufferSize];
     const size_t name_length = copy_cut(buffer, kMarkNameSize, name);
@@ -308,9 +308,9 @@ int write_mar_file(int h, const char* name, const char* description) {
 int redraw_chart(int h, platform::DrawContext* dc) {
   trace_text("Redrawing sky...\n");
   const int result = run_entry(ENTRY_GUARDED, -1, [&] {
-    CHART_INFO* chart = chart_of(h);
+    ChartInfo* chart = chart_of(h);
     if (!chart) return -1;
-    OUTPUT_DEVICE* dev = chart->device;
+    OutputDevice* dev = chart->device;
     if (trace_flag) debug_trace("%d colors\n", dev->colour_count);
     const LentContext lent(dev, dc);
     abort_check(nullptr);
@@ -326,9 +326,9 @@ int redraw_chart(int h, platform::DrawContext* dc) {
 
 int load_chart_font(int h, int size) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
-    CHART_INFO* chart = chart_of(h);
+    ChartInfo* chart = chart_of(h);
     if (!chart) return -1;
-    OUTPUT_DEVICE* dev = chart->device;
+    OutputDevice* dev = chart->device;
     if (size < 0 || size > 2) size = dev->char_avg_width < 12 ? 0 : dev->char_avg_width < 24 ? 1 : 2;
     const int index = size == 0 ? 0 : size + 1;
     if (index != dev->font_index) {
@@ -348,7 +348,7 @@ int load_chart_font(int h, int size) {
 }
 
 int sky_to_screen(int h, double screen[2], const double radec[2]) {
-  const CHART_INFO* chart = chart_of(h);
+  const ChartInfo* chart = chart_of(h);
   if (!chart) return -1;
   double xy[2];
   const int result = project_point(&chart->projection, xy, radec);
@@ -358,14 +358,14 @@ int sky_to_screen(int h, double screen[2], const double radec[2]) {
 }
 
 int screen_to_sky(int h, double radec[2], const double screen[2]) {
-  const CHART_INFO* chart = chart_of(h);
+  const ChartInfo* chart = chart_of(h);
   if (!chart) return -1;
   const double xy[2] = {screen[0], chart->height - screen[1]};
   return unproject_point(&chart->projection, radec, xy);
 }
 
 int set_chart_centre(int h, const double position[2], int frame) {
-  CHART_INFO* chart = chart_of(h);
+  ChartInfo* chart = chart_of(h);
   if (!chart) return -1;
   double radec[2];
   if (frame == 0) {
@@ -383,7 +383,7 @@ int set_chart_centre(int h, const double position[2], int frame) {
 }
 
 int get_chart_centre(int h, double position[2], int frame) {
-  const CHART_INFO* chart = chart_of(h);
+  const ChartInfo* chart = chart_of(h);
   if (!chart || frame < 0 || frame > FRAME_GALACTIC) return -1;
   const double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
   if (frame == 0) {
@@ -395,15 +395,15 @@ int get_chart_centre(int h, double position[2], int frame) {
 }
 
 int set_zoom(int h, double level, int relative) {
-  CHART_INFO* chart = chart_of(h);
+  ChartInfo* chart = chart_of(h);
   if (!chart || !std::isfinite(level)) return -1;
   return set_zoom(chart, level, relative);
 }
 
 int zoom_about_point(int h, double level, const double screen[2]) {
-  CHART_INFO* chart = chart_of(h);
+  ChartInfo* chart = chart_of(h);
   if (!chart || !std::isfinite(level) || !screen) return -1;
-  PROJECTION_INFO& proj = chart->projection;
+  ProjectionInfo& proj = chart->projection;
   init_projection(&proj);
   const double xy[2] = {screen[0], chart->height - screen[1]};
   double sky[2];
@@ -434,13 +434,13 @@ int zoom_about_point(int h, double level, const double screen[2]) {
 
 int draw_chart_legend(int h, platform::DrawContext* dc, const int32_t rect[4], const double* position, double level) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
-    CHART_INFO* chart = chart_of(h);
+    ChartInfo* chart = chart_of(h);
     if (!chart || !(chart->display_flags & MARKING_LEGEND)) return -1;
-    OUTPUT_DEVICE* dev = chart->device;
+    OutputDevice* dev = chart->device;
     const LentContext lent(dev, dc);
     if (dc) dc->set_background_colour(dev->background_colour);
     struct KeepTransparency {
-      OUTPUT_DEVICE* dev;
+      OutputDevice* dev;
       int32_t saved;
       ~KeepTransparency() { dev->transparent_text = saved; }
     } keep{dev, dev->transparent_text};
@@ -453,7 +453,7 @@ int draw_chart_legend(int h, platform::DrawContext* dc, const int32_t rect[4], c
 }
 
 int get_legend_item_at(int h, int x, int y, int32_t rect[4]) {
-  const CHART_INFO* chart = chart_of(h);
+  const ChartInfo* chart = chart_of(h);
   if (!chart) return -1;
   int32_t box[4];
   const int item = get_legend_item_at(chart, x, y, box);
@@ -462,7 +462,7 @@ int get_legend_item_at(int h, int x, int y, int32_t rect[4]) {
 }
 
 double zoom_to_box(int h, const int32_t box[4], int32_t rect[4]) {
-  const CHART_INFO* chart = chart_of(h);
+  const ChartInfo* chart = chart_of(h);
   if (!chart || !box) return -1.0;
   int32_t shown[4];
   const double level = zoom_to_box(chart, box, shown);
@@ -472,12 +472,12 @@ double zoom_to_box(int h, const int32_t box[4], int32_t rect[4]) {
 
 int draw_chart_text(int h, platform::DrawContext* dc, const char* text, int x, int y, int colour, int background_mode) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
-    CHART_INFO* chart = chart_of(h);
+    ChartInfo* chart = chart_of(h);
     if (!chart) return -1;
-    OUTPUT_DEVICE* dev = chart->device;
+    OutputDevice* dev = chart->device;
     const LentContext lent(dev, dc);
     struct KeepOutputKind {
-      OUTPUT_DEVICE* dev;
+      OutputDevice* dev;
       int32_t saved;
       ~KeepOutputKind() {
         set_text_background(dev, 0);
@@ -496,10 +496,10 @@ int draw_chart_text(int h, platform::DrawContext* dc, const char* text, int x, i
 
 // A guarded, polled drawing on the caller's context: the chart's device is
 // lent dc and its colours are framed.  0; -1 for a bad handle.
-template <typename DRAW>
-int framed_drawing(int h, platform::DrawContext* dc, DRAW draw) {
+template <typename Draw>
+int framed_drawing(int h, platform::DrawContext* dc, Draw draw) {
   return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
-    CHART_INFO* chart = chart_of(h);
+    ChartInfo* chart = chart_of(h);
     if (!chart) return -1;
     const LentContext lent(chart->device, dc);
     ColourFrame colours(chart->device);
@@ -509,7 +509,7 @@ int framed_drawing(int h, platform::DrawContext* dc, DRAW draw) {
 }
 
 int animation_step(int h, platform::DrawContext* dc) {
-  return framed_drawing(h, dc, [](CHART_INFO* chart) {
+  return framed_drawing(h, dc, [](ChartInfo* chart) {
     animation_step(chart);
     draw_text_colour(chart->device, nullptr, 0, 0, -1);
   });
@@ -517,9 +517,9 @@ int animation_step(int h, platform::DrawContext* dc) {
 
 int draw_cursor_symbols(int h, platform::DrawContext* dc, int erase) {
   return run_entry(ENTRY_GUARDED | ENTRY_POLL, 0, [&] {
-    CHART_INFO* chart = chart_of(h);
+    ChartInfo* chart = chart_of(h);
     if (!chart) return 0;
-    OUTPUT_DEVICE* dev = chart->device;
+    OutputDevice* dev = chart->device;
     const LentContext lent(dev, dc);
     if (!erase) chart->display_flags ^= MARKING_CROSS_HAIR;
     ColourFrame colours(dev);
@@ -530,13 +530,13 @@ int draw_cursor_symbols(int h, platform::DrawContext* dc, int erase) {
 
 int draw_pick_mark(int h, platform::DrawContext* dc, const double radec[2]) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
-    CHART_INFO* chart = chart_of(h);
+    ChartInfo* chart = chart_of(h);
     if (!chart || !radec) return -1;
     double xy[2];
     if (project_point(&chart->projection, xy, radec) != 0) return -1;
     const double x = xy[0], y = chart->height - xy[1];
     if (!(x >= 0.0 && x < chart->width && y >= 0.0 && y < chart->height)) return -1;
-    OUTPUT_DEVICE* dev = chart->device;
+    OutputDevice* dev = chart->device;
     const LentContext lent(dev, dc);
     ColourFrame colours(dev);
     draw_pick_mark(chart, static_cast<int>(x), static_cast<int>(y));
@@ -546,7 +546,7 @@ int draw_pick_mark(int h, platform::DrawContext* dc, const double radec[2]) {
 
 int write_postscript_page(int h, const char* file, int landscape) {
   return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
-    CHART_INFO* chart = chart_of(h);
+    ChartInfo* chart = chart_of(h);
     if (!chart) return 0;
     if (!file) return -1;
     chart->device->dc = nullptr;
@@ -555,10 +555,10 @@ int write_postscript_page(int h, const char* file, int landscape) {
 }
 
 double get_marking(int h, int k, int32_t out[8]) {
-  const CHART_INFO* chart = chart_of(h);
+  const ChartInfo* chart = chart_of(h);
   const int record = marking_record(k);
   if (!chart || record < 0) return 0.0;
-  const MARKING_INFO& marking = chart->markings[record];
+  const MarkingInfo& marking = chart->markings[record];
   out[0] = record;
   out[1] = marking.epoch_kind;
   out[2] = marking.frame;
@@ -573,11 +573,11 @@ double get_marking(int h, int k, int32_t out[8]) {
 }
 
 int set_marking(int h, const int32_t in[8], double epoch) {
-  CHART_INFO* chart = chart_of(h);
+  ChartInfo* chart = chart_of(h);
   if (!chart) return -1;
   const int record = in[0];
   if (record < 0 || record >= MARKING_COUNT) return -2;
-  MARKING_INFO& marking = chart->markings[record];
+  MarkingInfo& marking = chart->markings[record];
   marking.epoch_kind = in[1];
   marking.frame = in[2];
   marking.style = in[3];
@@ -589,14 +589,14 @@ int set_marking(int h, const int32_t in[8], double epoch) {
 }
 
 int set_marking_spacing(int h, int k, int i, int j) {
-  CHART_INFO* chart = chart_of(h);
+  ChartInfo* chart = chart_of(h);
   if (!chart || k < 0 || k >= MARKING_COUNT) return -1;
   set_marking_spacing(&chart->markings[k], chart->markings[k].frame, i, j);
   return 0;
 }
 
 int auto_grid_spacing(int h, int k, int32_t out[2]) {
-  CHART_INFO* chart = chart_of(h);
+  ChartInfo* chart = chart_of(h);
   if (!chart || k < 0 || k >= MARKING_COUNT) return -1;
   int i = 0, j = 0;
   auto_grid_spacing(chart, k, &i, &j);
@@ -606,24 +606,24 @@ int auto_grid_spacing(int h, int k, int32_t out[2]) {
 }
 
 void marking_pixel_spacing(int h, int k) {
-  CHART_INFO* chart = chart_of(h);
+  ChartInfo* chart = chart_of(h);
   if (chart && k >= 0 && k < MARKING_COUNT) marking_pixel_spacing(chart, k);
 }
 
 int get_marking_state(int h, int item, int32_t** colour_field) {
-  CHART_INFO* chart = chart_of(h);
+  ChartInfo* chart = chart_of(h);
   if (!chart || !colour_field) return -1;
   return get_marking_state(chart, item, colour_field);
 }
 
 int find_planet_on_chart(int h) {
-  CHART_INFO* chart = chart_of(h);
+  ChartInfo* chart = chart_of(h);
   return chart ? MOVING_BODIES.find_planet_on_chart(chart) : -1;
 }
 
 int step_chart_time(int h) {
   return run_entry(ENTRY_GUARDED, 0, [&] {
-    CHART_INFO* chart = chart_of(h);
+    ChartInfo* chart = chart_of(h);
     if (!chart || chart->follow_object == 0) return 0;
     const int32_t follow = chart->follow_object;
     const double centre[2] = {chart->projection.centre_ra, chart->projection.centre_dec};
@@ -652,9 +652,9 @@ int step_chart_time(int h) {
 
 int update_scope_marker(int h, platform::DrawContext* dc, int on) {
   return run_entry(ENTRY_POLL, 0, [&] {
-    CHART_INFO* chart = h >= 0 && h < MAX_CHARTS ? CHART_TABLE[h] : nullptr;
+    ChartInfo* chart = h >= 0 && h < MAX_CHARTS ? CHART_TABLE[h] : nullptr;
     if (!chart) return 0;
-    OUTPUT_DEVICE* dev = chart->device;
+    OutputDevice* dev = chart->device;
     const LentContext lent(dev, dc);
     ColourFrame colours(dev);
     return SCOPE_SERVICES.update_scope_marker(chart, on);
@@ -667,7 +667,7 @@ int rebuild_palette(int h) { return rebuild_palette(h >= 0 && h < MAX_CHARTS ? C
 
 namespace {
 double site_longitude_of(int h) {
-  const CHART_INFO* chart = h >= 0 && h < MAX_CHARTS ? CHART_TABLE[h] : nullptr;
+  const ChartInfo* chart = h >= 0 && h < MAX_CHARTS ? CHART_TABLE[h] : nullptr;
   return chart ? chart->site_longitude : 0.0;
 }
 }  // namespace
@@ -678,7 +678,7 @@ double zone_time_to_jd(int h, double time, double zone) { return display_time_to
 
 int set_home_body(int h, int body) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
-    CHART_INFO* chart = chart_of(h);
+    ChartInfo* chart = chart_of(h);
     if (!chart) return -1;
     chart->home_object_name[0] = '\0';
     return MOVING_BODIES.set_observer_body(chart, body);
@@ -687,7 +687,7 @@ int set_home_body(int h, int body) {
 
 int move_site_to_place(int h, const char* name) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
-    CHART_INFO* chart = chart_of(h);
+    ChartInfo* chart = chart_of(h);
     if (!chart || !name) return -1;
     return move_site_to_place(chart, name);
   });
@@ -699,7 +699,7 @@ const char* guarded_get_text_ptr(int n) {
 
 int menu_item_label(int h, char* out, int id) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
-    CHART_INFO* chart = chart_of(h);
+    ChartInfo* chart = chart_of(h);
     if (!chart || !out) return -1;
     return menu_item_label(chart, out, id);
   });
@@ -707,7 +707,7 @@ int menu_item_label(int h, char* out, int id) {
 
 int observer_setting_text(int h, char* out, int setting) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
-    CHART_INFO* chart = chart_of(h);
+    ChartInfo* chart = chart_of(h);
     if (!chart || !out) return -1;
     std::snprintf(out, MENU_LABEL_SIZE, "%s", observer_setting_text(chart, setting).c_str());
     return 0;
@@ -716,7 +716,7 @@ int observer_setting_text(int h, char* out, int setting) {
 
 int execute_action(int h, int id, const char* text) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
-    CHART_INFO* chart = chart_of(h);
+    ChartInfo* chart = chart_of(h);
     if (!chart) return -1;
     char buffer[kActionTextSize];
     copy_cut(buffer, sizeof buffer, text ? text : "");
@@ -728,7 +728,7 @@ int execute_action(int h, int id, const char* text) {
 
 int get_object_info_at_point(int h, const double point[2], int point_is_sky, char* text, int next, size_t size) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
-    CHART_INFO* chart = chart_of(h);
+    ChartInfo* chart = chart_of(h);
     if (!chart) return -1;
     double screen[2] = {point[0], point[1]};
     if (point_is_sky) sky_to_screen(h, screen, point);
@@ -743,7 +743,7 @@ int get_object_info_at_point(int h, const double point[2], int point_is_sky, cha
     chart->identify_pass = 1;
     chart->found.hit_kind = -1;
     struct EndPass {
-      CHART_INFO* chart;
+      ChartInfo* chart;
       ~EndPass() { chart->identify_pass = 0; }
     } end_pass{chart};
     abort_check(nullptr);
@@ -767,14 +767,14 @@ int get_object_info_at_point(int h, const double point[2], int point_is_sky, cha
 
 int show_remarks(int h) {
   return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
-    CHART_INFO* chart = chart_of(h);
+    ChartInfo* chart = chart_of(h);
     return chart ? show_remarks(chart) : -1;
   });
 }
 
 int add_chart_caption(int h, const char* text) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
-    CHART_INFO* chart = chart_of(h);
+    ChartInfo* chart = chart_of(h);
     if (!chart) return -1;
     auto& captions = chart->captions;
     if (text) {
@@ -802,7 +802,7 @@ int distance_text(int h, const double a[2], const double b[2], char* text, size_
 }
 
 int run_command_string(int h, const char* text) {
-  CHART_INFO* chart = chart_of(h);
+  ChartInfo* chart = chart_of(h);
   if (!chart) return -1;
   return run_command_string(chart, text ? text : "");
 }
@@ -813,7 +813,7 @@ int guarded_extract_help_topic(const char* topic) {
 
 int add_drawn_overlay_element(int h, const int16_t points[4], const char* text, platform::DrawContext* dc) {
   return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
-    CHART_INFO* chart = chart_of(h);
+    ChartInfo* chart = chart_of(h);
     if (!chart) return -1;
     // The file of the selected overlay: the first 12 characters of its
     // record in the overlay list.
@@ -821,7 +821,7 @@ int add_drawn_overlay_element(int h, const int16_t points[4], const char* text, 
     CATALOGUE_SERVICES.edit_overlay_list_field(name, chart->overlay_selected, 0);
     name[kOverlayNameField] = '\0';
     copy_cut(chart->current_overlay_file, sizeof chart->current_overlay_file, name);
-    OUTPUT_DEVICE* dev = chart->device;
+    OutputDevice* dev = chart->device;
     const LentContext lent(dev, dc);
     load_chart_font(h, -1);
     draw_text_colour(dev, "", 0, 0, -2);
@@ -837,7 +837,7 @@ int add_drawn_overlay_element(int h, const int16_t points[4], const char* text, 
 
 int set_overlay_element_colour(int h, int code) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
-    CHART_INFO* chart = chart_of(h);
+    ChartInfo* chart = chart_of(h);
     return chart ? CATALOGUE_SERVICES.set_overlay_element_colour(chart, code) : -1;
   });
 }
@@ -846,27 +846,27 @@ int set_overlay_element_colour(int h, int code) {
 
 int run_scope_program(int h, const double position[2], int a, int b, double out[2]) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
-    CHART_INFO* chart = chart_of(h);
+    ChartInfo* chart = chart_of(h);
     return chart ? SCOPE_SERVICES.run_scope_program(chart, position, a, b, out) : -1;
   });
 }
 
 int add_alignment_star(int h, double encoder_1, double encoder_2) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
-    CHART_INFO* chart = chart_of(h);
+    ChartInfo* chart = chart_of(h);
     return chart ? SCOPE_SERVICES.add_alignment_star(chart, encoder_1, encoder_2) : -1;
   });
 }
 
 int encoders_to_sky(int h, double encoder_1, double encoder_2, double radec[2]) {
   return run_entry(ENTRY_GUARDED, -1, [&] {
-    CHART_INFO* chart = chart_of(h);
+    ChartInfo* chart = chart_of(h);
     return chart ? SCOPE_SERVICES.encoders_to_sky(chart, encoder_1, encoder_2, radec) : -1;
   });
 }
 
 int write_slew_dat(int h, const double radec[2], int flag) {
-  CHART_INFO* chart = chart_of(h);
+  ChartInfo* chart = chart_of(h);
   return chart ? SCOPE_SERVICES.write_slew_dat(chart, radec, flag) : -1;
 }
 
@@ -874,7 +874,7 @@ int write_slew_dat(int h, const double radec[2], int flag) {
 
 int get_object_position(int h, int code, const char* text, double position[2]) {
   return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
-    CHART_INFO* chart = chart_of(h);
+    ChartInfo* chart = chart_of(h);
     if (!chart) return -1;
     if (trace_flag) debug_trace("In get_object_position: ");
     // The search may change its text; the caller's stays as it is.
@@ -894,7 +894,7 @@ int get_object_position(int h, int code, const char* text, double position[2]) {
 
 int list_comets(int h) {
   return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
-    CHART_INFO* chart = chart_of(h);
+    ChartInfo* chart = chart_of(h);
     if (!chart) return -1;
     // The comets of the field brighter than the comets' limit; when there
     // are none, every comet that the search by name would find, so that the
@@ -906,7 +906,7 @@ int list_comets(int h) {
 
 int make_position_sentence(int h, char* out, double seconds) {
   out[0] = '\0';
-  CHART_INFO* chart = h >= 0 && h < MAX_CHARTS ? CHART_TABLE[h] : nullptr;
+  ChartInfo* chart = h >= 0 && h < MAX_CHARTS ? CHART_TABLE[h] : nullptr;
   if (!chart) return -1;
   return MOVING_BODIES.make_position_sentence(chart, out, seconds);
 }
@@ -920,7 +920,7 @@ char** guarded_load_name_list(const char* file, int column, int width, int* coun
 
 int make_ephemeris(int h, int as_text, int steps) {
   return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
-    CHART_INFO* chart = chart_of(h);
+    ChartInfo* chart = chart_of(h);
     if (!chart || !MENU_LABEL_SERVICES.make_ephemeris) return -1;
     return MENU_LABEL_SERVICES.make_ephemeris(chart, as_text, steps);
   });
@@ -929,7 +929,7 @@ int make_ephemeris(int h, int as_text, int steps) {
 int search_satellite_passes(int h, const char* pattern, double days, double min_altitude, double max_sun_altitude,
                             double max_magnitude, int sunlit_only) {
   return run_entry(ENTRY_GUARDED | ENTRY_POLL, -1, [&] {
-    CHART_INFO* chart = chart_of(h);
+    ChartInfo* chart = chart_of(h);
     if (!chart || !pattern || !INFO_TEXT_SERVICES.search_satellite_passes) return -1;
     return INFO_TEXT_SERVICES.search_satellite_passes(chart, pattern, days, min_altitude, max_sun_altitude,
                                                       max_magnitude, sunlit_only);
@@ -943,5 +943,5 @@ int draw_test_flags = 0;
 // ---------------------------------------------------------------- overlays, marks and CCD frames
 
 int draw_ccd_frames(int h, platform::DrawContext* dc) {
-  return framed_drawing(h, dc, [](CHART_INFO* chart) { draw_ccd_frames(chart); });
+  return framed_drawing(h, dc, [](ChartInfo* chart) { draw_ccd_frames(chart); });
 }

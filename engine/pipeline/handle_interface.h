@@ -16,7 +16,7 @@
 #include "engine/chart/chart_parameters.h"
 #include "engine/chart/chart_table.h"
 
-struct CHART_INFO;
+struct ChartInfo;
 
 // Set when the user asks a long drawing to stop; cleared when an entry
 // starts work.
@@ -27,7 +27,7 @@ extern int abort_flag;
 // Null: clears the abort flag and returns 0.  A chart whose no_abort is set:
 // 0.  Else polls Space and then Esc, sets the abort flag when one was
 // pressed and is still down, and returns the flag.
-int abort_check(CHART_INFO* chart);
+int abort_check(ChartInfo* chart);
 // A new chart: its handle; -1 when the chart cannot be initialised; -2 when
 // all 20 slots are taken.
 int init_chart();
@@ -48,7 +48,7 @@ int set_chart_pixel_size(int h, int width, int height);
 // ---------------------------------------------------------------- parameters
 //
 // The one way the window, the telescope and the tests read and change the
-// values of a chart.  The ids are the CHART_PARAM_ID names of
+// values of a chart.  The ids are the ChartParamId names of
 // engine/chart/chart_parameters.h.  The int entries and the bit toggle move
 // 32 bits, the double entries 64 bits, at the parameter's address; a
 // parameter narrower than the move is refused like an invalid id.
@@ -56,7 +56,7 @@ int set_chart_pixel_size(int h, int width, int height);
 // The entries go through CHART_PARAMS, which starts as the engine's own
 // ENGINE_CHART_PARAMS; a test that drives the window without a chart puts
 // its recorder or its own store there (and puts the engine's back).
-struct CHART_PARAM_ACCESS {
+struct ChartParamAccess {
   int32_t (*get_int)(int h, int id);
   double (*get_double)(int h, int id);
   void* (*get_ptr)(int h, int id);
@@ -64,8 +64,8 @@ struct CHART_PARAM_ACCESS {
   void* (*set_double)(int h, int id, double value);
   int32_t (*toggle_bits)(int h, int id, int32_t mask);
 };
-extern const CHART_PARAM_ACCESS ENGINE_CHART_PARAMS;
-extern CHART_PARAM_ACCESS CHART_PARAMS;
+extern const ChartParamAccess ENGINE_CHART_PARAMS;
+extern ChartParamAccess CHART_PARAMS;
 
 // The 32-bit value; -1 when invalid.
 inline int32_t chart_param_int(int h, int id) { return CHART_PARAMS.get_int(h, id); }
@@ -229,7 +229,7 @@ const char* guarded_get_text_ptr(int n);
 // leading '@' when the item is grey and '$' when it is ticked.  0; -1 for a
 // bad handle.
 int menu_item_label(int h, char* out, int id);
-// What observer setting `setting` (OBSERVER_SETTING, engine/commands/menu_labels.h)
+// What observer setting `setting` (ObserverSetting, engine/commands/menu_labels.h)
 // is, as its menu label shows it after the text: the value with its unit, into
 // out, which holds MENU_LABEL_SIZE (256) bytes.  0; -1 for a bad handle.
 int observer_setting_text(int h, char* out, int setting);

@@ -28,31 +28,31 @@ uint8_t* var_type_table = nullptr;
 namespace {
 
 // The layers of a program without its catalogue library.
-int no_layer(CHART_INFO* /*chart*/) { return -1; }
-int no_box_layer(CHART_INFO* /*chart*/, const PACKED_RA_DEC* /*lo*/, const PACKED_RA_DEC* /*hi*/) { return -1; }
-int no_image_tiles(CHART_INFO* /*chart*/, const PACKED_RA_DEC* /*lo*/, const PACKED_RA_DEC* /*hi*/) { return 0; }
-int no_named_layer(CHART_INFO* /*chart*/, const char* /*name*/) { return -1; }
-int no_image_list(CHART_INFO* /*chart*/, const char* /*list_name*/, int /*use_chart_range*/) { return -1; }
-void no_label_flags(CHART_INFO* /*chart*/) {}
-int no_user_catalogues(CHART_INFO* /*chart*/, const char* /*pattern*/) { return 0; }
-int no_level_layer(CHART_INFO* /*chart*/, const PACKED_RA_DEC* /*lo*/, const PACKED_RA_DEC* /*hi*/, int /*level*/) {
+int no_layer(ChartInfo* /*chart*/) { return -1; }
+int no_box_layer(ChartInfo* /*chart*/, const PackedRaDec* /*lo*/, const PackedRaDec* /*hi*/) { return -1; }
+int no_image_tiles(ChartInfo* /*chart*/, const PackedRaDec* /*lo*/, const PackedRaDec* /*hi*/) { return 0; }
+int no_named_layer(ChartInfo* /*chart*/, const char* /*name*/) { return -1; }
+int no_image_list(ChartInfo* /*chart*/, const char* /*list_name*/, int /*use_chart_range*/) { return -1; }
+void no_label_flags(ChartInfo* /*chart*/) {}
+int no_user_catalogues(ChartInfo* /*chart*/, const char* /*pattern*/) { return 0; }
+int no_level_layer(ChartInfo* /*chart*/, const PackedRaDec* /*lo*/, const PackedRaDec* /*hi*/, int /*level*/) {
   return -1;
 }
-int no_parallax(CHART_INFO* /*chart*/) { return 0; }
-int no_usno_stars(CHART_INFO* /*chart*/) { return 0; }
+int no_parallax(ChartInfo* /*chart*/) { return 0; }
+int no_usno_stars(ChartInfo* /*chart*/) { return 0; }
 
-int no_object_search(CHART_INFO* /*chart*/, int32_t /*code*/, const char* /*text*/, double* /*out*/) { return -1; }
+int no_object_search(ChartInfo* /*chart*/, int32_t /*code*/, const char* /*text*/, double* /*out*/) { return -1; }
 
-int no_name_search(CHART_INFO* /*chart*/, const char* /*text*/, double* /*out*/) { return -1; }
+int no_name_search(ChartInfo* /*chart*/, const char* /*text*/, double* /*out*/) { return -1; }
 int no_image_cache(int /*capacity*/, const char* /*name*/) { return 0; }
 
-int no_user_overlay(CHART_INFO* /*chart*/, const int16_t* /*points*/, const char* /*text*/) { return 0; }
+int no_user_overlay(ChartInfo* /*chart*/, const int16_t* /*points*/, const char* /*text*/) { return 0; }
 
-int no_user_overlay_file(CHART_INFO* /*chart*/, int /*code*/) { return 0; }
+int no_user_overlay_file(ChartInfo* /*chart*/, int /*code*/) { return 0; }
 
 int no_overlay_list(char* /*text*/, int /*index*/, int /*column*/) { return -2; }
 
-int no_deepsky_symbol(CHART_INFO* /*chart*/, int /*type*/, int /*x*/, int /*y*/, int /*r*/) { return 0; }
+int no_deepsky_symbol(ChartInfo* /*chart*/, int /*type*/, int /*x*/, int /*y*/, int /*r*/) { return 0; }
 
 int no_usno_extraction(int /*drive*/, const char* /*list*/, double /*ra*/, double /*dec*/, double /*width*/,
                        double /*height*/, std::FILE* /*out*/, const char* /*prompt*/) {
@@ -68,12 +68,12 @@ int no_station_list(const char* /*code*/, char* line, size_t size) {
   return -1;
 }
 int no_overlay_polyline(const char* file, int /*colour*/, int count, const double* /*points*/,
-                        const OVERLAY_TICKS* /*ticks*/) {
+                        const OverlayTicks* /*ticks*/) {
   debug_log("No user overlays: the %d points for %s are not written\n", count, file ? file : "");
   return -1;
 }
-int no_image_list_cycle(CHART_INFO* /*chart*/, const char* /*list_name*/) { return -1; }
-int no_dss_request(CHART_INFO* /*chart*/, const double* /*position*/, const char* /*options*/, double /*width*/,
+int no_image_list_cycle(ChartInfo* /*chart*/, const char* /*list_name*/) { return -1; }
+int no_dss_request(ChartInfo* /*chart*/, const double* /*position*/, const char* /*options*/, double /*width*/,
                    double /*height*/) {
   return -1;
 }
@@ -84,7 +84,7 @@ int no_place(const char* /*text*/, double* /*latitude*/, double* /*longitude*/, 
 
 }  // namespace
 
-const CHART_LAYER_TABLE EMPTY_CHART_LAYERS = {
+const ChartLayerTable EMPTY_CHART_LAYERS = {
     .draw_nebula_outlines = no_layer,
     .draw_image_tiles = no_image_tiles,
     .draw_image_list = no_image_list,
@@ -102,9 +102,9 @@ const CHART_LAYER_TABLE EMPTY_CHART_LAYERS = {
     .draw_overlay = no_named_layer,
 };
 
-CHART_LAYER_TABLE CHART_LAYERS = EMPTY_CHART_LAYERS;
+ChartLayerTable CHART_LAYERS = EMPTY_CHART_LAYERS;
 
-const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES = {
+const CatalogueServiceTable EMPTY_CATALOGUE_SERVICES = {
     .find_object = no_object_search,
     .touch_image_cache = no_image_cache,
     .add_drawn_overlay_element = no_user_overlay,
@@ -140,7 +140,7 @@ const CATALOGUE_SERVICE_TABLE EMPTY_CATALOGUE_SERVICES = {
     .layer_data_installed = [](int) { return 0; },
 };
 
-CATALOGUE_SERVICE_TABLE CATALOGUE_SERVICES = EMPTY_CATALOGUE_SERVICES;
+CatalogueServiceTable CATALOGUE_SERVICES = EMPTY_CATALOGUE_SERVICES;
 
 namespace {
 
@@ -173,8 +173,8 @@ int first_tycho_level(int mag_limit) {
 // and bounds, and the pass and abort flags.  Whatever the layers found,
 // counted or drew stays, so blocks that a layer reallocated in the second
 // pass are never replaced by stale copies.
-void run_wrap_pass(CHART_INFO* chart, double shift) {
-  const PROJECTION_INFO projection = chart->projection;
+void run_wrap_pass(ChartInfo* chart, double shift) {
+  const ProjectionInfo projection = chart->projection;
   const int32_t wrap_pass = chart->wrap_pass;
   const int32_t no_abort = chart->no_abort;
   chart->projection.centre_ra += shift;
@@ -186,8 +186,8 @@ void run_wrap_pass(CHART_INFO* chart, double shift) {
 }
 
 // The star and deep-sky layers of the field.
-void draw_sky_layers(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi) {
-  OUTPUT_DEVICE* dev = chart->device;
+void draw_sky_layers(ChartInfo* chart, const PackedRaDec* lo, const PackedRaDec* hi) {
+  OutputDevice* dev = chart->device;
   if (!poll_abort(chart)) CHART_LAYERS.compute_parallax_vector(chart);
 
   bool stars_done = false;
@@ -226,16 +226,16 @@ double field_at(const std::string& line, size_t column) {
 
 }  // namespace
 
-bool class_shown(const CHART_INFO* chart, int class_index) {
+bool class_shown(const ChartInfo* chart, int class_index) {
   return (chart->class_display.mode_words[class_index] & 3) != 0;
 }
 
-int draw_chart_layers(CHART_INFO* chart) {
-  PROJECTION_INFO& proj = chart->projection;
+int draw_chart_layers(ChartInfo* chart) {
+  ProjectionInfo& proj = chart->projection;
   const double field = zoom_field_size(chart, chart->zoom_level);
   trace_text("   Setting up the projection...");
   init_projection(&proj);
-  PACKED_RA_DEC lo, hi;
+  PackedRaDec lo, hi;
   pack_field_bounds(&proj, &lo, &hi);
   set_fuzziness_setting(get_setting("FUZZINESS"));
 
@@ -297,7 +297,7 @@ int draw_chart_layers(CHART_INFO* chart) {
   return 0;
 }
 
-int draw_listed_overlays(CHART_INFO* chart, const char* list_path) {
+int draw_listed_overlays(ChartInfo* chart, const char* list_path) {
   // The working folder's list, else (none could be made there, or a folder
   // stands in its place) the data folder's with the built-in overlays; read
   // from memory while it is unchanged, since every redraw reads it.
@@ -331,8 +331,8 @@ int draw_listed_overlays(CHART_INFO* chart, const char* list_path) {
   return 0;
 }
 
-void set_view_vectors(CHART_INFO* chart) {
-  const PROJECTION_INFO& proj = chart->projection;
+void set_view_vectors(ChartInfo* chart) {
+  const ProjectionInfo& proj = chart->projection;
   auto& [u, e, n] = chart->view_vectors;
   ephix::unit_vector(proj.centre_ra, proj.centre_dec, u.data());
   ephix::unit_vector(proj.centre_ra + angles::HALF_PI, 0.0, e.data());

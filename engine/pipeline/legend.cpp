@@ -59,8 +59,8 @@ struct Metrics {
   int ch;
 };
 
-Metrics metrics_of(const CHART_INFO* chart) {
-  const OUTPUT_DEVICE* dev = chart->device;
+Metrics metrics_of(const ChartInfo* chart) {
+  const OutputDevice* dev = chart->device;
   Metrics m{8, 16};
   if (dev && dev->cell_width > 0) m.cw = dev->cell_width;
   if (dev && dev->cell_height > 0) m.ch = dev->cell_height;
@@ -76,17 +76,17 @@ Metrics metrics_of(const CHART_INFO* chart) {
 
 // The height of a row of the symbol samples: the symbol (half a line and
 // the line width, more for the fourth kind) and never less than its text.
-int symbol_row_height(const CHART_INFO* chart, int k, int ch) {
+int symbol_row_height(const ChartInfo* chart, int k, int ch) {
   return std::max(ch, ch / 2 + (k == 3 ? chart->line_width_unit * 3 / 2 : chart->line_width_unit));
 }
 
-int32_t effective_flags(const CHART_INFO* chart) {
+int32_t effective_flags(const ChartInfo* chart) {
   int32_t flags = chart->legend_flags;
   if (chart->earth_map_mode) flags = (flags & ~kEarthMapCleared) | kEarthMapSet;
   return flags;
 }
 
-int caption_count(const CHART_INFO* chart) {
+int caption_count(const ChartInfo* chart) {
   int n = 0;
   for (const char* caption : chart->captions)
     if (caption && *caption) ++n;
@@ -94,7 +94,7 @@ int caption_count(const CHART_INFO* chart) {
 }
 
 // Height of the symbol-sample box: one line per drawn symbol kind.
-int symbol_box_height(const CHART_INFO* chart, int ch) {
+int symbol_box_height(const ChartInfo* chart, int ch) {
   int height = 0;
   for (int k = 0; k < 8; ++k) {
     if (!(chart->drawn_overlay_bits & (1u << k))) continue;
@@ -105,15 +105,15 @@ int symbol_box_height(const CHART_INFO* chart, int ch) {
 
 class BoxList {
  public:
-  explicit BoxList(LEGEND_BOX* boxes) : boxes_(boxes) {}
+  explicit BoxList(LegendBox* boxes) : boxes_(boxes) {}
   void add(int left, int top, int right, int bottom, int item) {
     if (count_ < MAX_LEGEND_BOXES) boxes_[count_++] = {left, top, right, bottom, item};
   }
   int count() const { return count_; }
-  LEGEND_BOX* boxes() const { return boxes_; }
+  LegendBox* boxes() const { return boxes_; }
 
  private:
-  LEGEND_BOX* boxes_;
+  LegendBox* boxes_;
   int count_ = 0;
 };
 
@@ -140,24 +140,24 @@ double true_ra_hours(double stored_ra) {
 // On paper the contrasting text colour is black, but a PostScript page
 // writes black as white paper (it stands for the screen's black sky) and
 // every other colour as black ink: the legend's texts take white there.
-void draw_legend_text(OUTPUT_DEVICE* dev, const char* text, int x, int y) {
+void draw_legend_text(OutputDevice* dev, const char* text, int x, int y) {
   const uint32_t colour = dev->ps_file ? 0xFFFFFFu : dev->foreground_colour;
   draw_text(dev, text, x, y, int32_t(colour));
 }
 
-void fill_box(OUTPUT_DEVICE* dev, const LEGEND_BOX& box) {
+void fill_box(OutputDevice* dev, const LegendBox& box) {
   fill_rect(dev, box.left, box.top, box.right + 1, box.bottom + 1, dev->background_colour);
 }
 
-void draw_frame(OUTPUT_DEVICE* dev, const LEGEND_BOX& box) {
+void draw_frame(OutputDevice* dev, const LegendBox& box) {
   draw_rect(dev, int(dev->foreground_index), box.left, box.top, box.right, box.bottom);
 }
 
 // The box around the symbol and line samples, grown by each sample drawn.
-struct SAMPLE_FRAME {
+struct SampleFrame {
   bool framed = false;
-  LEGEND_BOX box = {0, 0, 0, 0, 0};
-  void add(const LEGEND_BOX& b) {
+  LegendBox box = {0, 0, 0, 0, 0};
+  void add(const LegendBox& b) {
     if (!framed) {
       box = b;
       framed = true;
@@ -180,18 +180,18 @@ constexpr int kGalacticText = 5;
 
 // What the items of one legend are drawn with.
 struct LegendDrawing {
-  CHART_INFO* chart;
-  OUTPUT_DEVICE* dev;
+  ChartInfo* chart;
+  OutputDevice* dev;
   const double* position;
   const char (*texts)[LEGEND_TEXT_SIZE];
   Metrics m;
-  SAMPLE_FRAME samples;
+  SampleFrame samples;
 };
 
-void draw_magnitude_scale(LegendDrawing& drawing, const LEGEND_BOX& box) {
-  CHART_INFO* chart = drawing.chart;
+void draw_magnitude_scale(LegendDrawing& drawing, const LegendBox& box) {
+  ChartInfo* chart = drawing.chart;
   const Metrics& m = drawing.m;
-  OUTPUT_DEVICE* dev = chart->device;
+  OutputDevice* dev = chart->device;
   const int limit = chart->star_mag_limit;
   // The scale runs no fainter than the faintest stars of any catalogue the
   // chart reads (a deep zoom sets a limit far beyond them); the samples
@@ -214,10 +214,10 @@ void draw_magnitude_scale(LegendDrawing& drawing, const LEGEND_BOX& box) {
   draw_frame(dev, box);
 }
 
-void draw_compass(LegendDrawing& drawing, const LEGEND_BOX& box) {
-  CHART_INFO* chart = drawing.chart;
+void draw_compass(LegendDrawing& drawing, const LegendBox& box) {
+  ChartInfo* chart = drawing.chart;
   const Metrics& m = drawing.m;
-  OUTPUT_DEVICE* dev = chart->device;
+  OutputDevice* dev = chart->device;
   const int cx = (box.left + box.right) / 2;
   const int cy = (box.top + box.bottom) / 2;
   const double turn = chart->projection.rotation;
@@ -246,10 +246,10 @@ void draw_compass(LegendDrawing& drawing, const LEGEND_BOX& box) {
 int symbol_sample_text(int k) { return k == 6 ? 1097 : k == 7 ? 1165 : 871 + k; }
 
 // The samples of the drawn symbol kinds, one a row, inside the samples' frame.
-void draw_symbol_samples(LegendDrawing& drawing, const LEGEND_BOX& box) {
-  CHART_INFO* chart = drawing.chart;
+void draw_symbol_samples(LegendDrawing& drawing, const LegendBox& box) {
+  ChartInfo* chart = drawing.chart;
   const Metrics& m = drawing.m;
-  OUTPUT_DEVICE* dev = chart->device;
+  OutputDevice* dev = chart->device;
   int y = box.top;
   for (int k = 0; k < 8; ++k) {
     if (!(chart->drawn_overlay_bits & (1u << k))) continue;
@@ -265,10 +265,10 @@ void draw_symbol_samples(LegendDrawing& drawing, const LEGEND_BOX& box) {
 }
 
 // The sample of the box's line kind, inside the samples' frame.
-void draw_line_sample(LegendDrawing& drawing, const LEGEND_BOX& box) {
-  CHART_INFO* chart = drawing.chart;
+void draw_line_sample(LegendDrawing& drawing, const LegendBox& box) {
+  ChartInfo* chart = drawing.chart;
   const Metrics& m = drawing.m;
-  OUTPUT_DEVICE* dev = chart->device;
+  OutputDevice* dev = chart->device;
   const int which = int(std::find(std::begin(kLineItems), std::end(kLineItems), box.item) - std::begin(kLineItems));
   draw_legend_text(dev, get_text_ptr(TEXT_LEGEND_LINES_FIRST + which), box.left + 4 * m.cw, box.top);
   const int word = chart->element_colours[size_t(kLineElements[which])];
@@ -283,7 +283,7 @@ void draw_line_sample(LegendDrawing& drawing, const LEGEND_BOX& box) {
 
 // The site line of the legend: the observer's longitude and latitude, or
 // the text for a site without a longitude.
-void site_line(const CHART_INFO* chart, char* line, size_t size) {
+void site_line(const ChartInfo* chart, char* line, size_t size) {
   if (chart->site_latitude < kPoleLatitude && !chart->geocentric) {
     const double site[2] = {chart->site_longitude, chart->site_latitude};
     format_lon_lat(line, size, site, chart->format_flags_2, kSitePrecision);
@@ -303,7 +303,7 @@ int text_chars(int n) {
 // Column B's width in characters: 13, or what its longest sample text
 // needs past its symbol (3 columns) or its line (4 columns), and one to
 // spare.
-int column_b_chars(const CHART_INFO* chart, int32_t flags) {
+int column_b_chars(const ChartInfo* chart, int32_t flags) {
   int chars = 13;
   if (flags & LEGEND_NO_SAMPLES) return chars;
   for (int k = 0; k < 8; ++k)
@@ -321,7 +321,7 @@ int column_b_chars(const CHART_INFO* chart, int32_t flags) {
 // both.  The boxes of column A come first in the list.
 class PanelLayout {
  public:
-  PanelLayout(const CHART_INFO* chart, LEGEND_BOX* boxes)
+  PanelLayout(const ChartInfo* chart, LegendBox* boxes)
       : chart(chart), flags(effective_flags(chart)), m(metrics_of(chart)), list(boxes), a_y(chart->height - 2) {
     // The site line is the longest text of column A: the column is widened
     // to hold it (a character a column width) where it needs more than 21.
@@ -359,7 +359,7 @@ class PanelLayout {
   // Column A moved beside column B, when that stands beside it, and the
   // whole panel aligned as the layout word asks; the number of boxes.
   int arrange() {
-    LEGEND_BOX* boxes = list.boxes();
+    LegendBox* boxes = list.boxes();
     if (beside() && column_b) {
       for (int i = 0; i < a_count; ++i) {
         boxes[i].left += b_width;
@@ -388,7 +388,7 @@ class PanelLayout {
     return n;
   }
 
-  const CHART_INFO* const chart;
+  const ChartInfo* const chart;
   const int32_t flags;
   const Metrics m;
   BoxList list;
@@ -522,7 +522,7 @@ bool shown_by_flags(int32_t flags, int32_t shown_by, int32_t hidden_by) {
 
 }  // namespace
 
-int get_legend_boxes(const CHART_INFO* chart, LEGEND_BOX* boxes) {
+int get_legend_boxes(const ChartInfo* chart, LegendBox* boxes) {
   if (!chart || !boxes || !(chart->display_flags & MARKING_LEGEND)) return 0;
   PanelLayout panel(chart, boxes);
   for (const BoxRow& row : kLegendBoxes) {
@@ -531,11 +531,11 @@ int get_legend_boxes(const CHART_INFO* chart, LEGEND_BOX* boxes) {
   return panel.arrange();
 }
 
-int get_legend_item_at(const CHART_INFO* chart, int x, int y, int32_t rect[4]) {
-  LEGEND_BOX boxes[MAX_LEGEND_BOXES];
+int get_legend_item_at(const ChartInfo* chart, int x, int y, int32_t rect[4]) {
+  LegendBox boxes[MAX_LEGEND_BOXES];
   const int n = get_legend_boxes(chart, boxes);
   for (int i = 0; i < n; ++i) {
-    const LEGEND_BOX& b = boxes[i];
+    const LegendBox& b = boxes[i];
     if (x < b.left || x > b.right || y < b.top || y > b.bottom) continue;
     if (rect) {
       rect[0] = b.left + 1;
@@ -560,8 +560,8 @@ namespace {
 // holds less of it than its pixels say, and a zoom by the centre's scale
 // would show more than the box.  The chart's scale when the box has no size
 // or a point is off the sky.
-double box_scale(const CHART_INFO* chart, const int32_t box[4], double f) {
-  const PROJECTION_INFO& proj = chart->projection;
+double box_scale(const ChartInfo* chart, const int32_t box[4], double f) {
+  const ProjectionInfo& proj = chart->projection;
   const double scale = proj.scale;
   if (proj.linear_scale != 0.0 || !(f > 0.0)) return scale;
   const double dx = std::fabs(double(box[2]) - box[0]), dy = std::fabs(double(box[3]) - box[1]);
@@ -573,7 +573,7 @@ double box_scale(const CHART_INFO* chart, const int32_t box[4], double f) {
                              chart->height - (across ? double(box[1]) : double(box[3]))};
   double centre[2], edge[2];
   if (unproject_point(&proj, centre, centre_xy) != 0 || unproject_point(&proj, edge, edge_xy) != 0) return scale;
-  PROJECTION_INFO at_box = proj;
+  ProjectionInfo at_box = proj;
   at_box.centre_ra = centre[0];
   at_box.centre_dec = centre[1];
   at_box.scale = scale < 0.0 ? -1.0 : 1.0;
@@ -587,7 +587,7 @@ double box_scale(const CHART_INFO* chart, const int32_t box[4], double f) {
 
 }  // namespace
 
-double zoom_to_box(const CHART_INFO* chart, const int32_t box[4], int32_t rect[4]) {
+double zoom_to_box(const ChartInfo* chart, const int32_t box[4], int32_t rect[4]) {
   const double width = chart->width;
   const double height = chart->height;
   const double f = width > 0 && height > 0 ? std::max(std::fabs(double(box[2]) - box[0]) / width,
@@ -644,7 +644,7 @@ using LegendTexts = char (*)[LEGEND_TEXT_SIZE];
 
 // The RA line of a sky position (pos, precessed to the chart's epoch): the
 // RA with the equinox.
-void format_ra_line(const CHART_INFO* chart, const double pos[2], double epoch, double precision, char* text) {
+void format_ra_line(const ChartInfo* chart, const double pos[2], double epoch, double precision, char* text) {
   format_ra(text, LEGEND_TEXT_SIZE, pos[0] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, precision);
   // The equinox follows the RA from its 13th character on, in place of
   // the last pad blank; an RA of more figures (a deep zoom) keeps its
@@ -662,7 +662,7 @@ void format_ra_line(const CHART_INFO* chart, const double pos[2], double epoch, 
 // The declination line of a sky position: the declination (of pos, as the
 // RA line) and the constellation of the position, marked '*' when the
 // position lies behind the landscape.
-void format_dec_line(CHART_INFO* chart, const double position[2], const double pos[2], double precision, char* text) {
+void format_dec_line(ChartInfo* chart, const double position[2], const double pos[2], double precision, char* text) {
   format_angle(text, LEGEND_TEXT_SIZE, pos[1] * angles::DEGREES_PER_RADIAN, chart->format_flags_1, precision);
   pad_to(text, LEGEND_TEXT_SIZE, 17);
   char abbrev[3];
@@ -682,7 +682,7 @@ void format_dec_line(CHART_INFO* chart, const double position[2], const double p
 // A position on a planet's disc: its planetographic place in place of the
 // RA line, and on the Moon the atlas chart in place of the declination
 // line.
-void format_surface_lines(CHART_INFO* chart, const double position[2], LegendTexts texts) {
+void format_surface_lines(ChartInfo* chart, const double position[2], LegendTexts texts) {
   double xy[2];
   if (project_point(&chart->projection, xy, position) != 0) return;
   double surface[2];
@@ -701,7 +701,7 @@ void format_surface_lines(CHART_INFO* chart, const double position[2], LegendTex
 }
 
 // The two position lines of a sky chart.
-void format_sky_position(CHART_INFO* chart, const double position[2], LegendTexts texts) {
+void format_sky_position(ChartInfo* chart, const double position[2], LegendTexts texts) {
   const double epoch = chart_epoch(chart);
   double pos[2] = {position[0], position[1]};
   ephix::precess_ra_dec(pos, 2000.0, epoch);
@@ -715,7 +715,7 @@ void format_sky_position(CHART_INFO* chart, const double position[2], LegendText
 // The eclipse of the chart's elements at a place of the Earth map: the
 // greatest eclipse, and how long the central (else the partial) phase
 // lasts there; blanks where the eclipse is neither.
-void format_eclipse_line(CHART_INFO* chart, const double position[2], char* text) {
+void format_eclipse_line(ChartInfo* chart, const double position[2], char* text) {
   copy_cut(text, LEGEND_TEXT_SIZE, "      ");
   double place[2];
   earth_map_place(position, place);
@@ -739,7 +739,7 @@ void format_eclipse_line(CHART_INFO* chart, const double position[2], char* text
 // The position's two lines.  The Earth map's position holds
 // the east longitude, as the place is shown; the eclipse code takes the
 // longitude west positive.
-void format_position(CHART_INFO* chart, const double position[2], double /*level*/, LegendTexts texts) {
+void format_position(ChartInfo* chart, const double position[2], double /*level*/, LegendTexts texts) {
   if (!chart->earth_map_mode) {
     format_sky_position(chart, position, texts);
     return;
@@ -749,7 +749,7 @@ void format_position(CHART_INFO* chart, const double position[2], double /*level
 }
 
 // The field line: the field size, or the zoom-level caption.
-void format_field(CHART_INFO* chart, const double /*position*/[2], double level, LegendTexts texts) {
+void format_field(ChartInfo* chart, const double /*position*/[2], double level, LegendTexts texts) {
   char* text = texts[kFieldText];
   const char* levels = get_setting("LEGEND_LEVELS");
   if (!chart->whole_zoom_levels && (!levels || !*levels)) {
@@ -766,7 +766,7 @@ void format_field(CHART_INFO* chart, const double /*position*/[2], double level,
 // The horizon line: the altitude and azimuth, or where the chart stands
 // without a horizon (the label of the menu item that says so, without its
 // key mark).
-void format_horizon(CHART_INFO* chart, const double position[2], double /*level*/, LegendTexts texts) {
+void format_horizon(ChartInfo* chart, const double position[2], double /*level*/, LegendTexts texts) {
   char* text = texts[kHorizonText];
   if (!chart->geocentric && chart->follow_object == 0) {
     double altaz[2] = {0.0, 0.0};
@@ -788,7 +788,7 @@ void format_horizon(CHART_INFO* chart, const double position[2], double /*level*
 
 // The latitude and longitude of the position in a frame, by a language
 // text that takes the two.
-void format_frame_place(CHART_INFO* chart, const double position[2], int frame, int format, char* text) {
+void format_frame_place(ChartInfo* chart, const double position[2], int frame, int format, char* text) {
   double place[2] = {0.0, 0.0};
   convert_frame(chart, place, position, frame);
   const auto line =
@@ -797,12 +797,12 @@ void format_frame_place(CHART_INFO* chart, const double position[2], int frame, 
 }
 
 // The ecliptic latitude and longitude.
-void format_ecliptic(CHART_INFO* chart, const double position[2], double /*level*/, LegendTexts texts) {
+void format_ecliptic(ChartInfo* chart, const double position[2], double /*level*/, LegendTexts texts) {
   format_frame_place(chart, position, FRAME_ECLIPTIC, 1008, texts[kEclipticText]);
 }
 
 // The galactic latitude and longitude.
-void format_galactic(CHART_INFO* chart, const double position[2], double /*level*/, LegendTexts texts) {
+void format_galactic(ChartInfo* chart, const double position[2], double /*level*/, LegendTexts texts) {
   format_frame_place(chart, position, FRAME_GALACTIC, 1009, texts[kGalacticText]);
 }
 
@@ -811,7 +811,7 @@ void format_galactic(CHART_INFO* chart, const double position[2], double /*level
 struct TextRow {
   int32_t item;
   int32_t shown_by;
-  void (*format)(CHART_INFO* chart, const double position[2], double level, LegendTexts texts);
+  void (*format)(ChartInfo* chart, const double position[2], double level, LegendTexts texts);
 };
 
 constexpr TextRow kLegendTexts[] = {
@@ -824,7 +824,7 @@ constexpr TextRow kLegendTexts[] = {
 
 }  // namespace
 
-void format_legend_texts(CHART_INFO* chart, const double position[2], char texts[LEGEND_TEXT_COUNT][LEGEND_TEXT_SIZE],
+void format_legend_texts(ChartInfo* chart, const double position[2], char texts[LEGEND_TEXT_COUNT][LEGEND_TEXT_SIZE],
                          double level) {
   for (int i = 0; i < LEGEND_TEXT_COUNT; ++i) texts[i][0] = 0;
   const int32_t flags = effective_flags(chart);
@@ -837,24 +837,24 @@ namespace {
 
 // The drawers of the legend's items, one a row of kLegendDrawing.
 
-void draw_date(LegendDrawing& drawing, const LEGEND_BOX& box) {
-  const CHART_INFO* chart = drawing.chart;
+void draw_date(LegendDrawing& drawing, const LegendBox& box) {
+  const ChartInfo* chart = drawing.chart;
   const double t = jd_to_display_time(chart->time_zone, chart->site_longitude, chart->jd);
   char date[ephix::DATE_TEXT_SIZE];
   ephix::format_date_time(date, sizeof date, t, chart->julian_flag | 2);
   draw_legend_text(drawing.dev, date, box.left, box.top);
 }
 
-void draw_zone(LegendDrawing& drawing, const LEGEND_BOX& box) {
-  const CHART_INFO* chart = drawing.chart;
+void draw_zone(LegendDrawing& drawing, const LegendBox& box) {
+  const ChartInfo* chart = drawing.chart;
   char zone[sizeof chart->zone_name + 1];
   std::snprintf(zone, sizeof zone, "%.*s", int(sizeof chart->zone_name), chart->zone_name);
   draw_legend_text(drawing.dev, zone, box.left + drawing.m.cw, box.top);
 }
 
 // The local hour angle of the position at the chart's time and site.
-void draw_hour_angle(LegendDrawing& drawing, const LEGEND_BOX& box) {
-  const CHART_INFO* chart = drawing.chart;
+void draw_hour_angle(LegendDrawing& drawing, const LegendBox& box) {
+  const ChartInfo* chart = drawing.chart;
   double pos[2] = {drawing.position[0], drawing.position[1]};
   ephix::precess_ra_dec(pos, 2000.0, 2000.0 + (chart->jd - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_YEAR);
   const double fraction = ephix::greenwich_mean_sidereal_time(chart->jd) / angles::TWO_PI + 0.5 +
@@ -867,7 +867,7 @@ void draw_hour_angle(LegendDrawing& drawing, const LEGEND_BOX& box) {
 }
 
 // The page of the atlas of the box's item that shows the position.
-void draw_atlas_page(LegendDrawing& drawing, const LEGEND_BOX& box) {
+void draw_atlas_page(LegendDrawing& drawing, const LegendBox& box) {
   const int item = box.item;
   char line[160];
   const double h = true_ra_hours(drawing.position[0]);
@@ -887,34 +887,34 @@ void draw_atlas_page(LegendDrawing& drawing, const LEGEND_BOX& box) {
   draw_legend_text(drawing.dev, line, box.left, box.top);
 }
 
-void draw_field(LegendDrawing& drawing, const LEGEND_BOX& box) {
+void draw_field(LegendDrawing& drawing, const LegendBox& box) {
   draw_legend_text(drawing.dev, drawing.texts[kFieldText], box.left, box.top);
 }
 
-void draw_horizon(LegendDrawing& drawing, const LEGEND_BOX& box) {
+void draw_horizon(LegendDrawing& drawing, const LegendBox& box) {
   draw_legend_text(drawing.dev, drawing.texts[kHorizonText], box.left, box.top);
 }
 
-void draw_ecliptic(LegendDrawing& drawing, const LEGEND_BOX& box) {
+void draw_ecliptic(LegendDrawing& drawing, const LegendBox& box) {
   draw_legend_text(drawing.dev, drawing.texts[kEclipticText], box.left, box.top);
 }
 
-void draw_galactic(LegendDrawing& drawing, const LEGEND_BOX& box) {
+void draw_galactic(LegendDrawing& drawing, const LegendBox& box) {
   draw_legend_text(drawing.dev, drawing.texts[kGalacticText], box.left, box.top);
 }
 
-void draw_position(LegendDrawing& drawing, const LEGEND_BOX& box) {
+void draw_position(LegendDrawing& drawing, const LegendBox& box) {
   draw_legend_text(drawing.dev, drawing.texts[kRaText], box.left, box.top);
   draw_legend_text(drawing.dev, drawing.texts[kDecText], box.left, box.top + drawing.m.ch);
 }
 
-void draw_site(LegendDrawing& drawing, const LEGEND_BOX& box) {
+void draw_site(LegendDrawing& drawing, const LegendBox& box) {
   char line[160];
   site_line(drawing.chart, line, sizeof line);
   draw_legend_text(drawing.dev, line, box.left, box.top);
 }
 
-void draw_captions(LegendDrawing& drawing, const LEGEND_BOX& box) {
+void draw_captions(LegendDrawing& drawing, const LegendBox& box) {
   int y = box.top;
   for (const char* caption : drawing.chart->captions) {
     if (!caption || !*caption) continue;
@@ -925,7 +925,7 @@ void draw_captions(LegendDrawing& drawing, const LEGEND_BOX& box) {
 
 // How an item's box is drawn again when the legend is drawn at a given
 // position (the animation draws it at every step).
-enum class AGAIN : uint8_t {
+enum class Again : uint8_t {
   OVER,                      // drawn over itself: its text stays
   CLEARED,                   // cleared first: its text has moved on (the date at every step)
   CLEARED_WITH_CLICK_AREAS,  // the same, and the click areas beside it, which its texts run on over
@@ -936,35 +936,35 @@ enum class AGAIN : uint8_t {
 // again.
 struct DrawRow {
   int32_t item;
-  void (*draw)(LegendDrawing& drawing, const LEGEND_BOX& box);
-  AGAIN again;
+  void (*draw)(LegendDrawing& drawing, const LegendBox& box);
+  Again again;
 };
 
 constexpr DrawRow kLegendDrawing[] = {
-    {LEGEND_ITEM_CAPTIONS, draw_captions, AGAIN::OVER},
-    {LEGEND_ITEM_DATE, draw_date, AGAIN::CLEARED},
-    {LEGEND_ITEM_ZONE, draw_zone, AGAIN::OVER},
-    {LEGEND_ITEM_HOUR_ANGLE, draw_hour_angle, AGAIN::CLEARED},
-    {LEGEND_ITEM_FIELD, draw_field, AGAIN::OVER},
-    {LEGEND_ITEM_ATLAS_26, draw_atlas_page, AGAIN::CLEARED},
-    {LEGEND_ITEM_ATLAS_473, draw_atlas_page, AGAIN::CLEARED},
-    {LEGEND_ITEM_ATLAS_516, draw_atlas_page, AGAIN::CLEARED},
-    {LEGEND_ITEM_HORIZON, draw_horizon, AGAIN::CLEARED},
-    {LEGEND_ITEM_HORIZON_GEOCENTRIC, draw_horizon, AGAIN::CLEARED},
-    {LEGEND_ITEM_ECLIPTIC, draw_ecliptic, AGAIN::CLEARED},
-    {LEGEND_ITEM_GALACTIC, draw_galactic, AGAIN::CLEARED},
-    {LEGEND_ITEM_POSITION, draw_position, AGAIN::CLEARED_WITH_CLICK_AREAS},
-    {LEGEND_ITEM_POSITION_UPPER, nullptr, AGAIN::OVER},
-    {LEGEND_ITEM_POSITION_LOWER, nullptr, AGAIN::OVER},
-    {LEGEND_ITEM_SITE, draw_site, AGAIN::OVER},
-    {LEGEND_ITEM_SITE_SIDE, nullptr, AGAIN::OVER},
-    {LEGEND_ITEM_MAG_SCALE, draw_magnitude_scale, AGAIN::NOT},
-    {LEGEND_ITEM_SYMBOLS, draw_symbol_samples, AGAIN::NOT},
-    {LEGEND_ITEM_LINE_A, draw_line_sample, AGAIN::NOT},
-    {LEGEND_ITEM_LINE_B, draw_line_sample, AGAIN::NOT},
-    {LEGEND_ITEM_LINE_C, draw_line_sample, AGAIN::NOT},
-    {LEGEND_ITEM_LINES, nullptr, AGAIN::OVER},
-    {LEGEND_ITEM_COMPASS, draw_compass, AGAIN::NOT},
+    {LEGEND_ITEM_CAPTIONS, draw_captions, Again::OVER},
+    {LEGEND_ITEM_DATE, draw_date, Again::CLEARED},
+    {LEGEND_ITEM_ZONE, draw_zone, Again::OVER},
+    {LEGEND_ITEM_HOUR_ANGLE, draw_hour_angle, Again::CLEARED},
+    {LEGEND_ITEM_FIELD, draw_field, Again::OVER},
+    {LEGEND_ITEM_ATLAS_26, draw_atlas_page, Again::CLEARED},
+    {LEGEND_ITEM_ATLAS_473, draw_atlas_page, Again::CLEARED},
+    {LEGEND_ITEM_ATLAS_516, draw_atlas_page, Again::CLEARED},
+    {LEGEND_ITEM_HORIZON, draw_horizon, Again::CLEARED},
+    {LEGEND_ITEM_HORIZON_GEOCENTRIC, draw_horizon, Again::CLEARED},
+    {LEGEND_ITEM_ECLIPTIC, draw_ecliptic, Again::CLEARED},
+    {LEGEND_ITEM_GALACTIC, draw_galactic, Again::CLEARED},
+    {LEGEND_ITEM_POSITION, draw_position, Again::CLEARED_WITH_CLICK_AREAS},
+    {LEGEND_ITEM_POSITION_UPPER, nullptr, Again::OVER},
+    {LEGEND_ITEM_POSITION_LOWER, nullptr, Again::OVER},
+    {LEGEND_ITEM_SITE, draw_site, Again::OVER},
+    {LEGEND_ITEM_SITE_SIDE, nullptr, Again::OVER},
+    {LEGEND_ITEM_MAG_SCALE, draw_magnitude_scale, Again::NOT},
+    {LEGEND_ITEM_SYMBOLS, draw_symbol_samples, Again::NOT},
+    {LEGEND_ITEM_LINE_A, draw_line_sample, Again::NOT},
+    {LEGEND_ITEM_LINE_B, draw_line_sample, Again::NOT},
+    {LEGEND_ITEM_LINE_C, draw_line_sample, Again::NOT},
+    {LEGEND_ITEM_LINES, nullptr, Again::OVER},
+    {LEGEND_ITEM_COMPASS, draw_compass, Again::NOT},
 };
 
 const DrawRow* drawing_of(int32_t item) {
@@ -976,11 +976,11 @@ const DrawRow* drawing_of(int32_t item) {
 
 // A box of a legend drawn again, cleared as its row says; false for a box
 // that ends the drawing.
-bool clear_changed_box(OUTPUT_DEVICE* dev, const LEGEND_BOX boxes[], int n, const LEGEND_BOX& box, AGAIN again) {
-  if (again == AGAIN::NOT) return false;
-  if (again == AGAIN::OVER) return true;
+bool clear_changed_box(OutputDevice* dev, const LegendBox boxes[], int n, const LegendBox& box, Again again) {
+  if (again == Again::NOT) return false;
+  if (again == Again::OVER) return true;
   fill_box(dev, box);
-  if (again == AGAIN::CLEARED_WITH_CLICK_AREAS) {
+  if (again == Again::CLEARED_WITH_CLICK_AREAS) {
     for (int k = 0; k < n; ++k)
       if (boxes[k].item == LEGEND_ITEM_POSITION_UPPER || boxes[k].item == LEGEND_ITEM_POSITION_LOWER)
         fill_box(dev, boxes[k]);
@@ -990,10 +990,10 @@ bool clear_changed_box(OUTPUT_DEVICE* dev, const LEGEND_BOX boxes[], int n, cons
 
 }  // namespace
 
-int draw_chart_legend(CHART_INFO* chart, const double* position, double level) {
-  OUTPUT_DEVICE* dev = chart ? chart->device : nullptr;
+int draw_chart_legend(ChartInfo* chart, const double* position, double level) {
+  OutputDevice* dev = chart ? chart->device : nullptr;
   if (!dev) return 0;
-  LEGEND_BOX boxes[MAX_LEGEND_BOXES];
+  LegendBox boxes[MAX_LEGEND_BOXES];
   const int n = get_legend_boxes(chart, boxes);
   if (n == 0) return 0;
   const Metrics m = metrics_of(chart);

@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
-struct CHART_INFO;
+struct ChartInfo;
 
 // One legend item: screen pixels (y downward) and the item's code.
-struct LEGEND_BOX {
+struct LegendBox {
   int32_t left;
   int32_t top;
   int32_t right;
@@ -69,24 +69,24 @@ constexpr int LEGEND_TEXT_COUNT = 6;
 constexpr size_t LEGEND_TEXT_SIZE = 31;
 
 // Fills up to MAX_LEGEND_BOXES boxes; their number, 0 when the legend is off.
-int get_legend_boxes(const CHART_INFO* chart, LEGEND_BOX* boxes);
+int get_legend_boxes(const ChartInfo* chart, LegendBox* boxes);
 // Draws the legend for position (RA, dec; null: the chart centre) at zoom
 // level `level` (negative: the chart's own).  0.
-int draw_chart_legend(CHART_INFO* chart, const double* position, double level);
+int draw_chart_legend(ChartInfo* chart, const double* position, double level);
 // The six legend texts of a position (stored RA, dec): 0 RA or longitude,
 // 1 dec and constellation, 2 field size or zoom caption, 3 horizon, 4
 // ecliptic, 5 galactic coordinates.
-void format_legend_texts(CHART_INFO* chart, const double position[2], char texts[LEGEND_TEXT_COUNT][LEGEND_TEXT_SIZE],
+void format_legend_texts(ChartInfo* chart, const double position[2], char texts[LEGEND_TEXT_COUNT][LEGEND_TEXT_SIZE],
                          double level);
 // The item code of the first box that holds (x, y), edges included, with
 // that box shrunk by a pixel on every side in rect (may be null); 0 and an
 // all-zero rect when no box holds it.
-int get_legend_item_at(const CHART_INFO* chart, int x, int y, int32_t rect[4]);
+int get_legend_item_at(const ChartInfo* chart, int x, int y, int32_t rect[4]);
 // The zoom level at which the box dragged from the point (box[0], box[1])
 // to the corner (box[2], box[3]) fills the chart; rect gets the screen
 // rectangle that level shows around the point.  A box without a drag
 // changes nothing: the chart's own level, rect the whole chart.
-double zoom_to_box(const CHART_INFO* chart, const int32_t box[4], int32_t rect[4]);
+double zoom_to_box(const ChartInfo* chart, const int32_t box[4], int32_t rect[4]);
 // A place on a body's surface (longitude and latitude, radians) as the
 // legend shows it: "lon -135.45, lat -0.46 deg".
 void format_surface_place(char* buf, size_t size, const double lonlat[2]);

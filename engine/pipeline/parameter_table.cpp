@@ -17,36 +17,36 @@ namespace {
 #define ELEMENT_SIZE(type, member) sizeof(std::declval<type&>().member[0])
 
 // A whole field of the record or of the device.
-#define R(id, member, type)                                                                              \
-  {                                                                                                      \
-    id, PARAM_RECORD, PARAM_##type, static_cast<uint16_t>(FIELD_SIZE(CHART_INFO, member) / type##_SIZE), \
-        offsetof(CHART_INFO, member)                                                                     \
+#define R(id, member, type)                                                                             \
+  {                                                                                                     \
+    id, PARAM_RECORD, PARAM_##type, static_cast<uint16_t>(FIELD_SIZE(ChartInfo, member) / type##_SIZE), \
+        offsetof(ChartInfo, member)                                                                     \
   }
-#define D(id, member, type)                                                                                 \
-  {                                                                                                         \
-    id, PARAM_DEVICE, PARAM_##type, static_cast<uint16_t>(FIELD_SIZE(OUTPUT_DEVICE, member) / type##_SIZE), \
-        offsetof(OUTPUT_DEVICE, member)                                                                     \
+#define D(id, member, type)                                                                                \
+  {                                                                                                        \
+    id, PARAM_DEVICE, PARAM_##type, static_cast<uint16_t>(FIELD_SIZE(OutputDevice, member) / type##_SIZE), \
+        offsetof(OutputDevice, member)                                                                     \
   }
 // One element of an array field.
-#define RI(id, member, index, type)                                                                    \
-  {                                                                                                    \
-    id, PARAM_RECORD, PARAM_##type, 1,                                                                 \
-        static_cast<uint32_t>(offsetof(CHART_INFO, member) + (index)*ELEMENT_SIZE(CHART_INFO, member)) \
+#define RI(id, member, index, type)                                                                  \
+  {                                                                                                  \
+    id, PARAM_RECORD, PARAM_##type, 1,                                                               \
+        static_cast<uint32_t>(offsetof(ChartInfo, member) + (index)*ELEMENT_SIZE(ChartInfo, member)) \
   }
-#define DI(id, member, index, type)                                                                          \
-  {                                                                                                          \
-    id, PARAM_DEVICE, PARAM_##type, 1,                                                                       \
-        static_cast<uint32_t>(offsetof(OUTPUT_DEVICE, member) + (index)*ELEMENT_SIZE(OUTPUT_DEVICE, member)) \
+#define DI(id, member, index, type)                                                                        \
+  {                                                                                                        \
+    id, PARAM_DEVICE, PARAM_##type, 1,                                                                     \
+        static_cast<uint32_t>(offsetof(OutputDevice, member) + (index)*ELEMENT_SIZE(OutputDevice, member)) \
   }
 // The pointer held in a field; bytes of the block that may be moved.
 #define H(id, member, type, bytes) \
-  { id, PARAM_HELD, PARAM_##type, bytes, offsetof(CHART_INFO, member) }
+  { id, PARAM_HELD, PARAM_##type, bytes, offsetof(ChartInfo, member) }
 
 constexpr size_t I32_SIZE = 4, U32_SIZE = 4, F64_SIZE = 8, U16_SIZE = 2, TEXT_SIZE = 1;
 
 }  // namespace
 
-const CHART_PARAM CHART_PARAM_IDS[CHART_PARAM_COUNT] = {
+const ChartParam CHART_PARAM_IDS[CHART_PARAM_COUNT] = {
     D(PARAM_COLOURS, colour_count, I32),
     R(PARAM_JD, jd, F64),
     R(PARAM_WIDTH, width, I32),
@@ -103,7 +103,7 @@ const CHART_PARAM CHART_PARAM_IDS[CHART_PARAM_COUNT] = {
     R(PARAM_ZENITH_MODE, zenith_mode, I32),
     R(PARAM_ZOOM_WIDTHS, zoom_widths, I32),
     {PARAM_DATA_DIR_LIST, PARAM_DATA_DIRS, PARAM_TEXT, DATA_DIR_LIST_SIZE, 0},
-    H(PARAM_OUTPUT_DEVICE, device, BLOCK, sizeof(OUTPUT_DEVICE)),
+    H(PARAM_OUTPUT_DEVICE, device, BLOCK, sizeof(OutputDevice)),
     D(PARAM_COLOUR_MODE, colour_mode, I32),
     R(PARAM_FOUND_TYPE, found.type, I32),
     {PARAM_DISPLAY_PALETTE, PARAM_PALETTE, PARAM_U32, PALETTE_SIZE, 0},
@@ -127,7 +127,7 @@ const CHART_PARAM CHART_PARAM_IDS[CHART_PARAM_COUNT] = {
     R(PARAM_PLANET_FLAGS, planet_flags, I32),
     D(PARAM_SYMBOL_GLYPHS, symbol_glyphs, I32),
     R(PARAM_SCOPE_CMD_DELAY, scope_cmd_delay, I32),
-    {PARAM_FOUND_RA_DEC, PARAM_RECORD, PARAM_F64, 2, offsetof(CHART_INFO, found.ra)},
+    {PARAM_FOUND_RA_DEC, PARAM_RECORD, PARAM_F64, 2, offsetof(ChartInfo, found.ra)},
     R(PARAM_LAST_PICK_POSITION, last_pick_position, F64),
     R(PARAM_FOLLOW_OBJECT, follow_object, I32),
     R(PARAM_FOUND_NUMBER, found.number, I32),
@@ -137,7 +137,7 @@ const CHART_PARAM CHART_PARAM_IDS[CHART_PARAM_COUNT] = {
     R(PARAM_EPHEM_VALUE_2, ephem_value_2, I32),
     D(PARAM_BACKGROUND_COLOUR, background_colour, U32),
     R(PARAM_COLOUR_MODE_2, colour_mode_2, I32),
-    H(PARAM_ECLIPSE_ELEMENTS, eclipse_elements, BLOCK, sizeof(BESSELIAN_ELEMENTS)),
+    H(PARAM_ECLIPSE_ELEMENTS, eclipse_elements, BLOCK, sizeof(BesselianElements)),
     R(PARAM_EARTH_MAP, earth_map_mode, I32),
     RI(PARAM_BACKGROUND_COLOURS_1, background_colours, 0, U32),
     RI(PARAM_BACKGROUND_COLOURS_2, background_colours, 1, U32),
@@ -212,18 +212,18 @@ constexpr std::array<int16_t, CHART_PARAM_LAST_ID + 1> build_param_index() {
 
 }  // namespace
 
-const CHART_PARAM* find_chart_param(int id) {
+const ChartParam* find_chart_param(int id) {
   static const std::array<int16_t, CHART_PARAM_LAST_ID + 1> index = build_param_index();
   if (id < CHART_PARAM_FIRST_ID || id > CHART_PARAM_LAST_ID || index[id] < 0) return nullptr;
   return &CHART_PARAM_IDS[index[id]];
 }
 
-uint32_t chart_param_width(const CHART_PARAM* param) {
+uint32_t chart_param_width(const ChartParam* param) {
   static constexpr uint32_t type_size[] = {4, 4, 8, 2, 1, 1};
   return type_size[param->type] * param->count;
 }
 
-void* chart_param_address(CHART_INFO* chart, const CHART_PARAM* param) {
+void* chart_param_address(ChartInfo* chart, const ChartParam* param) {
   switch (param->base) {
     case PARAM_RECORD: return reinterpret_cast<char*>(chart) + param->offset;
     case PARAM_DEVICE: return chart->device ? reinterpret_cast<char*>(chart->device) + param->offset : nullptr;

@@ -6,15 +6,15 @@
 
 #include "engine/chart/chart_parameters.h"
 
-struct CHART_INFO;
+struct ChartInfo;
 
 // The entry of an id, or null for an id outside 1..150 or one that names no
 // parameter.
-const CHART_PARAM* find_chart_param(int id);
+const ChartParam* find_chart_param(int id);
 
 // Bytes of the parameter that the 32-bit and double entries may move.
-uint32_t chart_param_width(const CHART_PARAM* param);
+uint32_t chart_param_width(const ChartParam* param);
 
 // Where the parameter lives for this chart (for PARAM_HELD the pointer
 // held); null when the chart has no such block.
-void* chart_param_address(CHART_INFO* chart, const CHART_PARAM* param);
+void* chart_param_address(ChartInfo* chart, const ChartParam* param);

@@ -48,11 +48,11 @@ constexpr int kCountLineWidth = 10;
 
 constexpr const char* kRemarksFile = "remarks.txt";
 
-bool is_printing(const OUTPUT_DEVICE* dev) { return dev->output_kind == OUTPUT_PRINTER; }
+bool is_printing(const OutputDevice* dev) { return dev->output_kind == OUTPUT_PRINTER; }
 
 // XOR drawing and the transparent text mode, for bodies that the next
 // animation step erases by drawing them again.
-void set_erasable_drawing(OUTPUT_DEVICE* dev, int on) {
+void set_erasable_drawing(OutputDevice* dev, int on) {
   set_xor_mode(dev, on);
   set_text_background(dev, on);
 }
@@ -66,7 +66,7 @@ constexpr double kPoleNearness = 1e-4;
 
 // The orientation of the chart: the position angle of the pole of the
 // frame that the zenith mode puts up, plus the user's rotation.
-double chart_rotation(const CHART_INFO* chart) {
+double chart_rotation(const ChartInfo* chart) {
   double rotation = 0.0;
   const bool zenith_of_geocentric = chart->zenith_mode == 1 && chart->geocentric;
   if (chart->zenith_mode != 0 && !chart->earth_map_mode && !zenith_of_geocentric) {
@@ -84,8 +84,8 @@ double chart_rotation(const CHART_INFO* chart) {
   return rotation + chart->inversion_angle;
 }
 
-void orient_to_centre(CHART_INFO* chart) {
-  PROJECTION_INFO& proj = chart->projection;
+void orient_to_centre(ChartInfo* chart) {
+  ProjectionInfo& proj = chart->projection;
   proj.orientation = std::cos(proj.centre_dec);
   if (chart->inversion & 2) proj.orientation = -proj.orientation;
   proj.rotation = chart_rotation(chart);
@@ -95,8 +95,8 @@ namespace {
 
 // Steps of a drawing pass before the layers: star sizes, line widths, the
 // real-time date, labels, palette, background.
-void prepare_device(CHART_INFO* chart) {
-  OUTPUT_DEVICE* dev = chart->device;
+void prepare_device(ChartInfo* chart) {
+  OutputDevice* dev = chart->device;
   build_star_size_table(dev);
 
   const int32_t base_width = static_cast<int32_t>(chart->galaxy_size_values_2[0]);
@@ -109,7 +109,7 @@ void prepare_device(CHART_INFO* chart) {
     chart->jd = get_current_jd();
 
   place_label(dev, nullptr, 0, 0, 0, 0, 0);
-  LEGEND_BOX boxes[MAX_LEGEND_BOXES];
+  LegendBox boxes[MAX_LEGEND_BOXES];
   const int box_count = std::min(get_legend_boxes(chart, boxes), MAX_LEGEND_BOXES);
   for (int i = 0; i < box_count; ++i)
     place_label(dev, nullptr, boxes[i].left, boxes[i].top, 1, boxes[i].right, boxes[i].bottom);
@@ -141,8 +141,8 @@ void prepare_device(CHART_INFO* chart) {
 
 // Steps of a drawing pass on the projection: what the pass shows, its
 // rotation and aspect, and the linear map of the whole Earth.
-void orient_projection(CHART_INFO* chart) {
-  PROJECTION_INFO& proj = chart->projection;
+void orient_projection(ChartInfo* chart) {
+  ProjectionInfo& proj = chart->projection;
   chart->drawn_centre = {proj.centre_ra, proj.centre_dec};
   chart->drawn_dates = {chart->jd, chart->jd};
 
@@ -162,8 +162,8 @@ void orient_projection(CHART_INFO* chart) {
 }
 
 // The planets, asteroids, comets and satellites after the layers.
-void draw_moving_bodies(CHART_INFO* chart) {
-  OUTPUT_DEVICE* dev = chart->device;
+void draw_moving_bodies(ChartInfo* chart) {
+  OutputDevice* dev = chart->device;
   const double date = chart->drawn_dates[0];
   const bool erasable = (chart->anim_flags & ANIMATION_ON) && chart->follow_object == 0;
   if (!is_printing(dev)) dev->drawing_phase = kPhaseMovingBodies;
@@ -186,16 +186,16 @@ void draw_moving_bodies(CHART_INFO* chart) {
   dev->drawing_phase = 0;
 }
 
-void free_star_size_table(OUTPUT_DEVICE* dev) {
+void free_star_size_table(OutputDevice* dev) {
   if (dev->star_sizes) MEM_FREE(dev->star_sizes);
   dev->star_sizes = nullptr;
 }
 
 }  // namespace
 
-int redraw_chart(CHART_INFO* chart) {
-  OUTPUT_DEVICE* dev = chart->device;
-  PROJECTION_INFO& proj = chart->projection;
+int redraw_chart(ChartInfo* chart) {
+  OutputDevice* dev = chart->device;
+  ProjectionInfo& proj = chart->projection;
   const bool drawing = chart->identify_pass == 0;
 
   if (trace_flag) debug_trace("Redrawing the sky: %d x %d\n", chart->width, chart->height);
@@ -209,7 +209,7 @@ int redraw_chart(CHART_INFO* chart) {
   // A day or twilight sky, painted from the Sun and the Moon just computed,
   // hides the stars and the deep-sky objects it outshines.
   if (drawing) paint_day_sky(chart);
-  std::optional<SKY_LIMITED_STARS> sky_limited_stars(std::in_place, chart);
+  std::optional<SkyLimitedStars> sky_limited_stars(std::in_place, chart);
 
   trace_text("Drawing the chart\n");
   // The ground and the landscape are drawn once, over everything below the
@@ -265,7 +265,7 @@ int redraw_chart(CHART_INFO* chart) {
   return 0;
 }
 
-void build_star_size_table(OUTPUT_DEVICE* dev) {
+void build_star_size_table(OutputDevice* dev) {
   free_star_size_table(dev);
   const int n = std::max(dev->star_size_count, 0);
   const size_t bytes = (static_cast<size_t>(n) + 1) * sizeof(int32_t);
@@ -286,7 +286,7 @@ void build_star_size_table(OUTPUT_DEVICE* dev) {
   dev->star_sizes = sizes;
 }
 
-int advance_observer_offset(CHART_INFO* chart, double jd) {
+int advance_observer_offset(ChartInfo* chart, double jd) {
   if (jd == chart->view_stamp) return 0;
   const double dt = jd - chart->view_stamp;
   for (int axis = 0; axis < 3; ++axis) {
@@ -297,9 +297,9 @@ int advance_observer_offset(CHART_INFO* chart, double jd) {
   return 0;
 }
 
-int animation_step(CHART_INFO* chart) {
+int animation_step(ChartInfo* chart) {
   if (!(chart->anim_flags & ANIMATION_ON)) return 0;
-  OUTPUT_DEVICE* dev = chart->device;
+  OutputDevice* dev = chart->device;
   const bool real_time = (chart->anim_flags & ANIMATION_REAL_TIME) != 0;
   const double old_date = chart->jd;
   const double new_date = real_time ? get_current_jd() : old_date + chart->time_step;
@@ -308,7 +308,7 @@ int animation_step(CHART_INFO* chart) {
   chart->jd = new_date;
   if (dev->dc) dev->dc->set_background_colour(dev->background_colour);
   // The bodies are erased and drawn as the redraw drew them, under its sky.
-  std::optional<SKY_LIMITED_STARS> sky_limited_stars(std::in_place, chart);
+  std::optional<SkyLimitedStars> sky_limited_stars(std::in_place, chart);
   if (!is_printing(dev)) dev->drawing_phase = kPhaseMovingBodies;
 
   if (class_shown(chart, CLASS_PLANETS) && MOVING_BODIES.animate_planets(chart, new_date) != 0) chart->jd = old_date;
@@ -334,7 +334,7 @@ int animation_step(CHART_INFO* chart) {
   return 0;
 }
 
-int list_chart_objects(CHART_INFO* chart, int mag_limit, int with_count) {
+int list_chart_objects(ChartInfo* chart, int mag_limit, int with_count) {
   std::FILE* file = platform::open_file(kRemarksFile, "wb");
   if (!file) return -1;
   chart->list_file = file;
@@ -362,14 +362,14 @@ int list_chart_objects(CHART_INFO* chart, int mag_limit, int with_count) {
   return (std::fclose(file) != 0 || failed) ? -1 : 0;
 }
 
-int write_postscript_page(CHART_INFO* chart, const char* path, int landscape) {
+int write_postscript_page(ChartInfo* chart, const char* path, int landscape) {
   std::FILE* file = platform::open_file(path, "w");
   if (!file) return -1;
-  OUTPUT_DEVICE* dev = chart->device;
+  OutputDevice* dev = chart->device;
   const auto& margins = chart->print_margins;  // left, top, right, bottom, 1/100 inch
 
   // 1/600 inch on the page.
-  PS_PAGE page{};
+  PsPage page{};
   page.width = 6 * (900 - margins[0] - margins[2]);
   page.height = 6 * (1150 - margins[1] - margins[3]);
   if (landscape) {
@@ -387,7 +387,7 @@ int write_postscript_page(CHART_INFO* chart, const char* path, int landscape) {
   dev->cell_height = dev->char_text_height = 100;
   set_chart_pixel_size(chart, page.width, page.height);
 
-  PS_SAVED_STATE saved{};
+  PsSavedState saved{};
   begin_ps_page(dev, file, page, &saved);
   redraw_chart(chart);
   end_ps_page(dev, saved);

@@ -5,16 +5,16 @@
 
 #include <cstdint>
 
-struct STACK_BLOCK {
-  STACK_BLOCK* next;
+struct StackBlock {
+  StackBlock* next;
   uint32_t capacity;  // data bytes behind this header
   uint32_t used;
 };
 
 // A new chain of one block.  Served by MUST_CALLOC, so it never fails.
-STACK_BLOCK* stack_block_new(uint32_t capacity);
+StackBlock* stack_block_new(uint32_t capacity);
 // `bytes` bytes inside the chain, unaligned; a new block of
 // max(bytes, first block's capacity) is appended when the last one is full.
-void* stack_alloc(STACK_BLOCK* chain, uint32_t bytes);
+void* stack_alloc(StackBlock* chain, uint32_t bytes);
 // Frees every block of the chain; null does nothing.
-void stack_free_all(STACK_BLOCK* chain);
+void stack_free_all(StackBlock* chain);

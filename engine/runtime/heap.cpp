@@ -21,10 +21,10 @@ int region_cache_release_floor = 0;
 
 namespace {
 
-HEAP_ERROR_HANDLER error_handler = report_memory_problem;
+HeapErrorHandler error_handler = report_memory_problem;
 
 // The sentinel of the circular live-block list.
-HEAP_BLOCK_HEADER live_block_list = {&live_block_list, &live_block_list, 0, 0, nullptr, 0};
+HeapBlockHeader live_block_list = {&live_block_list, &live_block_list, 0, 0, nullptr, 0};
 
 // Whether a pointer is one of our live blocks is decided here, not by reading
 // the memory in front of it, which may not be ours.  The heap's own
@@ -56,37 +56,37 @@ FreedBlocks& freed_blocks() {
   return freed;
 }
 
-HEAP_FAULT_INJECTOR& fault_injector() {
-  static HEAP_FAULT_INJECTOR injector;
+HeapFaultInjector& fault_injector() {
+  static HeapFaultInjector injector;
   return injector;
 }
 
-const REGION_CACHE_HOOKS* region_cache = nullptr;
+const RegionCacheHooks* region_cache = nullptr;
 bool (*overlay_drop_one)() = nullptr;
 void (*text_table_free)() = nullptr;
 void (*theory_buffer_free)() = nullptr;
 
-HEAP_BLOCK_HEADER* header_of(const void* block) {
-  return reinterpret_cast<HEAP_BLOCK_HEADER*>(const_cast<char*>(static_cast<const char*>(block)) -
-                                              sizeof(HEAP_BLOCK_HEADER));
+HeapBlockHeader* header_of(const void* block) {
+  return reinterpret_cast<HeapBlockHeader*>(const_cast<char*>(static_cast<const char*>(block)) -
+                                            sizeof(HeapBlockHeader));
 }
-char* user_of(HEAP_BLOCK_HEADER* header) { return reinterpret_cast<char*>(header) + sizeof(HEAP_BLOCK_HEADER); }
+char* user_of(HeapBlockHeader* header) { return reinterpret_cast<char*>(header) + sizeof(HeapBlockHeader); }
 
-uint16_t read_trailer(const HEAP_BLOCK_HEADER* header) {
+uint16_t read_trailer(const HeapBlockHeader* header) {
   uint16_t word;
-  std::memcpy(&word, reinterpret_cast<const char*>(header) + sizeof(HEAP_BLOCK_HEADER) + header->size, sizeof word);
+  std::memcpy(&word, reinterpret_cast<const char*>(header) + sizeof(HeapBlockHeader) + header->size, sizeof word);
   return word;
 }
 
 void* raw_alloc(size_t bytes, uint32_t size) {
-  const HEAP_FAULT_INJECTOR& injector = fault_injector();
+  const HeapFaultInjector& injector = fault_injector();
   if (injector && injector(size)) return nullptr;
   return std::malloc(bytes);
 }
 
-void report(uint32_t code, const HEAP_BLOCK_HEADER* header, void* block, uint32_t line, const char* file) {
+void report(uint32_t code, const HeapBlockHeader* header, void* block, uint32_t line, const char* file) {
   if (!error_handler) return;
-  HEAP_REPORT r = {header->line, line, code, 0, header->size, header->file, file, block};
+  HeapReport r = {header->line, line, code, 0, header->size, header->file, file, block};
   error_handler(&r);
 }
 
@@ -103,9 +103,9 @@ const char* heap_check_text(uint32_t code) {
   return code < 6 ? texts[code] : "?";
 }
 
-void set_heap_error_handler(HEAP_ERROR_HANDLER handler) { error_handler = handler; }
-HEAP_ERROR_HANDLER get_heap_error_handler() { return error_handler; }
-void set_heap_fault_injector(HEAP_FAULT_INJECTOR injector) { fault_injector() = std::move(injector); }
+void set_heap_error_handler(HeapErrorHandler handler) { error_handler = handler; }
+HeapErrorHandler get_heap_error_handler() { return error_handler; }
+void set_heap_fault_injector(HeapFaultInjector injector) { fault_injector() = std::move(injector); }
 
 namespace {
 
@@ -113,14 +113,14 @@ namespace {
 // not yet written: one retry behind a heap compaction, and a code-5 report
 // when there is none.
 void* take_block_memory(uint32_t size, uint32_t line, const char* file) {
-  const size_t bytes = sizeof(HEAP_BLOCK_HEADER) + size_t{size} + sizeof(HEAP_TRAILER);
+  const size_t bytes = sizeof(HeapBlockHeader) + size_t{size} + sizeof(HEAP_TRAILER);
   void* memory = raw_alloc(bytes, size);
   if (!memory) {
     compact_heap();
     memory = raw_alloc(bytes, size);
   }
   if (!memory && error_handler) {
-    HEAP_REPORT r = {line, line, HEAP_NOT_ALLOCATED, 0, size, file, file, nullptr};
+    HeapReport r = {line, line, HEAP_NOT_ALLOCATED, 0, size, file, file, nullptr};
     error_handler(&r);
   }
   return memory;
@@ -129,7 +129,7 @@ void* take_block_memory(uint32_t size, uint32_t line, const char* file) {
 }  // namespace
 
 void* mem_alloc(uint32_t size, uint32_t line, const char* file) {
-  auto* header = static_cast<HEAP_BLOCK_HEADER*>(take_block_memory(size, line, file));
+  auto* header = static_cast<HeapBlockHeader*>(take_block_memory(size, line, file));
   if (!header) return nullptr;
   header->size = size;
   header->line = line;
@@ -159,7 +159,7 @@ void* mem_calloc(uint32_t size, uint32_t line, const char* file) {
 uint32_t check_heap_block(const void* block) {
   if (!block) return HEAP_NULL_POINTER;
   if (!live_blocks().count(block)) return freed_blocks().contains(block) ? HEAP_BLOCK_REFREED : HEAP_HEADER_OVERWRITTEN;
-  const HEAP_BLOCK_HEADER* header = header_of(block);
+  const HeapBlockHeader* header = header_of(block);
   if (header->guard == HEAP_GUARD_FREED) return HEAP_BLOCK_REFREED;
   if (header->guard != HEAP_GUARD_LIVE) return HEAP_HEADER_OVERWRITTEN;
   if (read_trailer(header) != HEAP_TRAILER) return HEAP_END_OVERWRITTEN;
@@ -175,13 +175,13 @@ uint32_t mem_free(void* block, uint32_t line, const char* file) {
         report(code, header_of(block), block, line, file);
       } else {
         // Not one of ours (any more): nothing of it can be read.
-        HEAP_REPORT r = {line, line, code, 0, 0, file, file, block};
+        HeapReport r = {line, line, code, 0, 0, file, file, block};
         error_handler(&r);
       }
     }
     return code;
   }
-  HEAP_BLOCK_HEADER* header = header_of(block);
+  HeapBlockHeader* header = header_of(block);
   header->prev->next = header->next;
   header->next->prev = header->prev;
   header->guard = HEAP_GUARD_FREED;
@@ -195,7 +195,7 @@ uint32_t mem_free(void* block, uint32_t line, const char* file) {
 
 int check_heap() {
   uint32_t blocks = 0, bytes = 0;
-  for (HEAP_BLOCK_HEADER* h = live_block_list.next; h && h != &live_block_list; h = h->next) {
+  for (HeapBlockHeader* h = live_block_list.next; h && h != &live_block_list; h = h->next) {
     if (uint32_t code = check_heap_block(user_of(h))) return static_cast<int>(code);
     ++blocks;
     bytes += h->size;
@@ -205,7 +205,7 @@ int check_heap() {
 }
 
 uint32_t report_heap_blocks() {
-  for (HEAP_BLOCK_HEADER* h = live_block_list.next; h && h != &live_block_list; h = h->next) {
+  for (HeapBlockHeader* h = live_block_list.next; h && h != &live_block_list; h = h->next) {
     uint32_t code = check_heap_block(user_of(h));
     report(code, h, user_of(h), h->line, h->file);
     if (code) return code;
@@ -213,7 +213,7 @@ uint32_t report_heap_blocks() {
   return 0;
 }
 
-void report_memory_problem(const HEAP_REPORT* r) {
+void report_memory_problem(const HeapReport* r) {
   if (!r || r->code == HEAP_NOT_ALLOCATED) return;
   char text[512];
   std::snprintf(text, sizeof text, "%s: Line %u: %u bytes %s", r->block_file ? r->block_file : "?", r->block_line,
@@ -247,7 +247,7 @@ void check_and_report_heap() {
 
 // ---------------------------------------------------------------- the cache cascade
 
-void register_region_cache(const REGION_CACHE_HOOKS* hooks) { region_cache = hooks; }
+void register_region_cache(const RegionCacheHooks* hooks) { region_cache = hooks; }
 void register_overlay_cache(bool (*drop_one_entry)()) { overlay_drop_one = drop_one_entry; }
 void register_text_table(void (*free_table)()) { text_table_free = free_table; }
 void register_theory_buffer(void (*free_buffer)()) { theory_buffer_free = free_buffer; }

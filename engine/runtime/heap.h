@@ -24,16 +24,16 @@ constexpr uint16_t HEAP_GUARD_LIVE = 0xF314;
 constexpr uint16_t HEAP_GUARD_FREED = 0x4CAD;
 constexpr uint16_t HEAP_TRAILER = 0x2718;
 
-struct HEAP_BLOCK_HEADER {
-  HEAP_BLOCK_HEADER* next;
-  HEAP_BLOCK_HEADER* prev;
+struct HeapBlockHeader {
+  HeapBlockHeader* next;
+  HeapBlockHeader* prev;
   uint32_t size;     // user bytes requested
   uint32_t line;     // source line of the allocating call
   const char* file;  // source module of the allocating call
   uint16_t guard;    // HEAP_GUARD_LIVE, or HEAP_GUARD_FREED once freed
 };
 
-enum HEAP_CHECK_CODES : uint32_t {
+enum HeapCheckCodes : uint32_t {
   HEAP_BLOCK_OK = 0,
   HEAP_BLOCK_REFREED = 1,
   HEAP_HEADER_OVERWRITTEN = 2,
@@ -45,10 +45,10 @@ enum HEAP_CHECK_CODES : uint32_t {
 // The state text of a check code ("OK", "Re-freed", ...).
 const char* heap_check_text(uint32_t code);
 
-struct HEAP_REPORT {
+struct HeapReport {
   uint32_t block_line;     // line recorded in the block (failed allocation: the calling line)
   uint32_t call_line;      // line of the call that found the problem
-  uint32_t code;           // HEAP_CHECK_CODES
+  uint32_t code;           // HeapCheckCodes
   uint32_t reserved;       // always 0
   uint32_t size;           // user size of the block (failed allocation: requested size)
   const char* block_file;  // module recorded in the block
@@ -56,7 +56,7 @@ struct HEAP_REPORT {
   void* block;             // the user pointer; null for a failed allocation
 };
 
-using HEAP_ERROR_HANDLER = void (*)(const HEAP_REPORT*);
+using HeapErrorHandler = void (*)(const HeapReport*);
 
 // ---------------------------------------------------------------- globals
 
@@ -72,8 +72,8 @@ extern int region_cache_release_floor;
 
 // The callback that hears about damaged blocks and failed allocations.  It
 // starts as report_memory_problem; null silences reports (checking stays on).
-void set_heap_error_handler(HEAP_ERROR_HANDLER handler);
-HEAP_ERROR_HANDLER get_heap_error_handler();
+void set_heap_error_handler(HeapErrorHandler handler);
+HeapErrorHandler get_heap_error_handler();
 
 void* mem_alloc(uint32_t size, uint32_t line, const char* file);
 void* mem_calloc(uint32_t size, uint32_t line, const char* file);
@@ -81,7 +81,7 @@ void* mem_calloc(uint32_t size, uint32_t line, const char* file);
 // is then reported and left alone.
 uint32_t mem_free(void* block, uint32_t line, const char* file);
 
-// HEAP_CHECK_CODES 0..4 for one user pointer.  A pointer that is not a live
+// HeapCheckCodes 0..4 for one user pointer.  A pointer that is not a live
 // block gives 1 when it was freed earlier and 2 otherwise; its memory is
 // never read.
 uint32_t check_heap_block(const void* block);
@@ -93,7 +93,7 @@ int check_heap();
 uint32_t report_heap_blocks();
 // The engine's callback: formats "%s: Line %u: %u bytes %s" (and for codes
 // 1 to 4 "Found at %s: Line %u") into heap_report_log when it is open.
-void report_memory_problem(const HEAP_REPORT* report);
+void report_memory_problem(const HeapReport* report);
 // Gives free heap memory back to the system.
 void compact_heap();
 // The end of a redraw: gives free heap memory back to the system only when
@@ -119,14 +119,14 @@ void check_and_report_heap();
 // itself when it first builds its cache and reloads what was dropped on its
 // next use.  Until an owner registers, its step of the cascade has nothing
 // to drop.
-struct REGION_CACHE_HOOKS {
+struct RegionCacheHooks {
   int slot_count;                     // 50
   bool (*table_exists)();             // the slot table is allocated
   bool (*slot_holds_data)(int slot);  // any of the slot's data buffers is held
   void (*free_slot)(int slot);        // empty one slot
   void (*free_table)();               // free the slot table itself
 };
-void register_region_cache(const REGION_CACHE_HOOKS* hooks);
+void register_region_cache(const RegionCacheHooks* hooks);
 void register_overlay_cache(bool (*drop_one_entry)());
 void register_text_table(void (*free_table)());
 void register_theory_buffer(void (*free_buffer)());
@@ -157,5 +157,5 @@ void log_heap_failure(const char* format, ...) __attribute__((format(printf, 1, 
 
 // Decides, before each underlying allocation, whether it is refused (true).
 // Linux does not refuse allocations, so tests reach the failure paths here.
-using HEAP_FAULT_INJECTOR = std::function<bool(uint32_t size)>;
-void set_heap_fault_injector(HEAP_FAULT_INJECTOR injector);
+using HeapFaultInjector = std::function<bool(uint32_t size)>;
+void set_heap_fault_injector(HeapFaultInjector injector);

@@ -52,7 +52,7 @@ std::optional<std::string> program_of(const std::string& word) {
 
 }  // namespace
 
-int spawn_program(CHART_INFO* /*chart*/, const char* command_line, int flags, int* exit_status, int64_t timeout_ms) {
+int spawn_program(ChartInfo* /*chart*/, const char* command_line, int flags, int* exit_status, int64_t timeout_ms) {
   if (exit_status) *exit_status = -1;
   if (!command_line) command_line = "";
   if (std::strlen(command_line) >= static_cast<size_t>(SPAWN_LINE_SIZE)) {
@@ -70,10 +70,10 @@ int spawn_program(CHART_INFO* /*chart*/, const char* command_line, int flags, in
     return -1;
   }
   words[0] = *program;
-  platform::PROGRAM_OPTIONS options;
+  platform::ProgramOptions options;
   options.wait = (flags & SPAWN_WAIT) != 0;
   options.timeout_ms = timeout_ms;
-  const platform::PROGRAM_RESULT result = platform::start_program(words, options);
+  const platform::ProgramResult result = platform::start_program(words, options);
   if (!result.started) {
     log_failed_start(command_line, result.error);
     return -1;
@@ -103,14 +103,14 @@ std::string quote_command_word(std::string_view word) {
   return quoted + '"';
 }
 
-struct FIND_HANDLE {
+struct FindHandle {
   std::vector<std::string> names;
   size_t next = 0;
 };
 
 namespace {
 
-int hand_out(FIND_HANDLE* handle, char* name_out) {
+int hand_out(FindHandle* handle, char* name_out) {
   while (handle->next < handle->names.size()) {
     const std::string& name = handle->names[handle->next++];
     if (name.size() >= static_cast<size_t>(FIND_NAME_SIZE)) continue;
@@ -122,14 +122,14 @@ int hand_out(FIND_HANDLE* handle, char* name_out) {
 
 }  // namespace
 
-FIND_HANDLE* find_first_file(const char* pattern, int /*ignored*/, char* name_out) {
+FindHandle* find_first_file(const char* pattern, int /*ignored*/, char* name_out) {
   if (name_out) name_out[0] = '\0';
   if (!pattern || !name_out) return nullptr;
   auto names = platform::list_matching(pattern);
   if (!names || names->empty()) return nullptr;
-  void* block = MEM_ALLOC(sizeof(FIND_HANDLE));
+  void* block = MEM_ALLOC(sizeof(FindHandle));
   if (!block) return nullptr;
-  FIND_HANDLE* handle = new (block) FIND_HANDLE{std::move(*names), 0};
+  FindHandle* handle = new (block) FindHandle{std::move(*names), 0};
   if (hand_out(handle, name_out) != 0) {
     find_close(handle);
     return nullptr;
@@ -137,13 +137,13 @@ FIND_HANDLE* find_first_file(const char* pattern, int /*ignored*/, char* name_ou
   return handle;
 }
 
-int find_next_file(FIND_HANDLE* handle, char* name_out) {
+int find_next_file(FindHandle* handle, char* name_out) {
   if (!handle || !name_out) return 1;
   return hand_out(handle, name_out);
 }
 
-void find_close(FIND_HANDLE* handle) {
+void find_close(FindHandle* handle) {
   if (!handle) return;
-  handle->~FIND_HANDLE();
+  handle->~FindHandle();
   MEM_FREE(handle);
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-struct CHART_INFO;
+struct ChartInfo;
 
 // spawn_program's flag: wait until the program ends (or its time-out).
 constexpr int SPAWN_WAIT = 4;
@@ -28,7 +28,7 @@ constexpr const char* SPAWN_FAILURE_LOG = "debug.dat";
 // still running at its time-out (timeout_ms when above 0, else
 // platform::program_timeout_ms) is stopped and gives -1 too.  When exit_status is given it gets the exit status of
 // a waited-for program, else -1.  Starts and ends go to the debug log.
-int spawn_program(CHART_INFO* chart, const char* command_line, int flags, int* exit_status = nullptr,
+int spawn_program(ChartInfo* chart, const char* command_line, int flags, int* exit_status = nullptr,
                   int64_t timeout_ms = 0);
 
 // The word as one quoted word of a command line for spawn_program: in
@@ -38,7 +38,7 @@ std::string quote_command_word(std::string_view word);
 
 // A directory search: the names of one folder's entries that match a
 // pattern, taken when the search starts.
-struct FIND_HANDLE;
+struct FindHandle;
 // The longest name a search hands out (a longer one is skipped); name_out
 // must hold FIND_NAME_SIZE bytes.
 constexpr int FIND_NAME_SIZE = 260;
@@ -49,10 +49,10 @@ constexpr int FIND_NAME_SIZE = 260;
 // Null, with name_out empty, when nothing matches or the folder cannot be
 // read.  Files and folders are listed alike, "." and ".." never; names come
 // sorted without regard to case.  `ignored` is not used.
-FIND_HANDLE* find_first_file(const char* pattern, int ignored, char* name_out);
+FindHandle* find_first_file(const char* pattern, int ignored, char* name_out);
 
 // 0 with the next name in name_out; non-zero when there are no more.
-int find_next_file(FIND_HANDLE* handle, char* name_out);
+int find_next_file(FindHandle* handle, char* name_out);
 
 // Ends the search and frees the handle (null is allowed).
-void find_close(FIND_HANDLE* handle);
+void find_close(FindHandle* handle);

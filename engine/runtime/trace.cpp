@@ -22,12 +22,12 @@ int trace_flag = 0;
 namespace {
 
 struct TraceScreen {
-  TRACE_CELL cells[TRACE_CELLS];
+  TraceCell cells[TRACE_CELLS];
   int cursor = 0;
   unsigned changes = 0;
   TraceScreen() { blank(); }
   void blank() {
-    for (TRACE_CELL& cell : cells) cell = TRACE_CELL{' ', TRACE_ATTRIBUTE};
+    for (TraceCell& cell : cells) cell = TraceCell{' ', TRACE_ATTRIBUTE};
     cursor = 0;
     ++changes;
   }
@@ -83,12 +83,12 @@ void trace_write_n(const char* text, int n) {
     if (text[i] == '\n') {
       s.cursor = (s.cursor / TRACE_COLUMNS + 1) * TRACE_COLUMNS;
     } else {
-      s.cells[s.cursor] = TRACE_CELL{text[i], TRACE_ATTRIBUTE};
+      s.cells[s.cursor] = TraceCell{text[i], TRACE_ATTRIBUTE};
       ++s.cursor;
     }
     if (s.cursor >= TRACE_CELLS) {
-      std::memmove(s.cells, s.cells + TRACE_COLUMNS, sizeof(TRACE_CELL) * (TRACE_CELLS - TRACE_COLUMNS));
-      for (int c = TRACE_CELLS - TRACE_COLUMNS; c < TRACE_CELLS; ++c) s.cells[c] = TRACE_CELL{' ', TRACE_ATTRIBUTE};
+      std::memmove(s.cells, s.cells + TRACE_COLUMNS, sizeof(TraceCell) * (TRACE_CELLS - TRACE_COLUMNS));
+      for (int c = TRACE_CELLS - TRACE_COLUMNS; c < TRACE_CELLS; ++c) s.cells[c] = TraceCell{' ', TRACE_ATTRIBUTE};
       s.cursor -= TRACE_COLUMNS;
     }
   }
@@ -102,7 +102,7 @@ int set_trace_cursor(int column, int row) {
   return 0;
 }
 
-const TRACE_CELL* trace_screen() { return screen().cells; }
+const TraceCell* trace_screen() { return screen().cells; }
 
 int trace_cursor() { return screen().cursor; }
 

@@ -24,7 +24,7 @@ constexpr uint8_t TRACE_ATTRIBUTE = 15;
 // The buffer debug_trace formats into.
 constexpr int TRACE_BUFFER_SIZE = 440;
 
-struct TRACE_CELL {
+struct TraceCell {
   char character;
   uint8_t attribute;
 };
@@ -53,7 +53,7 @@ void trace_write_n(const char* text, int n);
 int set_trace_cursor(int column, int row);
 
 // The 2000 cells of the screen, row by row, and the cursor's cell index.
-const TRACE_CELL* trace_screen();
+const TraceCell* trace_screen();
 int trace_cursor();
 // One row's characters with trailing blanks cut.
 std::string trace_screen_row(int row);

@@ -4,78 +4,78 @@
 #include "engine/chart/chart.h"
 #include "engine/runtime/heap.h"
 
-BODY_RECORD* body_table = nullptr;
+BodyRecord* body_table = nullptr;
 uint8_t PLANET_MAP_OPTIONS[BODY_COUNT] = {};
 uint32_t COMET_CHECKSUM = 0x0FFFFFFF;
 
 namespace {
 
-int no_bodies(CHART_INFO* /*chart*/, double /*jd*/) { return 0; }
+int no_bodies(ChartInfo* /*chart*/, double /*jd*/) { return 0; }
 
-int no_planet_loc(CHART_INFO* /*chart*/, int /*body*/, double /*jd*/, double out[2]) {
+int no_planet_loc(ChartInfo* /*chart*/, int /*body*/, double /*jd*/, double out[2]) {
   out[0] = out[1] = 0.0;
   return 0;
 }
 
-int no_observer_loc(CHART_INFO* /*chart*/, double /*jd*/, double out[3]) {
+int no_observer_loc(ChartInfo* /*chart*/, double /*jd*/, double out[3]) {
   out[0] = out[1] = out[2] = 0.0;
   return 0;
 }
 
-int no_observer_object_loc(CHART_INFO* /*chart*/, double /*jd*/, double* /*out*/) { return 0; }
+int no_observer_object_loc(ChartInfo* /*chart*/, double /*jd*/, double* /*out*/) { return 0; }
 
-int no_planets_drawn(CHART_INFO* /*chart*/, double /*jd*/, int /*xor_mode*/) { return 0; }
+int no_planets_drawn(ChartInfo* /*chart*/, double /*jd*/, int /*xor_mode*/) { return 0; }
 
-int no_animation(CHART_INFO* /*chart*/, double /*jd*/) { return -1; }
+int no_animation(ChartInfo* /*chart*/, double /*jd*/) { return -1; }
 
-int no_minor_bodies(CHART_INFO* /*chart*/, double /*jd*/, int /*mode*/) { return -1; }
+int no_minor_bodies(ChartInfo* /*chart*/, double /*jd*/, int /*mode*/) { return -1; }
 
-int no_asteroid_loc(CHART_INFO* /*chart*/, long /*number*/, double /*jd*/, double* /*out*/) { return -1; }
+int no_asteroid_loc(ChartInfo* /*chart*/, long /*number*/, double /*jd*/, double* /*out*/) { return -1; }
 
 double no_asteroid_files(long* /*record_count*/, long* /*numbered_count*/) { return 0.0; }
 
-int no_satellites(CHART_INFO* /*chart*/, const char* /*element_file*/, double /*jd*/, double /*previous_jd*/) {
+int no_satellites(ChartInfo* /*chart*/, const char* /*element_file*/, double /*jd*/, double /*previous_jd*/) {
   return -1;
 }
 
-int no_satellite_loc(CHART_INFO* /*chart*/, double /*jd*/, double out[2]) {
+int no_satellite_loc(ChartInfo* /*chart*/, double /*jd*/, double out[2]) {
   out[0] = out[1] = 0.0;
   return -1;
 }
 
-int no_eclipse_map(CHART_INFO* /*chart*/) { return -1; }
+int no_eclipse_map(ChartInfo* /*chart*/) { return -1; }
 
-int no_comet(CHART_INFO* /*chart*/, const char* /*designation*/, double /*jd*/, double* /*out*/) { return -1; }
+int no_comet(ChartInfo* /*chart*/, const char* /*designation*/, double /*jd*/, double* /*out*/) { return -1; }
 
-int no_satellite(CHART_INFO* /*chart*/, const char* /*element_file*/, const char* /*name*/, double* /*out*/) {
+int no_satellite(ChartInfo* /*chart*/, const char* /*element_file*/, const char* /*name*/, double* /*out*/) {
   return -1;
 }
 
-int no_asteroid_name(CHART_INFO* /*chart*/, long /*number*/, char* /*buffer*/) { return -1; }
-int no_comet_list(CHART_INFO* /*chart*/, int /*mag_limit*/, int /*comets_only*/) { return 0; }
-double no_sun_altitude(CHART_INFO* /*chart*/, double /*jd*/) { return -1.0; }
+int no_asteroid_name(ChartInfo* /*chart*/, long /*number*/, char* /*buffer*/) { return -1; }
+int no_comet_list(ChartInfo* /*chart*/, int /*mag_limit*/, int /*comets_only*/) { return 0; }
+double no_sun_altitude(ChartInfo* /*chart*/, double /*jd*/) { return -1.0; }
 
-int only_store_observer_body(CHART_INFO* chart, int body) {
+int only_store_observer_body(ChartInfo* chart, int body) {
   chart->home_body = body;
   return 0;
 }
-int no_position_sentence(CHART_INFO* /*chart*/, char* out, double /*seconds*/) {
+int no_position_sentence(ChartInfo* /*chart*/, char* out, double /*seconds*/) {
   out[0] = '\0';
   return -1;
 }
-int no_approach(CHART_INFO* /*chart*/, double /*jd*/, double* /*out*/) { return -1; }
-int no_approach_elements(CHART_INFO* /*chart*/, double /*jd*/) { return -1; }
-int no_next_approach(CHART_INFO* /*chart*/, int /*backwards*/) { return -1; }
+int no_approach(ChartInfo* /*chart*/, double /*jd*/, double* /*out*/) { return -1; }
+int no_approach_elements(ChartInfo* /*chart*/, double /*jd*/) { return -1; }
+int no_next_approach(ChartInfo* /*chart*/, int /*backwards*/) { return -1; }
 std::FILE* no_planet_map(int /*body*/) { return nullptr; }
 int no_element_merge(const char* /*target*/, const char* /*source*/) { return -1; }
 int no_satellite_set(std::FILE* /*file*/) { return -1; }
-int no_astrometry(CHART_INFO* /*chart*/, const char* /*file*/, long /*number*/, double* /*out*/) { return -1; }
+int no_astrometry(ChartInfo* /*chart*/, const char* /*file*/, long /*number*/, double* /*out*/) { return -1; }
 int orbit_about_the_sun() { return BODY_SUN; }
-int no_planet_on_chart(CHART_INFO* /*chart*/) { return -1; }
+int no_planet_on_chart(ChartInfo* /*chart*/) { return -1; }
 
 }  // namespace
 
-const MOVING_BODY_TABLE EMPTY_MOVING_BODIES = {
+const MovingBodyTable EMPTY_MOVING_BODIES = {
     .compute_all_bodies = no_bodies,
     .get_planet_loc = no_planet_loc,
     .get_observer_loc = no_observer_loc,
@@ -87,7 +87,7 @@ const MOVING_BODY_TABLE EMPTY_MOVING_BODIES = {
     .build_asteroid_files = no_asteroid_files,
     .draw_comets = no_minor_bodies,
     .list_comets = no_comet_list,
-    .list_element_file_comets = [](CHART_INFO*) { return 0; },
+    .list_element_file_comets = [](ChartInfo*) { return 0; },
     .draw_satellites = no_satellites,
     .get_satellite_loc = no_satellite_loc,
     .draw_eclipse_map = no_eclipse_map,
@@ -109,11 +109,11 @@ const MOVING_BODY_TABLE EMPTY_MOVING_BODIES = {
     .planet_map_shown = [](int) { return 0; },
 };
 
-MOVING_BODY_TABLE MOVING_BODIES = EMPTY_MOVING_BODIES;
+MovingBodyTable MOVING_BODIES = EMPTY_MOVING_BODIES;
 
-int eclipse_map_layer(CHART_INFO* chart) { return MOVING_BODIES.draw_eclipse_map(chart); }
+int eclipse_map_layer(ChartInfo* chart) { return MOVING_BODIES.draw_eclipse_map(chart); }
 
 int allocate_body_table() {
-  if (!body_table) body_table = static_cast<BODY_RECORD*>(MUST_CALLOC(BODY_COUNT * sizeof(BODY_RECORD)));
+  if (!body_table) body_table = static_cast<BodyRecord*>(MUST_CALLOC(BODY_COUNT * sizeof(BodyRecord)));
   return 0;
 }

@@ -16,7 +16,7 @@
 
 #include "engine/runtime/data_folders.h"
 
-struct CHART_INFO;
+struct ChartInfo;
 
 // A satellite of the element file whose elements give no place at the
 // chart's time (an answer of the satellite search by name).
@@ -69,14 +69,14 @@ constexpr bool is_satellite_by_id(int body) { return body >= BODY_FIRST_BY_ID &&
 
 // The passes of a body's position: rough (truncated series, a satellite's
 // light time from its planet's distance), then precise (the light time of
-// the body's own distance); BODY_RECORD::computed_pass holds the last one
+// the body's own distance); BodyRecord::computed_pass holds the last one
 // made.
 constexpr int BODY_PASS_ROUGH = 1;
 constexpr int BODY_PASS_PRECISE = 2;
 
 // One solar-system body as last computed for a chart.  The solar-system
 // code keeps further values of its own behind these.
-struct BODY_RECORD {
+struct BodyRecord {
   double ecliptic_lon;  // heliocentric ecliptic longitude, radians
   double ecliptic_lat;  // heliocentric ecliptic latitude, radians
   double r;             // heliocentric distance, AU (0 for the Sun)
@@ -97,7 +97,7 @@ struct BODY_RECORD {
 
 // The 96 body records, allocated before the first chart is made and freed
 // at engine shutdown; null while they do not exist.
-extern BODY_RECORD* body_table;
+extern BodyRecord* body_table;
 
 // Allocates the zeroed table unless it exists.  0.
 int allocate_body_table();
@@ -116,14 +116,14 @@ constexpr uint8_t PLANET_MAP_GRID = 0x40;
 // in radians), then the reference time t0 (Julian date).  unknown_rows has
 // bit k set for each row k (8: t0) that the elements were made without: 0
 // for computed elements, the rows missing from a mark file for read ones.
-struct BESSELIAN_ELEMENTS {
+struct BesselianElements {
   double poly[8][4];
   double t0;
   uint16_t unknown_rows;
 };
 
-// The rows of BESSELIAN_ELEMENTS::poly.
-enum BESSELIAN_ROWS { BESSEL_ROW_X, BESSEL_ROW_Y, BESSEL_ROW_D, BESSEL_ROW_MU, BESSEL_ROW_L1, BESSEL_ROW_L2,
+// The rows of BesselianElements::poly.
+enum BesselianRows { BESSEL_ROW_X, BESSEL_ROW_Y, BESSEL_ROW_D, BESSEL_ROW_MU, BESSEL_ROW_L1, BESSEL_ROW_L2,
                       BESSEL_ROW_TAN_F1, BESSEL_ROW_TAN_F2 };
 
 // A position of the Earth map (its first value the east longitude, as the
@@ -146,63 +146,63 @@ inline constexpr const char* COMET_LIST_FILE = SCRATCH_FILE;
 
 // What the engine calls of the solar-system code.  Each slot keeps the
 // contract of the solar-system function of the same name.
-struct MOVING_BODY_TABLE {
-  int (*compute_all_bodies)(CHART_INFO* chart, double jd);
+struct MovingBodyTable {
+  int (*compute_all_bodies)(ChartInfo* chart, double jd);
   // out: reversed RA and dec of the body seen by the chart's observer.
-  int (*get_planet_loc)(CHART_INFO* chart, int body, double jd, double out[2]);
+  int (*get_planet_loc)(ChartInfo* chart, int body, double jd, double out[2]);
   // The observer's heliocentric position (equatorial J2000, AU).
-  int (*get_observer_loc)(CHART_INFO* chart, double jd, double out[3]);
+  int (*get_observer_loc)(ChartInfo* chart, double jd, double out[3]);
   // With a null chart it frees its cached record of the object the observer rides on.
-  int (*get_observer_object_loc)(CHART_INFO* chart, double jd, double* out);
-  int (*draw_planets)(CHART_INFO* chart, double jd, int xor_mode);
-  int (*animate_planets)(CHART_INFO* chart, double jd);
+  int (*get_observer_object_loc)(ChartInfo* chart, double jd, double* out);
+  int (*draw_planets)(ChartInfo* chart, double jd, int xor_mode);
+  int (*animate_planets)(ChartInfo* chart, double jd);
   // Mode 0 draws, 1 redraws in XOR, -1 frees the chart's remembered list, 2 writes list lines.
-  int (*draw_asteroids)(CHART_INFO* chart, double jd, int mode);
+  int (*draw_asteroids)(ChartInfo* chart, double jd, int mode);
   // number -1 uses the current orbit record; out (reversed RA, dec) may be null.
-  int (*get_asteroid_loc)(CHART_INFO* chart, long number, double jd, double* out);
+  int (*get_asteroid_loc)(ChartInfo* chart, long number, double jd, double* out);
   // The epoch (JD) of the rebuilt asteroid element files, above 2400000 on success.
   double (*build_asteroid_files)(long* record_count, long* numbered_count);
   // Mode 0 draws, 1 redraws in XOR, -1 frees the chart's comet record, 2 and 3 write list lines.
-  int (*draw_comets)(CHART_INFO* chart, double jd, int mode);
+  int (*draw_comets)(ChartInfo* chart, double jd, int mode);
   // The list file "scratch.nam" of the comets (and asteroids unless
   // comets_only) of the chart's field: the count, 0 or less for none.
-  int (*list_comets)(CHART_INFO* chart, int mag_limit, int comets_only);
+  int (*list_comets)(ChartInfo* chart, int mag_limit, int comets_only);
   // The same list file of every comet of the comet element file that the
   // search by name reads, wherever it stands: the count, 0 for none.
-  int (*list_element_file_comets)(CHART_INFO* chart);
-  int (*draw_satellites)(CHART_INFO* chart, const char* element_file, double jd, double previous_jd);
+  int (*list_element_file_comets)(ChartInfo* chart);
+  int (*draw_satellites)(ChartInfo* chart, const char* element_file, double jd, double previous_jd);
   // -1 (out zeros) when the satellite cannot be propagated,
   // SATELLITE_LOC_DECAYED when its elements put it below the surface.
-  int (*get_satellite_loc)(CHART_INFO* chart, double jd, double out[2]);
-  int (*draw_eclipse_map)(CHART_INFO* chart);
+  int (*get_satellite_loc)(ChartInfo* chart, double jd, double out[2]);
+  int (*draw_eclipse_map)(ChartInfo* chart);
   // The object search's finders: a comet by designation (0 found), an
   // artificial satellite by name (0 found, SATELLITE_CANNOT_BE_PLACED when
   // its elements give no place at the chart's time, SATELLITE_DECAYED when
   // they put it below the surface) and an asteroid's name
   // (0 known).
-  int (*find_comet)(CHART_INFO* chart, const char* designation, double jd, double* out);
-  int (*find_satellite_by_name)(CHART_INFO* chart, const char* element_file, const char* name, double* out);
+  int (*find_comet)(ChartInfo* chart, const char* designation, double jd, double* out);
+  int (*find_satellite_by_name)(ChartInfo* chart, const char* element_file, const char* name, double* out);
   // 0 with the asteroid's names line in buffer (50 bytes), -1 without the
   // names file.
-  int (*get_asteroid_name)(CHART_INFO* chart, long number, char* buffer);
+  int (*get_asteroid_name)(ChartInfo* chart, long number, char* buffer);
   // Sine of the Sun's altitude for the chart's observer at the UT date.
-  double (*get_sun_altitude_sine)(CHART_INFO* chart, double jd);
+  double (*get_sun_altitude_sine)(ChartInfo* chart, double jd);
   // Puts the observer on body number `body` (3 the Earth) and drops the
   // positions computed for the old one.  0.
-  int (*set_observer_body)(CHART_INFO* chart, int body);
+  int (*set_observer_body)(ChartInfo* chart, int body);
   // The tracking sentence of the found object at the clock time plus
   // seconds into out (30 bytes); 0, or -1 (out empty) when there is none.
-  int (*make_position_sentence)(CHART_INFO* chart, char* out, double seconds);
+  int (*make_position_sentence)(ChartInfo* chart, char* out, double seconds);
   // The first time of least separation of the chart's selected pair after
   // jd into out (APPROACH_RESULT_DOUBLES); 0 when found, else nonzero.
-  int (*find_close_approach_after)(CHART_INFO* chart, double jd, double* out);
+  int (*find_close_approach_after)(ChartInfo* chart, double jd, double* out);
   // The eclipse elements of the pair's event near jd into the chart's
   // eclipse_elements; 0, or -1 when there is none whose shadow touches the
   // Earth.
-  int (*compute_approach_elements)(CHART_INFO* chart, double jd);
+  int (*compute_approach_elements)(ChartInfo* chart, double jd);
   // Steps the chart's time to the next (backwards: previous) event of the
   // pair and makes its elements; 0, or -1 when none was found.
-  int (*find_next_approach)(CHART_INFO* chart, int backwards);
+  int (*find_next_approach)(ChartInfo* chart, int backwards);
   // The body's surface-map file of its current variant, open "rb"; null
   // when there is none.
   std::FILE* (*open_planet_map)(int body);
@@ -216,12 +216,12 @@ struct MOVING_BODY_TABLE {
   // The astrometry of an observation file for the asteroid, written as the
   // remarks file; out = the mean offsets (arcseconds).  The number of
   // observations used, -1 when the file is missing.
-  int (*run_last_minute_astrometry)(CHART_INFO* chart, const char* file, long number, double* out);
+  int (*run_last_minute_astrometry)(ChartInfo* chart, const char* file, long number, double* out);
   // The body number the current orbit record refers to (0 the Sun).
   int (*current_orbit_body)();
   // The found planet, or the one body whose disc meets the chart; -1 when
   // there is none or more than one.
-  int (*find_planet_on_chart)(CHART_INFO* chart);
+  int (*find_planet_on_chart)(ChartInfo* chart);
   // 1 when the body's disc was last drawn large enough to show its map and
   // surface features, else 0.
   int (*planet_map_shown)(int body);
@@ -241,9 +241,9 @@ constexpr int MERGE_NO_RECORD = -4;
 // found (-1), no planet map opens (null), no elements are merged (-1), no
 // astrometry is made (-1), no element file is told apart (-1) and the orbit
 // record refers to the Sun (0).
-extern const MOVING_BODY_TABLE EMPTY_MOVING_BODIES;
+extern const MovingBodyTable EMPTY_MOVING_BODIES;
 // The table in use; it starts as EMPTY_MOVING_BODIES.
-extern MOVING_BODY_TABLE MOVING_BODIES;
+extern MovingBodyTable MOVING_BODIES;
 
 // The eclipse-map layer of the chart layers: MOVING_BODIES.draw_eclipse_map.
-int eclipse_map_layer(CHART_INFO* chart);
+int eclipse_map_layer(ChartInfo* chart);

@@ -1,27 +1,27 @@
 // The telescope service table and the program-wide telescope values.
 #include "engine/services/telescope_services.h"
 
-SCOPE_GLOBALS scope_globals = {0, DEFAULT_SECOND_BAUD};
+ScopeGlobals scope_globals = {0, DEFAULT_SECOND_BAUD};
 
 namespace {
 
-int no_slew_file(CHART_INFO* /*chart*/, const double* /*ra_dec*/, int /*flag*/) { return -1; }
+int no_slew_file(ChartInfo* /*chart*/, const double* /*ra_dec*/, int /*flag*/) { return -1; }
 
-int no_scope_program(CHART_INFO* /*chart*/, const double* /*position*/, int /*a*/, int /*b*/, double* /*out*/) {
+int no_scope_program(ChartInfo* /*chart*/, const double* /*position*/, int /*a*/, int /*b*/, double* /*out*/) {
   return -1;
 }
 
-int no_alignment(CHART_INFO* /*chart*/, double /*encoder_1*/, double /*encoder_2*/) { return -1; }
+int no_alignment(ChartInfo* /*chart*/, double /*encoder_1*/, double /*encoder_2*/) { return -1; }
 
-int no_encoder_solution(CHART_INFO* /*chart*/, double /*encoder_1*/, double /*encoder_2*/, double* /*ra_dec*/) {
+int no_encoder_solution(ChartInfo* /*chart*/, double /*encoder_1*/, double /*encoder_2*/, double* /*ra_dec*/) {
   return -1;
 }
 
-int no_scope_marker(CHART_INFO* /*chart*/, int /*on*/) { return 0; }
+int no_scope_marker(ChartInfo* /*chart*/, int /*on*/) { return 0; }
 
 }  // namespace
 
-const SCOPE_SERVICE_TABLE EMPTY_SCOPE_SERVICES = {
+const ScopeServiceTable EMPTY_SCOPE_SERVICES = {
     .write_slew_dat = no_slew_file,
     .run_scope_program = no_scope_program,
     .add_alignment_star = no_alignment,
@@ -29,4 +29,4 @@ const SCOPE_SERVICE_TABLE EMPTY_SCOPE_SERVICES = {
     .update_scope_marker = no_scope_marker,
 };
 
-SCOPE_SERVICE_TABLE SCOPE_SERVICES = EMPTY_SCOPE_SERVICES;
+ScopeServiceTable SCOPE_SERVICES = EMPTY_SCOPE_SERVICES;

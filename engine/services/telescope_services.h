@@ -8,14 +8,14 @@
 
 #include <cstdint>
 
-struct CHART_INFO;
+struct ChartInfo;
 
 // The second telescope protocol's settings, kept for the whole program and
 // saved in the start-up mark file beside the chart's own telescope fields.
-struct SCOPE_GLOBALS {
+struct ScopeGlobals {
   int32_t second_protocol_value;  // the protocol's own value
   int32_t second_baud;            // its serial speed
-  bool operator==(const SCOPE_GLOBALS&) const = default;
+  bool operator==(const ScopeGlobals&) const = default;
 };
 constexpr int32_t DEFAULT_SECOND_BAUD = 2400;
 
@@ -23,20 +23,20 @@ constexpr int32_t DEFAULT_SECOND_BAUD = 2400;
 // scope type (chart parameter 34) the commands take.
 constexpr int LONGEST_SCOPE_TIMEOUT_S = 600;
 constexpr int LAST_SCOPE_TYPE = 8;
-extern SCOPE_GLOBALS scope_globals;
+extern ScopeGlobals scope_globals;
 
 // What the engine calls of the telescope control.  Each slot keeps the
 // contract of the telescope function of the same name (telescope/scope_marker.h).
-struct SCOPE_SERVICE_TABLE {
-  int (*write_slew_dat)(CHART_INFO* chart, const double* ra_dec, int flag);
-  int (*run_scope_program)(CHART_INFO* chart, const double* position, int a, int b, double* out);
-  int (*add_alignment_star)(CHART_INFO* chart, double encoder_1, double encoder_2);
-  int (*encoders_to_sky)(CHART_INFO* chart, double encoder_1, double encoder_2, double* ra_dec);
-  int (*update_scope_marker)(CHART_INFO* chart, int on);
+struct ScopeServiceTable {
+  int (*write_slew_dat)(ChartInfo* chart, const double* ra_dec, int flag);
+  int (*run_scope_program)(ChartInfo* chart, const double* position, int a, int b, double* out);
+  int (*add_alignment_star)(ChartInfo* chart, double encoder_1, double encoder_2);
+  int (*encoders_to_sky)(ChartInfo* chart, double encoder_1, double encoder_2, double* ra_dec);
+  int (*update_scope_marker)(ChartInfo* chart, int on);
 };
 
 // The table with nothing registered: every service gives -1, the marker
 // update 0 (nothing drawn, the chart not moved).
-extern const SCOPE_SERVICE_TABLE EMPTY_SCOPE_SERVICES;
+extern const ScopeServiceTable EMPTY_SCOPE_SERVICES;
 // The table in use; it starts as EMPTY_SCOPE_SERVICES.
-extern SCOPE_SERVICE_TABLE SCOPE_SERVICES;
+extern ScopeServiceTable SCOPE_SERVICES;

@@ -4,13 +4,13 @@
 #include "engine/runtime/trace.h"
 
 int star_style_flags = 0;
-CHART_LOGFONT CHART_LOGFONTS[2] = {};
+ChartLogFont CHART_LOGFONTS[2] = {};
 
 namespace {
-DIALOG_COLOUR_SCHEME_HOOK dialog_colour_hook = nullptr;
+DialogColourSchemeHook dialog_colour_hook = nullptr;
 }
 
-void register_dialog_colour_scheme(DIALOG_COLOUR_SCHEME_HOOK hook) { dialog_colour_hook = hook; }
+void register_dialog_colour_scheme(DialogColourSchemeHook hook) { dialog_colour_hook = hook; }
 
 void SetDialogColorScheme(int scheme) {
   if (dialog_colour_hook) dialog_colour_hook(scheme);
@@ -21,10 +21,10 @@ uint32_t dialog_scheme_background(int scheme) {
 }
 
 namespace {
-MESSAGE_BOX_CALLBACK message_box_callback = nullptr;
+MessageBoxCallback message_box_callback = nullptr;
 }
 
-void register_message_box(MESSAGE_BOX_CALLBACK callback) { message_box_callback = callback; }
+void register_message_box(MessageBoxCallback callback) { message_box_callback = callback; }
 
 namespace {
 unsigned long messages_shown = 0;
@@ -42,20 +42,20 @@ void ShowMessageBox(const char* title, const char* text) {
 }
 
 namespace {
-OK_CANCEL_CALLBACK ok_cancel_callback = nullptr;
+OkCancelCallback ok_cancel_callback = nullptr;
 }
 
-void register_ok_cancel(OK_CANCEL_CALLBACK callback) { ok_cancel_callback = callback; }
+void register_ok_cancel(OkCancelCallback callback) { ok_cancel_callback = callback; }
 
 int AskOkCancel(const char* title, const char* text) {
   return ok_cancel_callback && ok_cancel_callback(title, text) ? 1 : 0;
 }
 
 namespace {
-ASK_STRING_CALLBACK ask_string_callback = nullptr;
+AskStringCallback ask_string_callback = nullptr;
 }
 
-void register_ask_string(ASK_STRING_CALLBACK callback) { ask_string_callback = callback; }
+void register_ask_string(AskStringCallback callback) { ask_string_callback = callback; }
 
 int AskUserString(char* text, size_t size, int prompt, int key) {
   if (size == 0) return -1;
@@ -69,18 +69,18 @@ int AskUserString(char* text, size_t size, int prompt, int key) {
 }
 
 namespace {
-OPEN_DOCUMENT_HOOK open_document_hook = nullptr;
+OpenDocumentHook open_document_hook = nullptr;
 }
 
-void register_open_document(OPEN_DOCUMENT_HOOK hook) { open_document_hook = hook; }
+void register_open_document(OpenDocumentHook hook) { open_document_hook = hook; }
 
 int OpenDocument(const char* target, int is_url) { return open_document_hook ? open_document_hook(target, is_url) : 0; }
 
 namespace {
-START_SKYFETCH_HOOK start_skyfetch_hook = nullptr;
+StartSkyfetchHook start_skyfetch_hook = nullptr;
 }
 
-void register_start_skyfetch(START_SKYFETCH_HOOK hook) { start_skyfetch_hook = hook; }
+void register_start_skyfetch(StartSkyfetchHook hook) { start_skyfetch_hook = hook; }
 
 int StartSkyfetch(const std::vector<std::string>& arguments) {
   if (start_skyfetch_hook) {

@@ -10,9 +10,9 @@
 
 // ---------------------------------------------------------------- dialog colours
 
-using DIALOG_COLOUR_SCHEME_HOOK = void (*)(int scheme);
+using DialogColourSchemeHook = void (*)(int scheme);
 // The user interface registers how it recolours its dialogs; null removes it.
-void register_dialog_colour_scheme(DIALOG_COLOUR_SCHEME_HOOK hook);
+void register_dialog_colour_scheme(DialogColourSchemeHook hook);
 
 // Sets the dialogs' colours by the colour scheme (the device's colour mode):
 // background dialog_scheme_background(scheme), black text.  Nothing while
@@ -36,7 +36,7 @@ extern int star_style_flags;
 
 // A font as the user chose it in the font dialog; the text output makes its
 // real and symbol fonts from it.  An empty face name means the default font.
-struct CHART_LOGFONT {
+struct ChartLogFont {
   int32_t height;       // character height, device units; negative: without internal leading
   int32_t width;        // average width, 0 = by the height
   int32_t escapement;   // tenths of a degree
@@ -57,14 +57,14 @@ constexpr int CHART_FONT_SCREEN = 0;
 constexpr int CHART_FONT_PRINTER = 1;
 // The screen and the printing font, kept by the user interface in its
 // window-state file.
-extern CHART_LOGFONT CHART_LOGFONTS[2];
+extern ChartLogFont CHART_LOGFONTS[2];
 
 // ---------------------------------------------------------------- message boxes
 
 // The user interface registers how it shows a message in an OK box; tests
 // register a recorder.  Null removes it.
-using MESSAGE_BOX_CALLBACK = void (*)(const char* title, const char* text);
-void register_message_box(MESSAGE_BOX_CALLBACK callback);
+using MessageBoxCallback = void (*)(const char* title, const char* text);
+void register_message_box(MessageBoxCallback callback);
 
 // Shows the text in an OK box with the title, through the registered
 // callback; without one the text goes to the debug log.
@@ -76,8 +76,8 @@ unsigned long message_box_count();
 // The user interface registers how it asks an OK/Cancel question (the
 // disc prompts of the catalogue extractions); tests register a script.
 // The callback gives nonzero for OK.  Null removes it.
-using OK_CANCEL_CALLBACK = int (*)(const char* title, const char* text);
-void register_ok_cancel(OK_CANCEL_CALLBACK callback);
+using OkCancelCallback = int (*)(const char* title, const char* text);
+void register_ok_cancel(OkCancelCallback callback);
 
 // Asks the question through the registered callback: 1 for OK, 0 for
 // Cancel.  Without a callback nobody can answer, and that is Cancel.
@@ -89,8 +89,8 @@ int AskOkCancel(const char* title, const char* text);
 // most size - 1 bytes) and gives 0, or -1 for Cancel.  Null removes it.
 // The room of an answer with its terminating zero.
 constexpr size_t ASK_STRING_SIZE = 180;
-using ASK_STRING_CALLBACK = int (*)(char* text, size_t size, int prompt, int key);
-void register_ask_string(ASK_STRING_CALLBACK callback);
+using AskStringCallback = int (*)(char* text, size_t size, int prompt, int key);
+void register_ask_string(AskStringCallback callback);
 
 // Asks for a line of text through the registered callback: 0 with the text,
 // -1 when cancelled (text then empty).  Without a callback nobody can
@@ -102,8 +102,8 @@ int AskUserString(char* text, size_t size, int prompt, int key);
 // The user interface registers how it opens a local file or folder (an
 // absolute path, is_url 0) or a web address (is_url 1) with the desktop's
 // viewer; the hook gives nonzero on success.  Null removes it.
-using OPEN_DOCUMENT_HOOK = int (*)(const char* target, int is_url);
-void register_open_document(OPEN_DOCUMENT_HOOK hook);
+using OpenDocumentHook = int (*)(const char* target, int is_url);
+void register_open_document(OpenDocumentHook hook);
 
 // Opens the target through the registered hook; 0 (nothing opened) while
 // the user interface has registered none.
@@ -115,8 +115,8 @@ int OpenDocument(const char* target, int is_url);
 // skyfetch with an argument list, keeping the process so that its end asks
 // for a redraw; the hook gives nonzero when the program started.  Null
 // removes it.
-using START_SKYFETCH_HOOK = int (*)(const char* const* arguments, int count);
-void register_start_skyfetch(START_SKYFETCH_HOOK hook);
+using StartSkyfetchHook = int (*)(const char* const* arguments, int count);
+void register_start_skyfetch(StartSkyfetchHook hook);
 
 // Starts skyfetch with the arguments (not the program's name) through the
 // registered hook; without one, through spawn_program, not waited for.  1

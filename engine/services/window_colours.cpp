@@ -6,7 +6,7 @@ const uint8_t NIGHT_COLOUR_LEVELS[WINDOW_COLOUR_ROLE_COUNT] = {
 
 namespace {
 
-WINDOW_COLOUR_HOOKS window_colours = {nullptr, nullptr};
+WindowColourHooks window_colours = {nullptr, nullptr};
 bool colours_saved = false;
 uint32_t saved_colours[WINDOW_COLOUR_ROLE_COUNT];
 int night_state = 0;
@@ -21,8 +21,8 @@ constexpr uint8_t kPsCharMap[][2] = {
 
 }  // namespace
 
-void register_window_colours(const WINDOW_COLOUR_HOOKS* hooks) {
-  window_colours = hooks ? *hooks : WINDOW_COLOUR_HOOKS{nullptr, nullptr};
+void register_window_colours(const WindowColourHooks* hooks) {
+  window_colours = hooks ? *hooks : WindowColourHooks{nullptr, nullptr};
 }
 
 void set_night_colours(int flags) {

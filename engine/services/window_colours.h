@@ -12,7 +12,7 @@
 
 // The 21 colour roles of the application's windows, in the order of the
 // night table.
-enum WINDOW_COLOUR_ROLES {
+enum WindowColourRoles {
   COLOUR_SCROLLBAR = 0,
   COLOUR_BACKGROUND = 1,
   COLOUR_ACTIVE_CAPTION = 2,
@@ -41,12 +41,12 @@ enum WINDOW_COLOUR_ROLES {
 extern const uint8_t NIGHT_COLOUR_LEVELS[WINDOW_COLOUR_ROLE_COUNT];
 
 // How the user interface reads and sets its window colours (0x00BBGGRR).
-struct WINDOW_COLOUR_HOOKS {
+struct WindowColourHooks {
   uint32_t (*get_colour)(int role);
   void (*set_colour)(int role, uint32_t colour);
 };
 // Registers the hooks (null: none; night colours then change nothing).
-void register_window_colours(const WINDOW_COLOUR_HOOKS* hooks);
+void register_window_colours(const WindowColourHooks* hooks);
 
 // Night colours on (flags bit value 2) or off.  Nothing when the state does
 // not change or no hooks are registered.  The first change saves the 21

@@ -40,7 +40,7 @@ void annual_aberration(double jd, const double pos[2], double out[2]) {
   out[1] = db;
 }
 
-void apparent_place(CHART_INFO* chart, double out[2], double mean[2], const double in[2], double jd) {
+void apparent_place(ChartInfo* chart, double out[2], double mean[2], const double in[2], double jd) {
   const double T = (jd - kJ2000) * kYearsPerDay;
   double place[2] = {in[0], in[1]};
   ephix::precess_ra_dec(place, 2000.0, 2000.0 + T);

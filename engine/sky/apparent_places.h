@@ -2,7 +2,7 @@
 // shared by the catalogue writers and the solar-system positions.
 #pragma once
 
-struct CHART_INFO;
+struct ChartInfo;
 
 // out = the corrections (longitude, latitude; radians) that annual
 // aberration makes to the ecliptic position of date pos (longitude,
@@ -12,7 +12,7 @@ void annual_aberration(double jd, const double pos[2], double out[2]);
 // (reversed RA, dec) at the UT JD: precession, and for an observer on the
 // Earth nutation and annual aberration; mean = the mean place of date when
 // it is not null.  in and out may be the same pair.
-void apparent_place(CHART_INFO* chart, double out[2], double mean[2], const double in[2], double jd);
+void apparent_place(ChartInfo* chart, double out[2], double mean[2], const double in[2], double jd);
 // The Greenwich apparent sidereal time of the UT JD, radians: the mean one
 // and the equation of the equinoxes, the sidereal time that goes with the
 // apparent place.

@@ -35,11 +35,11 @@ namespace {
 
 // The Earth-orientation files of the IERS a user may put in the working
 // folder, tried in this order before the shipped table.
-struct EOP_FILE {
+struct EopFile {
   const char* name;
-  ephix::EOP_FORM form;
+  ephix::EopForm form;
 };
-constexpr EOP_FILE kEopFiles[] = {
+constexpr EopFile kEopFiles[] = {
     {"finals2000A.all", ephix::EOP_FINALS},
     {"eopc04.1962-now", ephix::EOP_C04},
     {"eopc04_IAU2000.62-now", ephix::EOP_C04},
@@ -61,7 +61,7 @@ bool read_whole_file(std::FILE* file, size_t limit, std::string* text) {
 // true when it was taken; a file there that cannot be taken is named to the
 // user once.
 bool load_working_folder_eop() {
-  for (const EOP_FILE& eop : kEopFiles) {
+  for (const EopFile& eop : kEopFiles) {
     std::FILE* file = std::fopen(eop.name, "rb");
     if (!file) continue;
     std::string text;
@@ -71,7 +71,7 @@ bool load_working_folder_eop() {
       debug_log("UT1 - UTC from %s of the working folder, to MJD %ld\n", eop.name, ephix::ut1_table_last_mjd());
       return true;
     }
-    ShowMessageBox(kMessageTitle, word_file_fault({FILE_FAULT::kEarthOrientationUnread, eop.name}).c_str());
+    ShowMessageBox(kMessageTitle, word_file_fault({FileFault::kEarthOrientationUnread, eop.name}).c_str());
     return false;
   }
   return false;
@@ -103,7 +103,7 @@ bool ut1_extrapolated_from(double jd, long* year, int* month, int* day) {
   return true;
 }
 
-TIME_ZONE_CODES classify_time_zone(double z) {
+TimeZoneCodes classify_time_zone(double z) {
   if (!(z > 0.0995 && z < 0.11)) return TIME_ZONE_OFFSET;
   if (z <= 0.1005) return TIME_ZONE_GREENWICH_SIDEREAL;
   if (z < 0.1015) return TIME_ZONE_LOCAL_SIDEREAL;
@@ -143,7 +143,7 @@ std::string zone_text(std::string_view name, double time_zone) {
   return std::string("UT") + offset;
 }
 
-std::string zone_text(const CHART_INFO* chart) {
+std::string zone_text(const ChartInfo* chart) {
   if (!chart) return "UT";
   return zone_text(std::string_view(chart->zone_name, strnlen(chart->zone_name, sizeof chart->zone_name)),
                    chart->time_zone);

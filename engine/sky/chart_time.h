@@ -14,11 +14,11 @@
 
 #include <cstddef>
 
-struct CHART_INFO;
+struct ChartInfo;
 
 // The display scales that a time_zone value selects.  A value strictly
 // between 0.0995 and 0.11 is a code; any other value is hours east of UT.
-enum TIME_ZONE_CODES : int {
+enum TimeZoneCodes : int {
   TIME_ZONE_OFFSET = 0,          // zone time: jd + z / 24
   TIME_ZONE_GREENWICH_SIDEREAL,  // above 0.0995 up to 0.1005
   TIME_ZONE_LOCAL_SIDEREAL,      // above 0.1005, below 0.1015
@@ -34,7 +34,7 @@ constexpr double TIME_ZONE_VALUE_DYNAMICAL = 0.102;
 constexpr double TIME_ZONE_VALUE_LOCAL_MEAN = 0.103;
 constexpr double TIME_ZONE_VALUE_UNIVERSAL = 0.104;
 
-TIME_ZONE_CODES classify_time_zone(double time_zone);
+TimeZoneCodes classify_time_zone(double time_zone);
 
 // The time of a UT JD in the display scale of time_zone.  The sidereal
 // scales give 2451544.5 + GMST / 360 (a day count whose fraction is the
@@ -51,7 +51,7 @@ double display_time_to_jd(double time_zone, double site_longitude, double t);
 std::string zone_text(std::string_view name, double time_zone);
 // The zone of a chart's times by its zone name and time zone; "UT" without
 // a chart.
-std::string zone_text(const CHART_INFO* chart);
+std::string zone_text(const ChartInfo* chart);
 
 // The T^2 and T^3 terms of GMST for T Julian centuries from J2000, degrees.
 double get_gmst_t_terms(double T);

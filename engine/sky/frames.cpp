@@ -23,7 +23,7 @@ double besselian_to_julian_year(double besselian) {
   return 1950.0 + (besselian - 1950.0) * kBesselianYearInJulianYears - kB1950BeforeJ1950;
 }
 
-double chart_epoch(const CHART_INFO* chart) {
+double chart_epoch(const ChartInfo* chart) {
   switch (chart->default_epoch_kind) {
     case 'B':
     case 'b': return besselian_to_julian_year(chart->default_epoch);
@@ -40,7 +40,7 @@ void ecliptic_matrix(double m[3][3], double jd) {
   ephix::rotate_matrix_rows(m, 1, 2, -ephix::mean_obliquity(years / 100.0));
 }
 
-int horizon_matrix(int body, const CHART_INFO* chart, double jd, double m[3][3]) {
+int horizon_matrix(int body, const ChartInfo* chart, double jd, double m[3][3]) {
   if (ephix::body_orientation(body, 0, jd, m) != 0) ephix::identity_matrix(m);
   // Row 0 onto the observer's meridian, then up to the south point with row
   // 2 at the zenith, then row 0 to the north point and row 1 to the east.

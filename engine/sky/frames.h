@@ -2,14 +2,14 @@
 // ecliptic of a date and the horizon of the chart's observer.
 #pragma once
 
-struct CHART_INFO;
+struct ChartInfo;
 
 // The Julian year of the date jd (J2000.0 is 2000.0).
 double julian_year_of(double jd);
 // The equinox of the chart's coordinates as a Julian year, by the chart's
 // equinox letter: 'B' a Besselian default epoch, 'D' the equinox of the
 // chart's date, 'J' (and any other letter) the default epoch itself.
-double chart_epoch(const CHART_INFO* chart);
+double chart_epoch(const ChartInfo* chart);
 // A Besselian year as a Julian year.
 double besselian_to_julian_year(double besselian);
 // m := the rotation from J2000 equatorial coordinates to the mean ecliptic
@@ -20,4 +20,4 @@ void ecliptic_matrix(double m[3][3], double jd);
 // horizon vector (north, west, zenith components) into J2000 coordinates,
 // its transpose the other way.  When the body's orientation is unknown its
 // axes are taken as the equatorial ones.  0.
-int horizon_matrix(int body, const CHART_INFO* chart, double jd, double m[3][3]);
+int horizon_matrix(int body, const ChartInfo* chart, double jd, double m[3][3]);

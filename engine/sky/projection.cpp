@@ -30,7 +30,7 @@ constexpr double kLinearDecStretch = 1.2;
 
 using Matrix = const double (*)[3];
 
-Matrix frame_of(const PROJECTION_INFO* proj) { return reinterpret_cast<Matrix>(proj->frame_matrix); }
+Matrix frame_of(const ProjectionInfo* proj) { return reinterpret_cast<Matrix>(proj->frame_matrix); }
 
 // The radial factor of a law for a point at cosine Z from the centre, with
 // (X, Y) its tangent-plane direction; -1 goes to *result when the point lies
@@ -57,7 +57,7 @@ double radial_factor(int32_t type, double x, double y, double z, int* result) {
 }
 
 // The turn of the chart about its centre, then the offsets.
-void place_on_chart(const PROJECTION_INFO* proj, double x, double y, double out[2]) {
+void place_on_chart(const ProjectionInfo* proj, double x, double y, double out[2]) {
   if (proj->rotation != 0.0) {
     double turned_x = proj->cos_rot * x + proj->sin_rot * y;
     y = proj->cos_rot * y - proj->sin_rot * x;
@@ -69,7 +69,7 @@ void place_on_chart(const PROJECTION_INFO* proj, double x, double y, double out[
 
 // The plate carree: RA and dec offsets from the centre, one radian to one
 // unit of the plane.
-int project_plate_carree(const PROJECTION_INFO* proj, double out[2], const double in[2]) {
+int project_plate_carree(const ProjectionInfo* proj, double out[2], const double in[2]) {
   double pos[2] = {in[0], in[1]};
   if (proj->frame_matrix) {
     double flipped[2] = {-in[0], in[1]};
@@ -84,7 +84,7 @@ int project_plate_carree(const PROJECTION_INFO* proj, double out[2], const doubl
 
 // The pixel turned back into the plane of the projection: (u, v) in units of
 // the plane, u already unmirrored.
-void plane_of_pixel(const PROJECTION_INFO* proj, const double in[2], double* u, double* v) {
+void plane_of_pixel(const ProjectionInfo* proj, const double in[2], double* u, double* v) {
   double x = in[0] - proj->offset_x;
   double y = in[1] - proj->offset_y;
   if (proj->rotation != 0.0) {
@@ -99,13 +99,13 @@ void plane_of_pixel(const PROJECTION_INFO* proj, const double in[2], double* u, 
 
 // A position of the frame of the projection's matrix back to the frame of
 // the chart, wrapped near the RA under the centre pixel.
-void leave_frame(const PROJECTION_INFO* proj, double pos[2]) {
+void leave_frame(const ProjectionInfo* proj, double pos[2]) {
   double flipped[2] = {-pos[0], pos[1]};
   ephix::rotate_ra_dec(flipped, frame_of(proj), 1, pos);
   pos[0] = angles::wrap_near(-pos[0], proj->pixel_centre_ra);
 }
 
-int unproject_plate_carree(const PROJECTION_INFO* proj, double out[2], double u, double v) {
+int unproject_plate_carree(const ProjectionInfo* proj, double out[2], double u, double v) {
   int result = 0;
   if (u > angles::PI || u < -angles::PI) {
     u = u > 0.0 ? angles::PI : -angles::PI;
@@ -127,7 +127,7 @@ namespace {
 
 // The azimuthal laws from the point's cos dec sin(delta), cos dec
 // cos(delta) and sin dec.
-int project_terms(const PROJECTION_INFO* proj, double out_xy[2], double cos_sin, double cos_cos, double sin_dec) {
+int project_terms(const ProjectionInfo* proj, double out_xy[2], double cos_sin, double cos_cos, double sin_dec) {
   if (proj->orientation < 0.0) cos_sin = -cos_sin;
 
   double x = cos_sin;
@@ -141,12 +141,12 @@ int project_terms(const PROJECTION_INFO* proj, double out_xy[2], double cos_sin,
 
 }  // namespace
 
-int project_point_from_terms(const PROJECTION_INFO* proj, double out_xy[2], double cos_dec, double sin_dec,
+int project_point_from_terms(const ProjectionInfo* proj, double out_xy[2], double cos_dec, double sin_dec,
                              double sin_delta, double cos_delta) {
   return project_terms(proj, out_xy, cos_dec * sin_delta, cos_dec * cos_delta, sin_dec);
 }
 
-int plate_carree_map_edges(const PROJECTION_INFO* proj, double out[4]) {
+int plate_carree_map_edges(const ProjectionInfo* proj, double out[4]) {
   if (proj->type != PROJECTION_PLATE_CARREE || proj->linear_scale != 0.0 || proj->rotation != 0.0) return -1;
   double a[2], b[2];
   place_on_chart(proj, -angles::PI * proj->scale, (-angles::HALF_PI - proj->centre_dec) * proj->scale, a);
@@ -158,7 +158,7 @@ int plate_carree_map_edges(const PROJECTION_INFO* proj, double out[4]) {
   return 0;
 }
 
-int project_point(const PROJECTION_INFO* proj, double out_xy[2], const double in_radec[2]) {
+int project_point(const ProjectionInfo* proj, double out_xy[2], const double in_radec[2]) {
   if (proj->linear_scale != 0.0) {
     out_xy[0] = in_radec[0] / proj->linear_scale + proj->centre_x;
     out_xy[1] = proj->centre_y + kLinearDecStretch * in_radec[1] / proj->linear_scale;
@@ -198,7 +198,7 @@ namespace {
 // the projected disc and the direction is that of the nearest point of the
 // rim.  Inlined into both callers: unproject_point is on the path of every
 // pixel turned back into the sky.
-[[gnu::always_inline]] inline int tangent_direction(const PROJECTION_INFO* proj, double u, double v, double out[3]) {
+[[gnu::always_inline]] inline int tangent_direction(const ProjectionInfo* proj, double u, double v, double out[3]) {
   int result = 0;
   double k = 1.0;
   bool far_side = false;  // more than 90 degrees from the centre
@@ -245,7 +245,7 @@ namespace {
 
 }  // namespace
 
-int unproject_point(const PROJECTION_INFO* proj, double out_radec[2], const double in_xy[2]) {
+int unproject_point(const ProjectionInfo* proj, double out_radec[2], const double in_xy[2]) {
   if (proj->linear_scale != 0.0) {
     out_radec[0] = (in_xy[0] - proj->centre_x) * proj->linear_scale;
     out_radec[1] = (in_xy[1] - proj->centre_y) * proj->linear_scale * (1.0 / kLinearDecStretch);
@@ -271,7 +271,7 @@ int unproject_point(const PROJECTION_INFO* proj, double out_radec[2], const doub
   return result;
 }
 
-int unproject_to_vector(const PROJECTION_INFO* proj, double out[3], const double in_xy[2], double sin_ra0,
+int unproject_to_vector(const ProjectionInfo* proj, double out[3], const double in_xy[2], double sin_ra0,
                         double cos_ra0) {
   if (proj->linear_scale != 0.0 || proj->type == PROJECTION_PLATE_CARREE || proj->frame_matrix) return -2;
   double u = 0.0, v = 0.0;
@@ -293,7 +293,7 @@ namespace {
 // The bounds of a turned plate carree, or of one in a frame: points all
 // round the edge of the field, widened by the most an edge can bulge
 // between two of them.
-void plate_carree_edge_bounds(PROJECTION_INFO* proj) {
+void plate_carree_edge_bounds(ProjectionInfo* proj) {
   constexpr int kEdgeSteps = 24;
   const double edge_x[2] = {proj->left, proj->right}, edge_y[2] = {proj->bottom, proj->top};
   double widest_step = 0.0;  // the largest angle between neighbouring points
@@ -331,7 +331,7 @@ void plate_carree_edge_bounds(PROJECTION_INFO* proj) {
 
 }  // namespace
 
-int init_projection(PROJECTION_INFO* proj) {
+int init_projection(ProjectionInfo* proj) {
   if (proj->linear_scale != 0.0) {
     proj->ra_min = -angles::PI;
     proj->dec_min = -angles::HALF_PI;
@@ -411,9 +411,9 @@ int init_projection(PROJECTION_INFO* proj) {
   return 0;
 }
 
-HORIZON_FRAME::HORIZON_FRAME(const CHART_INFO* chart) { horizon_matrix(chart->home_body, chart, chart->jd, m_); }
+HorizonFrame::HorizonFrame(const ChartInfo* chart) { horizon_matrix(chart->home_body, chart, chart->jd, m_); }
 
-void HORIZON_FRAME::convert(double out[2], const double in[2]) const {
+void HorizonFrame::convert(double out[2], const double in[2]) const {
   const double flipped[2] = {-in[0], in[1]};
   double pos[2];
   ephix::rotate_ra_dec(flipped, m_, 1, pos);
@@ -421,13 +421,13 @@ void HORIZON_FRAME::convert(double out[2], const double in[2]) const {
   out[1] = pos[1];
 }
 
-double HORIZON_FRAME::altitude_sine(const double v[3]) const {
+double HorizonFrame::altitude_sine(const double v[3]) const {
   // convert turns the vector of (-ra, dec), (v0, -v1, v2), by the
   // transpose: its third component is the sine of the altitude.
   return m_[0][2] * v[0] - m_[1][2] * v[1] + m_[2][2] * v[2];
 }
 
-int convert_frame(const CHART_INFO* chart, double out[2], const double in[2], int frame) {
+int convert_frame(const ChartInfo* chart, double out[2], const double in[2], int frame) {
   double m[3][3];
   double pos[2];
   double flipped[2] = {-in[0], in[1]};
@@ -438,7 +438,7 @@ int convert_frame(const CHART_INFO* chart, double out[2], const double in[2], in
       pos[1] = in[1];
       break;
     case FRAME_HORIZON:
-      HORIZON_FRAME(chart).convert(out, in);
+      HorizonFrame(chart).convert(out, in);
       return 0;
     case -FRAME_HORIZON:
       horizon_matrix(chart->home_body, chart, chart->jd, m);

@@ -21,7 +21,7 @@ double hit_test_epsilon = 0.0;
 
 namespace {
 
-struct GRID_NODE {
+struct GridNode {
   int32_t x;
   int32_t y;  // upward from the bottom edge
 };
@@ -40,7 +40,7 @@ constexpr int64_t kMaxDist2 = 1073676289;  // 32767^2
 // The one grid of the process.  Its block is kept from tile to tile while
 // it is large enough (a must-allocate call costs more than the nodes of a
 // small tile) and freed at the end of a pass.
-GRID_NODE* grid_nodes = nullptr;
+GridNode* grid_nodes = nullptr;
 uint32_t grid_capacity = 0;  // nodes the block holds
 int grid_ex = 0;
 int grid_ey = 0;
@@ -88,7 +88,7 @@ void free_grid() {
 
 // The orthographic law without a turn or a frame, from tabulated row
 // cosines: no trigonometry per node.
-void fill_orthographic(const double* lo, double dra, double ddec, const PROJECTION_INFO* proj, uint32_t nx,
+void fill_orthographic(const double* lo, double dra, double ddec, const ProjectionInfo* proj, uint32_t nx,
                        uint32_t ny) {
   for (uint32_t j = 0; j <= ny; ++j) {
     const double dec = lo[1] + j * ddec / ny;
@@ -101,7 +101,7 @@ void fill_orthographic(const double* lo, double dra, double ddec, const PROJECTI
     const double b = std::cos(delta) * proj->sin_dec0 * proj->scale;
     double c = std::sin(delta) * proj->scale;
     if (proj->orientation < 0.0) c = -c;
-    GRID_NODE* node = grid_nodes + i;
+    GridNode* node = grid_nodes + i;
     for (uint32_t j = 0; j <= ny; ++j, node += grid_stride) {
       node->x = round_node(c * row_cos[j] + proj->offset_x);
       node->y = round_node(row_sin[j] * a - b * row_cos[j] + proj->offset_y);
@@ -113,7 +113,7 @@ void fill_orthographic(const double* lo, double dra, double ddec, const PROJECTI
 // and those of a column their RA, so the sines and cosines are taken once
 // a row and once a column, from the very angles project_point would take
 // them of.
-void fill_azimuthal(const double* lo, double dra, double ddec, const PROJECTION_INFO* proj, uint32_t nx, uint32_t ny) {
+void fill_azimuthal(const double* lo, double dra, double ddec, const ProjectionInfo* proj, uint32_t nx, uint32_t ny) {
   for (uint32_t j = 0; j <= ny; ++j) {
     const double dec = lo[1] + j * ddec / ny;
     row_cos[j] = std::cos(dec);
@@ -124,7 +124,7 @@ void fill_azimuthal(const double* lo, double dra, double ddec, const PROJECTION_
     column_sin[i] = std::sin(delta);
     column_cos[i] = std::cos(delta);
   }
-  GRID_NODE* node = grid_nodes;
+  GridNode* node = grid_nodes;
   for (uint32_t j = 0; j <= ny; ++j) {
     for (uint32_t i = 0; i <= nx; ++i, ++node) {
       double xy[2];
@@ -135,8 +135,8 @@ void fill_azimuthal(const double* lo, double dra, double ddec, const PROJECTION_
   }
 }
 
-void fill_projected(const double* lo, double dra, double ddec, const PROJECTION_INFO* proj, uint32_t nx, uint32_t ny) {
-  GRID_NODE* node = grid_nodes;
+void fill_projected(const double* lo, double dra, double ddec, const ProjectionInfo* proj, uint32_t nx, uint32_t ny) {
+  GridNode* node = grid_nodes;
   for (uint32_t j = 0; j <= ny; ++j) {
     const double dec = lo[1] + j * ddec / ny;
     for (uint32_t i = 0; i <= nx; ++i, ++node) {
@@ -151,7 +151,7 @@ void fill_projected(const double* lo, double dra, double ddec, const PROJECTION_
 
 }  // namespace
 
-int build_fastproj_grid(const double* lo, const double* hi, const PROJECTION_INFO* proj) {
+int build_fastproj_grid(const double* lo, const double* hi, const ProjectionInfo* proj) {
   if (!lo) {
     free_grid();
     return 0;
@@ -170,7 +170,7 @@ int build_fastproj_grid(const double* lo, const double* hi, const PROJECTION_INF
   const uint32_t count = (nx + 1) * (ny + 1);
   if (count > grid_capacity) {
     free_grid();
-    grid_nodes = static_cast<GRID_NODE*>(MUST_FMALLOC(count * sizeof(GRID_NODE)));
+    grid_nodes = static_cast<GridNode*>(MUST_FMALLOC(count * sizeof(GridNode)));
     if (!grid_nodes) return 15;  // nothing can be placed: the tile is skipped
     grid_capacity = count;
   }
@@ -187,8 +187,8 @@ int build_fastproj_grid(const double* lo, const double* hi, const PROJECTION_INF
 
   // The sides on which no node lies inside.
   int met = 0;
-  const GRID_NODE* end = grid_nodes + grid_stride * (ny + 1);
-  for (const GRID_NODE* node = grid_nodes; node != end && met != 15; ++node) {
+  const GridNode* end = grid_nodes + grid_stride * (ny + 1);
+  for (const GridNode* node = grid_nodes; node != end && met != 15; ++node) {
     if (node->x > 0) met |= 1;
     if (node->y > 0) met |= 2;
     if (node->x < width) met |= 4;
@@ -202,16 +202,16 @@ void project_fastproj_point(int32_t out[2], uint16_t u, uint16_t v) {
   const uint32_t j = static_cast<uint32_t>(v) >> (16 - grid_ey);
   const int64_t fu = (static_cast<uint32_t>(u) << grid_ex) & 0xFFFF;
   const int64_t fv = (static_cast<uint32_t>(v) << grid_ey) & 0xFFFF;
-  const GRID_NODE p00 = grid_nodes[j * grid_stride + i];
-  const GRID_NODE p11 = grid_nodes[(j + 1) * grid_stride + i + 1];
+  const GridNode p00 = grid_nodes[j * grid_stride + i];
+  const GridNode p11 = grid_nodes[(j + 1) * grid_stride + i + 1];
   // Node differences reach 65534 and fractions 65535: the products need
   // 64 bits.
   if (fv < fu) {
-    const GRID_NODE p10 = grid_nodes[j * grid_stride + i + 1];
+    const GridNode p10 = grid_nodes[j * grid_stride + i + 1];
     out[0] = p00.x + static_cast<int32_t>(((p10.x - p00.x) * fu + (p11.x - p10.x) * fv) >> 16);
     out[1] = p00.y + static_cast<int32_t>(((p10.y - p00.y) * fu + (p11.y - p10.y) * fv) >> 16);
   } else {
-    const GRID_NODE p01 = grid_nodes[(j + 1) * grid_stride + i];
+    const GridNode p01 = grid_nodes[(j + 1) * grid_stride + i];
     out[0] = p00.x + static_cast<int32_t>(((p01.x - p00.x) * fv + (p11.x - p01.x) * fu) >> 16);
     out[1] = p00.y + static_cast<int32_t>(((p01.y - p00.y) * fv + (p11.y - p01.y) * fu) >> 16);
   }
@@ -222,7 +222,7 @@ void get_fastproj_grid_size(int* columns, int* rows) {
   *rows = grid_nodes ? 1 << grid_ey : 0;
 }
 
-int project_to_pixel(const CHART_INFO* chart, const double point[2], int* x, int* y) {
+int project_to_pixel(const ChartInfo* chart, const double point[2], int* x, int* y) {
   double xy[2];
   const int result = project_point(&chart->projection, xy, point);
   *x = clamp_pixel(xy[0]);
@@ -230,9 +230,9 @@ int project_to_pixel(const CHART_INFO* chart, const double point[2], int* x, int
   return result;
 }
 
-int project_to_pixel_with_dec_terms(const CHART_INFO* chart, const double point[2], double cos_dec, double sin_dec,
+int project_to_pixel_with_dec_terms(const ChartInfo* chart, const double point[2], double cos_dec, double sin_dec,
                                     int* x, int* y) {
-  const PROJECTION_INFO& proj = chart->projection;
+  const ProjectionInfo& proj = chart->projection;
   if (proj.linear_scale != 0.0 || proj.type == PROJECTION_PLATE_CARREE || proj.frame_matrix)
     return project_to_pixel(chart, point, x, y);
   // project_point's own steps for such a projection, but for the
@@ -297,9 +297,9 @@ int segment_dist2_from_origin(int x1, int y1, int x2, int y2) {
   return static_cast<int>(d2);
 }
 
-int hit_test_point(CHART_INFO* chart, int x, int y) {
+int hit_test_point(ChartInfo* chart, int x, int y) {
   hit_test_epsilon += HIT_TEST_EPSILON_STEP;
-  FOUND_OBJECT& found = chart->found;
+  FoundObject& found = chart->found;
   const double d = int_hypot(x - found.click_x, (chart->height - found.click_y) - y) + hit_test_epsilon;
   if (!(chart->lower_bound < d && d < chart->best_distance)) return 0;
   chart->best_distance = d;
@@ -311,8 +311,8 @@ int hit_test_point(CHART_INFO* chart, int x, int y) {
 
 double line_hit_score(double d2) { return std::sqrt(1.0 + 1.1 * d2) + LINE_HIT_RANK; }
 
-int hit_test_segment(CHART_INFO* chart, int x1, int y1, int x2, int y2) {
-  FOUND_OBJECT& found = chart->found;
+int hit_test_segment(ChartInfo* chart, int x1, int y1, int x2, int y2) {
+  FoundObject& found = chart->found;
   const int click_row = chart->height - found.click_y;
   x1 -= found.click_x;
   y1 -= click_row;

@@ -8,15 +8,15 @@
 
 #include <cstdint>
 
-struct CHART_INFO;
-struct PROJECTION_INFO;
+struct ChartInfo;
+struct ProjectionInfo;
 
 // Builds the grid for the tile with corners lo, hi (RA/dec pairs) under the
 // projection: 0 when the tile may be visible, else the mask of the sides the
 // grid lies outside (1 left, 2 below, 4 right, 8 above).  A null lo frees
 // the grid and returns 0.  When no grid can be allocated the tile counts as
 // off the chart (15).
-int build_fastproj_grid(const double* lo, const double* hi, const PROJECTION_INFO* proj);
+int build_fastproj_grid(const double* lo, const double* hi, const ProjectionInfo* proj);
 
 // Pixel {x, y} (y upward from the bottom edge) of the point at offsets u, v
 // of the current tile: 0 at its low corner, 65535 just short of its high
@@ -29,11 +29,11 @@ void get_fastproj_grid_size(int* columns, int* rows);
 // Integer pixel of a sky point (RA, dec), rows counted down from the top;
 // each truncated toward zero and clamped to -32767..32767.  The result of
 // project_point: 0, or -1 when the point lies behind the limb.
-int project_to_pixel(const CHART_INFO* chart, const double point[2], int* x, int* y);
+int project_to_pixel(const ChartInfo* chart, const double point[2], int* x, int* y);
 // project_to_pixel for a point whose cos(dec) and sin(dec) are already
 // known (std::cos and std::sin of point[1]): the same pixel and result, to
 // the bit, for one sine and cosine fewer.
-int project_to_pixel_with_dec_terms(const CHART_INFO* chart, const double point[2], double cos_dec, double sin_dec,
+int project_to_pixel_with_dec_terms(const ChartInfo* chart, const double point[2], double cos_dec, double sin_dec,
                                     int* x, int* y);
 
 // floor(sqrt(dx^2 + dy^2)), at most 32767; 32700 when |dx| or |dy| is
@@ -78,8 +78,8 @@ double line_hit_score(double d2);
 // click: it becomes the best, and found_x, found_y (y from the bottom) and
 // hit_kind = -1 are set; the layer fills the rest of the found object.
 // Otherwise 0.
-int hit_test_point(CHART_INFO* chart, int x, int y);
+int hit_test_point(ChartInfo* chart, int x, int y);
 
 // The same for a drawn segment; a hit keeps both ends relative to the
 // click: the first in found_x, found_y, the second in aux[0], aux[1].
-int hit_test_segment(CHART_INFO* chart, int x1, int y1, int x2, int y2);
+int hit_test_segment(ChartInfo* chart, int x1, int y1, int x2, int y2);

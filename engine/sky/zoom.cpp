@@ -14,7 +14,7 @@ int table_index(int i) { return std::clamp(i, 0, 20); }
 
 }  // namespace
 
-double scale_at_level(const CHART_INFO* chart, int i) {
+double scale_at_level(const ChartInfo* chart, int i) {
   const double a = chart->zoom_widths[table_index(i)] * kMasToHalfRadians;
   // The stereographic radius of a point a from the centre is 2 tan(a/2).
   double scale = std::min(chart->width, chart->height) / (2.0 * (2.0 * std::sin(a) / (1.0 + std::cos(a))));
@@ -23,7 +23,7 @@ double scale_at_level(const CHART_INFO* chart, int i) {
   return scale == 0.0 ? 1.0 : scale;
 }
 
-double scale_at_zoom(const CHART_INFO* chart, double level) {
+double scale_at_zoom(const ChartInfo* chart, double level) {
   const int i = static_cast<int>(level);
   const double s = scale_at_level(chart, i);
   if (level > 20.0) return s;
@@ -32,7 +32,7 @@ double scale_at_zoom(const CHART_INFO* chart, double level) {
   return s * std::pow(t / s, level - i);
 }
 
-double zoom_field_size(const CHART_INFO* chart, double level) {
+double zoom_field_size(const ChartInfo* chart, double level) {
   const int i = static_cast<int>(level);
   double width;
   if (i >= 20) {
@@ -45,7 +45,7 @@ double zoom_field_size(const CHART_INFO* chart, double level) {
   return std::fabs(width) * angles::DEGREES_PER_MILLIARCSECOND;
 }
 
-double zoom_from_scale(const CHART_INFO* chart, double scale) {
+double zoom_from_scale(const ChartInfo* chart, double scale) {
   // Compared by size: a turned chart has negative scales at every level.
   scale = std::fabs(scale);
   double previous = 0.0;
@@ -60,16 +60,16 @@ double zoom_from_scale(const CHART_INFO* chart, double scale) {
   return 20.0;
 }
 
-int shift_magnitude_limits(CHART_INFO* chart, int n) {
+int shift_magnitude_limits(ChartInfo* chart, int n) {
   chart->star_mag_limit += n;
-  CLASS_DISPLAY& classes = chart->class_display;
+  ClassDisplay& classes = chart->class_display;
   for (int c = 0; c < CLASS_COUNT; ++c) {
     if ((classes.mode_words[c] & 3) != 2) classes.mag_limits[c] += n;
   }
   return 0;
 }
 
-int set_zoom(CHART_INFO* chart, double level, int relative) {
+int set_zoom(ChartInfo* chart, double level, int relative) {
   if (relative) level += chart->zoom_level;
   if (chart->whole_zoom_levels) level = std::floor(level + 0.5);
   if (level > MAX_ZOOM_LEVEL) level = MAX_ZOOM_LEVEL;

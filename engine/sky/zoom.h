@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-struct CHART_INFO;
+struct ChartInfo;
 
 // The default field widths of levels 0..20: 360 degrees halved at every
 // level (level 20 is 1235 milliarcseconds).
@@ -27,18 +27,18 @@ constexpr double MAX_ZOOM_LEVEL = 20.0;
 // rounded to a whole one when the chart's whole-levels switch is set and
 // kept within 1..20; unless the fixed-limits switch is set, the magnitude
 // limits move by 1.3 magnitudes per level (fainter when zooming in).
-int set_zoom(CHART_INFO* chart, double level, int relative);
+int set_zoom(ChartInfo* chart, double level, int relative);
 
 // Field width in degrees at a fractional level.
-double zoom_field_size(const CHART_INFO* chart, double level);
+double zoom_field_size(const ChartInfo* chart, double level);
 // Projection scale at a fractional level.
-double scale_at_zoom(const CHART_INFO* chart, double level);
+double scale_at_zoom(const ChartInfo* chart, double level);
 // Projection scale at whole level i (above 20 counts as 20): the level's
 // width spans the smaller side of the chart under the stereographic
 // projection; negative when the chart is turned by 180 degrees.
-double scale_at_level(const CHART_INFO* chart, int i);
+double scale_at_level(const ChartInfo* chart, int i);
 // The fractional level (1..20) whose scale is the given one.
-double zoom_from_scale(const CHART_INFO* chart, double scale);
+double zoom_from_scale(const ChartInfo* chart, double scale);
 // Adds n tenths of a magnitude to the star limit and to the limit of every
 // object class not shown in mode 2.  0.
-int shift_magnitude_limits(CHART_INFO* chart, int n);
+int shift_magnitude_limits(ChartInfo* chart, int n);

@@ -1,5 +1,5 @@
 // The words of what the user is told of a data file (engine/files/
-// data_files.h: FILE_FAULT): the language texts with the file named, or the
+// data_files.h: FileFault): the language texts with the file named, or the
 // program's own English words when the language file has no such text.
 // They are the wording the data files register (register_file_fault_wording),
 // which the language texts put in place before the program starts.
@@ -9,4 +9,4 @@
 
 #include "engine/files/data_files.h"
 
-std::string file_fault_in_language(const FILE_FAULT_REPORT& report);
+std::string file_fault_in_language(const FileFaultReport& report);

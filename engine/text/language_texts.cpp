@@ -29,7 +29,7 @@ namespace {
 
 // The texts that callers use as printf formats, with the conversions they
 // pass.  Every format_text call has its entry here.
-constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
+constexpr auto kFormatTexts = std::to_array<TextFormat>({
     {91, "%lf"},     {94, "%d"},        {114, "%s"},      {115, "%s"},   {116, "%s"},   {122, "%s"},   {185, "%d %d"},
     {199, "%lf %lf"}, {287, "%s"},      {288, "%s"},      {295, "%s"},   {803, "%d"},   {818, "%s"},   {856, "%d %d"},
     {857, "%d %d"},  {858, "%d %d"},    {988, "%d %d"},   {989, "%d %d"}, {1087, "%lf"}, {1144, "%s %s"}, {1145, "%s"},
@@ -110,17 +110,17 @@ constexpr auto kFormatTexts = std::to_array<TEXT_FORMAT>({
     {TEXT_RISE_SET_HORIZON, "%s %s %s"},
 });
 
-std::span<const TEXT_FORMAT> format_table_in_use;
+std::span<const TextFormat> format_table_in_use;
 
 // The loaded language file: one block holding the line offsets (line_count
 // of them) followed by the cleaned, decoded lines, each ended by a NUL.
-struct TEXT_TABLE {
+struct TextTable {
   char* block = nullptr;
   int line_count = 0;
   int last_text = 0;  // number of the last non-empty line
   uint32_t size = 0;  // bytes of the lines with their NULs
 };
-TEXT_TABLE text_table;
+TextTable text_table;
 
 // The text last served from the English file.
 std::string english_text;
@@ -129,7 +129,7 @@ const char ENGLISH_FILE[] = "text\\strings.dat";
 
 void free_text_table() {
   if (text_table.block) MEM_FREE(text_table.block);
-  text_table = TEXT_TABLE();
+  text_table = TextTable();
 }
 
 // One line of at most TEXT_LINE_LIMIT bytes; its line end (LF or CR LF) is
@@ -175,8 +175,8 @@ std::optional<std::string> read_english_text(int n, std::FILE* file) {
   return platform::decode_to_utf8(line, platform::CodePage::Oem437);
 }
 
-const TEXT_FORMAT* format_entry(int n) {
-  for (const TEXT_FORMAT& entry : format_text_table()) {
+const TextFormat* format_entry(int n) {
+  for (const TextFormat& entry : format_text_table()) {
     if (entry.number == n) return &entry;
   }
   return nullptr;
@@ -191,7 +191,7 @@ bool conversions_match(std::string_view text, const char* conversions) {
 // A loaded text that is used as a format must carry its callers'
 // conversions; else the program's own English text takes its place.
 void check_format_text(int n, std::string& text) {
-  const TEXT_FORMAT* entry = format_entry(n);
+  const TextFormat* entry = format_entry(n);
   if (!entry || conversions_match(text, entry->conversions)) return;
   auto own = read_english_text(n, open_data_file(ENGLISH_FILE, "cb"));
   if (own && conversions_match(*own, entry->conversions)) {
@@ -219,7 +219,7 @@ bool load_text_table() {
     ~Loading() { loading = false; }
   } now_loading;
   text_table.size = 0;
-  if (const FILE_REFUSAL refused = refused_text_file(name, TEXT_FILE_SIZE_LIMIT); refused.reason != FILE_FAULT::kNone) {
+  if (const FileRefusal refused = refused_text_file(name, TEXT_FILE_SIZE_LIMIT); refused.reason != FileFault::kNone) {
     report_refused_file(bare_name(name), refused);
     return false;
   }
@@ -273,12 +273,12 @@ void hand_month_name_to_library(int month, const char* name) { ephix::set_month_
 
 }  // namespace
 
-std::span<const TEXT_FORMAT> format_text_table() {
+std::span<const TextFormat> format_text_table() {
   if (!format_table_in_use.empty()) return format_table_in_use;
-  return std::span<const TEXT_FORMAT>(kFormatTexts.data(), kFormatTexts.size());
+  return std::span<const TextFormat>(kFormatTexts.data(), kFormatTexts.size());
 }
 
-void set_format_text_table(std::span<const TEXT_FORMAT> table) { format_table_in_use = table; }
+void set_format_text_table(std::span<const TextFormat> table) { format_table_in_use = table; }
 
 std::optional<std::string> format_signature(std::string_view format) {
   std::string kinds;
@@ -368,7 +368,7 @@ const char* get_text_ptr(int n) {
   if (n > text_table.last_text) {
     auto text = read_english_text(n, open_local_copy(ENGLISH_FILE, "rb"));
     if (!text) return nullptr;
-    const TEXT_FORMAT* entry = format_entry(n);
+    const TextFormat* entry = format_entry(n);
     if (entry && !conversions_match(*text, entry->conversions)) {
       debug_log("English text %d has other conversions than '%s'\n", n, entry->conversions);
       return nullptr;

@@ -95,14 +95,14 @@ std::optional<std::string> format_edited_text(int n, std::string_view from, std:
 
 // An entry of the format table: a text used as a format and the conversions
 // its callers pass, written as a format ("%d %s").
-struct TEXT_FORMAT {
+struct TextFormat {
   int number;
   const char* conversions;
 };
 // The table the loader checks against.
-std::span<const TEXT_FORMAT> format_text_table();
+std::span<const TextFormat> format_text_table();
 // Replaces the table (tests); an empty span restores the program's own.
-void set_format_text_table(std::span<const TEXT_FORMAT> table);
+void set_format_text_table(std::span<const TextFormat> table);
 
 // The widest field width or precision a text may write in its format: no
 // field of a shown text is wider than a text line.

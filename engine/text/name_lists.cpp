@@ -19,7 +19,7 @@
 #include "platform/files/atomic_file.h"
 #include "platform/files/paths.h"
 
-HOTKEY_ENTRY* hotkey_table = nullptr;
+HotkeyEntry* hotkey_table = nullptr;
 
 namespace {
 
@@ -103,18 +103,18 @@ int compare_key(const char* a, const char* b, int key_col) {
   return compare_list_texts(ka, kb);
 }
 
-LIST_NODE* merge_sort(LIST_NODE* head, int n, int (*cmp)(const LIST_NODE*, const LIST_NODE*)) {
+ListNode* merge_sort(ListNode* head, int n, int (*cmp)(const ListNode*, const ListNode*)) {
   if (n < 2) {
     if (head) head->next = nullptr;
     return head;
   }
   const int half = n / 2;
-  LIST_NODE* second = head;
+  ListNode* second = head;
   for (int i = 0; i < half; ++i) second = second->next;
-  LIST_NODE* a = merge_sort(head, half, cmp);
-  LIST_NODE* b = merge_sort(second, n - half, cmp);
-  LIST_NODE start{nullptr};
-  LIST_NODE* tail = &start;
+  ListNode* a = merge_sort(head, half, cmp);
+  ListNode* b = merge_sort(second, n - half, cmp);
+  ListNode start{nullptr};
+  ListNode* tail = &start;
   while (a && b) {
     if (cmp(a, b) <= 0) {
       tail->next = a;
@@ -131,11 +131,11 @@ LIST_NODE* merge_sort(LIST_NODE* head, int n, int (*cmp)(const LIST_NODE*, const
 
 }  // namespace
 
-HOTKEY_ENTRY* load_hotkey_table() {
+HotkeyEntry* load_hotkey_table() {
   std::FILE* file = open_local_copy("text\\hotkey.dat", "rb");
   if (!file) return nullptr;
   const int count = scan_hotkeys(file, [](uint16_t, uint16_t) {});
-  auto* table = static_cast<HOTKEY_ENTRY*>(MEM_CALLOC(static_cast<uint32_t>(count) * 4 + 2));
+  auto* table = static_cast<HotkeyEntry*>(MEM_CALLOC(static_cast<uint32_t>(count) * 4 + 2));
   if (table) {
     std::rewind(file);
     int filled = 0;
@@ -418,11 +418,11 @@ int sort_remarks_listing(int mode) {
     std::fclose(file);
     return 0;
   }
-  struct SORT_MODE {
+  struct SortMode {
     int mode, header_lines, key_column;
   };
-  static constexpr SORT_MODE kModes[] = {{-2, 1, 23}, {0, 0, 17}, {1, 1, 17}};
-  for (const SORT_MODE& m : kModes) {
+  static constexpr SortMode kModes[] = {{-2, 1, 23}, {0, 0, 17}, {1, 1, 17}};
+  for (const SortMode& m : kModes) {
     if (m.mode == mode) sort_file_lines(file, 9999, m.header_lines, m.key_column);
   }
   std::fclose(file);
@@ -468,9 +468,9 @@ int sort_file_lines(std::FILE* fp, int count, int skip, int key_col) {
   return 0;
 }
 
-LIST_NODE* sort_list(LIST_NODE* head, int (*cmp)(const LIST_NODE*, const LIST_NODE*)) {
+ListNode* sort_list(ListNode* head, int (*cmp)(const ListNode*, const ListNode*)) {
   int n = 0;
-  for (LIST_NODE* p = head; p; p = p->next) ++n;
+  for (ListNode* p = head; p; p = p->next) ++n;
   if (n < 2) return head;
   return merge_sort(head, n, cmp);
 }

@@ -7,14 +7,14 @@
 
 #include "engine/runtime/data_folders.h"
 
-struct HOTKEY_ENTRY {
+struct HotkeyEntry {
   uint16_t key;      // key code; 0 ends the table
   uint16_t command;  // command id
 };
 
 // The process's hotkey table (from the checked heap), or null when none was
 // loaded.  Freed and cleared at engine shutdown.
-extern HOTKEY_ENTRY* hotkey_table;
+extern HotkeyEntry* hotkey_table;
 
 // The most entries the hotkey table takes; further entry lines of the file
 // are left out and reported in the debug log.
@@ -29,7 +29,7 @@ constexpr int MAX_HOTKEYS = 1000;
 // pieces of at most 79 characters; the continuation of a longer line is
 // never an entry.  A line whose key code comes to 0 is skipped (0 ends the
 // table).
-HOTKEY_ENTRY* load_hotkey_table();
+HotkeyEntry* load_hotkey_table();
 
 // Where merge_record_file writes its result.
 constexpr const char* MERGE_RESULT_FILE = SCRATCH_FILE;
@@ -104,10 +104,10 @@ int sort_remarks_listing(int mode);
 int head_object_listing();
 
 // A node of a list for sort_list: its first field is the next pointer.
-struct LIST_NODE {
-  LIST_NODE* next;
+struct ListNode {
+  ListNode* next;
 };
 // Stable merge sort of a linked list: cmp(a, b) > 0 puts b before a.  The
 // new head.
-LIST_NODE* sort_list(LIST_NODE* head, int (*cmp)(const LIST_NODE*, const LIST_NODE*));
+ListNode* sort_list(ListNode* head, int (*cmp)(const ListNode*, const ListNode*));
 

@@ -53,13 +53,13 @@ void append_text(std::string& out, const std::optional<std::string>& text) {
 }
 
 // A name of the found object's text area: NUL-terminated within it.
-std::string area_text(const FOUND_OBJECT& f, size_t at) {
+std::string area_text(const FoundObject& f, size_t at) {
   if (at >= sizeof f.text) return std::string();
   return std::string(f.text + at, strnlen(f.text + at, sizeof f.text - at));
 }
 
 // The text of a NUL-terminated second text behind the name.
-std::string second_text(const FOUND_OBJECT& f) { return area_text(f, area_text(f, 0).size() + 1); }
+std::string second_text(const FoundObject& f) { return area_text(f, area_text(f, 0).size() + 1); }
 
 std::string fixed(long value, int decimals) {
   char buffer[40];
@@ -67,7 +67,7 @@ std::string fixed(long value, int decimals) {
 }
 
 // The date text of a UT JD in the chart's display time.
-std::string display_date(const CHART_INFO* chart, double jd, int flags) {
+std::string display_date(const ChartInfo* chart, double jd, int flags) {
   char date[ephix::DATE_TEXT_SIZE];
   ephix::format_date_time(date, sizeof date, jd_to_display_time(chart->time_zone, chart->site_longitude, jd), flags);
   return date;
@@ -75,7 +75,7 @@ std::string display_date(const CHART_INFO* chart, double jd, int flags) {
 
 // Line of "%s %s %s\n": label, display time, and the zone that time is in,
 // named also when the chart's zone has no name of its own.
-void append_time_line(std::string& out, const CHART_INFO* chart, const char* label, double jd, int flags) {
+void append_time_line(std::string& out, const ChartInfo* chart, const char* label, double jd, int flags) {
   append(out, "%s %s %s\n", label ? label : "", display_date(chart, jd, flags).c_str(), zone_text(chart).c_str());
 }
 
@@ -132,7 +132,7 @@ std::string line_field(const char* line, size_t first, size_t last) {
   return field;
 }
 
-void append_constellation_lines(std::string& out, const FOUND_OBJECT& f) {
+void append_constellation_lines(std::string& out, const FoundObject& f) {
   std::FILE* file = open_data_file("constell.nam", "rb");
   if (!file) return;
   if (f.kind == 1) append_text(out, get_text(810));
@@ -209,7 +209,7 @@ void append_variable_type(std::string& out, int type) {
   std::fclose(file);
 }
 
-void append_variable_star(std::string& out, const CHART_INFO* chart, const FOUND_OBJECT& f) {
+void append_variable_star(std::string& out, const ChartInfo* chart, const FoundObject& f) {
   const bool nsv = f.catalogue_code[0] == 'Z';
   if (nsv) {
     append(out, "NSV %ld\n", nsv_number_of_listed(f.number));
@@ -242,7 +242,7 @@ void append_variable_star(std::string& out, const CHART_INFO* chart, const FOUND
   (void)chart;
 }
 
-void append_tycho_star(std::string& out, const FOUND_OBJECT& f) {
+void append_tycho_star(std::string& out, const FoundObject& f) {
   if (f.ids[1] != 0) append_common_names(out, f.ids[1]);
   append_text(out, get_text(1310));
   out += " " + fixed(f.magnitude, 2);
@@ -287,7 +287,7 @@ void append_deepsky_subtype(std::string& out, int subtype) {
   }
 }
 
-void append_user_overlay_element(std::string& out, const CHART_INFO* chart, const FOUND_OBJECT& f) {
+void append_user_overlay_element(std::string& out, const ChartInfo* chart, const FoundObject& f) {
   const std::string name = area_text(f, 0);
   // The working folder's list, else the data folder's (none could be made).
   if (std::FILE* list = open_data_file(OVERLAY_LIST_FILE, "rb")) {
@@ -316,7 +316,7 @@ void append_user_overlay_element(std::string& out, const CHART_INFO* chart, cons
   }
 }
 
-void append_satellite(std::string& out, CHART_INFO* chart, const FOUND_OBJECT& f) {
+void append_satellite(std::string& out, ChartInfo* chart, const FoundObject& f) {
   out += copy_without_marks(area_text(f, 0)) + "\n";
   append_text(out, format_text(1336, "%s %s", copy_without_marks(area_text(f, FOUND_SATELLITE_NUMBER_TEXT)).c_str(),
                                copy_without_marks(area_text(f, FOUND_SATELLITE_DESIGNATOR_TEXT)).c_str()));
@@ -341,7 +341,7 @@ void append_satellite(std::string& out, CHART_INFO* chart, const FOUND_OBJECT& f
   if (kind >= 2) append_time_line(out, chart, kind == 2 ? get_text_ptr(1398) : get_text_ptr(1399), times[2], flags);
 }
 
-void append_asteroid(std::string& out, CHART_INFO* chart, FOUND_OBJECT& f) {
+void append_asteroid(std::string& out, ChartInfo* chart, FoundObject& f) {
   char line[64] = "";
   double magnitude = 0.0;
   if (MOVING_BODIES.get_asteroid_name(chart, f.number, line) == 0) {
@@ -356,7 +356,7 @@ void append_asteroid(std::string& out, CHART_INFO* chart, FOUND_OBJECT& f) {
 }
 
 // Rise, transit and set of the found object, and where it stands now.
-void append_horizon_lines(std::string& out, CHART_INFO* chart) {
+void append_horizon_lines(std::string& out, ChartInfo* chart) {
   const int32_t type = chart->found.type;
   if (chart->home_body != 3 || type == FOUND_OVERLAY_ELEMENT || type == FOUND_USER_OVERLAY_ELEMENT ||
       type == FOUND_SURFACE_FEATURE || chart->geocentric || chart->earth_map_mode)
@@ -418,8 +418,8 @@ void tidy(std::string& text) {
 
 }  // namespace
 
-int describe_picked_object(CHART_INFO* chart, char* text, size_t size) {
-  FOUND_OBJECT& f = chart->found;
+int describe_picked_object(ChartInfo* chart, char* text, size_t size) {
+  FoundObject& f = chart->found;
   const int32_t type = f.type;
   std::string out;
   if (type == FOUND_ECLIPSE_MAP_POINT) {
@@ -525,7 +525,7 @@ int describe_picked_object(CHART_INFO* chart, char* text, size_t size) {
   return 0;
 }
 
-int distance_text(CHART_INFO* chart, const double a[2], const double b[2], char* text, size_t size) {
+int distance_text(ChartInfo* chart, const double a[2], const double b[2], char* text, size_t size) {
   double d = 0.0, pa = 0.0;
   if (angles::get_separation(a, b, &d, &pa) != 0 || !std::isfinite(d)) return -1;
   const bool miles = (chart->format_flags_2 & 0x10) != 0;
@@ -561,7 +561,7 @@ int distance_text(CHART_INFO* chart, const double a[2], const double b[2], char*
   return 0;
 }
 
-int bayer_flamsteed_name(const FOUND_OBJECT* found, char* text, size_t size) {
+int bayer_flamsteed_name(const FoundObject* found, char* text, size_t size) {
   static const char kGreek[] = "alpbetgamdelepszetetatheiotkaplammu nu xi omipi rhosigtauupsphichipsiome";
   if (!text || size == 0) return 0;
   text[0] = '\0';
@@ -629,7 +629,7 @@ namespace {
 
 // The field width of a level, milliarcseconds: the level's table entry when
 // the chart keeps whole levels, else the width the fractional level gives.
-long level_width(const CHART_INFO* chart, double level) {
+long level_width(const ChartInfo* chart, double level) {
   if (!chart->whole_zoom_levels) return static_cast<long>(zoom_field_size(chart, level) * 3600000.0);
   const int n = std::clamp(static_cast<int>(level + 0.5), 0, static_cast<int>(chart->zoom_widths.size()) - 1);
   return chart->zoom_widths[static_cast<size_t>(n)];
@@ -660,7 +660,7 @@ void append_width_text(std::string& out, long width) {
 
 }  // namespace
 
-void format_zoom_level_text(const CHART_INFO* chart, char* text, size_t size, double level) {
+void format_zoom_level_text(const ChartInfo* chart, char* text, size_t size, double level) {
   std::string format = get_text(803).value_or("%d");
   if (level < -0.9) level = chart->zoom_level;
   std::string out;
@@ -679,7 +679,7 @@ void format_zoom_level_text(const CHART_INFO* chart, char* text, size_t size, do
   copy_bounded(text, size, out);
 }
 
-void format_field_width_text(const CHART_INFO* chart, char* text, size_t size, double level) {
+void format_field_width_text(const ChartInfo* chart, char* text, size_t size, double level) {
   if (level < -0.9) level = chart->zoom_level;
   std::string out;
   append_width_text(out, level_width(chart, level));

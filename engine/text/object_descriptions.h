@@ -11,20 +11,20 @@
 #include <cstddef>
 #include <cstdio>
 
-struct CHART_INFO;
-struct FOUND_OBJECT;
+struct ChartInfo;
+struct FoundObject;
 
 // The description of the chart's found object into text: lines separated by
 // line feeds.  0; for an eclipse-map point what the eclipse describer
 // returns.
-int describe_picked_object(CHART_INFO* chart, char* text, size_t size);
+int describe_picked_object(ChartInfo* chart, char* text, size_t size);
 
 // The angular distance from a to b (RA, dec; radians), or in Earth-map mode
 // the ground distance, with the position angle and, for short distances, the
 // offsets in RA and dec; the distance on the surface of a body when both
 // points lie on its drawn disc.  0, or -1 (text untouched) when the distance
 // cannot be computed.
-int distance_text(CHART_INFO* chart, const double a[2], const double b[2], char* text, size_t size);
+int distance_text(ChartInfo* chart, const double a[2], const double b[2], char* text, size_t size);
 
 // Kilometres in a mile are 1.609344: miles per kilometre.
 constexpr double MILES_PER_KM = 0.621371;
@@ -32,7 +32,7 @@ constexpr double EARTH_RADIUS_KM = 6378.14;
 
 // The Bayer/Flamsteed designation of a Tycho/Hipparcos star ("mu2 Ori (fl.
 // 17)") with a line feed; the length written, 0 (empty text) for none.
-int bayer_flamsteed_name(const FOUND_OBJECT* found, char* text, size_t size);
+int bayer_flamsteed_name(const FoundObject* found, char* text, size_t size);
 
 // NSV numbers.  Data editions below 8 list the suspected variables by their
 // record number in the NSV file, which holds one record more than the
@@ -58,6 +58,6 @@ void strip_trailing_zeros(char* text);
 
 // The caption of a zoom level (below -0.9: the chart's current level) with
 // the field width it shows.
-void format_zoom_level_text(const CHART_INFO* chart, char* text, size_t size, double level);
+void format_zoom_level_text(const ChartInfo* chart, char* text, size_t size, double level);
 // The field width alone of that caption ("180 degrees").
-void format_field_width_text(const CHART_INFO* chart, char* text, size_t size, double level);
+void format_field_width_text(const ChartInfo* chart, char* text, size_t size, double level);

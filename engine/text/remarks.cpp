@@ -19,7 +19,7 @@
 #include "ephix/ephix.h"
 
 std::FILE* REMARKS_FILE = nullptr;
-LAST_REMARKS LAST_REMARKS_OBJECT = {};
+LastRemarks LAST_REMARKS_OBJECT = {};
 double REMARKS_REFERENCE_JD = 0.0;
 
 namespace {
@@ -30,40 +30,40 @@ int no_template(char* /*text*/, size_t /*size*/, const char* /*record*/, std::FI
                 const double* /*position*/, int /*own_template*/) {
   return 0;
 }
-void no_text(CHART_INFO* /*chart*/) {}
-void no_numbered_text(CHART_INFO* /*chart*/, long /*number*/) {}
-void no_gsc_text(CHART_INFO* /*chart*/, int /*region*/, long /*number*/) {}
-void no_gcvs_text(CHART_INFO* /*chart*/, int /*constellation*/, long /*number*/) {}
+void no_text(ChartInfo* /*chart*/) {}
+void no_numbered_text(ChartInfo* /*chart*/, long /*number*/) {}
+void no_gsc_text(ChartInfo* /*chart*/, int /*region*/, long /*number*/) {}
+void no_gcvs_text(ChartInfo* /*chart*/, int /*constellation*/, long /*number*/) {}
 int no_record(long /*number*/, char /*letter*/, char* /*out*/, size_t /*size*/) { return -1; }
-void no_named_text(CHART_INFO* /*chart*/, const char* /*name*/) {}
-void no_class_text(CHART_INFO* /*chart*/, int /*object_class*/, long /*number*/) {}
-int no_tdf_text(CHART_INFO* /*chart*/, char* /*text*/, size_t /*size*/) { return 0; }
-void no_feature_text(CHART_INFO* /*chart*/, const FOUND_OBJECT* /*found*/) {}
+void no_named_text(ChartInfo* /*chart*/, const char* /*name*/) {}
+void no_class_text(ChartInfo* /*chart*/, int /*object_class*/, long /*number*/) {}
+int no_tdf_text(ChartInfo* /*chart*/, char* /*text*/, size_t /*size*/) { return 0; }
+void no_feature_text(ChartInfo* /*chart*/, const FoundObject* /*found*/) {}
 int no_boundaries(double /*ra*/, double /*dec*/) { return -1; }
-int no_passes_listed(CHART_INFO* /*chart*/) { return 0; }
+int no_passes_listed(ChartInfo* /*chart*/) { return 0; }
 double no_element_magnitude() { return 0.0; }
-double no_planet_magnitude(CHART_INFO* /*chart*/, double /*jd*/, int /*body*/) { return 99.0; }
-int no_rise_set(CHART_INFO* /*chart*/, double* /*times*/, double* /*horizon*/, double* /*of_date*/) { return -2; }
-int no_surface(CHART_INFO* /*chart*/, double /*x*/, double /*y*/, double* /*out*/) { return -1; }
+double no_planet_magnitude(ChartInfo* /*chart*/, double /*jd*/, int /*body*/) { return 99.0; }
+int no_rise_set(ChartInfo* /*chart*/, double* /*times*/, double* /*horizon*/, double* /*of_date*/) { return -2; }
+int no_surface(ChartInfo* /*chart*/, double /*x*/, double /*y*/, double* /*out*/) { return -1; }
 double no_radius(int /*body*/) { return 0.0; }
-int no_eclipse(CHART_INFO* /*chart*/, char* out, size_t size) {
+int no_eclipse(ChartInfo* /*chart*/, char* out, size_t size) {
   if (out && size) out[0] = '\0';
   return -1;
 }
-int no_pass(CHART_INFO* /*chart*/, double /*from*/, double /*to*/, double* /*times*/, double /*magnitude*/) {
+int no_pass(ChartInfo* /*chart*/, double /*from*/, double /*to*/, double* /*times*/, double /*magnitude*/) {
   return -1;
 }
 double no_standard_value() { return 999.0; }
 int no_atlas_pages(double /*hours*/, double /*dec*/, int* /*pages*/) { return -1; }
 int no_atlas_page(double /*hours*/, double /*dec*/) { return -1; }
 int no_moon_chart(double /*lon*/, double /*lat*/, char* /*out*/, size_t /*size*/) { return -1; }
-int no_circumstances(const BESSELIAN_ELEMENTS* /*elements*/, const double /*place*/[2], double* /*out*/) {
+int no_circumstances(const BesselianElements* /*elements*/, const double /*place*/[2], double* /*out*/) {
   return -1;
 }
 
 }  // namespace
 
-const INFO_TEXT_SERVICE_TABLE EMPTY_INFO_TEXT_SERVICES = {
+const InfoTextServiceTable EMPTY_INFO_TEXT_SERVICES = {
     .format_record_template = no_template,
     .show_marking_remarks = no_text,
     .show_gsc_remarks = no_gsc_text,
@@ -88,7 +88,7 @@ const INFO_TEXT_SERVICE_TABLE EMPTY_INFO_TEXT_SERVICES = {
     .show_almanac = no_text,
     .show_date_text = no_text,
     .constellation_of_position = no_boundaries,
-    .twilight_and_seasons = [](CHART_INFO*, int) {},
+    .twilight_and_seasons = [](ChartInfo*, int) {},
     .show_planet_remarks = no_text,
     .show_asteroid_remarks = no_text,
     .list_satellite_passes = no_passes_listed,
@@ -99,26 +99,26 @@ const INFO_TEXT_SERVICE_TABLE EMPTY_INFO_TEXT_SERVICES = {
     .body_radius_m = no_radius,
     .describe_eclipse_at_point = no_eclipse,
     .find_satellite_pass = no_pass,
-    .search_satellite_passes = [](CHART_INFO*, const char*, double, double, double, double, int) { return -1; },
+    .search_satellite_passes = [](ChartInfo*, const char*, double, double, double, double, int) { return -1; },
     .satellite_standard_value = no_standard_value,
-    .list_jupiter_moon_events = [](CHART_INFO*, double, double) { return -1; },
+    .list_jupiter_moon_events = [](ChartInfo*, double, double) { return -1; },
     .atlas_pages_26_473 = no_atlas_pages,
     .atlas_page_516 = no_atlas_page,
     .moon_atlas_chart = no_moon_chart,
     .get_eclipse_circumstances = no_circumstances,
-    .get_shadow_axis_point = [](const BESSELIAN_ELEMENTS*, double, double*) { return -1; },
-    .list_moon_phases = [](CHART_INFO*, double, int) { return -1.0; },
-    .list_moon_perigee_apogee = [](CHART_INFO*, double, int) {},
-    .list_moon_eclipses = [](CHART_INFO*, double, double, int) { return -1; },
+    .get_shadow_axis_point = [](const BesselianElements*, double, double*) { return -1; },
+    .list_moon_phases = [](ChartInfo*, double, int) { return -1.0; },
+    .list_moon_perigee_apogee = [](ChartInfo*, double, int) {},
+    .list_moon_eclipses = [](ChartInfo*, double, double, int) { return -1; },
     .list_solar_eclipses = [](double, double) { return -1; },
     .hour_angle_at_altitude = [](const double*, double, double) { return 0.0; },
-    .rise_set_hour_angle = [](CHART_INFO*, double, double, int) { return 0.0; },
+    .rise_set_hour_angle = [](ChartInfo*, double, double, int) { return 0.0; },
     .get_sun_mean_longitude = [](double) { return std::nan(""); },
     .get_sun_direction = [](double, double* out, int) { out[0] = out[1] = out[2] = 0.0; },
     .body_parent = [](int) { return -1; },
 };
 
-INFO_TEXT_SERVICE_TABLE INFO_TEXT_SERVICES = EMPTY_INFO_TEXT_SERVICES;
+InfoTextServiceTable INFO_TEXT_SERVICES = EMPTY_INFO_TEXT_SERVICES;
 
 // ---------------------------------------------------------------- output
 
@@ -297,7 +297,7 @@ void show_position(const double position[2], int format_flags, double precision)
   if (auto text = format_text(288, "%s", dec)) remarks_printf("%s", text->c_str());
 }
 
-void print_place_of_date(CHART_INFO* chart, const double position[2]) {
+void print_place_of_date(ChartInfo* chart, const double position[2]) {
   constexpr double kTenthArcsecond = angles::RADIANS_PER_ARCSECOND / 10.0;
   double apparent[2] = {position[0], position[1]};
   double mean[2];
@@ -314,7 +314,7 @@ void print_place_of_date(CHART_INFO* chart, const double position[2]) {
 namespace {
 
 // The found object's name, '^' left out, with a line end.
-void print_found_name(const FOUND_OBJECT& f) {
+void print_found_name(const FoundObject& f) {
   char name[sizeof f.text + 1];
   std::memcpy(name, f.text, sizeof f.text);
   name[sizeof f.text] = '\0';
@@ -323,7 +323,7 @@ void print_found_name(const FOUND_OBJECT& f) {
 }
 
 // "name  mag m" for a comet or an asteroid, '^' left out of the name.
-void print_minor_body_heading(const FOUND_OBJECT& f) {
+void print_minor_body_heading(const FoundObject& f) {
   char name[sizeof f.text + 1];
   std::memcpy(name, f.text, sizeof f.text);
   name[sizeof f.text] = '\0';
@@ -331,9 +331,9 @@ void print_minor_body_heading(const FOUND_OBJECT& f) {
   remarks_printf("  mag %.1lf\n", INFO_TEXT_SERVICES.get_element_magnitude());
 }
 
-void show_deepsky_object(CHART_INFO* chart) {
-  const INFO_TEXT_SERVICE_TABLE& s = INFO_TEXT_SERVICES;
-  FOUND_OBJECT& f = chart->found;
+void show_deepsky_object(ChartInfo* chart) {
+  const InfoTextServiceTable& s = INFO_TEXT_SERVICES;
+  FoundObject& f = chart->found;
   const int c = f.aux[1];
   if (c >= 31 && c < 119) {
     const char letter = " ABCDEFS"[(c - 31) / 11];
@@ -357,9 +357,9 @@ void show_deepsky_object(CHART_INFO* chart) {
   }
 }
 
-void show_tycho_star(CHART_INFO* chart) {
-  const INFO_TEXT_SERVICE_TABLE& s = INFO_TEXT_SERVICES;
-  const FOUND_OBJECT& f = chart->found;
+void show_tycho_star(ChartInfo* chart) {
+  const InfoTextServiceTable& s = INFO_TEXT_SERVICES;
+  const FoundObject& f = chart->found;
   // The sections are written in a fixed order, so none may call another.
   chart->remarks_sections = SECTION_HD | SECTION_GSC | SECTION_BSC | SECTION_SAO | SECTION_PPM;
   if (f.ids[3]) s.show_hipparcos_remarks(chart, f.ids[3]);
@@ -377,9 +377,9 @@ void show_tycho_star(CHART_INFO* chart) {
   if (f.aux[2] > 0) s.show_gcvs_remarks(chart, f.aux[2], f.aux[3]);
 }
 
-void dispatch(CHART_INFO* chart) {
-  const INFO_TEXT_SERVICE_TABLE& s = INFO_TEXT_SERVICES;
-  FOUND_OBJECT& f = chart->found;
+void dispatch(ChartInfo* chart) {
+  const InfoTextServiceTable& s = INFO_TEXT_SERVICES;
+  FoundObject& f = chart->found;
   const int32_t type = f.type;
   if (type == FOUND_MARKING) {
     s.show_marking_remarks(chart);
@@ -446,8 +446,8 @@ void dispatch(CHART_INFO* chart) {
 }
 
 // What the remarks file would hold for the chart now.
-LAST_REMARKS remarks_state(const CHART_INFO* chart) {
-  LAST_REMARKS state;
+LastRemarks remarks_state(const ChartInfo* chart) {
+  LastRemarks state;
   std::memset(&state, 0, sizeof state);
   std::memcpy(&state.found, &chart->found, sizeof state.found);
   state.jd = chart->jd;
@@ -459,8 +459,8 @@ LAST_REMARKS remarks_state(const CHART_INFO* chart) {
 
 }  // namespace
 
-int show_remarks(CHART_INFO* chart) {
-  const LAST_REMARKS now = remarks_state(chart);
+int show_remarks(ChartInfo* chart) {
+  const LastRemarks now = remarks_state(chart);
   if (chart->found.type != FOUND_DAILY_ALMANAC && std::memcmp(&now, &LAST_REMARKS_OBJECT, sizeof now) == 0) return 1;
 
   REMARKS_FILE = std::fopen(REMARKS_FILE_NAME, "wb");
@@ -470,7 +470,7 @@ int show_remarks(CHART_INFO* chart) {
 
   // The found object as the writers left it, with the time the text was
   // written for.
-  const LAST_REMARKS after = remarks_state(chart);
+  const LastRemarks after = remarks_state(chart);
   std::memcpy(&LAST_REMARKS_OBJECT, &after, sizeof after);
   LAST_REMARKS_OBJECT.jd = now.jd;
   if (LAST_REMARKS_OBJECT.found.type == FOUND_DATE) LAST_REMARKS_OBJECT.found.type = -1;

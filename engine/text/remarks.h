@@ -1,6 +1,6 @@
 // The information text of an identified object: the remarks file
 // "remarks.txt" in the working folder, the dispatcher that writes it for the
-// chart's FOUND_OBJECT, its output primitive, the notes files with their
+// chart's FoundObject, its output primitive, the notes files with their
 // date macros, the canned templates and the two position printers.
 //
 // The remarks text is plain lines with a light mark-up: a span between two
@@ -24,8 +24,8 @@
 #include "engine/chart/layer_tables.h"
 #include "engine/files/data_files.h"
 
-struct BESSELIAN_ELEMENTS;
-struct CHART_INFO;
+struct BesselianElements;
+struct ChartInfo;
 
 // The remarks file's name, in the working folder.
 inline constexpr char REMARKS_FILE_NAME[] = "remarks.txt";
@@ -37,14 +37,14 @@ extern std::FILE* REMARKS_FILE;
 // what the text also depends on: the chart's time, the language and the data
 // set.  show_remarks leaves the file alone only when all of these are the
 // same again.
-struct LAST_REMARKS {
-  FOUND_OBJECT found;
+struct LastRemarks {
+  FoundObject found;
   double jd;
   int language;
   int edition;
   char data_dirs[DATA_DIR_LIST_SIZE];
 };
-extern LAST_REMARKS LAST_REMARKS_OBJECT;
+extern LastRemarks LAST_REMARKS_OBJECT;
 
 // The reference date of the date macros in notes: the chart's time, set by
 // show_remarks for every object it writes.  0 until then.
@@ -68,7 +68,7 @@ constexpr uint32_t SECTION_NEBULA_LIST = 0x1000;
 
 // Writes the information text of the chart's found object into
 // "remarks.txt" (working folder), unless the file already holds it.  1.
-int show_remarks(CHART_INFO* chart);
+int show_remarks(ChartInfo* chart);
 
 // printf into the remarks file: the number of characters written, or 0
 // (nothing written) while no information text is open.
@@ -114,7 +114,7 @@ int show_canned_text(const char* key, const char* record);
 void show_position(const double position[2], int format_flags, double precision);
 // Prints the mean place of date of the J2000 position at the chart's time
 // and, for an observer on the Earth, the apparent place.
-void print_place_of_date(CHART_INFO* chart, const double position[2]);
+void print_place_of_date(ChartInfo* chart, const double position[2]);
 
 // The results of the rise, transit and set of the found object (one
 // passage: from its lowest before to its lowest after the transit nearest
@@ -134,7 +134,7 @@ enum RiseSetResult : int {
 // the engine.  Each slot keeps the contract of the function of the same
 // name in its layer; the empty table gives what a missing catalogue or body
 // gives (nothing written, "not found", "does not apply").
-struct INFO_TEXT_SERVICE_TABLE {
+struct InfoTextServiceTable {
   // -- the catalogues
   // Formats the template that follows the file's position for the record:
   // into text (size bytes) when text is not null, else into the remarks
@@ -142,71 +142,71 @@ struct INFO_TEXT_SERVICE_TABLE {
   // whose mark-up is kept.  0.
   int (*format_record_template)(char* text, size_t size, const char* record, std::FILE* file, const double* position,
                                 int own_template);
-  void (*show_marking_remarks)(CHART_INFO* chart);
-  void (*show_gsc_remarks)(CHART_INFO* chart, int region, long number);
-  void (*show_image_header)(CHART_INFO* chart);
-  void (*show_hipparcos_remarks)(CHART_INFO* chart, long hip);
-  void (*show_tycho_extension_remarks)(CHART_INFO* chart);
-  void (*show_ppm_remarks)(CHART_INFO* chart, long ppm);
-  void (*show_sao_remarks)(CHART_INFO* chart, long sao);
-  void (*show_hd_remarks)(CHART_INFO* chart, long hd);
-  void (*show_bsc_remarks)(CHART_INFO* chart, long hr);
-  void (*show_nsv_remarks)(CHART_INFO* chart, long nsv);
-  void (*show_gcvs_remarks)(CHART_INFO* chart, int constellation, long number);
-  void (*show_ngc2000_notes)(CHART_INFO* chart, long number);
-  void (*show_pgc_remarks)(CHART_INFO* chart, long pgc);
+  void (*show_marking_remarks)(ChartInfo* chart);
+  void (*show_gsc_remarks)(ChartInfo* chart, int region, long number);
+  void (*show_image_header)(ChartInfo* chart);
+  void (*show_hipparcos_remarks)(ChartInfo* chart, long hip);
+  void (*show_tycho_extension_remarks)(ChartInfo* chart);
+  void (*show_ppm_remarks)(ChartInfo* chart, long ppm);
+  void (*show_sao_remarks)(ChartInfo* chart, long sao);
+  void (*show_hd_remarks)(ChartInfo* chart, long hd);
+  void (*show_bsc_remarks)(ChartInfo* chart, long hr);
+  void (*show_nsv_remarks)(ChartInfo* chart, long nsv);
+  void (*show_gcvs_remarks)(ChartInfo* chart, int constellation, long number);
+  void (*show_ngc2000_notes)(ChartInfo* chart, long number);
+  void (*show_pgc_remarks)(ChartInfo* chart, long pgc);
   // The revised NGC/IC record of number with its letter into out: 0, or
   // negative when there is none.
   int (*read_rngc_record)(long number, char letter, char* out, size_t size);
-  void (*show_pk_remarks)(CHART_INFO* chart, const char* name);
-  void (*show_nebula_list_remarks)(CHART_INFO* chart, long number);
-  void (*show_deepsky_remarks)(CHART_INFO* chart, int object_class, long number);
+  void (*show_pk_remarks)(ChartInfo* chart, const char* name);
+  void (*show_nebula_list_remarks)(ChartInfo* chart, long number);
+  void (*show_deepsky_remarks)(ChartInfo* chart, int object_class, long number);
   // The user-catalogue object's remarks (text null) or description lines
   // appended to text (size bytes).  0.
-  int (*show_tdf_remarks)(CHART_INFO* chart, char* text, size_t size);
-  void (*show_realsky_plate_remarks)(CHART_INFO* chart);
-  void (*show_planet_feature_remarks)(CHART_INFO* chart, const FOUND_OBJECT* found);
-  void (*show_almanac)(CHART_INFO* chart);
-  void (*show_date_text)(CHART_INFO* chart);
+  int (*show_tdf_remarks)(ChartInfo* chart, char* text, size_t size);
+  void (*show_realsky_plate_remarks)(ChartInfo* chart);
+  void (*show_planet_feature_remarks)(ChartInfo* chart, const FoundObject* found);
+  void (*show_almanac)(ChartInfo* chart);
+  void (*show_date_text)(ChartInfo* chart);
   // The constellation 0..87 of a position (true RA, dec of the boundary
   // frame; radians); -1 without boundary data, -41 when none holds it.
   int (*constellation_of_position)(double ra, double dec);
   // The Sun's twilight lines (flags bit value 1) and the four seasons (bit
   // value 2) of the date information text.
-  void (*twilight_and_seasons)(CHART_INFO* chart, int flags);
+  void (*twilight_and_seasons)(ChartInfo* chart, int flags);
 
   // -- the solar system
-  void (*show_planet_remarks)(CHART_INFO* chart);
-  void (*show_asteroid_remarks)(CHART_INFO* chart);
-  int (*list_satellite_passes)(CHART_INFO* chart);
+  void (*show_planet_remarks)(ChartInfo* chart);
+  void (*show_asteroid_remarks)(ChartInfo* chart);
+  int (*list_satellite_passes)(ChartInfo* chart);
   // The magnitude of the comet or asteroid of the current orbit record.
   double (*get_element_magnitude)();
   // The visual magnitude of a body; 99 or more when it cannot be had.
-  double (*get_planet_magnitude)(CHART_INFO* chart, double jd, int body);
+  double (*get_planet_magnitude)(ChartInfo* chart, double jd, int body);
   // Rise, set and transit of the found object (times), its azimuth and
   // altitude (horizon) and its place of date (of_date) at the drawn time:
   // one of the RiseSetResult values.  The Sun's call fills the chart's
   // twilight table.
-  int (*rise_transit_set)(CHART_INFO* chart, double times[3], double horizon[2], double of_date[2]);
+  int (*rise_transit_set)(ChartInfo* chart, double times[3], double horizon[2], double of_date[2]);
   // The body whose drawn disc holds the point (y from the bottom) with the
   // planetographic longitude and latitude there, or -1.
-  int (*get_planet_surface_loc)(CHART_INFO* chart, double x, double y, double out[2]);
+  int (*get_planet_surface_loc)(ChartInfo* chart, double x, double y, double out[2]);
   // The equatorial radius of a body in metres; 0 when unknown.
   double (*body_radius_m)(int body);
-  int (*describe_eclipse_at_point)(CHART_INFO* chart, char* out, size_t size);
+  int (*describe_eclipse_at_point)(ChartInfo* chart, char* out, size_t size);
   // The kind of the next pass of the current satellite between the dates
   // with up to three times, or -1 when there is none.
-  int (*find_satellite_pass)(CHART_INFO* chart, double jd_from, double jd_to, double times[3], double magnitude);
+  int (*find_satellite_pass)(ChartInfo* chart, double jd_from, double jd_to, double times[3], double magnitude);
   // The pass search of the satellite-pass dialog (search_satellite_passes):
   // 0 written, 1 none found, -1 otherwise.
-  int (*search_satellite_passes)(CHART_INFO* chart, const char* pattern, double days, double min_altitude,
+  int (*search_satellite_passes)(ChartInfo* chart, const char* pattern, double days, double min_altitude,
                                  double max_sun_altitude, double max_magnitude, int sunlit_only);
   // The standard magnitude of the satellite of the current orbit record (at
   // 1000 km, half lit); 990 or more when it is not known.
   double (*satellite_standard_value)();
   // The events of Jupiter's four large satellites after the UT date jd for
   // that many days: -1 when the event file does not open, else 0.
-  int (*list_jupiter_moon_events)(CHART_INFO* chart, double jd, double days);
+  int (*list_jupiter_moon_events)(ChartInfo* chart, double jd, double days);
 
   // -- the atlas pages of a position (true RA in hours 0..24, dec in degrees)
   // The pages of the 26-chart and the 473-chart atlas in pages[0], [1]; 0,
@@ -220,27 +220,27 @@ struct INFO_TEXT_SERVICE_TABLE {
   // The local circumstances of the eclipse at a place (longitude west
   // positive, latitude; radians) in out (ECLIPSE_CIRCUMSTANCE_COUNT
   // doubles): 4 with a central phase, 2 without, -1 when they cannot be had.
-  int (*get_eclipse_circumstances)(const BESSELIAN_ELEMENTS* elements, const double place[2], double* out);
+  int (*get_eclipse_circumstances)(const BesselianElements* elements, const double place[2], double* out);
 
   // -- the solar system, for the date text and the almanacs
   // The point (longitude west positive, latitude; radians) where the shadow
   // axis meets the Earth at jd into out (may be null): 0, or -1 when it
   // misses.
-  int (*get_shadow_axis_point)(const BESSELIAN_ELEMENTS* elements, double jd, double* out);
+  int (*get_shadow_axis_point)(const BesselianElements* elements, double jd, double* out);
   // The phase lines of that many lunations; the Moon's age at jd in days,
   // -1.0 when the phase data cannot be read.
-  double (*list_moon_phases)(CHART_INFO* chart, double jd, int lunations);
-  void (*list_moon_perigee_apogee)(CHART_INFO* chart, double jd, int count);
+  double (*list_moon_phases)(ChartInfo* chart, double jd, int lunations);
+  void (*list_moon_perigee_apogee)(ChartInfo* chart, double jd, int count);
   // The eclipses of the Moon and of the Sun from jd on for the years: 0, or
   // negative when they cannot be listed.
-  int (*list_moon_eclipses)(CHART_INFO* chart, double jd, double years, int flags);
+  int (*list_moon_eclipses)(ChartInfo* chart, double jd, double years, int flags);
   int (*list_solar_eclipses)(double jd, double years);
   // The parallactic angle of a place p = (azimuth from the south, altitude)
   // seen from latitude a, b its declination of date.
   double (*hour_angle_at_altitude)(const double p[2], double a, double b);
   // The found body's hour-angle error (degrees) at jd for the event which
   // (1 rise, 0 set, 2 transit) at the altitude h0.
-  double (*rise_set_hour_angle)(CHART_INFO* chart, double jd, double h0, int which);
+  double (*rise_set_hour_angle)(ChartInfo* chart, double jd, double h0, int which);
   // The Sun's mean longitude (radians) for T centuries from J2000; not a
   // number when it cannot be had.
   double (*get_sun_mean_longitude)(double t_centuries);
@@ -253,10 +253,10 @@ struct INFO_TEXT_SERVICE_TABLE {
 
 // The local circumstances record of an eclipse at a place.  Fields 2-4 hold
 // m, L1 and L2 while the contacts are solved and their squares after.
-enum ECLIPSE_CIRCUMSTANCE_FIELDS {
-  ECLIPSE_LONGITUDE = 0,  // west positive
-  ECLIPSE_LATITUDE = 1,   // geodetic
-  ECLIPSE_AXIS_DISTANCE = 2,  // m: from the shadow axis in the fundamental plane, Earth radii
+enum EclipseCircumstanceFields {
+  ECLIPSE_LONGITUDE = 0,        // west positive
+  ECLIPSE_LATITUDE = 1,         // geodetic
+  ECLIPSE_AXIS_DISTANCE = 2,    // m: from the shadow axis in the fundamental plane, Earth radii
   ECLIPSE_PENUMBRA_RADIUS = 3,  // L1 at the place
   ECLIPSE_UMBRA_RADIUS = 4,     // L2 at the place; negative for a total eclipse
   ECLIPSE_MAGNITUDE = 5,        // of the last solution
@@ -275,6 +275,6 @@ enum ECLIPSE_CIRCUMSTANCE_FIELDS {
   ECLIPSE_CIRCUMSTANCE_COUNT = 16,
 };
 
-extern const INFO_TEXT_SERVICE_TABLE EMPTY_INFO_TEXT_SERVICES;
+extern const InfoTextServiceTable EMPTY_INFO_TEXT_SERVICES;
 // The table in use; it starts as EMPTY_INFO_TEXT_SERVICES.
-extern INFO_TEXT_SERVICE_TABLE INFO_TEXT_SERVICES;
+extern InfoTextServiceTable INFO_TEXT_SERVICES;

@@ -436,42 +436,42 @@ bool blanks_to_end(const char* p) {
 
 // A time of day "h", "h:m" or "h:m:s" at text (after one blank or 'T'),
 // each field in its range, nothing after it but blanks.
-DATE_TEXT_FAULT read_time_fields(const char* text, int* hour, int* minute, double* seconds) {
+DateTextFault read_time_fields(const char* text, int* hour, int* minute, double* seconds) {
   int h = 0, m = 0, used = 0;
   double s = 0.0;
   int read = std::sscanf(text, "%d%n", &h, &used);
-  if (read != 1) return DATE_TEXT_FAULT::FORM;
+  if (read != 1) return DateTextFault::FORM;
   const char* p = text + used;
   if (*p == ':') {
-    if (std::sscanf(p + 1, "%d%n", &m, &used) != 1) return DATE_TEXT_FAULT::FORM;
+    if (std::sscanf(p + 1, "%d%n", &m, &used) != 1) return DateTextFault::FORM;
     p += 1 + used;
     if (*p == ':') {
-      if (std::sscanf(p + 1, "%lf%n", &s, &used) != 1) return DATE_TEXT_FAULT::FORM;
+      if (std::sscanf(p + 1, "%lf%n", &s, &used) != 1) return DateTextFault::FORM;
       p += 1 + used;
     }
   }
-  if (!blanks_to_end(p)) return DATE_TEXT_FAULT::FORM;
-  if (h < 0 || h > 23) return DATE_TEXT_FAULT::HOUR;
-  if (m < 0 || m > 59) return DATE_TEXT_FAULT::MINUTE;
-  if (!(s >= 0.0 && s < 60.0)) return DATE_TEXT_FAULT::SECOND;
+  if (!blanks_to_end(p)) return DateTextFault::FORM;
+  if (h < 0 || h > 23) return DateTextFault::HOUR;
+  if (m < 0 || m > 59) return DateTextFault::MINUTE;
+  if (!(s >= 0.0 && s < 60.0)) return DateTextFault::SECOND;
   *hour = h;
   *minute = m;
   *seconds = s;
-  return DATE_TEXT_FAULT::NONE;
+  return DateTextFault::NONE;
 }
 
 // A day, month and year the Gregorian calendar has, the year within the
 // years the calendars hold.
-DATE_TEXT_FAULT check_date_fields(int day, int month, long year) {
-  if (year < -epochs::YEAR_LIMIT || year > epochs::YEAR_LIMIT) return DATE_TEXT_FAULT::RANGE;
-  if (month < 1 || month > 12) return DATE_TEXT_FAULT::MONTH;
-  if (day < 1 || day > 31) return DATE_TEXT_FAULT::DAY;
+DateTextFault check_date_fields(int day, int month, long year) {
+  if (year < -epochs::YEAR_LIMIT || year > epochs::YEAR_LIMIT) return DateTextFault::RANGE;
+  if (month < 1 || month > 12) return DateTextFault::MONTH;
+  if (day < 1 || day > 31) return DateTextFault::DAY;
   // The calendar counts on past a month's end (31 April is 1 May): a day
   // that comes back as another is not one of its month.
   int d = 0, m = 0;
   long y = 0;
   ephix::day_number_to_date(ephix::date_to_day_number(day, month, year, 0), ephix::CALENDAR_GREGORIAN, &d, &m, &y);
-  return d == day && m == month && y == year ? DATE_TEXT_FAULT::NONE : DATE_TEXT_FAULT::DAY;
+  return d == day && m == month && y == year ? DateTextFault::NONE : DateTextFault::DAY;
 }
 
 }  // namespace
@@ -482,36 +482,36 @@ bool chart_date_in_range(double jd) {
   return std::isfinite(jd) && jd >= first && jd < last;
 }
 
-int date_text_fault_text(DATE_TEXT_FAULT fault) {
+int date_text_fault_text(DateTextFault fault) {
   switch (fault) {
-    case DATE_TEXT_FAULT::NONE: return 0;
-    case DATE_TEXT_FAULT::FORM: return TEXT_DATE_NOT_UNDERSTOOD;
-    case DATE_TEXT_FAULT::MONTH: return TEXT_DATE_MONTH_RANGE;
-    case DATE_TEXT_FAULT::DAY: return TEXT_DATE_DAY_RANGE;
-    case DATE_TEXT_FAULT::HOUR: return TEXT_DATE_HOUR_RANGE;
-    case DATE_TEXT_FAULT::MINUTE: return TEXT_DATE_MINUTE_RANGE;
-    case DATE_TEXT_FAULT::SECOND: return TEXT_DATE_SECOND_RANGE;
-    case DATE_TEXT_FAULT::RANGE: return TEXT_DATE_YEAR_RANGE;
+    case DateTextFault::NONE: return 0;
+    case DateTextFault::FORM: return TEXT_DATE_NOT_UNDERSTOOD;
+    case DateTextFault::MONTH: return TEXT_DATE_MONTH_RANGE;
+    case DateTextFault::DAY: return TEXT_DATE_DAY_RANGE;
+    case DateTextFault::HOUR: return TEXT_DATE_HOUR_RANGE;
+    case DateTextFault::MINUTE: return TEXT_DATE_MINUTE_RANGE;
+    case DateTextFault::SECOND: return TEXT_DATE_SECOND_RANGE;
+    case DateTextFault::RANGE: return TEXT_DATE_YEAR_RANGE;
   }
   return TEXT_DATE_NOT_UNDERSTOOD;
 }
 
-DATE_TEXT_FAULT read_time_of_day(const char* text, int* hour, int* minute, double* seconds) {
+DateTextFault read_time_of_day(const char* text, int* hour, int* minute, double* seconds) {
   return read_time_fields(text, hour, minute, seconds);
 }
 
-DATE_TEXT_FAULT read_date_text(double jd, const char* text, double* result) {
+DateTextFault read_date_text(double jd, const char* text, double* result) {
   const auto in_range = [result](double value) {
-    if (!chart_date_in_range(value)) return DATE_TEXT_FAULT::RANGE;
+    if (!chart_date_in_range(value)) return DateTextFault::RANGE;
     *result = value;
-    return DATE_TEXT_FAULT::NONE;
+    return DateTextFault::NONE;
   };
   if (text[0] == 'J' || text[0] == 'j') {
     double value;
     const char* p = text + 1;
     // What follows the number is left as it was always left (a time cut at
     // a dash reads as its Julian date).
-    if (!read_number(p, &value, &p)) return DATE_TEXT_FAULT::FORM;
+    if (!read_number(p, &value, &p)) return DateTextFault::FORM;
     return in_range(value);
   }
   // "-500-01-01" is a date of the year -500, not a span of 500 days.
@@ -520,7 +520,7 @@ DATE_TEXT_FAULT read_date_text(double jd, const char* text, double* result) {
   if ((text[0] == '+' || text[0] == '-') && !negative_year) {
     double span;
     const char* p = text + 1;
-    if (!read_number(p, &span, &p)) return DATE_TEXT_FAULT::FORM;
+    if (!read_number(p, &span, &p)) return DateTextFault::FORM;
     double days = span;
     switch (std::tolower(static_cast<unsigned char>(*p))) {
       case 's': days = span / epochs::SECONDS_PER_DAY; break;
@@ -538,12 +538,12 @@ DATE_TEXT_FAULT read_date_text(double jd, const char* text, double* result) {
   long long_year = year;
   int first;
   char separator;
-  if (std::sscanf(text, "%d%c", &first, &separator) != 2) return DATE_TEXT_FAULT::FORM;
+  if (std::sscanf(text, "%d%c", &first, &separator) != 2) return DateTextFault::FORM;
   const char* time = nullptr;  // the time of day, when one is given
   if (separator == '.' || separator == '/') {
     const char format[] = {'%', 'd', separator, '%', 'd', '%', 'n', '\0'};
     int used = 0;
-    if (std::sscanf(text, format, &day, &month, &used) < 2) return DATE_TEXT_FAULT::FORM;
+    if (std::sscanf(text, format, &day, &month, &used) < 2) return DateTextFault::FORM;
     const char* p = text + used;
     if (*p == separator) {
       long y;
@@ -556,30 +556,30 @@ DATE_TEXT_FAULT read_date_text(double jd, const char* text, double* result) {
     if (*p == ' ' && !blanks_to_end(p)) {
       time = p + 1;
     } else if (!blanks_to_end(p)) {
-      return DATE_TEXT_FAULT::FORM;
+      return DateTextFault::FORM;
     }
   } else if (separator == '-') {
     // Year, month and day as "2001-06-15" (a negative year as "-500-01-01"),
     // with a time of day after a blank or a 'T'.
     long y = 0;
     int used = 0;
-    if (std::sscanf(text, "%ld-%d-%d%n", &y, &month, &day, &used) < 3 || used == 0) return DATE_TEXT_FAULT::FORM;
+    if (std::sscanf(text, "%ld-%d-%d%n", &y, &month, &day, &used) < 3 || used == 0) return DateTextFault::FORM;
     long_year = y;
     const char* p = text + used;
     if ((*p == ' ' || *p == 'T') && !blanks_to_end(p + 1)) {
       time = p + 1;
     } else if (!blanks_to_end(p)) {
-      return DATE_TEXT_FAULT::FORM;
+      return DateTextFault::FORM;
     }
   } else if (separator == ':') {
     time = text;
   } else {
-    return DATE_TEXT_FAULT::FORM;
+    return DateTextFault::FORM;
   }
-  if (const DATE_TEXT_FAULT fault = check_date_fields(day, month, long_year); fault != DATE_TEXT_FAULT::NONE)
+  if (const DateTextFault fault = check_date_fields(day, month, long_year); fault != DateTextFault::NONE)
     return fault;
   if (time) {
-    if (const DATE_TEXT_FAULT fault = read_time_fields(time, &hour, &minute, &seconds); fault != DATE_TEXT_FAULT::NONE)
+    if (const DateTextFault fault = read_time_fields(time, &hour, &minute, &seconds); fault != DateTextFault::NONE)
       return fault;
   }
   return in_range(static_cast<double>(ephix::date_to_day_number(day, month, long_year, 0)) - 0.5 + hour / 24.0 +
@@ -588,7 +588,7 @@ DATE_TEXT_FAULT read_date_text(double jd, const char* text, double* result) {
 
 double parse_date_text(double jd, const char* text) {
   double value = 0.0;
-  return read_date_text(jd, text, &value) == DATE_TEXT_FAULT::NONE ? value : 0.0;
+  return read_date_text(jd, text, &value) == DateTextFault::NONE ? value : 0.0;
 }
 
 char* format_fixed_point(char* buf, size_t size, long value, int decimals) {

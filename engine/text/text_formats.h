@@ -95,19 +95,19 @@ double parse_date_text(double jd, const char* text);
 // its range (month 1-12, day 1 to the month's last, hour 0-23, minute
 // 0-59, seconds 0 to below 60, RANGE: the date outside the years the
 // calendars hold).
-enum class DATE_TEXT_FAULT { NONE, FORM, MONTH, DAY, HOUR, MINUTE, SECOND, RANGE };
+enum class DateTextFault { NONE, FORM, MONTH, DAY, HOUR, MINUTE, SECOND, RANGE };
 
 // parse_date_text with its fault: *result is set only for NONE.  A year
 // is read as given ("-500-01-01" is the year -500).
-DATE_TEXT_FAULT read_date_text(double jd, const char* text, double* result);
+DateTextFault read_date_text(double jd, const char* text, double* result);
 
 // A time of day typed as "h", "h:m" or "h:m:s" (blanks after it
 // allowed), each field in its range; the outputs are set only for NONE.
-DATE_TEXT_FAULT read_time_of_day(const char* text, int* hour, int* minute, double* seconds);
+DateTextFault read_time_of_day(const char* text, int* hour, int* minute, double* seconds);
 
 // The language text that names the field of a fault and its range (0 for
 // NONE).
-int date_text_fault_text(DATE_TEXT_FAULT fault);
+int date_text_fault_text(DateTextFault fault);
 
 // True when jd is finite and within the years the calendars hold.
 bool chart_date_in_range(double jd);

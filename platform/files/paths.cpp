@@ -31,7 +31,7 @@ std::atomic<long> disk_opens{0};
 }  // namespace
 
 // The stamp of an open stream of open_held_file; nullopt for any other.
-std::optional<FILE_STAMP> held_stream_stamp(std::FILE* file);
+std::optional<FileStamp> held_stream_stamp(std::FILE* file);
 
 namespace {
 
@@ -58,7 +58,7 @@ std::string folded_key(std::string_view name) {
 // with the folder's identity and stamp, so that a listing is not taken for
 // another folder now at that path, nor kept where the file system's changes
 // do not all reach the watch.  Without inotify every look-up lists.
-struct FOLDER_LISTING {
+struct FolderListing {
   dev_t device = 0;
   ino_t inode = 0;
   long long mtime_ns = 0;
@@ -74,9 +74,9 @@ constexpr uint32_t FOLDER_CHANGES = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_M
 
 std::mutex listings_lock;
 int watch_fd = -2;  // -2: not yet made; -1: inotify refused
-std::unordered_map<std::string, FOLDER_LISTING> listings;
+std::unordered_map<std::string, FolderListing> listings;
 
-bool same_folder_state(const FOLDER_LISTING& kept, const struct stat& st) {
+bool same_folder_state(const FolderListing& kept, const struct stat& st) {
   return kept.device == st.st_dev && kept.inode == st.st_ino && kept.size == static_cast<long long>(st.st_size) &&
          kept.mtime_ns == static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec &&
          kept.ctime_ns == static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
@@ -112,10 +112,10 @@ void take_folder_changes() {
   }
 }
 
-std::optional<FOLDER_LISTING> list_folder(const std::string& path, const struct stat& st, int watch) {
+std::optional<FolderListing> list_folder(const std::string& path, const struct stat& st, int watch) {
   DIR* dir = ::opendir(path.c_str());
   if (!dir) return std::nullopt;
-  FOLDER_LISTING listing;
+  FolderListing listing;
   listing.device = st.st_dev;
   listing.inode = st.st_ino;
   listing.size = static_cast<long long>(st.st_size);
@@ -139,8 +139,8 @@ std::optional<std::string> find_folded(const std::string& folder, std::string_vi
   if (watch_fd == -2) watch_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
-  std::optional<FOLDER_LISTING> fresh;
-  const FOLDER_LISTING* listing = nullptr;
+  std::optional<FolderListing> fresh;
+  const FolderListing* listing = nullptr;
   if (watch_fd >= 0) {
     take_folder_changes();
     const auto kept = listings.find(path);
@@ -302,7 +302,7 @@ std::FILE* open_file(std::string_view name, const char* mode) {
 
 long file_length(std::FILE* file) {
   if (file && fileno(file) < 0) {
-    const FILE_STAMP held = held_stream_stamp(file).value_or(FILE_STAMP{});
+    const FileStamp held = held_stream_stamp(file).value_or(FileStamp{});
     return held.present ? static_cast<long>(held.size) : -1;
   }
   struct stat st {};
@@ -345,8 +345,8 @@ bool is_bare_file_name(std::string_view name) {
 
 namespace {
 
-FILE_STAMP stamp_of(const struct stat& st) {
-  FILE_STAMP stamp;
+FileStamp stamp_of(const struct stat& st) {
+  FileStamp stamp;
   stamp.present = true;
   stamp.size = static_cast<long long>(st.st_size);
   stamp.mtime_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
@@ -356,14 +356,14 @@ FILE_STAMP stamp_of(const struct stat& st) {
 
 }  // namespace
 
-FILE_STAMP file_stamp(std::FILE* file) {
+FileStamp file_stamp(std::FILE* file) {
   struct stat st {};
-  if (file && fileno(file) < 0) return held_stream_stamp(file).value_or(FILE_STAMP{});
+  if (file && fileno(file) < 0) return held_stream_stamp(file).value_or(FileStamp{});
   if (!file || ::fstat(fileno(file), &st) != 0) return {};
   return stamp_of(st);
 }
 
-bool stamp_settled(const FILE_STAMP& stamp) {
+bool stamp_settled(const FileStamp& stamp) {
   constexpr long long kSecond = 1000000000LL;
   constexpr long long kCoarseTick = 2 * kSecond;
   constexpr long long kKernelTick = 50000000LL;
@@ -374,7 +374,7 @@ bool stamp_settled(const FILE_STAMP& stamp) {
   return now_ns - stamp.mtime_ns > tick;
 }
 
-FILE_STAMP file_stamp(std::string_view name) {
+FileStamp file_stamp(std::string_view name) {
   auto path = map_path(name);
   if (const auto shared = shared_file_path(name)) path = shared;
   struct stat st {};
@@ -387,27 +387,27 @@ long disk_file_opens() { return disk_opens; }
 namespace {
 
 // The files held by open_held_file, by the path they were read from.
-struct HELD_FILE {
-  FILE_STAMP stamp;
+struct HeldFile {
+  FileStamp stamp;
   std::shared_ptr<const std::string> bytes;
 };
 std::mutex held_files_lock;
-std::unordered_map<std::string, HELD_FILE> held_files;
+std::unordered_map<std::string, HeldFile> held_files;
 
 // A read-only stream over held bytes; it keeps them while it is open, even
 // when the file is read again and its entry replaced.
-struct HELD_STREAM {
+struct HeldStream {
   std::shared_ptr<const std::string> bytes;
-  FILE_STAMP stamp;
+  FileStamp stamp;
   std::FILE* file = nullptr;
   size_t position = 0;
 };
 // The open held streams, by their FILE: file_stamp and file_length of such
 // a stream give those of the file it holds, held_stream_bytes its bytes.
-std::unordered_map<const std::FILE*, const HELD_STREAM*> held_streams;
+std::unordered_map<const std::FILE*, const HeldStream*> held_streams;
 
 ssize_t held_read(void* cookie, char* out, size_t n) {
-  auto* s = static_cast<HELD_STREAM*>(cookie);
+  auto* s = static_cast<HeldStream*>(cookie);
   const size_t left = s->position < s->bytes->size() ? s->bytes->size() - s->position : 0;
   if (n > left) n = left;
   std::memcpy(out, s->bytes->data() + s->position, n);
@@ -416,7 +416,7 @@ ssize_t held_read(void* cookie, char* out, size_t n) {
 }
 
 int held_seek(void* cookie, off64_t* offset, int whence) {
-  auto* s = static_cast<HELD_STREAM*>(cookie);
+  auto* s = static_cast<HeldStream*>(cookie);
   off64_t base = 0;
   if (whence == SEEK_CUR) base = static_cast<off64_t>(s->position);
   else if (whence == SEEK_END) base = static_cast<off64_t>(s->bytes->size());
@@ -432,7 +432,7 @@ int held_seek(void* cookie, off64_t* offset, int whence) {
 }
 
 int held_close(void* cookie) {
-  auto* s = static_cast<HELD_STREAM*>(cookie);
+  auto* s = static_cast<HeldStream*>(cookie);
   {
     std::lock_guard<std::mutex> hold(held_files_lock);
     held_streams.erase(s->file);
@@ -441,8 +441,8 @@ int held_close(void* cookie) {
   return 0;
 }
 
-std::FILE* held_stream(std::shared_ptr<const std::string> bytes, const FILE_STAMP& stamp) {
-  auto* s = new HELD_STREAM{std::move(bytes), stamp};
+std::FILE* held_stream(std::shared_ptr<const std::string> bytes, const FileStamp& stamp) {
+  auto* s = new HeldStream{std::move(bytes), stamp};
   const cookie_io_functions_t io{held_read, nullptr, held_seek, held_close};
   std::FILE* f = ::fopencookie(s, "rb", io);
   if (!f) {
@@ -457,7 +457,7 @@ std::FILE* held_stream(std::shared_ptr<const std::string> bytes, const FILE_STAM
 
 }  // namespace
 
-std::optional<FILE_STAMP> held_stream_stamp(std::FILE* file) {
+std::optional<FileStamp> held_stream_stamp(std::FILE* file) {
   std::lock_guard<std::mutex> hold(held_files_lock);
   const auto it = held_streams.find(file);
   if (it == held_streams.end()) return std::nullopt;
@@ -476,12 +476,12 @@ std::FILE* open_held_file(std::string_view name) {
   if (const auto shared = shared_file_path(name)) path = shared;
   struct stat st {};
   if (::stat(path->c_str(), &st) != 0) return nullptr;
-  const FILE_STAMP stamp = stamp_of(st);
+  const FileStamp stamp = stamp_of(st);
   // A file just written may change again within its clock's tick unseen: it
   // is read from the disk until its stamp has settled.
   if (!S_ISREG(st.st_mode) || st.st_size > HELD_FILE_LIMIT || !stamp_settled(stamp)) return open_file(name, "rb");
   std::shared_ptr<const std::string> bytes;
-  FILE_STAMP read_stamp = stamp;
+  FileStamp read_stamp = stamp;
   {
     std::lock_guard<std::mutex> hold(held_files_lock);
     const auto it = held_files.find(*path);

@@ -93,23 +93,23 @@ bool is_bare_file_name(std::string_view name);
 // size, modification time and inode (a file renamed over it is a new
 // inode).  A cache of what a file holds keeps the stamp it was read at and
 // reads the file again only when the stamp has changed.
-struct FILE_STAMP {
+struct FileStamp {
   bool present = false;
   long long size = 0;
   long long mtime_ns = 0;
   unsigned long long inode = 0;
-  bool operator==(const FILE_STAMP&) const = default;
+  bool operator==(const FileStamp&) const = default;
 };
 // The stamp of an open file, or of the file behind a mapped name (or the
 // one it reads through to); not present when it cannot be told.
-FILE_STAMP file_stamp(std::FILE* file);
-FILE_STAMP file_stamp(std::string_view name);
+FileStamp file_stamp(std::FILE* file);
+FileStamp file_stamp(std::string_view name);
 // True when the stamped file was last changed long enough ago that the file
 // system's clock has moved on: a file written again within one tick of that
 // clock keeps its time, and with its size and inode unchanged its stamp
 // would not show the change.  A cache trusts only a settled stamp.  A time
 // of whole seconds is taken for a file system that keeps only seconds (or
 // two, as FAT does): 2 s; any other time for a kernel clock tick: 50 ms.
-bool stamp_settled(const FILE_STAMP& stamp);
+bool stamp_settled(const FileStamp& stamp);
 
 }  // namespace platform

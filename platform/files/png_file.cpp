@@ -39,7 +39,7 @@ void put_chunk(std::string& out, const char type[4], std::string_view data) {
 // fastest level makes of it.
 
 // The fixed codes, bits reversed for the least-significant-first stream.
-struct FIXED_CODES {
+struct FixedCodes {
   std::array<uint16_t, 288> code{};
   std::array<uint8_t, 288> bits{};
   // By match length 3..258: the length symbol's code and bits with its
@@ -54,9 +54,9 @@ uint32_t reversed(uint32_t code, int bits) {
   return r;
 }
 
-const FIXED_CODES& fixed_codes() {
-  static const FIXED_CODES codes = [] {
-    FIXED_CODES c;
+const FixedCodes& fixed_codes() {
+  static const FixedCodes codes = [] {
+    FixedCodes c;
     for (int s = 0; s < 288; ++s) {
       int bits;
       uint32_t code;
@@ -163,7 +163,7 @@ class FixedBlockWriter {
   }
 
   std::string& out_;
-  const FIXED_CODES& codes_;
+  const FixedCodes& codes_;
   uint64_t bits_ = 0;
   int count_ = 0;
   uint8_t last_ = 0;

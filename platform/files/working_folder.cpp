@@ -190,10 +190,10 @@ WorkingFolderLock::WorkingFolderLock(const std::string& folder) {
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd_ < 0) return;
   if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-    state_ = FOLDER_LOCK::HELD;
+    state_ = FolderLock::HELD;
     return;
   }
-  state_ = errno == EWOULDBLOCK ? FOLDER_LOCK::IN_USE : FOLDER_LOCK::UNAVAILABLE;
+  state_ = errno == EWOULDBLOCK ? FolderLock::IN_USE : FolderLock::UNAVAILABLE;
   ::close(fd_);
   fd_ = -1;
 }

@@ -22,7 +22,7 @@ std::string program_folder();
 // second program on the same folder finds it taken.  The lock is the
 // kernel's (flock on the file "zorva7.lck" in the folder), so a program
 // that ends in any way, killed too, leaves it free.
-enum class FOLDER_LOCK {
+enum class FolderLock {
   HELD,         // this program holds it
   IN_USE,       // another program holds it
   UNAVAILABLE,  // the lock file cannot be made (a folder that cannot be written)
@@ -36,11 +36,11 @@ class WorkingFolderLock {
   WorkingFolderLock(const WorkingFolderLock&) = delete;
   WorkingFolderLock& operator=(const WorkingFolderLock&) = delete;
 
-  FOLDER_LOCK state() const { return state_; }
+  FolderLock state() const { return state_; }
 
  private:
   int fd_ = -1;
-  FOLDER_LOCK state_ = FOLDER_LOCK::UNAVAILABLE;
+  FolderLock state_ = FolderLock::UNAVAILABLE;
 };
 
 constexpr const char* WORKING_FOLDER_LOCK_FILE = "zorva7.lck";

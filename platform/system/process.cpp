@@ -31,7 +31,7 @@ bool is_executable_file(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-void fill_result(int status, PROGRAM_RESULT& result) {
+void fill_result(int status, ProgramResult& result) {
   if (WIFEXITED(status)) {
     result.exit_status = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
@@ -130,8 +130,8 @@ int64_t program_timeout_ms() {
   return int64_t{seconds} * 1000;
 }
 
-PROGRAM_RESULT start_program(const std::vector<std::string>& args, const PROGRAM_OPTIONS& options) {
-  PROGRAM_RESULT result;
+ProgramResult start_program(const std::vector<std::string>& args, const ProgramOptions& options) {
+  ProgramResult result;
   if (args.empty() || args[0].empty() || args[0][0] != '/') {
     result.error = args.empty() || args[0].empty() ? EINVAL : ENOENT;
     return result;
@@ -195,7 +195,7 @@ PROGRAM_RESULT start_program(const std::vector<std::string>& args, const PROGRAM
       if (errno != EINTR) return;
     }
     if (!on_exit) return;
-    PROGRAM_RESULT ended = started;
+    ProgramResult ended = started;
     ended.ended = true;
     fill_result(status, ended);
     on_exit(ended);

@@ -38,7 +38,7 @@ std::optional<std::string> find_program(std::string_view name);
 constexpr int DEFAULT_PROGRAM_TIMEOUT_S = 120;
 int64_t program_timeout_ms();
 
-struct PROGRAM_RESULT {
+struct ProgramResult {
   bool started = false;
   int error = 0;           // errno of a failed start
   bool ended = false;      // it ended (by itself or stopped) while waited for
@@ -47,7 +47,7 @@ struct PROGRAM_RESULT {
   int signal = 0;          // the signal that ended it, 0 when none
 };
 
-struct PROGRAM_OPTIONS {
+struct ProgramOptions {
   // Block until the program ends, or until timeout_ms has passed (then it
   // and its process group are stopped).
   bool wait = false;
@@ -56,14 +56,14 @@ struct PROGRAM_OPTIONS {
   // Without wait: called once, on a helper thread, with the result when
   // the program ends.  Whoever needs it on the window's thread posts it
   // there.
-  std::function<void(const PROGRAM_RESULT&)> on_exit;
+  std::function<void(const ProgramResult&)> on_exit;
 };
 
 // Starts args[0] (an absolute path, see find_program) with args as its
 // argument list, in the current folder and with the current environment.
 // A start that fails (no such file, not executable, no arguments, a
 // relative path) gives started false with the errno in error.
-PROGRAM_RESULT start_program(const std::vector<std::string>& args, const PROGRAM_OPTIONS& options = {});
+ProgramResult start_program(const std::vector<std::string>& args, const ProgramOptions& options = {});
 
 // Opens a file in the user's editor: `editor` (a program found as
 // find_program finds it) with the file as its one argument, or, when

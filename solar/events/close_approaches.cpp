@@ -62,12 +62,12 @@ constexpr long kMagetalRecordBytes = 74;
 constexpr size_t kMagetalDiameterColumn = 58;
 constexpr size_t kMagetalPointColumn = 61;
 
-bool is_body(const CHART_INFO* chart, int k, int body) {
+bool is_body(const ChartInfo* chart, int k, int body) {
   return chart->selected_kinds[static_cast<size_t>(k)] == FOUND_BODY &&
          chart->selected_numbers[static_cast<size_t>(k)] == body;
 }
 
-bool has_satellite(const CHART_INFO* chart) {
+bool has_satellite(const ChartInfo* chart) {
   return chart->selected_kinds[0] == FOUND_ARTIFICIAL_SATELLITE ||
          chart->selected_kinds[1] == FOUND_ARTIFICIAL_SATELLITE;
 }
@@ -110,20 +110,20 @@ double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b
 
 // The chart's eclipse elements as they were before a search, put back
 // when the search finds nothing.
-struct SAVED_ELEMENTS {
+struct SavedElements {
   bool held = false;
-  BESSELIAN_ELEMENTS elements{};
+  BesselianElements elements{};
 
-  explicit SAVED_ELEMENTS(const CHART_INFO* chart) {
+  explicit SavedElements(const ChartInfo* chart) {
     if (chart->eclipse_elements) {
       held = true;
       elements = *chart->eclipse_elements;
     }
   }
-  void restore(CHART_INFO* chart) const {
+  void restore(ChartInfo* chart) const {
     if (held) {
       if (!chart->eclipse_elements)
-        chart->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+        chart->eclipse_elements = static_cast<BesselianElements*>(MUST_CALLOC(sizeof(BesselianElements)));
       *chart->eclipse_elements = elements;
     } else if (chart->eclipse_elements) {
       MEM_FREE(chart->eclipse_elements);
@@ -132,7 +132,7 @@ struct SAVED_ELEMENTS {
   }
 };
 
-void free_elements(CHART_INFO* chart) {
+void free_elements(ChartInfo* chart) {
   if (!chart->eclipse_elements) return;
   MEM_FREE(chart->eclipse_elements);
   chart->eclipse_elements = nullptr;
@@ -185,7 +185,7 @@ int get_approach_class(int type) {
   }
 }
 
-int check_approach_pair(CHART_INFO* chart) {
+int check_approach_pair(ChartInfo* chart) {
   const int a = get_approach_class(chart->selected_kinds[0]);
   const int b = get_approach_class(chart->selected_kinds[1]);
   if (a == APPROACH_UNUSABLE || b == APPROACH_UNUSABLE) return 0;
@@ -195,7 +195,7 @@ int check_approach_pair(CHART_INFO* chart) {
   return 1;
 }
 
-double get_approach_period(CHART_INFO* chart) {
+double get_approach_period(ChartInfo* chart) {
   if (chart->home_body != BODY_EARTH || chart->home_object_name[0] || !check_approach_pair(chart)) return 0.0;
   const bool moon = is_body(chart, 0, BODY_MOON) || is_body(chart, 1, BODY_MOON);
   const bool sun = is_body(chart, 0, BODY_SUN) || is_body(chart, 1, BODY_SUN);
@@ -206,7 +206,7 @@ double get_approach_period(CHART_INFO* chart) {
   return 0.0;
 }
 
-int get_approach_object_loc(CHART_INFO* chart, double jd, int type, long number, double position[2],
+int get_approach_object_loc(ChartInfo* chart, double jd, int type, long number, double position[2],
                             double* distance) {
   switch (type) {
     case FOUND_BODY: {
@@ -216,7 +216,7 @@ int get_approach_object_loc(CHART_INFO* chart, double jd, int type, long number,
       return 0;
     }
     case FOUND_ARTIFICIAL_SATELLITE: {
-      SATELLITE_STATE state{};
+      SatelliteState state{};
       if (compute_satellite_state(chart, jd, nullptr, SAT_ALL, nullptr, &state) != 0) return -2;
       position[0] = state.ra;
       position[1] = state.dec;
@@ -261,7 +261,7 @@ double shadow_cone_distance(double r1, double r2, double d1, double d2, double s
   return (s - rn) + dn * (s - rn + (outer ? -rf : rf)) / (df - dn);
 }
 
-int refine_close_approach(CHART_INFO* chart, double jd, double out[APPROACH_RESULT_SIZE]) {
+int refine_close_approach(ChartInfo* chart, double jd, double out[APPROACH_RESULT_SIZE]) {
   double t = jd;
   double step = 1.0;
   int steps = 0;
@@ -326,7 +326,7 @@ int refine_close_approach(CHART_INFO* chart, double jd, double out[APPROACH_RESU
 namespace {
 
 // The pair's places and distances at one time.
-struct PAIR_SAMPLE {
+struct PairSample {
   double t = 0.0;
   double place[2][2] = {};
   double distance[2] = {};
@@ -334,7 +334,7 @@ struct PAIR_SAMPLE {
   double relative[3] = {};  // the second's unit vector less the first's
 };
 
-bool sample_pair(CHART_INFO* chart, double t, PAIR_SAMPLE* s) {
+bool sample_pair(ChartInfo* chart, double t, PairSample* s) {
   s->t = t;
   double unit[2][3];
   for (size_t k = 0; k < 2; ++k) {
@@ -352,7 +352,7 @@ bool sample_pair(CHART_INFO* chart, double t, PAIR_SAMPLE* s) {
   return true;
 }
 
-void approach_result_of(const PAIR_SAMPLE& s, double out[APPROACH_RESULT_SIZE]) {
+void approach_result_of(const PairSample& s, double out[APPROACH_RESULT_SIZE]) {
   out[APPROACH_SEPARATION] = s.separation;
   out[APPROACH_TIME] = s.t;
   out[APPROACH_RA] = s.place[1][0];
@@ -362,11 +362,11 @@ void approach_result_of(const PAIR_SAMPLE& s, double out[APPROACH_RESULT_SIZE]) 
 }
 
 // The scan's steps (days): the shortest, the longest, and how far it looks.
-struct APPROACH_SCAN {
+struct ApproachScan {
   double shortest, longest, reach, margin;
 };
 
-APPROACH_SCAN scan_of(CHART_INFO* chart) {
+ApproachScan scan_of(ChartInfo* chart) {
   if (has_satellite(chart)) return {kOneSecond, 30.0 * kOneSecond, 3.0, kOneSecond};
   if (is_body(chart, 0, BODY_MOON) || is_body(chart, 1, BODY_MOON)) return {0.02, 0.25, 62.0, kOneMinute};
   // Two slow planets meet again after as much as a lifetime or two.
@@ -375,11 +375,11 @@ APPROACH_SCAN scan_of(CHART_INFO* chart) {
 
 }  // namespace
 
-int find_close_approach_after(CHART_INFO* chart, double jd, double out[APPROACH_RESULT_SIZE]) {
+int find_close_approach_after(ChartInfo* chart, double jd, double out[APPROACH_RESULT_SIZE]) {
   if (!check_approach_pair(chart) || !std::isfinite(jd)) return -1;
-  const APPROACH_SCAN scan = scan_of(chart);
+  const ApproachScan scan = scan_of(chart);
   const double end = std::min(jd + scan.reach, APPROACH_LATEST_JD);
-  PAIR_SAMPLE s0, s1, s2;
+  PairSample s0, s1, s2;
   if (!sample_pair(chart, jd, &s0) || !sample_pair(chart, jd + scan.shortest, &s1)) return -1;
   // Each step is short enough that the pair's relative motion cannot take
   // the separation to nothing and back within it.
@@ -397,7 +397,7 @@ int find_close_approach_after(CHART_INFO* chart, double jd, double out[APPROACH_
       // RA and Dec differences is good only for small separations).
       double a = s0.t, b = s2.t;
       constexpr double kGolden = 0.6180339887498949;
-      PAIR_SAMPLE c, d;
+      PairSample c, d;
       if (!sample_pair(chart, b - kGolden * (b - a), &c) || !sample_pair(chart, a + kGolden * (b - a), &d)) return -1;
       while (b - a > kOneSecond) {
         if (c.separation < d.separation) {
@@ -410,7 +410,7 @@ int find_close_approach_after(CHART_INFO* chart, double jd, double out[APPROACH_
           if (!sample_pair(chart, a + kGolden * (b - a), &d)) return -1;
         }
       }
-      const PAIR_SAMPLE& least = c.separation < d.separation ? c : d;
+      const PairSample& least = c.separation < d.separation ? c : d;
       if (least.t > jd + scan.margin) {
         approach_result_of(least, out);
         LAST_REFINED_APPROACH_JD = least.t;
@@ -434,7 +434,7 @@ int fit_cubic_4(double s0, double s1, double s2, double s3, double out[4]) {
   return 0;
 }
 
-int classify_shadow_on_earth(const BESSELIAN_ELEMENTS* e) {
+int classify_shadow_on_earth(const BesselianElements* e) {
   const double x0 = e->poly[BESSEL_ROW_X][0], x1 = e->poly[BESSEL_ROW_X][1];
   const double y0 = e->poly[BESSEL_ROW_Y][0], y1 = e->poly[BESSEL_ROW_Y][1];
   const double speed = x1 * x1 + y1 * y1;
@@ -455,7 +455,7 @@ int classify_shadow_on_earth(const BESSELIAN_ELEMENTS* e) {
   return kind;
 }
 
-int compute_approach_elements(CHART_INFO* chart, double jd) {
+int compute_approach_elements(ChartInfo* chart, double jd) {
   // The elements give the shadow on the Earth: an observer on another body,
   // or riding a comet or asteroid, sees the pair from elsewhere, and a pair
   // holding his own body has no approach at all.
@@ -516,8 +516,8 @@ int compute_approach_elements(CHART_INFO* chart, double jd) {
     samples[BESSEL_ROW_MU][i] = angles::wrap_near(samples[BESSEL_ROW_MU][i], samples[BESSEL_ROW_MU][i - 1]);
 
   if (!chart->eclipse_elements)
-    chart->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
-  BESSELIAN_ELEMENTS* elements = chart->eclipse_elements;
+    chart->eclipse_elements = static_cast<BesselianElements*>(MUST_CALLOC(sizeof(BesselianElements)));
+  BesselianElements* elements = chart->eclipse_elements;
   for (int row = 0; row < 8; ++row)
     fit_cubic_4(samples[row][0], samples[row][1], samples[row][2], samples[row][3], elements->poly[row]);
   elements->t0 = t0;
@@ -529,7 +529,7 @@ int compute_approach_elements(CHART_INFO* chart, double jd) {
   return 0;
 }
 
-int find_next_approach(CHART_INFO* chart, int backwards) {
+int find_next_approach(ChartInfo* chart, int backwards) {
   double period = get_approach_period(chart);
   if (period == 0.0 || has_satellite(chart)) return -1;
   if (backwards) period = -period;
@@ -547,7 +547,7 @@ int find_next_approach(CHART_INFO* chart, int backwards) {
       t -= period / 2.0;
     }
   }
-  const SAVED_ELEMENTS saved(chart);
+  const SavedElements saved(chart);
   const double direction = backwards ? -1.0 : 1.0;
   const double span = std::fabs(period);
   if (chart->abort_callback) chart->abort_callback(nullptr);
@@ -556,7 +556,7 @@ int find_next_approach(CHART_INFO* chart, int backwards) {
     const int found = compute_approach_elements(chart, t + period);
     double next = LAST_REFINED_APPROACH_JD;
     if (found == 0) {
-      const BESSELIAN_ELEMENTS* elements = chart->eclipse_elements;
+      const BesselianElements* elements = chart->eclipse_elements;
       // The event the chart already stands at is not the next one.
       bool accepted = direction * (elements->t0 - from) > kOneHour;
       if (accepted && (chart->eclipse_flag & 1)) {

@@ -78,11 +78,11 @@ int list_event_tables() {
   // The user interface cuts a chosen line at its first blank: a path of 20
   // characters or more keeps a blank behind it, though its title then
   // stands further right.
-  struct ENTRY {
+  struct Entry {
     std::string line;
     std::string title;
   };
-  std::vector<ENTRY> entries;
+  std::vector<Entry> entries;
   auto add_entry = [&](const std::string& path, const std::string& title) {
     std::string line = path;
     line.resize(std::max<size_t>(path.size() + 1, EVENT_PICK_TITLE_COLUMN), ' ');
@@ -136,8 +136,8 @@ int list_event_tables() {
   // By title, letter case not counted: the name lists' sort on the titles,
   // each of which knows its entry.
   std::vector<char*> titles;
-  std::unordered_map<const char*, const ENTRY*> entry_of;
-  for (ENTRY& entry : entries) {
+  std::unordered_map<const char*, const Entry*> entry_of;
+  for (Entry& entry : entries) {
     titles.push_back(entry.title.data());
     entry_of[entry.title.data()] = &entry;
   }

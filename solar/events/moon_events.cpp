@@ -52,7 +52,7 @@ void print_text(int number, const std::optional<std::string>& text) {
 // "^<date text>//j<jd>;gp10^": the event's time in the chart's display time
 // (UT without a chart), a link that sets the chart to it and goes to the
 // Moon.
-std::string event_link(const CHART_INFO* chart, double jd, int flags) {
+std::string event_link(const ChartInfo* chart, double jd, int flags) {
   const double shown = chart ? jd_to_display_time(chart->time_zone, chart->site_longitude, jd + HALF_MINUTE)
                              : jd + HALF_MINUTE;
   char date[ephix::DATE_TEXT_SIZE] = "";
@@ -62,11 +62,11 @@ std::string event_link(const CHART_INFO* chart, double jd, int flags) {
   return std::string("^") + date + link;
 }
 
-int calendar_flags(const CHART_INFO* chart) { return chart ? chart->julian_flag : 0; }
+int calendar_flags(const ChartInfo* chart) { return chart ? chart->julian_flag : 0; }
 
 // The Moon's distance of the centres (km) from the short theory at T.
 double moon_distance(double T) {
-  ephix::MOON_ARGUMENTS arguments;
+  ephix::MoonArguments arguments;
   ephix::moon_arguments(T, &arguments);
   double distance = 0.0;
   ephix::moon_longitude(&arguments, &distance);
@@ -170,7 +170,7 @@ int read_moon_phases(double jd, double out[12]) {
   return 0;
 }
 
-double list_moon_phases(CHART_INFO* chart, double jd, int lunations) {
+double list_moon_phases(ChartInfo* chart, double jd, int lunations) {
   double age = 30.0;
   const int flags = calendar_flags(chart);
   // Two lunations a round, side by side; an odd count leaves the last
@@ -198,7 +198,7 @@ double list_moon_phases(CHART_INFO* chart, double jd, int lunations) {
   return age;
 }
 
-void list_moon_perigee_apogee(CHART_INFO* chart, double jd, int count) {
+void list_moon_perigee_apogee(ChartInfo* chart, double jd, int count) {
   double k = std::floor(2.0 * (jd - PERIGEE_EPOCH) / ANOMALISTIC_MONTH) / 2.0 - 0.5;
   const int flags = calendar_flags(chart);
   if (count > 0) print_text(2122, format_text(2122, "%s", zone_text(chart).c_str()));
@@ -224,7 +224,7 @@ void list_moon_perigee_apogee(CHART_INFO* chart, double jd, int count) {
   }
 }
 
-void list_moon_events(CHART_INFO* chart) {
+void list_moon_events(ChartInfo* chart) {
   const double jd = chart->drawn_dates[0];
   const double age = list_moon_phases(chart, jd, 2);
   print_text(1042, format_text(1042, "%lf", age));
@@ -234,7 +234,7 @@ void list_moon_events(CHART_INFO* chart) {
   list_moon_eclipses(chart, jd - 273.75, 1.5, chart->julian_flag);
 }
 
-int list_moon_eclipses(CHART_INFO* chart, double jd0, double years, int flags) {
+int list_moon_eclipses(ChartInfo* chart, double jd0, double years, int flags) {
   const double Y = 2000.0 + (jd0 - J2000 - 1.0) / DAYS_PER_YEAR;
   if (!(Y >= -2450.0)) return -2;
   std::FILE* file = open_data_file("vsop\\luneclip.dat", "rb");

@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <string>
 
-struct CHART_INFO;
+struct ChartInfo;
 
 // The layout values of the event files.
 constexpr double PHASES_EPOCH = 2451550.09765;  // mean new moon of lunation 0
@@ -52,19 +52,19 @@ int read_moon_phases(double jd, double out[12]);
 // Writes the phase lines of that many lunations from jd on (display time),
 // two side by side.  The Moon's age at jd in days; 30.0 for none; -1.0
 // when the phase file fails.
-double list_moon_phases(CHART_INFO* chart, double jd, int lunations);
+double list_moon_phases(ChartInfo* chart, double jd, int lunations);
 // Writes count lines of perigees and apogees in turn, the first of them
 // half a mean anomalistic month or more before jd.
-void list_moon_perigee_apogee(CHART_INFO* chart, double jd, int count);
+void list_moon_perigee_apogee(ChartInfo* chart, double jd, int count);
 // The Moon section for the time the chart's bodies were last drawn for:
 // age, phases, perigees and apogees, the eclipses nine months either side.
-void list_moon_events(CHART_INFO* chart);
+void list_moon_events(ChartInfo* chart);
 // The contacts of the Moon eclipses after jd0 (UT) for the given years, in
 // the display time of the chart (UT when chart is null); flags are the
 // calendar flags of the date texts.  0; -1 the file does not open; -2 the
 // year of jd0 is before -2450; -3 the start record is not found (the date
 // lies outside the file, or the file is damaged); -4 a record reads short.
-int list_moon_eclipses(CHART_INFO* chart, double jd0, double years, int flags);
+int list_moon_eclipses(ChartInfo* chart, double jd0, double years, int flags);
 // The solar eclipses after jd0 for the given years, as the file writes
 // them (UT).  0; -1 when the file does not open or the search leaves it.
 int list_solar_eclipses(double jd0, double years);

@@ -32,8 +32,8 @@ constexpr double kTwilightStep = 6.0 * angles::RADIANS_PER_DEGREE;
 
 // The found object's place at jd (reversed RA, dec) for the bodies whose
 // place moves; false for fixed objects, which keep the found position.
-bool moving_place(CHART_INFO* chart, double jd, double place[2]) {
-  const FOUND_OBJECT& f = chart->found;
+bool moving_place(ChartInfo* chart, double jd, double place[2]) {
+  const FoundObject& f = chart->found;
   switch (f.type) {
     case FOUND_BODY:
       get_planet_loc(chart, f.number, jd, place);
@@ -68,7 +68,7 @@ struct SitePlace {
   double sin_altitude;
 };
 
-SitePlace site_place(CHART_INFO* chart, double jd) {
+SitePlace site_place(ChartInfo* chart, double jd) {
   double place[2] = {chart->found.ra, chart->found.dec};
   moving_place(chart, jd, place);
   double apparent[2], mean[2];
@@ -117,7 +117,7 @@ constexpr double kExtremeReach = 0.125;
 
 // The upper transit near t: each round moves the time by the hour angle
 // still to go at the rate of the hour angle.
-double refine_transit(CHART_INFO* chart, double t, double days_per_radian) {
+double refine_transit(ChartInfo* chart, double t, double days_per_radian) {
   for (int round = 0; round < kMaxRounds; ++round) {
     const double step = event_error(site_place(chart, t), 0.0, chart->site_latitude, Event::kTransit) * days_per_radian;
     t += step;
@@ -130,7 +130,7 @@ double refine_transit(CHART_INFO* chart, double t, double days_per_radian) {
 // (sign -1), by the vertex of the parabola through the altitudes a span
 // either side; where the body's declination moves fast it is not its
 // transit.  *sin_altitude receives the sine of the altitude there.
-double altitude_extreme(CHART_INFO* chart, double t, double sign, double* sin_altitude) {
+double altitude_extreme(ChartInfo* chart, double t, double sign, double* sin_altitude) {
   const double guess = t;
   double here = sign * site_place(chart, t).sin_altitude;
   for (int round = 0; round < kMaxRounds; ++round) {
@@ -161,7 +161,7 @@ struct Passage {
   double low[2] = {0.0, 0.0}, sin_low[2] = {0.0, 0.0};
 };
 
-Passage find_passage(CHART_INFO* chart, double transit, double days_per_radian) {
+Passage find_passage(ChartInfo* chart, double transit, double days_per_radian) {
   Passage p;
   p.high = altitude_extreme(chart, transit, 1.0, &p.sin_high);
   for (int side = 0; side < 2; ++side) {
@@ -178,7 +178,7 @@ Passage find_passage(CHART_INFO* chart, double transit, double days_per_radian) 
 // that moves the crossing by seconds.
 class FullTheories {
  public:
-  explicit FullTheories(CHART_INFO* chart) : chart_(chart), flags_(chart->planet_flags) {
+  explicit FullTheories(ChartInfo* chart) : chart_(chart), flags_(chart->planet_flags) {
     chart_->planet_flags |= PLANET_HIGH_PRECISION;
   }
   ~FullTheories() { chart_->planet_flags = flags_; }
@@ -186,7 +186,7 @@ class FullTheories {
   FullTheories& operator=(const FullTheories&) = delete;
 
  private:
-  CHART_INFO* chart_;
+  ChartInfo* chart_;
   int32_t flags_;
 };
 
@@ -203,7 +203,7 @@ class FullTheories {
 // sought inside it to kEventTolerance, whatever the first estimate was.
 // With `settle_on_full_theories` that last search runs on the full
 // theories, from a bracket as wide as the side of the passage.
-bool refine_event(CHART_INFO* chart, const Passage& passage, int side, double h0, double days_per_radian,
+bool refine_event(ChartInfo* chart, const Passage& passage, int side, double h0, double days_per_radian,
                   bool settle_on_full_theories, double* t) {
   const double sin_h0 = std::sin(h0);
   if (!(passage.sin_high > sin_h0 && passage.sin_low[side] < sin_h0)) return false;
@@ -287,13 +287,13 @@ double parallactic_angle(const double p[2], double a, double b) {
   return std::atan2(y, std::sin(a) - std::sin(b) * std::sin(p[1]));
 }
 
-double rise_set_hour_angle(CHART_INFO* chart, double jd, double h0, int which) {
+double rise_set_hour_angle(ChartInfo* chart, double jd, double h0, int which) {
   const Event event = which == 1 ? Event::kRise : which == 0 ? Event::kSet : Event::kTransit;
   return event_error(site_place(chart, jd), h0, chart->site_latitude, event) * angles::DEGREES_PER_RADIAN;
 }
 
-int rise_transit_set(CHART_INFO* chart, double times[3], double horizon[2], double of_date[2]) {
-  const FOUND_OBJECT& f = chart->found;
+int rise_transit_set(ChartInfo* chart, double times[3], double horizon[2], double of_date[2]) {
+  const FoundObject& f = chart->found;
   if (chart->home_body != BODY_EARTH || chart->geocentric || f.type == FOUND_OVERLAY_ELEMENT ||
       f.type == FOUND_USER_OVERLAY_ELEMENT)
     return RISE_SET_NOT_APPLICABLE;

@@ -5,7 +5,7 @@
 // Julian dates are UT.
 #pragma once
 
-struct CHART_INFO;
+struct ChartInfo;
 
 // Rise, set and upper transit (UT Julian dates, times[0..2]) of the chart's
 // found object for the observer on the Earth, around the drawn time: the
@@ -22,12 +22,12 @@ struct CHART_INFO;
 // sets and stays down); RISE_SET_NOT_APPLICABLE (observer not on the
 // Earth's surface, an overlay element), nothing written.  An artificial
 // satellite gets RISES_AND_SETS with its horizon place and of_date only.
-int rise_transit_set(CHART_INFO* chart, double times[3], double horizon[2], double of_date[2]);
+int rise_transit_set(ChartInfo* chart, double times[3], double horizon[2], double of_date[2]);
 // The hour-angle error (degrees, -180..180) of the found object's apparent
 // place at jd for the event which (1 rise, 0 set, anything else transit)
 // at the altitude h0 (radians); divided by the rate of the hour angle it is
 // the time still to go, in days.
-double rise_set_hour_angle(CHART_INFO* chart, double jd, double h0, int which);
+double rise_set_hour_angle(ChartInfo* chart, double jd, double h0, int which);
 // The cosine of the hour angle at which an object of declination dec
 // stands at the altitude h0 seen from latitude (not guarded against a
 // latitude or declination of 90 degrees).

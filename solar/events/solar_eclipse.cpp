@@ -63,11 +63,11 @@ constexpr int32_t kBandsOddLast = 8;
 constexpr int32_t kBandsOddMiddle = 12;
 
 // The node of the map grid: what the local maximum of its place gives.
-struct NODE {
+struct Node {
   double u, v, l1, l2, zeta, sun, n2, t;
 };
 
-NODE mix(const NODE& a, const NODE& b, double f) {
+Node mix(const Node& a, const Node& b, double f) {
   return {a.u + (b.u - a.u) * f,         a.v + (b.v - a.v) * f,   a.l1 + (b.l1 - a.l1) * f,
           a.l2 + (b.l2 - a.l2) * f,      a.zeta + (b.zeta - a.zeta) * f, a.sun + (b.sun - a.sun) * f,
           a.n2 + (b.n2 - a.n2) * f,      a.t + (b.t - a.t) * f};
@@ -76,13 +76,13 @@ NODE mix(const NODE& a, const NODE& b, double f) {
 bool odd(double n) { return std::fmod(n, 2.0) != 0.0; }
 
 // Time bands and time labels count from the noon (UT) before t0.
-double band_origin(const BESSELIAN_ELEMENTS* e) { return std::floor(e->t0); }
+double band_origin(const BesselianElements* e) { return std::floor(e->t0); }
 
 // Both ends of a cell beyond the penumbra on the same side of the axis.
 bool beyond_penumbra(double a, double la, double b, double lb) { return (la < a && lb < b) || (la < -a && lb < -b); }
 
 // The 24-bit value of one pixel of the map.
-uint32_t pixel_value(const NODE& p, double origin, double step, int32_t style, int32_t interval) {
+uint32_t pixel_value(const Node& p, double origin, double step, int32_t style, int32_t interval) {
   if (p.zeta < 0.0) return 0;
   const double m2 = p.u * p.u + p.v * p.v;
   if (m2 > p.l1 * p.l1) return 0;
@@ -125,7 +125,7 @@ uint32_t pixel_value(const NODE& p, double origin, double step, int32_t style, i
 }
 
 // Draws the runs of non-zero pixels of a map row.
-void draw_map_row(OUTPUT_DEVICE* device, const uint32_t* values, int width, int y, uint8_t* bytes) {
+void draw_map_row(OutputDevice* device, const uint32_t* values, int width, int y, uint8_t* bytes) {
   const bool printing = device->output_kind != OUTPUT_SCREEN;
   for (int x = 0; x < width;) {
     if (!values[x]) {
@@ -148,7 +148,7 @@ void draw_map_row(OUTPUT_DEVICE* device, const uint32_t* values, int width, int 
 
 }  // namespace
 
-void eval_besselian_elements(double out[EVALUATED_ELEMENT_COUNT], const BESSELIAN_ELEMENTS* e, double jd) {
+void eval_besselian_elements(double out[EVALUATED_ELEMENT_COUNT], const BesselianElements* e, double jd) {
   const double t = (jd - e->t0) * 24.0;
   for (int k = 0; k < 8; ++k) {
     const double* c = e->poly[k];
@@ -160,7 +160,7 @@ void eval_besselian_elements(double out[EVALUATED_ELEMENT_COUNT], const BESSELIA
   }
 }
 
-int get_shadow_axis_point(const BESSELIAN_ELEMENTS* e, double jd, double* out) {
+int get_shadow_axis_point(const BesselianElements* e, double jd, double* out) {
   double v[EVALUATED_ELEMENT_COUNT];
   eval_besselian_elements(v, e, jd);
   const double x = v[BESSEL_X], d = v[BESSEL_D];
@@ -181,7 +181,7 @@ int get_shadow_axis_point(const BESSELIAN_ELEMENTS* e, double jd, double* out) {
   return 0;
 }
 
-double solve_eclipse_contact(const BESSELIAN_ELEMENTS* e, double* c, double jd, int mode) {
+double solve_eclipse_contact(const BesselianElements* e, double* c, double jd, int mode) {
   const double lon = c[ECLIPSE_LONGITUDE], lat = c[ECLIPSE_LATITUDE];
   const double reduced = std::atan(kPolarRatio * std::sin(lat) / (std::cos(lat) + 1e-07));
   const double rho_sin = kPolarRatio * std::sin(reduced);
@@ -228,7 +228,7 @@ double solve_eclipse_contact(const BESSELIAN_ELEMENTS* e, double* c, double jd, 
   return t;
 }
 
-int get_eclipse_circumstances(const BESSELIAN_ELEMENTS* e, const double place[2], double* c) {
+int get_eclipse_circumstances(const BesselianElements* e, const double place[2], double* c) {
   c[ECLIPSE_LONGITUDE] = place[0];
   c[ECLIPSE_LATITUDE] = place[1];
   const double t_max = solve_eclipse_contact(e, c, e->t0, ECLIPSE_MAXIMUM);
@@ -263,20 +263,20 @@ int get_eclipse_circumstances(const BESSELIAN_ELEMENTS* e, const double place[2]
   return kind;
 }
 
-int shade_eclipse_map(CHART_INFO* chart, int cell) {
-  const BESSELIAN_ELEMENTS* e = chart->eclipse_elements;
+int shade_eclipse_map(ChartInfo* chart, int cell) {
+  const BesselianElements* e = chart->eclipse_elements;
   const int width = chart->width, height = chart->height;
   if (!e || width <= 0 || height <= 0 || cell < 1) return 0;
   const int count = (width - 1) / cell + 2;
-  const size_t node_bytes = sizeof(NODE) * static_cast<size_t>(count);
+  const size_t node_bytes = sizeof(Node) * static_cast<size_t>(count);
   auto* values = static_cast<uint32_t*>(MUST_CALLOC(static_cast<uint32_t>(sizeof(uint32_t) * size_t(width))));
   auto* bytes = static_cast<uint8_t*>(MUST_CALLOC(static_cast<uint32_t>(3 * size_t(width))));
-  auto* previous = static_cast<NODE*>(MUST_FMALLOC(static_cast<uint32_t>(node_bytes)));
-  auto* current = static_cast<NODE*>(MUST_FMALLOC(static_cast<uint32_t>(node_bytes)));
+  auto* previous = static_cast<Node*>(MUST_FMALLOC(static_cast<uint32_t>(node_bytes)));
+  auto* current = static_cast<Node*>(MUST_FMALLOC(static_cast<uint32_t>(node_bytes)));
   auto* previous_on = static_cast<uint8_t*>(MUST_FMALLOC(static_cast<uint32_t>(count)));
   auto* current_on = static_cast<uint8_t*>(MUST_FMALLOC(static_cast<uint32_t>(count)));
   if (previous && current && previous_on && current_on) {
-    const PROJECTION_INFO& proj = chart->projection;
+    const ProjectionInfo& proj = chart->projection;
     const double step = chart->eclipse_mark_step / kMinutesPerDay;
     const int32_t interval = chart->eclipse_label_interval;
     const int32_t style = chart->eclipse_flag & kBandStyleMask;
@@ -317,9 +317,9 @@ int shade_eclipse_map(CHART_INFO* chart, int cell) {
         if (!left_out) {
           std::memset(values, 0, sizeof(uint32_t) * size_t(width));
           const double f = double(r) / cell;
-          NODE left = mix(previous[0], current[0], f);
+          Node left = mix(previous[0], current[0], f);
           for (int j = 1; j < count; ++j) {
-            const NODE right = mix(previous[j], current[j], f);
+            const Node right = mix(previous[j], current[j], f);
             const bool on = previous_on[j - 1] && previous_on[j] && current_on[j - 1] && current_on[j];
             const bool dark = !on || (left.zeta < 0.0 && right.zeta < 0.0) ||
                               beyond_penumbra(left.u, left.l1, right.u, right.l1) ||
@@ -348,8 +348,8 @@ int shade_eclipse_map(CHART_INFO* chart, int cell) {
   return 0;
 }
 
-int draw_eclipse_map(CHART_INFO* chart) {
-  const BESSELIAN_ELEMENTS* e = chart->eclipse_elements;
+int draw_eclipse_map(ChartInfo* chart) {
+  const BesselianElements* e = chart->eclipse_elements;
   if (!e) return -1;
   const int width = chart->width, height = chart->height;
   const int divisor = std::max(1, chart->eclipse_cell_divisor);
@@ -380,7 +380,7 @@ int draw_eclipse_map(CHART_INFO* chart) {
   return 0;
 }
 
-int describe_eclipse_at_point(CHART_INFO* chart, char* out, size_t size) {
+int describe_eclipse_at_point(ChartInfo* chart, char* out, size_t size) {
   if (!out || size == 0) return 0;
   const double click[2] = {double(chart->found.click_x), double(chart->found.click_y)};
   double position[2];
@@ -388,7 +388,7 @@ int describe_eclipse_at_point(CHART_INFO* chart, char* out, size_t size) {
   char buffer[128];
   format_lon_lat(buffer, sizeof buffer, position, chart->format_flags_2, kPlacePrecision);
   std::string text = buffer;
-  const BESSELIAN_ELEMENTS* e = chart->eclipse_elements;
+  const BesselianElements* e = chart->eclipse_elements;
   if (e) {
     double place[2];
     earth_map_place(position, place);

@@ -14,10 +14,10 @@
 
 #include "engine/services/moving_bodies.h"
 
-struct CHART_INFO;
+struct ChartInfo;
 
 // The elements evaluated at a time (EVALUATED_ELEMENT_COUNT doubles).
-enum EVALUATED_ELEMENTS {
+enum EvaluatedElements {
   BESSEL_X = 0,
   BESSEL_Y,
   BESSEL_D,
@@ -37,24 +37,24 @@ constexpr int ECLIPSE_PENUMBRAL_CONTACT = 1;
 constexpr int ECLIPSE_UMBRAL_CONTACT = 2;
 
 // Each polynomial at t = (jd - t0) x 24 hours; the rates of x and y per hour.
-void eval_besselian_elements(double out[EVALUATED_ELEMENT_COUNT], const BESSELIAN_ELEMENTS* elements, double jd);
+void eval_besselian_elements(double out[EVALUATED_ELEMENT_COUNT], const BesselianElements* elements, double jd);
 // 0 when the shadow axis meets the Earth at jd (out, may be null: its west
 // longitude in -pi..pi and geodetic latitude); -1 when it misses.
-int get_shadow_axis_point(const BESSELIAN_ELEMENTS* elements, double jd, double* out);
+int get_shadow_axis_point(const BesselianElements* elements, double jd, double* out);
 // Iterates from jd to the maximum (mode 0) or the penumbral (1) or umbral
 // (2) contact nearest jd of the place in fields 0-1 of c, and fills fields
 // 2-9 for the time found, which it returns.
-double solve_eclipse_contact(const BESSELIAN_ELEMENTS* elements, double* c, double jd, int mode);
+double solve_eclipse_contact(const BesselianElements* elements, double* c, double jd, int mode);
 // The local circumstances of a place into c: 4 when the place sees the
 // central phase (four contacts), else 2 (the beginning and the end of the
 // partial eclipse in the first two contact slots).
-int get_eclipse_circumstances(const BESSELIAN_ELEMENTS* elements, const double place[2], double* c);
+int get_eclipse_circumstances(const BesselianElements* elements, const double place[2], double* c);
 // Shades the chart (in its Earth-map mode) by what each place sees of the
 // eclipse, solving at the nodes of a grid of cells of that many pixels.  0.
-int shade_eclipse_map(CHART_INFO* chart, int cell);
+int shade_eclipse_map(ChartInfo* chart, int cell);
 // The shaded map and the time labels along the central line.  0; -1 when
 // the chart holds no elements.
-int draw_eclipse_map(CHART_INFO* chart);
+int draw_eclipse_map(ChartInfo* chart);
 // The geographic place of the found object's click and, with elements, its
 // local circumstances, into out (at most size bytes).  0.
-int describe_eclipse_at_point(CHART_INFO* chart, char* out, size_t size);
+int describe_eclipse_at_point(ChartInfo* chart, char* out, size_t size);

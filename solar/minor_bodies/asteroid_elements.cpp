@@ -48,7 +48,7 @@ int packed_day_or_month(char c) {
 // The data set's asteroid file of that name ("astnames.dat"): "asteroid\"
 // and the name in the working folder, else in each data folder; the bare
 // name in the working folder when the chart uses MPCORB elements.
-std::FILE* open_asteroid_data(const CHART_INFO* chart, const char* name) {
+std::FILE* open_asteroid_data(const ChartInfo* chart, const char* name) {
   if (chart && chart->asteroid_epoch)
     if (std::FILE* f = platform::open_file(name, "rb")) return f;
   const std::string path = std::string("asteroid\\") + name;
@@ -264,7 +264,7 @@ double build_asteroid_files(long* record_count, long* numbered_count) {
   return file_epoch;
 }
 
-int get_asteroid_name(CHART_INFO* chart, long number, char* buf) {
+int get_asteroid_name(ChartInfo* chart, long number, char* buf) {
   std::FILE* f = open_asteroid_data(chart, "astnames.dat");
   if (!f) {
     std::strcpy(buf, " 0.00  0.15 ");
@@ -309,7 +309,7 @@ bool copy_block_known[2] = {false, false};
 // The asteroid and epoch whose elements current_orbit holds.
 long cached_number = 0;
 int32_t cached_epoch = 0;
-ORBIT_ELEMENTS cached_orbit{};
+OrbitElements cached_orbit{};
 
 const char* const kExtensions[2] = {".ast", ".lim"};
 
@@ -471,7 +471,7 @@ void add_central_body_vector(double vec[3], int body) {
   for (int k = 0; k < 3; ++k) vec[k] += body_table[body].position[k];
 }
 
-int compute_minor_body_position(const ORBIT_ELEMENTS* orbit, double t, BODY_RECORD* position) {
+int compute_minor_body_position(const OrbitElements* orbit, double t, BodyRecord* position) {
   double ecl[3];
   double r = ephix::orbit_position(orbit, t, ecl, nullptr);
   if (r < 0.0) {
@@ -493,7 +493,7 @@ int compute_minor_body_position(const ORBIT_ELEMENTS* orbit, double t, BODY_RECO
   return 0;
 }
 
-int get_asteroid_loc(CHART_INFO* chart, long number, double jd, double* out) {
+int get_asteroid_loc(ChartInfo* chart, long number, double jd, double* out) {
   double offset[3] = {0.0, 0.0, 0.0};
   const int home = chart->home_body >= 0 && chart->home_body < BODY_COUNT ? chart->home_body : 3;
   if (out) {
@@ -505,7 +505,7 @@ int get_asteroid_loc(CHART_INFO* chart, long number, double jd, double* out) {
     const int32_t epoch = chart->asteroid_epoch ? chart->asteroid_epoch : epoch_block(jd, 0);
     if (epoch == 0 || number < 1) return -1;
     const bool held = cached_number == number && cached_epoch == epoch &&
-                      std::memcmp(&cached_orbit, &current_orbit, offsetof(ORBIT_ELEMENTS, abs_magnitude)) == 0;
+                      std::memcmp(&cached_orbit, &current_orbit, offsetof(OrbitElements, abs_magnitude)) == 0;
     if (!held) {
       std::FILE* f = open_ast_file(jd, 0, chart->asteroid_epoch);
       if (!f) return -1;
@@ -541,7 +541,7 @@ int get_asteroid_loc(CHART_INFO* chart, long number, double jd, double* out) {
   return 0;
 }
 
-int32_t class_magnitude_limit(const CHART_INFO* chart, int class_index) {
+int32_t class_magnitude_limit(const ChartInfo* chart, int class_index) {
   if (class_index < 0 || class_index >= CLASS_COUNT) return -999;
   switch (chart->class_display.mode_words[class_index] & 3) {
     case 1: return 999;

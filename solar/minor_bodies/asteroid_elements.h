@@ -9,44 +9,44 @@
 #include "engine/services/moving_bodies.h"
 #include "ephix/orbits.h"
 
-struct CHART_INFO;
+struct ChartInfo;
 
 // Mode 0 draws, 1 redraws in XOR, -1 frees the chart's remembered list, 2
 // writes list lines.  -1 when no element file is found.
-int draw_asteroids(CHART_INFO* chart, double jd, int mode);
+int draw_asteroids(ChartInfo* chart, double jd, int mode);
 // One asteroid's mark, its label (by the chart's asteroid label mode when
 // the class has labels on) or, in a list pass, its list line: "%ld" the
 // number, or the name, or "(number) name" (the list pass always).
-void draw_asteroid_mark(CHART_INFO* chart, long index, int x, int y);
+void draw_asteroid_mark(ChartInfo* chart, long index, int x, int y);
 // The zone index of MPCORB elements for the day ("mpcorb.lim": the day,
 // then one word per record), made when the file is for another day; open
 // "rb" at its start, or null.
-std::FILE* build_mpcorb_index(CHART_INFO* chart, int32_t day);
+std::FILE* build_mpcorb_index(ChartInfo* chart, int32_t day);
 // The name record (index from 0) of "astnames.dat" into buf (50 bytes),
 // trailing blanks and line end cut.  The file stays open between calls;
 // buf null closes it.  0; -1 when the file cannot be opened.
-int read_asteroid_name_record(CHART_INFO* chart, char* buf, long index);
+int read_asteroid_name_record(ChartInfo* chart, char* buf, long index);
 // The data set's asteroid file of that name: "asteroid\" and the name in
 // the working folder, else in each data folder; the bare name in the
 // working folder when the chart uses MPCORB elements.  Null when none opens.
-std::FILE* open_asteroid_data(const CHART_INFO* chart, const char* name);
+std::FILE* open_asteroid_data(const ChartInfo* chart, const char* name);
 
 // ---------------------------------------------------------------- the observer of a pass
 
 // Where the chart's observer stands for a pass over minor bodies at the UT
 // date jd: the position of the observer's body, the offset from it and the
 // dynamical time of the date.
-struct MINOR_BODY_OBSERVER {
+struct MinorBodyObserver {
   int body;
   const double* home;
   double offset[3];
   double t;
 };
-void minor_body_observer(CHART_INFO* chart, double jd, MINOR_BODY_OBSERVER* out);
+void minor_body_observer(ChartInfo* chart, double jd, MinorBodyObserver* out);
 // The observer-relative place of an orbit at the TD date t, light time
 // applied (a second pass at t - distance / c).  false when the orbit
 // cannot be placed or the object lies at the observer (one riding on it).
-bool place_minor_body(const ORBIT_ELEMENTS* orbit, double t, const MINOR_BODY_OBSERVER& observer, BODY_RECORD* record);
+bool place_minor_body(const OrbitElements* orbit, double t, const MinorBodyObserver& observer, BodyRecord* record);
 
 // ---------------------------------------------------------------- the zone index
 
@@ -64,29 +64,29 @@ int latitude_band(double angle);
 uint32_t make_zone_word(double west, double east, double south, double north, double brightest);
 // The bins a chart's field covers: longitude bins lo..hi (hi above 63
 // across longitude 0) and latitude keys k_top..k_bottom.
-struct ZONE_FIELD {
+struct ZoneField {
   int lo, hi, k_top, k_bottom;
 };
 // The field of the chart: the cap about its centre that holds the whole
 // chart; every bin when the chart shows the sky's rim, spans a half circle
 // or reaches a pole (then every longitude).
-ZONE_FIELD asteroid_zone_field(const CHART_INFO* chart);
+ZoneField asteroid_zone_field(const ChartInfo* chart);
 // Whether an index word's ranges overlap the field.
-bool zone_word_in_field(uint32_t word, const ZONE_FIELD& field);
+bool zone_word_in_field(uint32_t word, const ZoneField& field);
 
 // One asteroid of the last drawing pass (DRAWN_ASTEROID_LIST).
-struct DRAWN_ASTEROID {
+struct DrawnAsteroid {
   int32_t index;  // record index from 0
   int16_t x, y;   // where it was drawn
-  PACKED_RA_DEC place;
+  PackedRaDec place;
 };
 // The chart's drawn asteroids and their count (null when none).
-const DRAWN_ASTEROID* drawn_asteroids(const CHART_INFO* chart, size_t* count);
+const DrawnAsteroid* drawn_asteroids(const ChartInfo* chart, size_t* count);
 
 // number -1 uses the current orbit record; out (reversed RA, dec) may be null.
-int get_asteroid_loc(CHART_INFO* chart, long number, double jd, double* out);
+int get_asteroid_loc(ChartInfo* chart, long number, double jd, double* out);
 // 0 when "astnames.dat" could be read; -1 when it is missing.  buffer: 50 characters or more.
-int get_asteroid_name(CHART_INFO* chart, long number, char* buffer);
+int get_asteroid_name(ChartInfo* chart, long number, char* buffer);
 // "mpcorb.dat", else "mpcorbcr.dat", in the working folder; null when neither opens.
 std::FILE* open_mpcorb();
 // The hash of the header lines; the file then stands at the first element
@@ -104,17 +104,17 @@ double build_asteroid_files(long* record_count, long* numbered_count);
 // residuals (RA x cos dec, dec; arcseconds), set only when an observation
 // was used.  The number of observations used, -1 when the file is missing.
 // The chart's site and geocentric flag are as they were afterwards.
-int run_last_minute_astrometry(CHART_INFO* chart, const char* file, long number, double out[2]);
+int run_last_minute_astrometry(ChartInfo* chart, const char* file, long number, double out[2]);
 
 // One optical observation of an 80-column line.
-struct MPC_OBSERVATION {
+struct MpcObservation {
   long number;      // the asteroid's number (packed forms unpacked), 0 for none
   double jd;        // UT
   double ra, dec;   // true RA and dec of J2000, radians
   char station[4];  // the three-character observatory code
 };
 // Why a line is not a usable optical observation.
-enum MPC_OBSERVATION_RESULT {
+enum MpcObservationResult {
   MPC_OBSERVATION_USABLE = 0,
   MPC_OBSERVATION_SHORT = 1,        // fewer than 80 characters
   MPC_OBSERVATION_NOT_OPTICAL = 2,  // a satellite, radar or roving-observer line, or its second line
@@ -122,7 +122,7 @@ enum MPC_OBSERVATION_RESULT {
 };
 // Reads the number of any line of at least 5 characters, and the rest when
 // the line is usable.
-int parse_mpc_observation(const char* line, MPC_OBSERVATION* out);
+int parse_mpc_observation(const char* line, MpcObservation* out);
 // The number of a packed or plain asteroid number in the first five
 // characters ("00433", "A0001" 100001, "~0000" 620000); 0 for none.
 long mpc_observation_number(const char* line);
@@ -184,9 +184,9 @@ void set_current_asteroid(long number, int32_t epoch);
 
 // Heliocentric position of an orbit at the TD date t into a record.  0; -1
 // for an orbit that cannot be placed (the record's position zero).
-int compute_minor_body_position(const ORBIT_ELEMENTS* orbit, double t, BODY_RECORD* position);
+int compute_minor_body_position(const OrbitElements* orbit, double t, BodyRecord* position);
 // Adds the heliocentric position of the central body (nothing for the Sun).
 void add_central_body_vector(double vec[3], int body);
 // The magnitude limit (tenths) a class is drawn to: 999 shown in full,
 // -999 switched off, else its own limit.
-int32_t class_magnitude_limit(const CHART_INFO* chart, int class_index);
+int32_t class_magnitude_limit(const ChartInfo* chart, int class_index);

@@ -69,7 +69,7 @@ uint32_t make_zone_word(double west, double east, double south, double north, do
 
 // ---------------------------------------------------------------- the observer of a pass
 
-void minor_body_observer(CHART_INFO* chart, double jd, MINOR_BODY_OBSERVER* out) {
+void minor_body_observer(ChartInfo* chart, double jd, MinorBodyObserver* out) {
   static const double kZero[3] = {0.0, 0.0, 0.0};
   out->body = chart->home_body >= 0 && chart->home_body < BODY_COUNT ? chart->home_body : BODY_EARTH;
   double ignored[2];
@@ -79,7 +79,7 @@ void minor_body_observer(CHART_INFO* chart, double jd, MINOR_BODY_OBSERVER* out)
   out->t = jd + ephix::delta_t(jd) / epochs::SECONDS_PER_DAY;
 }
 
-bool place_minor_body(const ORBIT_ELEMENTS* orbit, double t, const MINOR_BODY_OBSERVER& observer, BODY_RECORD* record) {
+bool place_minor_body(const OrbitElements* orbit, double t, const MinorBodyObserver& observer, BodyRecord* record) {
   double time = t;
   for (int pass = 0; pass < 2; ++pass) {
     if (compute_minor_body_position(orbit, time, record) != 0) return false;
@@ -102,9 +102,9 @@ double separation(const double a[2], const double b[2]) {
 
 }  // namespace
 
-ZONE_FIELD asteroid_zone_field(const CHART_INFO* chart) {
-  ZONE_FIELD field{0, ZONE_LONGITUDE_BINS, 0, 64};
-  const PROJECTION_INFO& p = chart->projection;
+ZoneField asteroid_zone_field(const ChartInfo* chart) {
+  ZoneField field{0, ZONE_LONGITUDE_BINS, 0, 64};
+  const ProjectionInfo& p = chart->projection;
   const double centre[2] = {p.centre_ra, p.centre_dec};
   // The field's radius: the farthest of the corners and edge middles from
   // the centre, never less than the half-diagonal the scale gives.
@@ -149,7 +149,7 @@ ZONE_FIELD asteroid_zone_field(const CHART_INFO* chart) {
   return field;
 }
 
-bool zone_word_in_field(uint32_t w, const ZONE_FIELD& f) {
+bool zone_word_in_field(uint32_t w, const ZoneField& f) {
   if (w == 0) return false;
   int a = (w >> 18) & 63, b = (w >> 12) & 63;
   const int ks = ((w >> 6) & 63) ^ 31, kn = (w & 63) ^ 31;
@@ -170,19 +170,19 @@ bool zone_word_in_field(uint32_t w, const ZONE_FIELD& f) {
 
 namespace {
 
-struct NAME_READER {
+struct NameReader {
   std::FILE* file = nullptr;
   long record_length = 0;
   long next = -1;  // the record that follows the last one read
 };
-NAME_READER name_reader;
+NameReader name_reader;
 
 }  // namespace
 
-int read_asteroid_name_record(CHART_INFO* chart, char* buf, long index) {
+int read_asteroid_name_record(ChartInfo* chart, char* buf, long index) {
   if (!buf) {
     if (name_reader.file) std::fclose(name_reader.file);
-    name_reader = NAME_READER{};
+    name_reader = NameReader{};
     return 0;
   }
   buf[0] = '\0';
@@ -219,21 +219,21 @@ int read_asteroid_name_record(CHART_INFO* chart, char* buf, long index) {
 
 namespace {
 
-struct DRAWN_ASTEROIDS {
-  std::vector<DRAWN_ASTEROID> entries;
+struct DrawnAsteroids {
+  std::vector<DrawnAsteroid> entries;
 };
 
-DRAWN_ASTEROIDS* drawn_list(CHART_INFO* chart) { return static_cast<DRAWN_ASTEROIDS*>(chart->asteroid_list); }
+DrawnAsteroids* drawn_list(ChartInfo* chart) { return static_cast<DrawnAsteroids*>(chart->asteroid_list); }
 
-void free_drawn_list(CHART_INFO* chart) {
+void free_drawn_list(ChartInfo* chart) {
   delete drawn_list(chart);
   chart->asteroid_list = nullptr;
 }
 
 }  // namespace
 
-const DRAWN_ASTEROID* drawn_asteroids(const CHART_INFO* chart, size_t* count) {
-  const auto* list = static_cast<const DRAWN_ASTEROIDS*>(chart->asteroid_list);
+const DrawnAsteroid* drawn_asteroids(const ChartInfo* chart, size_t* count) {
+  const auto* list = static_cast<const DrawnAsteroids*>(chart->asteroid_list);
   *count = list ? list->entries.size() : 0;
   return list && !list->entries.empty() ? list->entries.data() : nullptr;
 }
@@ -243,7 +243,7 @@ const DRAWN_ASTEROID* drawn_asteroids(const CHART_INFO* chart, size_t* count) {
 namespace {
 
 // The label text of an asteroid by label mode (see draw_asteroid_mark).
-void asteroid_label(CHART_INFO* chart, long index, int mode, char* out, size_t size) {
+void asteroid_label(ChartInfo* chart, long index, int mode, char* out, size_t size) {
   out[0] = '\0';
   const bool numbered = index < numbered_asteroid_count;
   char record[50] = "";
@@ -267,8 +267,8 @@ void asteroid_label(CHART_INFO* chart, long index, int mode, char* out, size_t s
 
 }  // namespace
 
-void draw_asteroid_mark(CHART_INFO* chart, long index, int x, int y) {
-  OUTPUT_DEVICE* dev = chart->device;
+void draw_asteroid_mark(ChartInfo* chart, long index, int x, int y) {
+  OutputDevice* dev = chart->device;
   const int colour = chart->class_display.first_colours[CLASS_ASTEROIDS];
   int mode = -1;
   int h = 4;
@@ -315,7 +315,7 @@ namespace {
 constexpr double kNearEarth = 0.1;
 constexpr uint8_t kUnknownMagnitudeByte = 50;
 
-void earth_ecliptic(CHART_INFO* chart, double day, double out[3]) {
+void earth_ecliptic(ChartInfo* chart, double day, double out[3]) {
   double ignored[2];
   get_planet_loc(chart, BODY_EARTH, day, ignored);
   for (int k = 0; k < 3; ++k) out[k] = body_table ? body_table[BODY_EARTH].position[k] : 0.0;
@@ -324,7 +324,7 @@ void earth_ecliptic(CHART_INFO* chart, double day, double out[3]) {
 
 }  // namespace
 
-std::FILE* build_mpcorb_index(CHART_INFO* chart, int32_t day) {
+std::FILE* build_mpcorb_index(ChartInfo* chart, int32_t day) {
   if (std::FILE* f = platform::open_file("mpcorb.lim", "rb")) {
     uint8_t head[4];
     if (std::fread(head, 1, 4, f) == 4 && get_i32le(head) == day) {
@@ -355,11 +355,11 @@ std::FILE* build_mpcorb_index(CHART_INFO* chart, int32_t day) {
       // not the next record.
       const bool have_name = names && read_line_capped(names, name, 79);
       const uint32_t packed_a = get_u32le(record + 4), packed_e = get_u32le(record + 8);
-      ORBIT_ELEMENTS o{};
+      OrbitElements o{};
       if (packed_a != 0 && packed_e < 98000000u &&
           ephix::unpack_asteroid_record(record, chart->asteroid_epoch + 0.5, &o) == 0) {
         double lon[2], lat[2], delta = 0.0;
-        BODY_RECORD where{};
+        BodyRecord where{};
         for (int k = 0; k < 2; ++k) {
           double v[3];
           ephix::orbit_position(&o, day + k, v, nullptr);
@@ -425,7 +425,7 @@ namespace {
 // What every redraw reads of an entry (the record's orbit size, the flags,
 // the declination's terms and the place) comes first, in the entry's first
 // few cache lines; the orbit, read for the asteroids shown, last.
-struct alignas(64) PLACED_ASTEROID {
+struct alignas(64) PlacedAsteroid {
   long index;
   uint8_t record[ephix::PACKED_ASTEROID_BYTES];
   bool computed;  // the orbit and its place were asked for
@@ -434,35 +434,35 @@ struct alignas(64) PLACED_ASTEROID {
   // The cosine and sine of the place's declination, which every
   // projection of it needs.
   double cos_dec, sin_dec;
-  BODY_RECORD place;
-  ORBIT_ELEMENTS orbit;
+  BodyRecord place;
+  OrbitElements orbit;
 };
 
-struct ASTEROID_PLACES {
-  const CHART_INFO* chart = nullptr;
+struct AsteroidPlaces {
+  const ChartInfo* chart = nullptr;
   int32_t epoch = 0;
   int32_t mpcorb_epoch = 0;
-  platform::FILE_STAMP elements;
+  platform::FileStamp elements;
   double t = 0.0;
   double home[3] = {};
   double offset[3] = {};
   std::vector<int32_t> slot_of;  // by record index: the entry, or -1
-  std::vector<PLACED_ASTEROID> entries;
+  std::vector<PlacedAsteroid> entries;
 };
-ASTEROID_PLACES asteroid_places;
+AsteroidPlaces asteroid_places;
 
 // Makes the kept places those of this moment: kept when they are, dropped
 // when anything they were made for has changed.
-void keep_places_for(const CHART_INFO* chart, int32_t epoch, std::FILE* elements, const MINOR_BODY_OBSERVER& observer,
+void keep_places_for(const ChartInfo* chart, int32_t epoch, std::FILE* elements, const MinorBodyObserver& observer,
                      long count) {
-  ASTEROID_PLACES& k = asteroid_places;
-  const platform::FILE_STAMP stamp = platform::file_stamp(elements);
+  AsteroidPlaces& k = asteroid_places;
+  const platform::FileStamp stamp = platform::file_stamp(elements);
   const bool same = k.chart == chart && k.epoch == epoch && k.mpcorb_epoch == chart->asteroid_epoch && stamp.present &&
                     platform::stamp_settled(stamp) && k.elements == stamp && k.t == observer.t &&
                     std::equal(observer.home, observer.home + 3, k.home) &&
                     std::equal(observer.offset, observer.offset + 3, k.offset);
   if (!same) {
-    for (const PLACED_ASTEROID& e : k.entries)
+    for (const PlacedAsteroid& e : k.entries)
       if (e.index >= 0 && e.index < static_cast<long>(k.slot_of.size())) k.slot_of[e.index] = -1;
     k.entries.clear();
     k.chart = chart;
@@ -477,14 +477,14 @@ void keep_places_for(const CHART_INFO* chart, int32_t epoch, std::FILE* elements
 }
 
 // The kept entry of a record, or null when it has none yet.
-PLACED_ASTEROID* kept_place(long index) {
-  ASTEROID_PLACES& k = asteroid_places;
+PlacedAsteroid* kept_place(long index) {
+  AsteroidPlaces& k = asteroid_places;
   if (index < 0 || index >= static_cast<long>(k.slot_of.size()) || k.slot_of[index] < 0) return nullptr;
   return &k.entries[k.slot_of[index]];
 }
 
-PLACED_ASTEROID* keep_place(const PLACED_ASTEROID& entry) {
-  ASTEROID_PLACES& k = asteroid_places;
+PlacedAsteroid* keep_place(const PlacedAsteroid& entry) {
+  AsteroidPlaces& k = asteroid_places;
   if (entry.index < 0 || entry.index >= static_cast<long>(k.slot_of.size())) return nullptr;
   k.slot_of[entry.index] = static_cast<int32_t>(k.entries.size());
   k.entries.push_back(entry);
@@ -498,25 +498,25 @@ PLACED_ASTEROID* keep_place(const PLACED_ASTEROID& entry) {
 namespace {
 
 // What the records of one asteroid pass share.
-struct ASTEROID_PASS {
-  CHART_INFO* chart;
-  OUTPUT_DEVICE* dev;
+struct AsteroidPass {
+  ChartInfo* chart;
+  OutputDevice* dev;
   int mode;
   bool identify;
   int32_t epoch;
   long found_index = -1;
-  DRAWN_ASTEROIDS* list = nullptr;
+  DrawnAsteroids* list = nullptr;
   // Mode 1: the entry of each record drawn last, and whether it was drawn
   // anew; the last record the pass came to.
   long reached = -1;
   std::vector<long> entry_of = {};
   std::vector<bool> redrawn = {};
-  ZONE_FIELD field = {};
+  ZoneField field = {};
   std::FILE* index = nullptr;
   std::FILE* elements = nullptr;
-  MINOR_BODY_OBSERVER observer = {};
+  MinorBodyObserver observer = {};
   double t = 0.0;
-  FILTER_TOKEN* filter = nullptr;
+  FilterToken* filter = nullptr;
   int token_count = 0;
   bool early = false;
   int32_t limit = 0;
@@ -525,15 +525,15 @@ struct ASTEROID_PASS {
   size_t have_words = 0;
   // The planets' discs that hide an asteroid behind them, as drawn before
   // the pass.
-  BODY_DISCS discs = {};
+  BodyDiscs discs = {};
 };
 
 // The identify pass: the record of the remembered point under the click,
 // -1 when there is none.
-long identify_drawn_asteroid(CHART_INFO* chart) {
+long identify_drawn_asteroid(ChartInfo* chart) {
   long found_index = -1;
   size_t n = 0;
-  const DRAWN_ASTEROID* e = drawn_asteroids(chart, &n);
+  const DrawnAsteroid* e = drawn_asteroids(chart, &n);
   for (size_t k = 0; k < n; ++k) {
     if (hit_test_point(chart, e[k].x, e[k].y)) {
       found_index = e[k].index;
@@ -545,8 +545,8 @@ long identify_drawn_asteroid(CHART_INFO* chart) {
   return found_index;
 }
 
-void index_drawn_entries(ASTEROID_PASS& a) {
-  const DRAWN_ASTEROIDS* list = a.list;
+void index_drawn_entries(AsteroidPass& a) {
+  const DrawnAsteroids* list = a.list;
   for (size_t k = 0; k < list->entries.size(); ++k) {
     const long index = list->entries[k].index;
     if (index < 0 || index >= asteroid_record_count) continue;
@@ -557,7 +557,7 @@ void index_drawn_entries(ASTEROID_PASS& a) {
 }
 
 // Whether the index puts record i in the field, bright enough.
-bool index_says_visible(ASTEROID_PASS& a, long i) {
+bool index_says_visible(AsteroidPass& a, long i) {
   if (i % 20 == 0) {
     uint8_t raw[80];
     a.have_words = std::fread(raw, 4, 20, a.index);
@@ -570,7 +570,7 @@ bool index_says_visible(ASTEROID_PASS& a, long i) {
 
 // The orbit from perihelion to aphelion must reach the band of the
 // asteroid limits; a + a e is formed in 64 bits.
-bool reaches_asteroid_limits(const CHART_INFO* chart, uint32_t pa, uint32_t pe) {
+bool reaches_asteroid_limits(const ChartInfo* chart, uint32_t pa, uint32_t pe) {
   const uint64_t ae = static_cast<uint64_t>(std::trunc(static_cast<double>(pa) * pe * 1e-8));
   const uint32_t lower = chart->asteroid_limits[0], upper = chart->asteroid_limits[1];
   if (lower != 0 && pa < lower && static_cast<uint64_t>(pa) + ae < lower) return false;
@@ -582,8 +582,8 @@ bool reaches_asteroid_limits(const CHART_INFO* chart, uint32_t pa, uint32_t pe) 
 
 // A filter of the orbit's own values only, tested on the record before
 // any position is computed.
-bool passes_early_filter(const ASTEROID_PASS& a, const uint8_t* record, uint32_t pa, uint32_t pe) {
-  FILTER_VARIABLES vars{};
+bool passes_early_filter(const AsteroidPass& a, const uint8_t* record, uint32_t pa, uint32_t pe) {
+  FilterVariables vars{};
   const double axis = ephix::unpack_semimajor_axis(pa), e = pe * 1e-8;
   vars.values[0] = axis;
   vars.values[1] = e;
@@ -593,12 +593,12 @@ bool passes_early_filter(const ASTEROID_PASS& a, const uint8_t* record, uint32_t
 }
 
 // The asteroid's path from the motion-line days before to as many after.
-void draw_motion_line(const ASTEROID_PASS& a, const ORBIT_ELEMENTS* o, const BODY_RECORD& place) {
-  CHART_INFO* chart = a.chart;
+void draw_motion_line(const AsteroidPass& a, const OrbitElements* o, const BodyRecord& place) {
+  ChartInfo* chart = a.chart;
   int xs[2], ys[2];
   bool both = true;
   for (int k = 0; k < 2; ++k) {
-    BODY_RECORD end{};
+    BodyRecord end{};
     const double at = a.t - place.distance * LIGHT_DAYS_PER_AU + (k ? 1 : -1) * chart->motion_line_days;
     if (compute_minor_body_position(o, at, &end) != 0) {
       both = false;
@@ -617,9 +617,9 @@ void draw_motion_line(const ASTEROID_PASS& a, const ORBIT_ELEMENTS* o, const BOD
 // The asteroid of record i placed at (x, y): made the current minor body
 // (identify pass and list), else drawn and remembered (entry: its entry
 // drawn last, mode 1).
-void show_asteroid(ASTEROID_PASS& a, long i, long entry, const ORBIT_ELEMENTS& o, const BODY_RECORD& place,
+void show_asteroid(AsteroidPass& a, long i, long entry, const OrbitElements& o, const BodyRecord& place,
                    const double radec[2], int x, int y) {
-  CHART_INFO* chart = a.chart;
+  ChartInfo* chart = a.chart;
   if (a.identify || a.mode == 2) {
     chart->found.ra = place.ra;
     chart->found.dec = place.dec;
@@ -631,7 +631,7 @@ void show_asteroid(ASTEROID_PASS& a, long i, long entry, const ORBIT_ELEMENTS& o
   draw_asteroid_mark(chart, i, x, y);
   // Remembered in its entry of the drawn list, its place packed straight
   // into it.
-  DRAWN_ASTEROID* drawn = nullptr;
+  DrawnAsteroid* drawn = nullptr;
   if (a.mode == 1 && entry >= 0) {
     drawn = &a.list->entries[entry];
     a.redrawn[entry] = true;
@@ -649,8 +649,8 @@ void show_asteroid(ASTEROID_PASS& a, long i, long entry, const ORBIT_ELEMENTS& o
 
 // Record i of the pass: tested, placed and shown; false when the element
 // file or the kept places give out and the pass ends.
-bool pass_asteroid(ASTEROID_PASS& a, long i) {
-  CHART_INFO* chart = a.chart;
+bool pass_asteroid(AsteroidPass& a, long i) {
+  ChartInfo* chart = a.chart;
   bool visible = a.index ? index_says_visible(a, i) : true;
   if (i == 718 && numbered_asteroid_count < 12657) visible = false;
   long entry = -1;
@@ -663,9 +663,9 @@ bool pass_asteroid(ASTEROID_PASS& a, long i) {
   }
   if (a.identify && i != a.found_index) visible = false;
   if (!visible) return true;
-  PLACED_ASTEROID* kept = kept_place(i);
+  PlacedAsteroid* kept = kept_place(i);
   if (!kept) {
-    PLACED_ASTEROID fresh{};
+    PlacedAsteroid fresh{};
     fresh.index = i;
     if (std::fseek(a.elements, 24L * i + 6, SEEK_SET) != 0 ||
         std::fread(fresh.record, 1, sizeof fresh.record, a.elements) != sizeof fresh.record)
@@ -692,20 +692,20 @@ bool pass_asteroid(ASTEROID_PASS& a, long i) {
   if (!kept->unpacked || !kept->placed) return true;
   // The kept orbit and place are read where they are: most asteroids of a
   // whole-sky chart are tested and drawn without copying either.
-  const BODY_RECORD& place = kept->place;
+  const BodyRecord& place = kept->place;
   const double radec[2] = {place.ra, place.dec};
   int x = 0, y = 0;
   const int projected = project_to_pixel_with_dec_terms(chart, radec, kept->cos_dec, kept->sin_dec, &x, &y);
   if (a.mode != 2 && (projected != 0 || x < 0 || y < 0 || x > chart->width || y > chart->height)) return true;
   if (a.discs.at(x, y, place.distance) >= 0) return true;
   if (a.filter && !a.early) {
-    FILTER_VARIABLES vars{};
+    FilterVariables vars{};
     orbit_filter_variables(&kept->orbit, place.distance, radec, &vars);
     if (evaluate_filter(a.filter, a.token_count, &vars) == 0) return true;
   }
   if (chart->asteroid_epoch && a.limit < 999) {
     // The magnitude from the name record's H and G, on a copy of the orbit.
-    ORBIT_ELEMENTS o = kept->orbit;
+    OrbitElements o = kept->orbit;
     char name[50];
     read_asteroid_name_record(chart, name, i);
     o.abs_magnitude = std::atof(name);
@@ -720,8 +720,8 @@ bool pass_asteroid(ASTEROID_PASS& a, long i) {
 
 // An asteroid erased and not drawn again is no longer on the chart; one
 // the pass did not come to (stopped) still is.
-void drop_erased_entries(ASTEROID_PASS& a) {
-  DRAWN_ASTEROIDS* list = a.list;
+void drop_erased_entries(AsteroidPass& a) {
+  DrawnAsteroids* list = a.list;
   size_t kept = 0;
   for (size_t k = 0; k < list->entries.size(); ++k)
     if ((k < a.redrawn.size() && a.redrawn[k]) || list->entries[k].index > a.reached)
@@ -731,10 +731,10 @@ void drop_erased_entries(ASTEROID_PASS& a) {
 
 }  // namespace
 
-int draw_asteroids(CHART_INFO* chart, double jd, int mode) {
+int draw_asteroids(ChartInfo* chart, double jd, int mode) {
   if (mode == -1) {
     free_drawn_list(chart);
-    if (asteroid_places.chart == chart) asteroid_places = ASTEROID_PLACES{};
+    if (asteroid_places.chart == chart) asteroid_places = AsteroidPlaces{};
     return 0;
   }
   const char* setting = get_setting("ASTFILTER");
@@ -742,14 +742,14 @@ int draw_asteroids(CHART_INFO* chart, double jd, int mode) {
   if (!filter_text.empty() && filter_text[0] == 'b') return 0;
   const int32_t epoch = chart->asteroid_epoch ? chart->asteroid_epoch : epoch_block(jd, 0);
   if (epoch == 0 || (!chart->asteroid_epoch && epoch_block(jd, 1) == 0)) return -1;
-  ASTEROID_PASS a = {
+  AsteroidPass a = {
       .chart = chart,
       .dev = chart->device,
       .mode = mode,
       .identify = chart->identify_pass != 0 && mode != 2,
       .epoch = epoch,
   };
-  OUTPUT_DEVICE* dev = a.dev;
+  OutputDevice* dev = a.dev;
 
   // The identify pass tests the remembered points and then computes the
   // found asteroid alone.
@@ -760,7 +760,7 @@ int draw_asteroids(CHART_INFO* chart, double jd, int mode) {
   a.list = drawn_list(chart);
   if (mode == 0 && !a.identify) {
     free_drawn_list(chart);
-    a.list = new DRAWN_ASTEROIDS;
+    a.list = new DrawnAsteroids;
     a.list->entries.reserve(10);
     chart->asteroid_list = a.list;
   }
@@ -772,7 +772,7 @@ int draw_asteroids(CHART_INFO* chart, double jd, int mode) {
 
   a.field = asteroid_zone_field(chart);
   a.index = chart->asteroid_epoch ? build_mpcorb_index(chart, static_cast<int32_t>(jd)) : open_ast_file(jd, 1, 0);
-  if (!a.index || mode == 2) a.field = ZONE_FIELD{0, ZONE_LONGITUDE_BINS, 0, 64};
+  if (!a.index || mode == 2) a.field = ZoneField{0, ZONE_LONGITUDE_BINS, 0, 64};
 
   minor_body_observer(chart, jd, &a.observer);
   a.t = a.observer.t;

@@ -37,7 +37,7 @@ bool number_at(const char* text, double* out) {
 // Restores the chart's observer however the run ends.
 class ObserverKeeper {
  public:
-  explicit ObserverKeeper(CHART_INFO* chart)
+  explicit ObserverKeeper(ChartInfo* chart)
       : chart_(chart), longitude_(chart->site_longitude), latitude_(chart->site_latitude),
         geocentric_(chart->geocentric) {}
   ~ObserverKeeper() {
@@ -49,7 +49,7 @@ class ObserverKeeper {
   ObserverKeeper& operator=(const ObserverKeeper&) = delete;
 
  private:
-  CHART_INFO* chart_;
+  ChartInfo* chart_;
   double longitude_, latitude_;
   int32_t geocentric_;
 };
@@ -100,8 +100,8 @@ long mpc_observation_number(const char* line) {
   return n > 0 ? n : 0;
 }
 
-int parse_mpc_observation(const char* line, MPC_OBSERVATION* out) {
-  *out = MPC_OBSERVATION{};
+int parse_mpc_observation(const char* line, MpcObservation* out) {
+  *out = MpcObservation{};
   out->number = mpc_observation_number(line);
   const size_t n = std::strlen(line);
   if (n < kObservationChars) return MPC_OBSERVATION_SHORT;
@@ -134,7 +134,7 @@ int parse_mpc_observation(const char* line, MPC_OBSERVATION* out) {
   return MPC_OBSERVATION_USABLE;
 }
 
-int run_last_minute_astrometry(CHART_INFO* chart, const char* file, long number, double out[2]) {
+int run_last_minute_astrometry(ChartInfo* chart, const char* file, long number, double out[2]) {
   std::FILE* observations = platform::open_file(file ? file : "", "rb");
   if (!observations) return -1;
   const ObserverKeeper keeper(chart);
@@ -148,7 +148,7 @@ int run_last_minute_astrometry(CHART_INFO* chart, const char* file, long number,
   double sum_ra = 0.0, sum_dec = 0.0, sum_ra2 = 0.0, sum_dec2 = 0.0;
   while (read_line_capped(observations, line, kLineChars)) {
     while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\n')) line.pop_back();
-    MPC_OBSERVATION obs;
+    MpcObservation obs;
     const int kind = parse_mpc_observation(line.c_str(), &obs);
     if (obs.number != number || number <= 0) continue;
     remarks_print_outside(line.c_str());

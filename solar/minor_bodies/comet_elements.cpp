@@ -12,7 +12,7 @@
 #include "ephix/epochs.h"
 #include "solar/positions/body_services.h"
 
-ORBIT_ELEMENTS current_orbit = {};
+OrbitElements current_orbit = {};
 
 const double MASS_TABLE[MASS_TABLE_SIZE] = {
     1.0,                     // Sun
@@ -45,7 +45,7 @@ constexpr double kNoMagnitude = 99.0;
 
 }  // namespace
 
-double get_minor_body_magnitude(const ORBIT_ELEMENTS* orbit, const BODY_RECORD* position) {
+double get_minor_body_magnitude(const OrbitElements* orbit, const BodyRecord* position) {
   const double H = orbit->abs_magnitude, G = orbit->slope;
   if (H == 0.0 && G == 0.0) return kNoMagnitude;
   const double r = position->r, delta = position->distance;
@@ -145,7 +145,7 @@ int read_horizons_elements(double jd, double elements[HORIZONS_VALUES], std::FIL
   return centre;
 }
 
-void b1950_to_j2000_elements(ORBIT_ELEMENTS* o) {
+void b1950_to_j2000_elements(OrbitElements* o) {
   const double W = o->ascending_node + 0.09073202483985779;
   const double S1 = std::sin(0.00011378953311057351);
   const double C = 0.9999999935, S = 0.0001137895;
@@ -158,8 +158,8 @@ void b1950_to_j2000_elements(ORBIT_ELEMENTS* o) {
       std::atan2(std::sin(i) * std::sin(W), S * std::cos(i) + C * std::sin(i) * std::cos(W)) - 0.07854011095132257;
 }
 
-int parse_comet_line(const char* line, ORBIT_ELEMENTS* o, double jd) {
-  *o = ORBIT_ELEMENTS{};
+int parse_comet_line(const char* line, OrbitElements* o, double jd) {
+  *o = OrbitElements{};
   const size_t length = std::strlen(line);
   if (length <= 42) return 0;
   o->central_body = central_body_of(line);
@@ -238,8 +238,8 @@ bool range_date(const char*& p, double* jd, bool* open) {
 
 }  // namespace
 
-COMET_LINE_RANGE comet_line_range(const char* line) {
-  COMET_LINE_RANGE range;
+CometLineRange comet_line_range(const char* line) {
+  CometLineRange range;
   if (std::strlen(line) <= 150) return range;
   const char* r = std::strstr(line + 150, "Range: ");
   if (!r) return range;

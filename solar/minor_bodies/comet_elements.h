@@ -13,26 +13,26 @@
 #include "engine/services/moving_bodies.h"
 #include "ephix/orbits.h"
 
-struct CHART_INFO;
+struct ChartInfo;
 
-// The comet, asteroid or artificial satellite last loaded (ORBIT_ELEMENTS,
+// The comet, asteroid or artificial satellite last loaded (OrbitElements,
 // ephix/orbits.h).  For an artificial satellite the solar-system code keeps
 // its element set in its first 80 bytes instead.
-extern ORBIT_ELEMENTS current_orbit;
+extern OrbitElements current_orbit;
 
 // Mode 0 draws, 1 redraws in XOR, -1 frees the chart's comet record (0), 2
 // and 3 write list lines.  -1 without a comet file.
-int draw_comets(CHART_INFO* chart, double jd, int mode);
+int draw_comets(ChartInfo* chart, double jd, int mode);
 // 0 found; nonzero when not found or without a place.
-int find_comet(CHART_INFO* chart, const char* designation, double jd, double* out);
+int find_comet(ChartInfo* chart, const char* designation, double jd, double* out);
 // Count listed into "scratch.nam"; 0 or less: none.  mag_limit in tenths,
 // 999 for the comet class's own limit.
-int list_comets(CHART_INFO* chart, int mag_limit, int comets_only);
+int list_comets(ChartInfo* chart, int mag_limit, int comets_only);
 // Every comet of the element file "comets.dat" (the file the search by name
 // reads) into "scratch.nam" as list_comets writes it, placed at the chart's
 // drawn date, whatever its brightness or distance from perihelion.  The
 // count; 0 without the file or a comet in it.
-int list_element_file_comets(CHART_INFO* chart);
+int list_element_file_comets(ChartInfo* chart);
 // Tail length (AU) of a comet of magnitude law H, n at r AU from the Sun;
 // coma (may be null) receives the coma's diameter (AU).
 double comet_tail_size(double H, double n, double r, double* coma);
@@ -59,9 +59,9 @@ long read_element_line(std::FILE* file, char* line, size_t size);
 // read_element_line reads it: walked in place in the bytes of a held
 // stream (platform::open_held_file; every redraw reads the whole selection
 // file), read from the stream otherwise.
-class ELEMENT_LINES {
+class ElementLines {
  public:
-  explicit ELEMENT_LINES(std::FILE* file);
+  explicit ElementLines(std::FILE* file);
   long next(char* line, size_t size);
 
  private:
@@ -88,9 +88,9 @@ bool comet_name_matches(const char* name, const char* key);
 // DRAWN_COMET_MAX_LINES; line -1 only makes the first room.
 inline constexpr int DRAWN_COMET_LINES = 3200;
 inline constexpr int DRAWN_COMET_MAX_LINES = 1 << 20;
-void drawn_comet_mark(CHART_INFO* chart, int line);
-bool drawn_comet_marked(const CHART_INFO* chart, int line);
-void drawn_comet_clear(CHART_INFO* chart);
+void drawn_comet_mark(ChartInfo* chart, int line);
+bool drawn_comet_marked(const ChartInfo* chart, int line);
+void drawn_comet_clear(ChartInfo* chart);
 // Merges the element records of a publication (source) into an element
 // file (target, "comets.dat"): a record of an object the file has replaces
 // its line, a new one is added; the counted lines are sorted by name and a
@@ -137,14 +137,14 @@ inline constexpr int COMET_LINE_SIZE = 217;
 // a body at zero distance from the Sun or the observer and for one the Sun
 // does not light (a phase angle of 180 degrees, or the H,G law's phase
 // function at or below zero).
-double get_minor_body_magnitude(const ORBIT_ELEMENTS* orbit, const BODY_RECORD* position);
+double get_minor_body_magnitude(const OrbitElements* orbit, const BodyRecord* position);
 
 // Fills an orbit record from an element line; jd (TD) chooses the record of
 // a JPL Horizons table named after '@'.  0 (a '@' line whose table cannot be
 // opened or read leaves the record clear).
-int parse_comet_line(const char* line, ORBIT_ELEMENTS* orbit, double jd);
+int parse_comet_line(const char* line, OrbitElements* orbit, double jd);
 // i, omega and Omega of B1950 elements turned into J2000 in place.
-void b1950_to_j2000_elements(ORBIT_ELEMENTS* orbit);
+void b1950_to_j2000_elements(OrbitElements* orbit);
 
 // One record of a Horizons osculating-element table: its JD, then EC, QR,
 // IN, OM, W, Tp, N, MA, TA, A, AD, PR (angles in degrees).
@@ -155,12 +155,12 @@ inline constexpr int HORIZONS_VALUES = 13;
 int read_horizons_elements(double jd, double elements[HORIZONS_VALUES], std::FILE* fp);
 // The line's "Range: " window (from column 150), the dates (start, end]
 // it holds; a line without one (or an open end) holds every date.
-struct COMET_LINE_RANGE {
+struct CometLineRange {
   double start = -1e20;
   double end = 1e20;
   bool holds(double jd) const { return start < jd && jd <= end; }
 };
-COMET_LINE_RANGE comet_line_range(const char* line);
+CometLineRange comet_line_range(const char* line);
 // 1 when the line's "Range: " window (from column 150) holds jd, or it has
 // none; 0 otherwise.
 int comet_line_in_range(const char* line, double jd);

@@ -192,14 +192,14 @@ long read_element_line(std::FILE* file, char* line, size_t size) {
   return static_cast<long>(len);
 }
 
-ELEMENT_LINES::ELEMENT_LINES(std::FILE* file) : file_(file), bytes_(platform::held_stream_bytes(file)) {
+ElementLines::ElementLines(std::FILE* file) : file_(file), bytes_(platform::held_stream_bytes(file)) {
   if (!bytes_) return;
   const long position = std::ftell(file);
   if (position < 0 || static_cast<size_t>(position) > bytes_->size()) bytes_.reset();
   else at_ = static_cast<size_t>(position);
 }
 
-long ELEMENT_LINES::next(char* line, size_t size) {
+long ElementLines::next(char* line, size_t size) {
   if (!bytes_) return read_element_line(file_, line, size);
   // What fgets and the skip of read_element_line do, on the bytes: at most
   // size - 1 of them up to and with the line end, and when the text read
@@ -293,7 +293,7 @@ namespace {
 
 // The stamp of "comets.dat" when its checksum was last taken, and that sum:
 // every redraw checks the file, and an unchanged file is not read again.
-platform::FILE_STAMP checked_comets_stamp;
+platform::FileStamp checked_comets_stamp;
 uint32_t checked_comets_sum = 0;
 
 }  // namespace
@@ -323,7 +323,7 @@ bool sum_user_comets() {
     return true;
   std::FILE* f = platform::open_file(kUserComets, "rb");
   if (!f) return false;
-  const platform::FILE_STAMP stamp = platform::file_stamp(f);
+  const platform::FileStamp stamp = platform::file_stamp(f);
   if (platform::stamp_settled(checked_comets_stamp) && stamp == checked_comets_stamp &&
       checked_comets_sum == COMET_CHECKSUM) {
     std::fclose(f);
@@ -380,7 +380,7 @@ std::FILE* open_now_comets(double jd, double limit) {
   return platform::open_held_file(kSelectionFile);
 }
 
-int find_comet(CHART_INFO* chart, const char* designation, double jd, double* out) {
+int find_comet(ChartInfo* chart, const char* designation, double jd, double* out) {
   std::string key;
   for (const char* p = designation ? designation : ""; *p; ++p)
     if (*p != ' ') key += *p;
@@ -406,7 +406,7 @@ int find_comet(CHART_INFO* chart, const char* designation, double jd, double* ou
   parse_comet_line(line, &current_orbit, jd);
   if (!out) return 0;
   if (get_asteroid_loc(chart, -1, jd, out) != 0) return 1;
-  FOUND_OBJECT& f = chart->found;
+  FoundObject& f = chart->found;
   f.type = FOUND_COMET;
   const int kind = current_orbit.kind >= 0 && current_orbit.kind <= 2 ? current_orbit.kind : 0;
   f.hit_kind = kHitKinds[kind];
@@ -437,21 +437,21 @@ namespace {
 // same observer (a move, a zoom, a layer turned on) keeps the places of the
 // heliocentric orbits.  The orbit of a line that names a Horizons table
 // ('@') depends on the date and is parsed anew each time.
-struct PARSED_LINE {
+struct ParsedLine {
   std::string line;
-  COMET_LINE_RANGE range;  // of the line, found when it was kept
-  ORBIT_ELEMENTS orbit;
+  CometLineRange range;  // of the line, found when it was kept
+  OrbitElements orbit;
   bool placed = false;  // a place of the orbit is kept
   bool place_found = false;
   double place_t = 0.0;
   double place_home[3] = {};
   double place_offset[3] = {};
-  BODY_RECORD place;
+  BodyRecord place;
 };
-std::vector<PARSED_LINE> parsed_lines;
+std::vector<ParsedLine> parsed_lines;
 
 // The kept line of that index when the line is one whose orbit is kept.
-PARSED_LINE* kept_line(size_t index, const char* line, size_t length) {
+ParsedLine* kept_line(size_t index, const char* line, size_t length) {
   if (length > 42 && line[42] == '@') return nullptr;
   if (index >= parsed_lines.size()) parsed_lines.resize(index + 1);
   return &parsed_lines[index];
@@ -459,12 +459,12 @@ PARSED_LINE* kept_line(size_t index, const char* line, size_t length) {
 
 // Whether the kept line reads as this line does: its orbit and range then
 // serve.
-bool kept_line_reads(const PARSED_LINE* kept, const char* line, size_t length) {
+bool kept_line_reads(const ParsedLine* kept, const char* line, size_t length) {
   return kept && kept->line.size() == length && kept->line.compare(0, length, line, length) == 0;
 }
 
 // same: kept_line_reads(kept, line, length).
-void parse_selection_line(PARSED_LINE* kept, bool same, const char* line, size_t length, ORBIT_ELEMENTS* orbit,
+void parse_selection_line(ParsedLine* kept, bool same, const char* line, size_t length, OrbitElements* orbit,
                           double jd) {
   if (!kept) {
     parse_comet_line(line, orbit, jd);
@@ -480,8 +480,8 @@ void parse_selection_line(PARSED_LINE* kept, bool same, const char* line, size_t
 }
 
 // place_minor_body, or the place kept for the same orbit, date and observer.
-bool place_selection_line(PARSED_LINE* kept, const ORBIT_ELEMENTS* orbit, double t, const MINOR_BODY_OBSERVER& observer,
-                          BODY_RECORD* record) {
+bool place_selection_line(ParsedLine* kept, const OrbitElements* orbit, double t, const MinorBodyObserver& observer,
+                          BodyRecord* record) {
   if (!kept || orbit->central_body != 0) return place_minor_body(orbit, t, observer, record);
   const bool same = kept->placed && kept->place_t == t &&
                     std::equal(observer.home, observer.home + 3, kept->place_home) &&
@@ -498,16 +498,16 @@ bool place_selection_line(PARSED_LINE* kept, const ORBIT_ELEMENTS* orbit, double
 }
 
 // One object of the selection file as the pass holds it.
-struct COMET_OBJECT {
-  ORBIT_ELEMENTS orbit;
-  BODY_RECORD position;    // at t - light time
+struct CometObject {
+  OrbitElements orbit;
+  BodyRecord position;     // at t - light time
   double heliocentric[3];  // heliocentric position of the same moment
   double magnitude;
   int x, y;
 };
 
-void draw_tail(CHART_INFO* chart, const COMET_OBJECT& c, int* label_x, int* label_y) {
-  OUTPUT_DEVICE* dev = chart->device;
+void draw_tail(ChartInfo* chart, const CometObject& c, int* label_x, int* label_y) {
+  OutputDevice* dev = chart->device;
   const double r = c.position.r;
   double coma = 0.0;
   const double L = comet_tail_size(c.orbit.abs_magnitude, c.orbit.slope, r, &coma);
@@ -563,9 +563,9 @@ void draw_tail(CHART_INFO* chart, const COMET_OBJECT& c, int* label_x, int* labe
   }
 }
 
-void draw_object(CHART_INFO* chart, const COMET_OBJECT& c, const std::string& name, int mode,
-                 const MINOR_BODY_OBSERVER& observer) {
-  OUTPUT_DEVICE* dev = chart->device;
+void draw_object(ChartInfo* chart, const CometObject& c, const std::string& name, int mode,
+                 const MinorBodyObserver& observer) {
+  OutputDevice* dev = chart->device;
   const int cls = c.orbit.kind == 0 ? CLASS_COMETS : CLASS_ASTEROIDS;
   const int colour = chart->class_display.first_colours[cls];
   if (mode == 1) {
@@ -588,7 +588,7 @@ void draw_object(CHART_INFO* chart, const COMET_OBJECT& c, const std::string& na
     place_label_colour(dev, label, lx, ly, colour, 5, 0);
   }
   if (chart->motion_line_days != 0.0) {
-    BODY_RECORD later{};
+    BodyRecord later{};
     if (place_minor_body(&c.orbit, observer.t - c.position.distance * LIGHT_DAYS_PER_AU + chart->motion_line_days,
                          observer, &later)) {
       const double place[2] = {later.ra, later.dec};
@@ -612,7 +612,7 @@ void draw_object(CHART_INFO* chart, const COMET_OBJECT& c, const std::string& na
 // every drawn line is erased by the animation step.
 namespace {
 
-uint32_t drawn_comet_capacity(const CHART_INFO* chart) {
+uint32_t drawn_comet_capacity(const ChartInfo* chart) {
   const auto* block = static_cast<const uint8_t*>(chart->comet_bitmap);
   if (!block) return 0;
   uint32_t n;
@@ -622,7 +622,7 @@ uint32_t drawn_comet_capacity(const CHART_INFO* chart) {
 
 }  // namespace
 
-void drawn_comet_mark(CHART_INFO* chart, int line) {
+void drawn_comet_mark(ChartInfo* chart, int line) {
   const uint32_t have = drawn_comet_capacity(chart);
   if (line >= 0 && static_cast<uint32_t>(line) < have) {
     static_cast<uint8_t*>(chart->comet_bitmap)[4 + line / 8] |= static_cast<uint8_t>(1 << (line % 8));
@@ -641,17 +641,17 @@ void drawn_comet_mark(CHART_INFO* chart, int line) {
   if (line >= 0) block[4 + line / 8] |= static_cast<uint8_t>(1 << (line % 8));
 }
 
-bool drawn_comet_marked(const CHART_INFO* chart, int line) {
+bool drawn_comet_marked(const ChartInfo* chart, int line) {
   if (line < 0 || static_cast<uint32_t>(line) >= drawn_comet_capacity(chart)) return false;
   return (static_cast<const uint8_t*>(chart->comet_bitmap)[4 + line / 8] >> (line % 8)) & 1;
 }
 
-void drawn_comet_clear(CHART_INFO* chart) {
+void drawn_comet_clear(ChartInfo* chart) {
   const uint32_t have = drawn_comet_capacity(chart);
   if (have) std::memset(static_cast<uint8_t*>(chart->comet_bitmap) + 4, 0, have / 8 + 1);
 }
 
-int draw_comets(CHART_INFO* chart, double jd, int mode) {
+int draw_comets(ChartInfo* chart, double jd, int mode) {
   if (mode == -1) {
     if (chart->comet_bitmap) MEM_FREE(chart->comet_bitmap);
     chart->comet_bitmap = nullptr;
@@ -661,7 +661,7 @@ int draw_comets(CHART_INFO* chart, double jd, int mode) {
   std::string filter_text = setting ? setting : "";
   if (!filter_text.empty() && filter_text[0] == 'b') filter_text.erase(0, 1);
   int token_count = 0;
-  FILTER_TOKEN* filter = filter_text.empty() ? nullptr : compile_filter(filter_text.c_str(), &token_count);
+  FilterToken* filter = filter_text.empty() ? nullptr : compile_filter(filter_text.c_str(), &token_count);
   const bool early = filter && filter_text.find_first_of("dxy") == std::string::npos;
   auto finish = [&](int result) {
     if (filter) MEM_FREE(filter);
@@ -682,7 +682,7 @@ int draw_comets(CHART_INFO* chart, double jd, int mode) {
   std::FILE* fp = open_now_comets(jd, limit_comets);
   if (!fp) return finish(-1);
 
-  MINOR_BODY_OBSERVER observer;
+  MinorBodyObserver observer;
   minor_body_observer(chart, jd, &observer);
   const double t = observer.t;
   static const double kZero[2] = {0.0, 0.0};
@@ -699,21 +699,21 @@ int draw_comets(CHART_INFO* chart, double jd, int mode) {
 
   int count = 0;
   long read = 0;
-  const BODY_DISCS discs;
-  ELEMENT_LINES lines(fp);
+  const BodyDiscs discs;
+  ElementLines lines(fp);
   for (int i = 0; (read = lines.next(line, sizeof line)) >= 0; ++i) {
     const size_t len = static_cast<size_t>(read);
     if (mode == 1 && !drawn_comet_marked(chart, i)) continue;
     // A line read as it was last time has its window kept: only a new or
     // changed line is searched for one.
-    PARSED_LINE* kept = kept_line(static_cast<size_t>(i), line, len);
+    ParsedLine* kept = kept_line(static_cast<size_t>(i), line, len);
     const bool same = kept_line_reads(kept, line, len);
     if (same ? !kept->range.holds(t) : !comet_line_in_range(line, t)) continue;
-    COMET_OBJECT c{};
+    CometObject c{};
     parse_selection_line(kept, same, line, len, &c.orbit, t);
     bool hidden = false;
     if (c.orbit.kind == 1 && early) {
-      FILTER_VARIABLES vars{};
+      FilterVariables vars{};
       orbit_filter_variables(&c.orbit, 0.0, kZero, &vars);
       hidden = evaluate_filter(filter, token_count, &vars) == 0;
     }
@@ -740,7 +740,7 @@ int draw_comets(CHART_INFO* chart, double jd, int mode) {
     }
     if (!hidden && discs.at(c.x, c.y, c.position.distance) >= 0) hidden = true;
     if (!hidden && c.orbit.kind != 0 && filter && !early) {
-      FILTER_VARIABLES vars{};
+      FilterVariables vars{};
       const double place[2] = {c.position.ra, c.position.dec};
       orbit_filter_variables(&c.orbit, c.position.distance, place, &vars);
       hidden = evaluate_filter(filter, token_count, &vars) == 0;
@@ -756,7 +756,7 @@ int draw_comets(CHART_INFO* chart, double jd, int mode) {
         ++count;
       } else if (identify) {
         if (hit_test_point(chart, c.x, c.y)) {
-          FOUND_OBJECT& f = chart->found;
+          FoundObject& f = chart->found;
           f.type = FOUND_COMET;
           const int kind = c.orbit.kind >= 0 && c.orbit.kind <= 2 ? c.orbit.kind : 0;
           f.hit_kind = kHitKinds[kind];
@@ -780,7 +780,7 @@ int draw_comets(CHART_INFO* chart, double jd, int mode) {
   return finish(mode == 2 || mode == 3 ? count : 0);
 }
 
-int list_element_file_comets(CHART_INFO* chart) {
+int list_element_file_comets(ChartInfo* chart) {
   copy_from_data_path(kUserComets);
   std::FILE* in = platform::open_file(kUserComets, "rb");
   if (!in) return 0;
@@ -791,7 +791,7 @@ int list_element_file_comets(CHART_INFO* chart) {
   }
   std::fputs("0000 Comet\n", f);
   const double jd = chart->drawn_dates[0] != 0.0 ? chart->drawn_dates[0] : chart->jd;
-  MINOR_BODY_OBSERVER observer;
+  MinorBodyObserver observer;
   minor_body_observer(chart, jd, &observer);
   char line[COMET_LINE_SIZE + 2];
   long lines = 0;
@@ -799,10 +799,10 @@ int list_element_file_comets(CHART_INFO* chart) {
   int count = 0;
   for (long n = 0; n < lines && read_element_line(in, line, sizeof line) >= 0; ++n) {
     if (!comet_line_in_range(line, jd)) continue;
-    ORBIT_ELEMENTS orbit{};
+    OrbitElements orbit{};
     parse_comet_line(line, &orbit, observer.t);
     if (orbit.kind != 0) continue;
-    BODY_RECORD place{};
+    BodyRecord place{};
     if (!place_minor_body(&orbit, observer.t, observer, &place)) continue;
     const double magnitude = std::min(get_minor_body_magnitude(&orbit, &place), 99.9);
     std::fprintf(f, "%10.5lf %9.5lf%6.1lf %s\n", place.ra * angles::DEGREES_PER_RADIAN,
@@ -816,7 +816,7 @@ int list_element_file_comets(CHART_INFO* chart) {
   return count;
 }
 
-int list_comets(CHART_INFO* chart, int mag_limit, int comets_only) {
+int list_comets(ChartInfo* chart, int mag_limit, int comets_only) {
   int limit = mag_limit;
   if (limit == 999) {
     limit = (chart->class_display.mode_words[CLASS_COMETS] & 2) ? chart->class_display.mag_limits[CLASS_COMETS]

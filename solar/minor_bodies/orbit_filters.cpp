@@ -57,7 +57,7 @@ bool read_number(const char* text, double* value, int* used) {
   return true;
 }
 
-FILTER_REFUSAL tokenize(const char* text, std::vector<FILTER_TOKEN>& tokens) {
+FilterRefusal tokenize(const char* text, std::vector<FilterToken>& tokens) {
   const char* p = text;
   while (*p) {
     const char c = *p;
@@ -90,7 +90,7 @@ FILTER_REFUSAL tokenize(const char* text, std::vector<FILTER_TOKEN>& tokens) {
 // is reported once.
 std::string last_refused_filter;
 
-void report_refusal(const char* text, FILTER_REFUSAL refusal) {
+void report_refusal(const char* text, FilterRefusal refusal) {
   if (last_refused_filter == text) return;
   last_refused_filter = text;
   const char* why = get_text_ptr(TEXT_FILTER_REFUSALS_FIRST - 1 + static_cast<int>(refusal));
@@ -104,12 +104,12 @@ void report_refusal(const char* text, FILTER_REFUSAL refusal) {
 // The one scan that every reduction step makes: at each k = 1 .. n - 2 the
 // rule may turn tokens k - 1, k, k + 1 into one token at k - 1.
 template <typename Rule>
-int reduce_triples(FILTER_TOKEN* tokens, int n, Rule rule) {
+int reduce_triples(FilterToken* tokens, int n, Rule rule) {
   for (int k = 1; k <= n - 2; ++k) {
-    FILTER_TOKEN merged;
+    FilterToken merged;
     if (!rule(tokens[k - 1], tokens[k], tokens[k + 1], &merged)) continue;
     tokens[k - 1] = merged;
-    std::memmove(tokens + k, tokens + k + 2, sizeof(FILTER_TOKEN) * static_cast<size_t>(n - k - 2));
+    std::memmove(tokens + k, tokens + k + 2, sizeof(FilterToken) * static_cast<size_t>(n - k - 2));
     n -= 2;
   }
   return n;
@@ -124,8 +124,8 @@ int integer_part(double value) {
 
 }  // namespace
 
-void orbit_filter_variables(const ORBIT_ELEMENTS* orbit, double distance, const double place[2],
-                            FILTER_VARIABLES* out) {
+void orbit_filter_variables(const OrbitElements* orbit, double distance, const double place[2],
+                            FilterVariables* out) {
   out->values[0] = orbit->semimajor_axis;
   out->values[1] = orbit->eccentricity;
   out->values[2] = orbit->inclination * angles::DEGREES_PER_RADIAN;
@@ -135,66 +135,66 @@ void orbit_filter_variables(const ORBIT_ELEMENTS* orbit, double distance, const 
   out->values[6] = place[1] * angles::DEGREES_PER_RADIAN;
 }
 
-FILTER_TOKEN* compile_filter(const char* text, int* count, FILTER_REFUSAL* refusal) {
+FilterToken* compile_filter(const char* text, int* count, FilterRefusal* refusal) {
   *count = 0;
-  std::vector<FILTER_TOKEN> tokens;
-  const FILTER_REFUSAL result = text ? tokenize(text, tokens) : FILTER_EMPTY;
+  std::vector<FilterToken> tokens;
+  const FilterRefusal result = text ? tokenize(text, tokens) : FILTER_EMPTY;
   if (refusal) *refusal = result;
   if (result != FILTER_ACCEPTED) {
     report_refusal(text ? text : "", result);
     return nullptr;
   }
   // One spare token behind the expression.
-  auto* block = static_cast<FILTER_TOKEN*>(MUST_FMALLOC(static_cast<uint32_t>(sizeof(FILTER_TOKEN) * (tokens.size() + 1))));
+  auto* block = static_cast<FilterToken*>(MUST_FMALLOC(static_cast<uint32_t>(sizeof(FilterToken) * (tokens.size() + 1))));
   if (!block) return nullptr;
   std::copy(tokens.begin(), tokens.end(), block);
-  block[tokens.size()] = FILTER_TOKEN{0, 0.0};
+  block[tokens.size()] = FilterToken{0, 0.0};
   *count = static_cast<int>(tokens.size());
   return block;
 }
 
-int reduce_parentheses(FILTER_TOKEN* tokens, int n) {
-  return reduce_triples(tokens, n, [](const FILTER_TOKEN& a, const FILTER_TOKEN& b, const FILTER_TOKEN& c,
-                                      FILTER_TOKEN* out) {
+int reduce_parentheses(FilterToken* tokens, int n) {
+  return reduce_triples(tokens, n, [](const FilterToken& a, const FilterToken& b, const FilterToken& c,
+                                      FilterToken* out) {
     if (a.kind != '(' || c.kind != ')') return false;
     *out = b;
     return true;
   });
 }
 
-int reduce_logic(FILTER_TOKEN* tokens, int n) {
-  return reduce_triples(tokens, n, [](const FILTER_TOKEN& a, const FILTER_TOKEN& b, const FILTER_TOKEN& c,
-                                      FILTER_TOKEN* out) {
+int reduce_logic(FilterToken* tokens, int n) {
+  return reduce_triples(tokens, n, [](const FilterToken& a, const FilterToken& b, const FilterToken& c,
+                                      FilterToken* out) {
     if (a.kind != FILTER_TRUTH || c.kind != FILTER_TRUTH) return false;
     bool result;
     if (b.kind == '&') result = a.value != 0.0 && c.value != 0.0;
     else if (b.kind == '|') result = a.value != 0.0 || c.value != 0.0;
     else return false;
-    *out = FILTER_TOKEN{FILTER_TRUTH, result ? 1.0 : 0.0};
+    *out = FilterToken{FILTER_TRUTH, result ? 1.0 : 0.0};
     return true;
   });
 }
 
-int reduce_comparisons(FILTER_TOKEN* tokens, int n) {
-  return reduce_triples(tokens, n, [](const FILTER_TOKEN& a, const FILTER_TOKEN& b, const FILTER_TOKEN& c,
-                                      FILTER_TOKEN* out) {
+int reduce_comparisons(FilterToken* tokens, int n) {
+  return reduce_triples(tokens, n, [](const FilterToken& a, const FilterToken& b, const FilterToken& c,
+                                      FilterToken* out) {
     if (a.kind != FILTER_VALUE || c.kind != FILTER_VALUE) return false;
     bool result;
     if (b.kind == '<') result = a.value < c.value;
     else if (b.kind == '>') result = a.value > c.value;
     else if (b.kind == '=') result = a.value == c.value;
     else return false;
-    *out = FILTER_TOKEN{FILTER_TRUTH, result ? 1.0 : 0.0};
+    *out = FilterToken{FILTER_TRUTH, result ? 1.0 : 0.0};
     return true;
   });
 }
 
-int evaluate_filter(const FILTER_TOKEN* tokens, int count, const FILTER_VARIABLES* variables) {
+int evaluate_filter(const FilterToken* tokens, int count, const FilterVariables* variables) {
   if (!tokens || count <= 0 || count > FILTER_MAX_TOKENS) return -1;
-  FILTER_TOKEN work[FILTER_MAX_TOKENS];
+  FilterToken work[FILTER_MAX_TOKENS];
   for (int k = 0; k < count; ++k) {
     work[k] = tokens[k];
-    if (work[k].kind < FILTER_VARIABLE_COUNT) work[k] = FILTER_TOKEN{FILTER_VALUE, variables->values[work[k].kind]};
+    if (work[k].kind < FILTER_VARIABLE_COUNT) work[k] = FilterToken{FILTER_VALUE, variables->values[work[k].kind]};
   }
   int n = count;
   // Every round takes away at least two tokens or ends, so this ends within

@@ -15,17 +15,17 @@
 
 #include <cstdint>
 
-struct ORBIT_ELEMENTS;
+struct OrbitElements;
 
 // ---------------------------------------------------------------- filter expressions
 
-// Kinds of FILTER_TOKEN besides the operator characters '<', '>', '=', '|',
+// Kinds of FilterToken besides the operator characters '<', '>', '=', '|',
 // '&', '(' and ')', and the variables 0..6 (the index of their letter in
 // FILTER_VARIABLE_LETTERS).
 inline constexpr uint8_t FILTER_VALUE = 'v';
 inline constexpr uint8_t FILTER_TRUTH = 'b';
 
-struct FILTER_TOKEN {
+struct FilterToken {
   uint8_t kind;
   double value;
 };
@@ -36,20 +36,20 @@ struct FILTER_TOKEN {
 // (degrees).
 inline constexpr const char* FILTER_VARIABLE_LETTERS = "aeiqdxy";
 inline constexpr int FILTER_VARIABLE_COUNT = 7;
-struct FILTER_VARIABLES {
+struct FilterVariables {
   double values[FILTER_VARIABLE_COUNT];
 };
 
 // The variables of an orbit record seen from the observer at distance
 // (AU) in the direction place (reversed RA, dec; radians): a is the record's
 // semi-major axis (0 for a parabola, negative for a hyperbola).
-void orbit_filter_variables(const ORBIT_ELEMENTS* orbit, double distance, const double place[2],
-                            FILTER_VARIABLES* out);
+void orbit_filter_variables(const OrbitElements* orbit, double distance, const double place[2],
+                            FilterVariables* out);
 
 inline constexpr int FILTER_MAX_TOKENS = 30;
 
 // Why compile_filter refused a text.
-enum FILTER_REFUSAL : int {
+enum FilterRefusal : int {
   FILTER_ACCEPTED = 0,
   FILTER_UNKNOWN_CHARACTER,
   FILTER_TOO_MANY_TOKENS,
@@ -64,15 +64,15 @@ enum FILTER_REFUSAL : int {
 // infinity or a NaN) or no token at all.  A refused text is reported once
 // (debug log and message box) until another text is refused; *refusal
 // (may be null) says why.
-FILTER_TOKEN* compile_filter(const char* text, int* count, FILTER_REFUSAL* refusal = nullptr);
+FilterToken* compile_filter(const char* text, int* count, FilterRefusal* refusal = nullptr);
 
 // 1 or 0 for a truth result, the integer part of a lone value (clamped to
 // the int range; NaN gives -1), -1 when the expression cannot be reduced to
 // one token.  Callers hide an object for 0 only.
-int evaluate_filter(const FILTER_TOKEN* tokens, int count, const FILTER_VARIABLES* variables);
+int evaluate_filter(const FilterToken* tokens, int count, const FilterVariables* variables);
 
 // The three reduction steps: each scans the triples once from the left and
 // replaces every triple that fits its rule by one token.  The new count.
-int reduce_parentheses(FILTER_TOKEN* tokens, int n);
-int reduce_logic(FILTER_TOKEN* tokens, int n);
-int reduce_comparisons(FILTER_TOKEN* tokens, int n);
+int reduce_parentheses(FilterToken* tokens, int n);
+int reduce_logic(FilterToken* tokens, int n);
+int reduce_comparisons(FilterToken* tokens, int n);

@@ -75,7 +75,7 @@ int truncated(double v) {
   return static_cast<int>(std::trunc(std::fmax(-kLargestRadius * 4.0, std::fmin(v, kLargestRadius * 4.0))));
 }
 
-int planet_colour(const CHART_INFO* chart) { return chart->class_display.first_colours[CLASS_PLANETS]; }
+int planet_colour(const ChartInfo* chart) { return chart->class_display.first_colours[CLASS_PLANETS]; }
 
 int min_planet_size() {
   const char* text = get_setting("MIN_PLANET_SIZE");
@@ -92,8 +92,8 @@ int magnitude_tenths(double m) {
 
 // Blanks the disc in the current colour; a disc much larger than the chart
 // is drawn only over the rows and columns that lie on it.
-void blank_disc(CHART_INFO* chart, int x, int y, int r) {
-  OUTPUT_DEVICE* dev = chart->device;
+void blank_disc(ChartInfo* chart, int x, int y, int r) {
+  OutputDevice* dev = chart->device;
   if (r <= kClippedDiscRadius) {
     fill_disc(dev, x, y, static_cast<int32_t>(r) * r);
     return;
@@ -113,7 +113,7 @@ void blank_disc(CHART_INFO* chart, int x, int y, int r) {
 
 }  // namespace
 
-void planet_symbol_text(const OUTPUT_DEVICE* device, int body, char text[8]) {
+void planet_symbol_text(const OutputDevice* device, int body, char text[8]) {
   text[0] = '\0';
   if (body >= 1 && body <= 22) {
     int code = 127 + body;
@@ -139,9 +139,9 @@ void planet_symbol_text(const OUTPUT_DEVICE* device, int body, char text[8]) {
   }
 }
 
-void compute_phase_geometry(CHART_INFO* chart, BODY_RECORD* table, int body, PHASE_GEOMETRY g) {
+void compute_phase_geometry(ChartInfo* chart, BodyRecord* table, int body, PhaseGeometry g) {
   for (int i = 0; i < 9; ++i) g[i] = 0;
-  const BODY_RECORD& rec = table[body];
+  const BodyRecord& rec = table[body];
   const double radius = std::fmin(rec.disc_radius, kLargestRadius);
   const double* S = table[BODY_SUN].relative;
   const double* B = rec.relative;
@@ -210,7 +210,7 @@ void compute_phase_geometry(CHART_INFO* chart, BODY_RECORD* table, int body, PHA
   g[8] = truncated(16384.0 * s[2]);
 }
 
-void draw_corona(OUTPUT_DEVICE* device, int x, int y, int r) {
+void draw_corona(OutputDevice* device, int x, int y, int r) {
   if (r < 2) return;
   // The same rays at every redraw.
   std::minstd_rand random(41);
@@ -224,9 +224,9 @@ void draw_corona(OUTPUT_DEVICE* device, int x, int y, int r) {
   line_to(device, static_cast<int>(start), y);
 }
 
-void draw_outline_disc(CHART_INFO* chart, BODY_RECORD* table, int body, const PHASE_GEOMETRY g) {
-  OUTPUT_DEVICE* dev = chart->device;
-  const BODY_RECORD& rec = table[body];
+void draw_outline_disc(ChartInfo* chart, BodyRecord* table, int body, const PhaseGeometry g) {
+  OutputDevice* dev = chart->device;
+  const BodyRecord& rec = table[body];
   const int x = truncated(rec.disc_x), y = truncated(rec.disc_y);
   const int r = truncated(std::fmin(rec.disc_radius, kLargestRadius));
   set_colour(dev, 0);
@@ -239,8 +239,8 @@ void draw_outline_disc(CHART_INFO* chart, BODY_RECORD* table, int body, const PH
   if (body == kSaturn) draw_ring_outlines(dev, &rec, g);
 }
 
-int body_drawable(CHART_INFO* chart, const BODY_RECORD* table, int body) {
-  const BODY_RECORD& rec = table[body];
+int body_drawable(ChartInfo* chart, const BodyRecord* table, int body) {
+  const BodyRecord& rec = table[body];
   const int limit = class_magnitude_limit(chart, CLASS_PLANETS);
   const int x = truncated(rec.disc_x), y = truncated(rec.disc_y);
   const int r = truncated(std::fmin(rec.disc_radius, kLargestRadius));
@@ -257,27 +257,27 @@ int body_drawable(CHART_INFO* chart, const BODY_RECORD* table, int body) {
   return 1;
 }
 
-int planet_magnitude_tenths(CHART_INFO* chart, int body) {
+int planet_magnitude_tenths(ChartInfo* chart, int body) {
   return magnitude_tenths(get_planet_magnitude(chart, -1.0, body));
 }
 
 namespace {
 
-bool on_paper(const OUTPUT_DEVICE* dev) { return dev->output_kind == OUTPUT_PRINTER || dev->ps_file; }
+bool on_paper(const OutputDevice* dev) { return dev->output_kind == OUTPUT_PRINTER || dev->ps_file; }
 
 // The radius of the Sun's or the Moon's disc where it is too small to draw
 // to scale: `pixels` on a screen, and as large beside the chart's text on
 // a printer, whose pixels are many times smaller (three eighths of the
 // text's height on a screen).
-int small_disc_radius(const OUTPUT_DEVICE* dev, int pixels) {
+int small_disc_radius(const OutputDevice* dev, int pixels) {
   if (dev->output_kind != OUTPUT_PRINTER || dev->ps_file) return pixels;
   return std::max(pixels, pixels * dev->char_text_height / 16);
 }
 
 // The direction on the chart (x right, y down, unit length) from a body's
 // disc towards the Sun; false when it cannot be had.
-bool sunward_on_chart(const CHART_INFO* chart, const BODY_RECORD* table, int body, double* ux, double* uy) {
-  const BODY_RECORD& rec = table[body];
+bool sunward_on_chart(const ChartInfo* chart, const BodyRecord* table, int body, double* ux, double* uy) {
+  const BodyRecord& rec = table[body];
   const double* B = rec.relative;
   const double* S = table[BODY_SUN].relative;
   const double b = std::sqrt(B[0] * B[0] + B[1] * B[1] + B[2] * B[2]);
@@ -305,9 +305,9 @@ bool sunward_on_chart(const CHART_INFO* chart, const BODY_RECORD* table, int bod
 // shows its phase: the side towards the Sun lit, the terminator an ellipse
 // of the phase, the rest dark (not on paper), in a ring of colour.  Rows of
 // pen runs, so that the animation erases it by drawing it again in XOR.
-void draw_small_phase_disc(CHART_INFO* chart, BODY_RECORD* table, int body, int x, int y, int R, int ring_colour) {
-  OUTPUT_DEVICE* dev = chart->device;
-  const BODY_RECORD& rec = table[body];
+void draw_small_phase_disc(ChartInfo* chart, BodyRecord* table, int body, int x, int y, int R, int ring_colour) {
+  OutputDevice* dev = chart->device;
+  const BodyRecord& rec = table[body];
   double c = 1.0;
   if (rec.distance != 0.0 && rec.r != 0.0)
     c = std::fmax(-1.0, std::fmin(1.0, cos_phase_angle(rec.distance, rec.r, table[BODY_SUN].distance)));
@@ -370,8 +370,8 @@ constexpr int32_t kLeastMarkSquareRadius = 4;
 // A body too small for its disc: a disc as large as a star of its size
 // class, in the body's own colour (made to read on a day sky); on
 // PostScript the star disc of the prologue.  The label offset.
-int draw_planet_mark(CHART_INFO* chart, int body, int x, int y, int size_class, bool in_shadow) {
-  OUTPUT_DEVICE* dev = chart->device;
+int draw_planet_mark(ChartInfo* chart, int body, int x, int y, int size_class, bool in_shadow) {
+  OutputDevice* dev = chart->device;
   if (dev->ps_file) return draw_star(dev, x, y, size_class, STAR_WHITE);
   const int32_t r2 = std::max(star_disc_square_radius(dev, size_class), kLeastMarkSquareRadius);
   const bool own = body > 0 && body < int(std::size(kBodyColours)) && !in_shadow && !on_paper(dev) &&
@@ -395,7 +395,7 @@ int32_t largest_point_square_radius() {
 
 // The size class of the star disc that a satellite's point takes: its own,
 // or the largest whose disc fits the point.
-int point_size_class(const OUTPUT_DEVICE* dev, int size_class) {
+int point_size_class(const OutputDevice* dev, int size_class) {
   const int32_t most = largest_point_square_radius();
   size_class = std::min(size_class, std::max(dev->star_size_count, 0));
   while (size_class > 0 && star_disc_square_radius(dev, size_class) > most) --size_class;
@@ -406,8 +406,8 @@ int point_size_class(const OUTPUT_DEVICE* dev, int size_class) {
 // magnitude (the star disc of its size class, held to the point's size), in
 // the planet colour (the shadow's in its planet's shadow).  The label
 // offset.
-int draw_satellite_point(CHART_INFO* chart, int x, int y, int size_class, bool in_shadow, bool star_disc) {
-  OUTPUT_DEVICE* dev = chart->device;
+int draw_satellite_point(ChartInfo* chart, int x, int y, int size_class, bool in_shadow, bool star_disc) {
+  OutputDevice* dev = chart->device;
   if (star_disc || dev->ps_file) return draw_star(dev, x, y, point_size_class(dev, size_class), STAR_WHITE);
   const int32_t r2 = std::clamp(star_disc_square_radius(dev, size_class), int32_t{1}, largest_point_square_radius());
   set_colour(dev, in_shadow ? 2 : planet_colour(chart));
@@ -417,7 +417,7 @@ int draw_satellite_point(CHART_INFO* chart, int x, int y, int size_class, bool i
 
 // Whether the box (left, top, right, bottom) meets the disc of radius r
 // about the body's place.
-bool box_meets_disc(const BODY_RECORD* table, int body, int r, int left, int top, int right, int bottom) {
+bool box_meets_disc(const BodyRecord* table, int body, int r, int left, int top, int right, int bottom) {
   const double cx = table[body].disc_x, cy = table[body].disc_y;
   const double nx = std::clamp(cx, double(left), double(right)), ny = std::clamp(cy, double(top), double(bottom));
   return std::hypot(nx - cx, ny - cy) < r;
@@ -425,13 +425,13 @@ bool box_meets_disc(const BODY_RECORD* table, int body, int r, int left, int top
 
 // The size class of a small body's mark: its magnitude against the chart's
 // star limit.
-int mark_size_class(CHART_INFO* chart, int body) {
+int mark_size_class(ChartInfo* chart, int body) {
   return chart->star_mag_limit - magnitude_tenths(get_planet_magnitude(chart, -1.0, body));
 }
 
 // The radius of the mark draw_body draws for a body too small for its disc.
-int mark_radius(CHART_INFO* chart, int body) {
-  const OUTPUT_DEVICE* dev = chart->device;
+int mark_radius(ChartInfo* chart, int body) {
+  const OutputDevice* dev = chart->device;
   const int size_class = mark_size_class(chart, body);
   int32_t r2 = star_disc_square_radius(dev, size_class);
   if (planet_satellite(body)) {
@@ -450,8 +450,8 @@ constexpr int kBrightestPlanetTenths = -49;
 // The radius of the Sun's disc where it is too small to draw to scale: as
 // large as the mark of the brightest planet can be, and no smaller than
 // its own small disc.
-int small_sun_radius(CHART_INFO* chart) {
-  const OUTPUT_DEVICE* dev = chart->device;
+int small_sun_radius(ChartInfo* chart) {
+  const OutputDevice* dev = chart->device;
   const int radius = small_disc_radius(dev, kSmallSunRadius);
   if (dev->ps_file) return radius;
   const int32_t r2 =
@@ -463,12 +463,12 @@ int small_sun_radius(CHART_INFO* chart) {
 
 int planet_map_shown(int body) {
   if (!body_table || body < 0 || body >= BODY_COUNT) return 0;
-  const BODY_RECORD& record = body_table[body];
+  const BodyRecord& record = body_table[body];
   return record.in_view && truncated(std::fmin(record.disc_radius, kLargestRadius)) > min_planet_size() ? 1 : 0;
 }
 
-int drawn_disc_radius(CHART_INFO* chart, const BODY_RECORD* table, int body) {
-  const OUTPUT_DEVICE* dev = chart->device;
+int drawn_disc_radius(ChartInfo* chart, const BodyRecord* table, int body) {
+  const OutputDevice* dev = chart->device;
   const int r = truncated(std::fmin(table[body].disc_radius, kLargestRadius));
   if (!dev) return r;
   // The Sun's small disc with the circle round it.
@@ -479,10 +479,10 @@ int drawn_disc_radius(CHART_INFO* chart, const BODY_RECORD* table, int body) {
   return r;
 }
 
-void draw_body(CHART_INFO* chart, BODY_RECORD* table, int body) {
+void draw_body(ChartInfo* chart, BodyRecord* table, int body) {
   if (!table || body < 0 || body >= BODY_COUNT) return;
-  OUTPUT_DEVICE* dev = chart->device;
-  const BODY_RECORD& rec = table[body];
+  OutputDevice* dev = chart->device;
+  const BodyRecord& rec = table[body];
   const int min_size = min_planet_size();
 
   const int x = truncated(rec.disc_x), y = truncated(rec.disc_y);
@@ -545,7 +545,7 @@ void draw_body(CHART_INFO* chart, BODY_RECORD* table, int body) {
     // No label of the layers drawn before stands on the disc, and none
     // offered after it is put there.
     drop_labels_over(dev, x, y, r);
-    PHASE_GEOMETRY g;
+    PhaseGeometry g;
     compute_phase_geometry(chart, table, body, g);
     if (variant == PLANET_MAP_OUTLINE) draw_outline_disc(chart, table, body, g);
     else draw_body_texture(chart, table, body, g);

@@ -34,9 +34,9 @@ int32_t read_i32(const unsigned char* p) {
 
 }  // namespace
 
-int occultation_state(const BODY_RECORD* table, int front, int back) {
-  const BODY_RECORD& f = table[front];
-  const BODY_RECORD& b = table[back];
+int occultation_state(const BodyRecord* table, int front, int back) {
+  const BodyRecord& f = table[front];
+  const BodyRecord& b = table[back];
   if (!f.in_view || !b.in_view || !(f.distance <= b.distance)) return 0;
   const double dx = f.disc_x - b.disc_x, dy = f.disc_y - b.disc_y;
   const double rf = f.disc_radius * (1.0 - body_flattening(front));
@@ -48,7 +48,7 @@ int occultation_state(const BODY_RECORD* table, int front, int back) {
   return dx * dx + dy * dy <= (rf - rB) * (rf - rB) ? 2 : 1;
 }
 
-int shadow_test(const double P[3], const BODY_RECORD* caster, double rc, double rd) {
+int shadow_test(const double P[3], const BodyRecord* caster, double rc, double rd) {
   const double D = std::sqrt(P[0] * P[0] + P[1] * P[1] + P[2] * P[2]);
   const double rC = caster->r;
   if (!(D >= rC) || rC <= 0.0) return rd >= 0.0 ? 0 : 64;
@@ -71,7 +71,7 @@ int shadow_test(const double P[3], const BODY_RECORD* caster, double rc, double 
   return 47 - static_cast<int>(std::trunc(-15.0 * (std::sqrt(s2) - Ru) / (Rp - Ru)));
 }
 
-void draw_ring_outlines(OUTPUT_DEVICE* device, const BODY_RECORD* record, const PHASE_GEOMETRY g) {
+void draw_ring_outlines(OutputDevice* device, const BodyRecord* record, const PhaseGeometry g) {
   const int cx = static_cast<int>(std::trunc(record->disc_x)), cy = static_cast<int>(std::trunc(record->disc_y));
   const double sB = g[5] / 256.0;
   const double radius = std::fmin(record->disc_radius, 1.0e6);
@@ -102,12 +102,12 @@ void draw_ring_outlines(OUTPUT_DEVICE* device, const BODY_RECORD* record, const 
   }
 }
 
-RING_PROFILE* load_ring_profile() {
+RingProfile* load_ring_profile() {
   char name[24];
   planet_map_name(kSaturn, 0, name);
   std::FILE* file = open_cached(name, "rb");
   if (!file) return nullptr;
-  RING_PROFILE* profile = nullptr;
+  RingProfile* profile = nullptr;
   unsigned char trailer[RING_PROFILE_TRAILER_BYTES];
   long size = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
@@ -117,7 +117,7 @@ RING_PROFILE* load_ring_profile() {
     // The profile lies before the trailer, within the file.
     if (n > 0 && n <= size - RING_PROFILE_TRAILER_BYTES &&
         std::fseek(file, size - RING_PROFILE_TRAILER_BYTES - n, SEEK_SET) == 0) {
-      profile = static_cast<RING_PROFILE*>(MUST_FMALLOC(static_cast<uint32_t>(sizeof(RING_PROFILE) + n)));
+      profile = static_cast<RingProfile*>(MUST_FMALLOC(static_cast<uint32_t>(sizeof(RingProfile) + n)));
       if (profile) {
         for (int i = 0; i < 3; ++i) profile->trailer[i] = read_i32(trailer + 4 * i);
         profile->levels = reinterpret_cast<uint8_t*>(profile + 1);
@@ -132,8 +132,8 @@ RING_PROFILE* load_ring_profile() {
   return profile;
 }
 
-void draw_textured_rings(OUTPUT_DEVICE* device, const BODY_RECORD* record, const PHASE_GEOMETRY g, uint8_t* buffer,
-                         const RING_PROFILE* profile) {
+void draw_textured_rings(OutputDevice* device, const BodyRecord* record, const PhaseGeometry g, uint8_t* buffer,
+                         const RingProfile* profile) {
   if (!device || device->ps_file || g[5] == 0 || !profile || !buffer) return;
   const int n = profile->trailer[2];
   if (n <= 0) return;

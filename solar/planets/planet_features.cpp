@@ -69,7 +69,7 @@ constexpr double kFeatureLatitudeLimit = 90.0;
 
 // The body's orientation at the time its light left it (System II for
 // Jupiter and Saturn); the identity when it has none.
-bool body_frame(const BODY_RECORD& rec, int body, double O[3][3]) {
+bool body_frame(const BodyRecord& rec, int body, double O[3][3]) {
   if (ephix::body_orientation(body, 2, rec.computed_jd - rec.distance * LIGHT_DAYS_PER_AU, O) == 0) return true;
   ephix::identity_matrix(O);
   return false;
@@ -78,7 +78,7 @@ bool body_frame(const BODY_RECORD& rec, int body, double O[3][3]) {
 uint32_t rgb_of(uint32_t colour) { return colour & 0xFFFFFFu; }
 
 struct GridSampler {
-  CHART_INFO* chart;
+  ChartInfo* chart;
   const double (*O)[3];
   int body;
   double threshold;
@@ -107,7 +107,7 @@ struct GridSampler {
   }
 };
 
-void draw_grid(CHART_INFO* chart, int body, const double O[3][3], double threshold, uint32_t colour, uint32_t dim) {
+void draw_grid(ChartInfo* chart, int body, const double O[3][3], double threshold, uint32_t colour, uint32_t dim) {
   const double dlon = std::max(chart->planet_values[0], kGridMinSpacing);
   const double dlat = std::max(chart->planet_values[1], kGridMinSpacing);
   GridSampler grid{chart, O, body, threshold, colour, dim};
@@ -145,10 +145,10 @@ bool parse_coordinates(const char* text, int count, double* values, const char**
 
 // What the lines of one body's feature file share while they are drawn,
 // listed or searched.
-struct FEATURE_PASS {
-  CHART_INFO* chart;
-  OUTPUT_DEVICE* dev;
-  const BODY_RECORD& rec;
+struct FeaturePass {
+  ChartInfo* chart;
+  OutputDevice* dev;
+  const BodyRecord& rec;
   int body;
   bool identify;
   std::FILE* list;
@@ -164,14 +164,14 @@ struct FEATURE_PASS {
   uint32_t current = 0, current_dim = 0;
   std::string symbol = kPointSymbol;
   bool line_drawn = false;  // the previous line point was drawn
-  DEVICE_POINT corners[kAreaCorners] = {};
+  DevicePoint corners[kAreaCorners] = {};
   int corner_count = 0;
   bool spoilt = false;
   long shown = 0;
 };
 
 // One point feature or circle where it falls on the chart.
-struct FEATURE_POINT {
+struct FeaturePoint {
   bool circle;
   double size, lon, lat;
   double radec[2];
@@ -181,7 +181,7 @@ struct FEATURE_POINT {
 
 // A 'c' line: the colour of what follows, a palette number or "c" and a
 // hexadecimal RGB.
-void set_feature_colour(FEATURE_PASS& f, const char* rest) {
+void set_feature_colour(FeaturePass& f, const char* rest) {
   uint32_t value = 0;
   if (*rest == 'c') {
     unsigned long v = 0;
@@ -197,7 +197,7 @@ void set_feature_colour(FEATURE_PASS& f, const char* rest) {
 }
 
 // A point of a line: 'm' moves, 'l' draws from the point before.
-void feature_path_point(FEATURE_PASS& f, char kind, bool shows, int x, int y, uint32_t colour) {
+void feature_path_point(FeaturePass& f, char kind, bool shows, int x, int y, uint32_t colour) {
   if (!shows) {
     f.line_drawn = false;
     return;
@@ -213,9 +213,9 @@ void feature_path_point(FEATURE_PASS& f, char kind, bool shows, int x, int y, ui
 
 // A corner of an area: 'a' adds one, 'f' adds the last and fills the area
 // when every corner is lit and in view.
-void feature_area_corner(FEATURE_PASS& f, char kind, bool shows, double sun, int x, int y) {
+void feature_area_corner(FeaturePass& f, char kind, bool shows, double sun, int x, int y) {
   if (!shows || !(sun > 0.0)) f.spoilt = true;
-  else if (f.corner_count < kAreaCorners) f.corners[f.corner_count++] = DEVICE_POINT{x, y};
+  else if (f.corner_count < kAreaCorners) f.corners[f.corner_count++] = DevicePoint{x, y};
   if (kind == 'f') {
     if (!f.spoilt && f.corner_count >= 3)
       draw_polygon(f.dev, static_cast<int32_t>(f.current), f.corner_count, f.corners, 0);
@@ -225,8 +225,8 @@ void feature_area_corner(FEATURE_PASS& f, char kind, bool shows, double sun, int
 }
 
 // The feature's line of the list file.
-void list_feature(FEATURE_PASS& f, const FEATURE_POINT& p, const std::string& text) {
-  CHART_INFO* chart = f.chart;
+void list_feature(FeaturePass& f, const FeaturePoint& p, const std::string& text) {
+  ChartInfo* chart = f.chart;
   if (hidden_by_ground(chart, p.radec)) return;
   if (chart->list_mag_limit == -1) {
     char size_text[16] = "        ";
@@ -239,10 +239,10 @@ void list_feature(FEATURE_PASS& f, const FEATURE_POINT& p, const std::string& te
   ++chart->list_pass_count;
 }
 
-void identify_feature(FEATURE_PASS& f, const FEATURE_POINT& p, const std::string& text) {
-  CHART_INFO* chart = f.chart;
+void identify_feature(FeaturePass& f, const FeaturePoint& p, const std::string& text) {
+  ChartInfo* chart = f.chart;
   if (!hit_test_point(chart, p.x, p.y)) return;
-  FOUND_OBJECT& found = chart->found;
+  FoundObject& found = chart->found;
   found.type = FOUND_SURFACE_FEATURE;
   found.hit_kind = 4;
   found.ra = p.radec[0];
@@ -256,8 +256,8 @@ void identify_feature(FEATURE_PASS& f, const FEATURE_POINT& p, const std::string
 }
 
 // A circle feature: the ellipse the body's curvature makes of it.
-void draw_feature_circle(const FEATURE_PASS& f, const FEATURE_POINT& p) {
-  OUTPUT_DEVICE* dev = f.dev;
+void draw_feature_circle(const FeaturePass& f, const FeaturePoint& p) {
+  OutputDevice* dev = f.dev;
   const int x = p.x, y = p.y;
   const double dx = x - f.rec.disc_x, dy = y - f.rec.disc_y;
   const double rho = std::hypot(dx, dy);
@@ -281,8 +281,8 @@ void draw_feature_circle(const FEATURE_PASS& f, const FEATURE_POINT& p) {
 
 // The feature's name and its symbol or circle, as the body's options ask;
 // no symbol where the name asked for found no place.
-void draw_feature_mark(FEATURE_PASS& f, const FEATURE_POINT& p, const std::string& text) {
-  OUTPUT_DEVICE* dev = f.dev;
+void draw_feature_mark(FeaturePass& f, const FeaturePoint& p, const std::string& text) {
+  OutputDevice* dev = f.dev;
   const bool named = (f.options & PLANET_MAP_FEATURE_NAMES) != 0;
   bool placed = false;
   if (named)
@@ -298,8 +298,8 @@ void draw_feature_mark(FEATURE_PASS& f, const FEATURE_POINT& p, const std::strin
 }
 
 // One line of the feature file (trailing blanks gone, not a comment).
-void feature_line(FEATURE_PASS& f, const std::string& line) {
-  CHART_INFO* chart = f.chart;
+void feature_line(FeaturePass& f, const std::string& line) {
+  ChartInfo* chart = f.chart;
   const char kind = line[0];
   const char* rest = line.c_str() + 1;
   if (kind == 'c') {
@@ -319,10 +319,10 @@ void feature_line(FEATURE_PASS& f, const std::string& line) {
   const char* label = "";
   const char* numbers = point && !circle ? line.c_str() : rest;
   if (!parse_coordinates(numbers, circle ? 3 : 2, values, &label)) return;
-  FEATURE_POINT p = {.circle = circle,
-                     .size = circle ? values[0] : 0.0,
-                     .lon = circle ? values[1] : values[0],
-                     .lat = circle ? values[2] : values[1]};
+  FeaturePoint p = {.circle = circle,
+                    .size = circle ? values[0] : 0.0,
+                    .lon = circle ? values[1] : values[0],
+                    .lat = circle ? values[2] : values[1]};
   p.sun = 0.0;
   const double view = feature_to_sky(p.radec, &p.sun, f.O, p.lat * angles::RADIANS_PER_DEGREE,
                                      p.lon * angles::RADIANS_PER_DEGREE, f.body);
@@ -353,7 +353,7 @@ void feature_line(FEATURE_PASS& f, const std::string& line) {
 
 // How many point features the chart shows: as many as the disc's share of
 // the chart and the feature density ask, or the listed number for a list.
-long feature_limit(const CHART_INFO* chart, const BODY_RECORD& rec, bool listing) {
+long feature_limit(const ChartInfo* chart, const BodyRecord& rec, bool listing) {
   if (listing) return kListedFeatures;
   const double area = static_cast<double>(chart->width) * chart->height;
   const double wanted =
@@ -363,16 +363,16 @@ long feature_limit(const CHART_INFO* chart, const BODY_RECORD& rec, bool listing
 
 }  // namespace
 
-void draw_planet_features(CHART_INFO* chart, BODY_RECORD* table, int body) {
+void draw_planet_features(ChartInfo* chart, BodyRecord* table, int body) {
   if (!table || body < 0 || body >= BODY_COUNT) return;
-  const BODY_RECORD& rec = table[body];
+  const BodyRecord& rec = table[body];
   if (!(rec.disc_radius >= kFeatureMinRadius) || !(rec.distance > 0.0)) return;
-  OUTPUT_DEVICE* dev = chart->device;
+  OutputDevice* dev = chart->device;
   uint8_t& options = PLANET_MAP_OPTIONS[body];
 
   const double dkm = rec.distance * KM_PER_AU;
   const double R_m = BODY_RADIUS_M[body];
-  FEATURE_PASS f = {
+  FeaturePass f = {
       .chart = chart,
       .dev = dev,
       .rec = rec,
@@ -420,13 +420,13 @@ void draw_planet_features(CHART_INFO* chart, BODY_RECORD* table, int body) {
   std::fclose(file);
 }
 
-int get_planet_surface_loc(CHART_INFO* chart, double x, double y, double out[2]) {
+int get_planet_surface_loc(ChartInfo* chart, double x, double y, double out[2]) {
   if (!body_table || !chart) return -1;
   // Callers count y from the bottom, as projections give it.
   const double sy = chart->height - y;
   const int body = find_body_disc_at(x, sy, 1e20);
   if (body < 0) return -1;
-  const BODY_RECORD& rec = body_table[body];
+  const BodyRecord& rec = body_table[body];
   double u = (x - rec.disc_x) / rec.disc_radius, v = (sy - rec.disc_y) / rec.disc_radius;
   if (u * u + v * v > 1.0) return -1;
   double O[3][3];

@@ -35,7 +35,7 @@ constexpr double kOwnBodyRadii = 1.25;
 
 // Projects one record: its screen position (y downward); the visible flag
 // is cleared when the point lies behind the projection's limb.
-void project_body(CHART_INFO* chart, BODY_RECORD* record) {
+void project_body(ChartInfo* chart, BodyRecord* record) {
   const double place[2] = {record->ra, record->dec};
   double xy[2];
   if (project_point(&chart->projection, xy, place) != 0) record->in_view = 0;
@@ -44,7 +44,7 @@ void project_body(CHART_INFO* chart, BODY_RECORD* record) {
 }
 
 // The magnitude test of the identify pass.
-int body_passes_mag_limit(CHART_INFO* chart, int body) {
+int body_passes_mag_limit(ChartInfo* chart, int body) {
   const int limit = class_magnitude_limit(chart, CLASS_PLANETS);
   if (limit == -999) return 0;
   if (limit == 999) return 1;
@@ -57,8 +57,8 @@ int truncate_pixel(double v) { return static_cast<int>(std::trunc(std::clamp(v, 
 // satellites are on the chart, with its sign beside a mark, becomes a
 // place no label is put: the satellites drawn before their planet (those
 // behind it) find room for their labels beside it, not on it.
-void keep_labels_off_planets(CHART_INFO* chart, const BODY_RECORD* table) {
-  OUTPUT_DEVICE* dev = chart->device;
+void keep_labels_off_planets(ChartInfo* chart, const BodyRecord* table) {
+  OutputDevice* dev = chart->device;
   bool moons_shown[BODY_COUNT] = {};
   for (int b = BODY_MOON + 1; b < BODY_COUNT; ++b)
     if (table[b].in_view) moons_shown[BODY_PARENT[b]] = true;
@@ -76,11 +76,11 @@ void keep_labels_off_planets(CHART_INFO* chart, const BODY_RECORD* table) {
 
 }  // namespace
 
-int draw_planets(CHART_INFO* chart, double jd, int xor_mode) {
+int draw_planets(ChartInfo* chart, double jd, int xor_mode) {
   compute_all_bodies(chart, jd);
   if ((chart->class_display.mode_words[CLASS_PLANETS] & 3) == 0 || !body_table) return 0;
-  BODY_RECORD* table = body_table;
-  OUTPUT_DEVICE* dev = chart->device;
+  BodyRecord* table = body_table;
+  OutputDevice* dev = chart->device;
   const bool identify = chart->identify_pass != 0;
 
   // Farthest first, so that nearer bodies cover farther ones; equal
@@ -99,7 +99,7 @@ int draw_planets(CHART_INFO* chart, double jd, int xor_mode) {
   }
 
   for (int b = 0; b < BODY_COUNT; ++b) {
-    BODY_RECORD* record = &table[b];
+    BodyRecord* record = &table[b];
     record->in_view = 0;
     const double radius_au = BODY_RADIUS_M[b] * AU_PER_METRE;
     if (!(record->distance > kOwnBodyRadii * radius_au) || record->computed_pass != BODY_PASS_PRECISE) continue;
@@ -122,7 +122,7 @@ int draw_planets(CHART_INFO* chart, double jd, int xor_mode) {
   if (identify) {
     const double cx = chart->found.click_x, cy = chart->height - chart->found.click_y;
     for (int b = 0; b < BODY_COUNT; ++b) {
-      const BODY_RECORD& record = table[b];
+      const BodyRecord& record = table[b];
       if (!record.in_view) continue;
       const double r = std::max(record.disc_radius, double(drawn_disc_radius(chart, table, b)));
       const double dx = cx - record.disc_x, dy = cy - record.disc_y;
@@ -135,7 +135,7 @@ int draw_planets(CHART_INFO* chart, double jd, int xor_mode) {
 
   for (int i = 0; i < BODY_COUNT; ++i) {
     const int b = order[i];
-    BODY_RECORD* record = &table[b];
+    BodyRecord* record = &table[b];
     if (!record->in_view) continue;
     if (!identify) {
       draw_body(chart, table, b);
@@ -173,12 +173,12 @@ int draw_planets(CHART_INFO* chart, double jd, int xor_mode) {
   return 0;
 }
 
-int animate_planets(CHART_INFO* chart, double jd) {
+int animate_planets(ChartInfo* chart, double jd) {
   if (!body_table) return -1;
-  BODY_RECORD* table = body_table;
-  OUTPUT_DEVICE* dev = chart->device;
-  constexpr size_t kTableBytes = BODY_COUNT * sizeof(BODY_RECORD);
-  auto* saved = static_cast<BODY_RECORD*>(MUST_FMALLOC(static_cast<uint32_t>((BODY_COUNT + 1) * sizeof(BODY_RECORD))));
+  BodyRecord* table = body_table;
+  OutputDevice* dev = chart->device;
+  constexpr size_t kTableBytes = BODY_COUNT * sizeof(BodyRecord);
+  auto* saved = static_cast<BodyRecord*>(MUST_FMALLOC(static_cast<uint32_t>((BODY_COUNT + 1) * sizeof(BodyRecord))));
   if (!saved) return -1;
   std::memcpy(saved, table, kTableBytes);
   const auto abort_step = [&] {
@@ -228,7 +228,7 @@ int animate_planets(CHART_INFO* chart, double jd) {
   for (int b = 0; b < BODY_COUNT; ++b) {
     if (a != 0) return abort_step();
     if (!wanted[b]) continue;
-    BODY_RECORD* record = &table[b];
+    BodyRecord* record = &table[b];
     compute_body_position(chart, b, jd, BODY_PASS_ROUGH);
     a = poll_abort(chart);
     if (a == 0) {
@@ -275,7 +275,7 @@ int animate_planets(CHART_INFO* chart, double jd) {
   return 0;
 }
 
-int set_observer_body(CHART_INFO* chart, int body) {
+int set_observer_body(ChartInfo* chart, int body) {
   chart->home_body = body;
   if (body_table) {
     for (int b = 0; b < BODY_COUNT; ++b) {

@@ -9,13 +9,13 @@
 
 #include <cstdio>
 
-struct CHART_INFO;
+struct ChartInfo;
 
-int draw_planets(CHART_INFO* chart, double jd, int xor_mode);
-int animate_planets(CHART_INFO* chart, double jd);
+int draw_planets(ChartInfo* chart, double jd, int xor_mode);
+int animate_planets(ChartInfo* chart, double jd);
 // The observer moves to another body (3 = Earth): every record is computed
 // anew at the next drawing.  0.
-int set_observer_body(CHART_INFO* chart, int body);
+int set_observer_body(ChartInfo* chart, int body);
 // 1 when the body's disc was last drawn larger than the smallest planet
 // size (MIN_PLANET_SIZE), so that its map and features show; else 0.
 int planet_map_shown(int body);
@@ -27,4 +27,4 @@ std::FILE* open_planet_map(int body);
 // bottom, as projections give it) with the planetographic east longitude
 // (-pi..pi) and latitude there, radians; -1 when no disc holds it or the
 // body has no orientation.
-int get_planet_surface_loc(CHART_INFO* chart, double x, double y, double out[2]);
+int get_planet_surface_loc(ChartInfo* chart, double x, double y, double out[2]);

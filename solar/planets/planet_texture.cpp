@@ -70,7 +70,7 @@ void default_colour(int body, uint8_t rgb[3]) {
 
 // The pixel (row, column) of the map, its block loaded when missing; null
 // when it cannot be read.
-const uint8_t* map_pixel(PLANET_MAP* map, int row, int column) {
+const uint8_t* map_pixel(PlanetMap* map, int row, int column) {
   row = std::clamp(row, 0, map->height);
   if (!map->rows[row] && load_map_rows(map, row) != 0) return nullptr;
   const uint8_t* line = map->rows[row];
@@ -97,7 +97,7 @@ std::FILE* open_planet_map(int body) {
   return open_cached(name, "rb");
 }
 
-int load_planet_map(PLANET_MAP* map, int body, int wanted, int colour) {
+int load_planet_map(PlanetMap* map, int body, int wanted, int colour) {
   std::memset(map, 0, sizeof *map);
   std::FILE* file = open_planet_map(body);
   if (!file) return -1;
@@ -154,7 +154,7 @@ int load_planet_map(PLANET_MAP* map, int body, int wanted, int colour) {
   return 0;
 }
 
-int load_map_rows(PLANET_MAP* map, int row) {
+int load_map_rows(PlanetMap* map, int row) {
   if (!map->rows || !map->file || map->height < 2) return -1;
   // The south pole itself is served by the last row's block.
   row = std::clamp(row, 0, map->height - 1);
@@ -183,7 +183,7 @@ int load_map_rows(PLANET_MAP* map, int row) {
   return 0;
 }
 
-void free_planet_map(PLANET_MAP* map) {
+void free_planet_map(PlanetMap* map) {
   if (!map->rows) return;
   // Blocks start at the multiples of the rows per block.
   for (int r = 0; r < map->height; r += map->rows_per_block) {
@@ -205,7 +205,7 @@ void mat3_mul(double out[3][3], const double a[3][3], const double b[3][3]) {
   std::memcpy(out, m, sizeof m);
 }
 
-void get_chart_rotation(const CHART_INFO* chart, double out[3][3]) {
+void get_chart_rotation(const ChartInfo* chart, double out[3][3]) {
   // The view vectors are written in the reversed-RA frame (y negated):
   // their true forms are the chart's west (screen right), north and centre.
   const auto& R = chart->view_vectors;
@@ -218,7 +218,7 @@ void get_chart_rotation(const CHART_INFO* chart, double out[3][3]) {
 }
 
 double feature_to_sky(double radec[2], double* sun_cosine, const double O[3][3], double lat, double lon, int body) {
-  const BODY_RECORD& rec = body_table[body];
+  const BodyRecord& rec = body_table[body];
   const double R = BODY_RADIUS_M[body] * AU_PER_METRE;
   double v[3] = {R * std::cos(lat) * std::cos(lon), R * std::cos(lat) * std::sin(lon), R * std::sin(lat)};
   v[2] *= 1.0 - body_flattening(body);
@@ -240,11 +240,11 @@ namespace {
 
 // What every pixel of one textured disc needs: the body, its frames, its
 // map and the bodies that shade or hide it.
-struct BODY_TEXTURE {
-  CHART_INFO* chart;
-  OUTPUT_DEVICE* dev;
-  BODY_RECORD* table;
-  const BODY_RECORD& rec;
+struct BodyTexture {
+  ChartInfo* chart;
+  OutputDevice* dev;
+  BodyRecord* table;
+  const BodyRecord& rec;
   int body;
   bool sun;
   double twilight;
@@ -259,7 +259,7 @@ struct BODY_TEXTURE {
   int occluders[BODY_COUNT] = {};
   int occluder_count = 0;
   double own_radius_au = 0.0;
-  PLANET_MAP map = {};
+  PlanetMap map = {};
   bool have_map = false, magnify = false, sample_map = false;
   double C[3][3] = {}, D[3] = {}, s[3] = {}, Q[3][3] = {};
   double ring_sun_sine = 0.0, flattening = 0.0;
@@ -268,9 +268,9 @@ struct BODY_TEXTURE {
   uint8_t fixed_rgb[3] = {};
 };
 
-void find_casters_and_occluders(BODY_TEXTURE& t) {
+void find_casters_and_occluders(BodyTexture& t) {
   const int body = t.body;
-  BODY_RECORD* table = t.table;
+  BodyRecord* table = t.table;
   t.own_radius_au = BODY_RADIUS_M[body] * AU_PER_METRE;
   const int parent = BODY_PARENT[body];
   for (int j = 1; j < BODY_COUNT; ++j) {
@@ -286,7 +286,7 @@ void find_casters_and_occluders(BODY_TEXTURE& t) {
 }
 
 // The chart's planet contrast, low and high, stretched over the map's palette.
-void stretch_map_contrast(const CHART_INFO* chart, PLANET_MAP& map, int body) {
+void stretch_map_contrast(const ChartInfo* chart, PlanetMap& map, int body) {
   const int low = chart->planet_contrast[0], high = chart->planet_contrast[1];
   if (body == BODY_MOON) {
     // A grey map becomes a linear ramp of its own indexes first.
@@ -303,8 +303,8 @@ void stretch_map_contrast(const CHART_INFO* chart, PLANET_MAP& map, int body) {
 
 // The screen and body frames of the disc, the direction of the Sun on the
 // screen and the squeeze of an oblate disc.
-void set_disc_frames(BODY_TEXTURE& t, const int32_t* g) {
-  const BODY_RECORD& rec = t.rec;
+void set_disc_frames(BodyTexture& t, const int32_t* g) {
+  const BodyRecord& rec = t.rec;
   get_chart_rotation(t.chart, t.C);
   for (int i = 0; i < 3; ++i) t.D[i] = rec.position[i];
   if (!t.sun && rec.r > 0.0)
@@ -327,7 +327,7 @@ void set_disc_frames(BODY_TEXTURE& t, const int32_t* g) {
 
 // The sunlight of the point (z towards the viewer, z0 on the unsqueezed
 // disc) whose illumination cosine is c; *lit false on the night side.
-int sunlight(const BODY_TEXTURE& t, double c, double z, double z0, bool* lit) {
+int sunlight(const BodyTexture& t, double c, double z, double z0, bool* lit) {
   *lit = true;
   if (c < t.twilight && z > 0.2) return kFullLight;
   if (c > 0.0 && !t.sun) {
@@ -341,7 +341,7 @@ int sunlight(const BODY_TEXTURE& t, double c, double z, double z0, bool* lit) {
 
 // Halves the light where the ray from the point P (body frame B) towards
 // the Sun crosses Saturn's rings.
-int ring_shadow(const BODY_TEXTURE& t, const double P[3], const double B[3], int light) {
+int ring_shadow(const BodyTexture& t, const double P[3], const double B[3], int light) {
   const double k = B[2] / t.ring_sun_sine;
   if (k > 0.0) {
     double e2 = 0.0;
@@ -353,8 +353,8 @@ int ring_shadow(const BODY_TEXTURE& t, const double P[3], const double B[3], int
 
 // The map's colour at the point of the body frame B into rgb (a
 // magnified map interpolated), or its grey level into *grey.
-void sample_map(BODY_TEXTURE& t, const double B[3], uint8_t rgb[3], int* grey) {
-  PLANET_MAP& map = t.map;
+void sample_map(BodyTexture& t, const double B[3], uint8_t rgb[3], int* grey) {
+  PlanetMap& map = t.map;
   const double lon = std::atan2(-B[1], B[0]) + angles::PI;
   const double u = lon * (map.width - 1) / angles::TWO_PI;
   const double v = -(map.height / 2) * B[2];
@@ -388,9 +388,9 @@ void sample_map(BODY_TEXTURE& t, const double B[3], uint8_t rgb[3], int* grey) {
 // The light left at the surface point (screen direction P, V and B as in
 // texture_pixel) by the shadows of the casters; *red where the Moon lies in
 // the Earth's umbra.
-int cast_shadows(const BODY_TEXTURE& t, const double V[3], const double P[3], double B[3], bool have_b, int light,
+int cast_shadows(const BodyTexture& t, const double V[3], const double P[3], double B[3], bool have_b, int light,
                  bool* red) {
-  const BODY_RECORD& rec = t.rec;
+  const BodyRecord& rec = t.rec;
   double R = t.own_radius_au;
   if (is_oblate(t.body)) {
     if (!have_b) ephix::multiply_matrix_vector(t.Q, V, B);
@@ -413,9 +413,9 @@ int cast_shadows(const BODY_TEXTURE& t, const double V[3], const double P[3], do
 }
 
 // No light where a nearer body's disc covers the pixel.
-int hidden_by_occluders(const BODY_TEXTURE& t, int x, int y, int light) {
+int hidden_by_occluders(const BodyTexture& t, int x, int y, int light) {
   for (int i = 0; i < t.occluder_count && light != 0; ++i) {
-    const BODY_RECORD& o = t.table[t.occluders[i]];
+    const BodyRecord& o = t.table[t.occluders[i]];
     const double r = o.disc_radius * (t.occluders[i] < 9 ? 1.0 - body_flattening(t.occluders[i]) : 1.0);
     const double dx = x - o.disc_x, dy = y - o.disc_y;
     if (dx * dx + dy * dy < r * r) light = 0;
@@ -444,7 +444,7 @@ void put_lit_pixel(uint8_t* out, bool colour, int light, const uint8_t rgb[3], b
 
 // Lights the pixel (x, y), at (nx, ny) on the unit disc, into out; false,
 // with nothing written, when it lies off the squeezed disc.
-bool texture_pixel(BODY_TEXTURE& t, int x, int y, double nx, double ny, uint8_t* out) {
+bool texture_pixel(BodyTexture& t, int x, int y, double nx, double ny, uint8_t* out) {
   double X = nx, Y = ny;
   if (t.wx != 0.0 || t.wy != 0.0) {
     const double d = nx * t.wx + ny * t.wy;
@@ -479,8 +479,8 @@ bool texture_pixel(BODY_TEXTURE& t, int x, int y, double nx, double ny, uint8_t*
 }
 
 // Draws the disc's row y (buffer takes its bytes).
-void draw_texture_row(BODY_TEXTURE& t, int y, int cx, int rr, uint8_t* buffer) {
-  const BODY_RECORD& rec = t.rec;
+void draw_texture_row(BodyTexture& t, int y, int cx, int rr, uint8_t* buffer) {
+  const BodyRecord& rec = t.rec;
   const double ny = (y - rec.disc_y) * t.inv;
   int start = std::max(cx - rr, 0);
   const int end = std::min(cx + rr, t.chart->width);
@@ -507,14 +507,14 @@ void draw_texture_row(BODY_TEXTURE& t, int y, int cx, int rr, uint8_t* buffer) {
 
 }  // namespace
 
-void draw_body_texture(CHART_INFO* chart, BODY_RECORD* table, int body, const int32_t* g) {
-  OUTPUT_DEVICE* dev = chart->device;
-  const BODY_RECORD& rec = table[body];
+void draw_body_texture(ChartInfo* chart, BodyRecord* table, int body, const int32_t* g) {
+  OutputDevice* dev = chart->device;
+  const BodyRecord& rec = table[body];
   const double radius = std::fmin(rec.disc_radius, 1.0e6);
   if (!(radius > 0.0)) return;
   const int cx = static_cast<int>(std::trunc(rec.disc_x)), cy = static_cast<int>(std::trunc(rec.disc_y));
   const int rr = static_cast<int>(std::trunc(radius));
-  BODY_TEXTURE t = {
+  BodyTexture t = {
       .chart = chart,
       .dev = dev,
       .table = table,
@@ -557,7 +557,7 @@ void draw_body_texture(CHART_INFO* chart, BODY_RECORD* table, int body, const in
   }
 
   if (!aborted && body == kSaturn && g) {
-    if (RING_PROFILE* profile = load_ring_profile()) {
+    if (RingProfile* profile = load_ring_profile()) {
       draw_textured_rings(dev, &rec, g, buffer, profile);
       MEM_FREE(profile);
     } else {

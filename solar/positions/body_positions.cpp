@@ -164,23 +164,23 @@ namespace {
 
 // The records are shared by all charts; a record made for one observer is
 // not valid for another at the same moment (its light time differs).
-struct OBSERVER_KEY {
-  const CHART_INFO* chart;
+struct ObserverKey {
+  const ChartInfo* chart;
   int32_t home_body;
   int32_t geocentric;
   double longitude;
   double latitude;
   double height;
-  char object[sizeof(CHART_INFO::home_object_name)];
+  char object[sizeof(ChartInfo::home_object_name)];
   // The theories asked for: a record of the short series serves no chart
   // that asks for the full ones, and the other way round.
   bool precise;
 };
 
-OBSERVER_KEY record_keys[BODY_COUNT];
+ObserverKey record_keys[BODY_COUNT];
 
-OBSERVER_KEY observer_key(const CHART_INFO* chart) {
-  OBSERVER_KEY key{};
+ObserverKey observer_key(const ChartInfo* chart) {
+  ObserverKey key{};
   key.chart = chart;
   key.home_body = chart->home_body;
   key.geocentric = chart->geocentric != 0;
@@ -193,7 +193,7 @@ OBSERVER_KEY observer_key(const CHART_INFO* chart) {
   return key;
 }
 
-bool same_observer(const OBSERVER_KEY& a, const OBSERVER_KEY& b) {
+bool same_observer(const ObserverKey& a, const ObserverKey& b) {
   return a.chart == b.chart && a.home_body == b.home_body && a.geocentric == b.geocentric &&
          a.longitude == b.longitude && a.latitude == b.latitude && a.height == b.height && a.precise == b.precise &&
          a.object[0] == b.object[0] &&
@@ -202,19 +202,19 @@ bool same_observer(const OBSERVER_KEY& a, const OBSERVER_KEY& b) {
 
 // ---------------------------------------------------------------- the Galilean cache
 
-struct GALILEAN_CACHE {
+struct GalileanCache {
   bool valid;
   double date;  // TD of the vectors
   double vectors[4][3];
 };
 
-GALILEAN_CACHE galilean_cache{};
+GalileanCache galilean_cache{};
 
 // ---------------------------------------------------------------- helpers
 
 constexpr double kArcsecondsToRadians = angles::RADIANS_PER_ARCSECOND;
 
-int observer_body(const CHART_INFO* chart) {
+int observer_body(const ChartInfo* chart) {
   const int o = chart->home_body;
   return o >= 0 && o < BODY_COUNT ? o : BODY_EARTH;
 }
@@ -223,7 +223,7 @@ double length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + 
 
 // Longitude, latitude and radius of a rectangular vector (all 0 for the
 // zero vector).
-void set_spherical(BODY_RECORD* record, const double v[3]) {
+void set_spherical(BodyRecord* record, const double v[3]) {
   const double r = length(v);
   if (r == 0.0 || !std::isfinite(r)) {
     record->ecliptic_lon = record->ecliptic_lat = record->r = 0.0;
@@ -238,12 +238,12 @@ void set_spherical(BODY_RECORD* record, const double v[3]) {
 // long as the working folder and the data-folder list stay the same: a
 // table of 96 bodies computed for each new date would otherwise search the
 // folders for 39 files twice a date.
-struct FOLDER_LOOKUP {
+struct FolderLookup {
   bool found;
   std::string folder;
 };
 std::string lookup_context;
-std::map<int, FOLDER_LOOKUP> folder_lookups;
+std::map<int, FolderLookup> folder_lookups;
 
 bool known_tabulated_folder(int number, std::string& folder, bool search_again) {
   char cwd[4096];
@@ -256,7 +256,7 @@ bool known_tabulated_folder(int number, std::string& folder, bool search_again) 
   }
   auto known = folder_lookups.find(number);
   if (known == folder_lookups.end() || search_again) {
-    FOLDER_LOOKUP lookup;
+    FolderLookup lookup;
     lookup.found = tabulated_file_folder(number, lookup.folder);
     known = folder_lookups.insert_or_assign(number, lookup).first;
   }
@@ -282,7 +282,7 @@ int tabulated_vector(int number, double t, double out[3]) {
 }
 
 // The truncated planetary series: L, B, R of planet 1..8.
-void truncated_planet(int body, double T, double threshold, BODY_RECORD* record) {
+void truncated_planet(int body, double T, double threshold, BodyRecord* record) {
   const uint8_t* buffer = EPHIX_DATA_HANDLE;
   record->ecliptic_lon = ephix::vsop87_truncated(buffer, body, 0, T, threshold);
   record->ecliptic_lat = ephix::vsop87_truncated(buffer, body, 1, T, threshold);
@@ -291,7 +291,7 @@ void truncated_planet(int body, double T, double threshold, BODY_RECORD* record)
 
 // The whole planetary series with the correction to the FK5 frame; false
 // when the series cannot be read.
-bool full_planet(int body, double T, BODY_RECORD* record) {
+bool full_planet(int body, double T, BodyRecord* record) {
   double lbr[3];
   // The working copy is made when the series finds no file (every planet of
   // every date asks, and the copy is there after the first).
@@ -313,7 +313,7 @@ bool full_planet(int body, double T, BODY_RECORD* record) {
 
 }  // namespace
 
-void reset_galilean_cache() { galilean_cache = GALILEAN_CACHE{}; }
+void reset_galilean_cache() { galilean_cache = GalileanCache{}; }
 
 // ---------------------------------------------------------------- positions
 
@@ -323,7 +323,7 @@ namespace {
 // anew when a delta T override changes its dynamical time).  The date's
 // dynamical time is kept with it: every body of a chart asks for the same
 // date ten times and more, and delta T changes only with the override.
-struct DATE_FRAME {
+struct DateFrame {
   bool valid = false;
   double td, T0;
   double m[3][3];
@@ -345,8 +345,8 @@ double dynamical_time_of(double jd) {
   return last.td;
 }
 
-const DATE_FRAME& date_frame_of(double jd) {
-  static DATE_FRAME date_frame;
+const DateFrame& date_frame_of(double jd) {
+  static DateFrame date_frame;
   if (const double td = dynamical_time_of(jd); !date_frame.valid || date_frame.td != td) {
     date_frame.td = td;
     date_frame.T0 = (date_frame.td - epochs::J2000_JD) / epochs::DAYS_PER_JULIAN_CENTURY;
@@ -359,7 +359,7 @@ const DATE_FRAME& date_frame_of(double jd) {
 // What a body's theory gives: the record's ecliptic longitude, latitude and
 // distance (of the date's ecliptic, or of J2000's), or a satellite's
 // planet-centred vector, AU, ecliptic.
-struct BODY_SOURCE {
+struct BodySource {
   bool j2000_source = false;  // the longitude and latitude are of the ecliptic of J2000
   bool satellite_vector = false;
   double v[3] = {0.0, 0.0, 0.0};
@@ -368,7 +368,7 @@ struct BODY_SOURCE {
 // A major planet (1..8) at t: with the full theories the PS-1996 series
 // (the Earth less the Moon's share of the barycentre), else the whole
 // planetary series; else, or when those fail, the truncated series.
-void major_planet(int body, double t, double T, double threshold, bool full, const DATE_FRAME& f, BODY_RECORD* record) {
+void major_planet(int body, double t, double T, double threshold, bool full, const DateFrame& f, BodyRecord* record) {
   bool done = false;
   if (full) {
     double p[3];
@@ -391,8 +391,8 @@ void major_planet(int body, double t, double T, double threshold, bool full, con
 
 // Pluto at t: the PS-1996 series with the full theories, else its own
 // series (of J2000's ecliptic).
-void pluto_place(double t, double T, double threshold, bool full, const DATE_FRAME& f, BODY_RECORD* record,
-                 BODY_SOURCE* source) {
+void pluto_place(double t, double T, double threshold, bool full, const DateFrame& f, BodyRecord* record,
+                 BodySource* source) {
   double p[3];
   if (full && get_ps1996_position(9, t, p) == 0) {
     convert_j2000_to_date(p, f.m, f.T0, record);
@@ -408,12 +408,12 @@ void pluto_place(double t, double T, double threshold, bool full, const DATE_FRA
 
 // The Moon at t: ELP-82 with the full theories, else the short series;
 // seen from the Earth less its annual aberration.
-void moon_place(CHART_INFO* chart, double t, double T, bool full, const DATE_FRAME& f, BODY_RECORD* record) {
+void moon_place(ChartInfo* chart, double t, double T, bool full, const DateFrame& f, BodyRecord* record) {
   double p[3];
   if (full && get_elp82_moon(T, p) == 0) {
     convert_j2000_to_date(p, f.m, f.T0, record);
   } else {
-    ephix::MOON_ARGUMENTS arguments;
+    ephix::MoonArguments arguments;
     ephix::moon_arguments(T, &arguments);
     double km = 0.0;
     record->ecliptic_lat = ephix::moon_latitude(&arguments) * angles::RADIANS_PER_DEGREE;
@@ -446,9 +446,9 @@ void galilean_vector(int body, double t, double v[3]) {
 }
 
 // Any body but the Sun at t, from its own theory.
-BODY_SOURCE body_source(CHART_INFO* chart, int body, double t, double T, double threshold, bool full,
-                        const DATE_FRAME& f, BODY_RECORD* record) {
-  BODY_SOURCE source;
+BodySource body_source(ChartInfo* chart, int body, double t, double T, double threshold, bool full,
+                        const DateFrame& f, BodyRecord* record) {
+  BodySource source;
   double* v = source.v;
   if (is_planet(body)) {
     major_planet(body, t, T, threshold, full, f, record);
@@ -485,7 +485,7 @@ BODY_SOURCE body_source(CHART_INFO* chart, int body, double t, double T, double 
 
 // The record's equatorial J2000 position from its ecliptic place (of J2000
 // or of the date), added to its parent's.
-void set_j2000_position(int body, bool j2000_source, const DATE_FRAME& f, BODY_RECORD* record) {
+void set_j2000_position(int body, bool j2000_source, const DateFrame& f, BodyRecord* record) {
   const int parent = BODY_PARENT[body];
   double p[3];
   ephix::unit_vector(record->ecliptic_lon, record->ecliptic_lat, p);
@@ -507,11 +507,11 @@ void set_j2000_position(int body, bool j2000_source, const DATE_FRAME& f, BODY_R
 
 }  // namespace
 
-int compute_body_position(CHART_INFO* chart, int body, double jd, int pass) {
+int compute_body_position(ChartInfo* chart, int body, double jd, int pass) {
   if (!body_table || body < 0 || body >= BODY_COUNT) return 0;
-  BODY_RECORD* record = &body_table[body];
+  BodyRecord* record = &body_table[body];
   record->body = body;
-  const OBSERVER_KEY key = observer_key(chart);
+  const ObserverKey key = observer_key(chart);
   if (record->computed_jd == jd && pass <= record->computed_pass && same_observer(record_keys[body], key)) return 0;
   record_keys[body] = key;
   record->computed_jd = jd;
@@ -527,7 +527,7 @@ int compute_body_position(CHART_INFO* chart, int body, double jd, int pass) {
   }
   const ephix::FileLookRound files(look_round);
 
-  const DATE_FRAME& f = date_frame_of(jd);
+  const DateFrame& f = date_frame_of(jd);
   const int parent = BODY_PARENT[body];
   double t = f.td;
   if (pass == BODY_PASS_ROUGH && parent != 0) t -= body_table[parent].distance * LIGHT_DAYS_PER_AU;
@@ -547,7 +547,7 @@ int compute_body_position(CHART_INFO* chart, int body, double jd, int pass) {
     record->computed_pass = BODY_PASS_PRECISE;
     return 0;
   }
-  const BODY_SOURCE source = body_source(chart, body, t, T, threshold, full, f, record);
+  const BodySource source = body_source(chart, body, t, T, threshold, full, f, record);
   if (source.satellite_vector) {
     set_spherical(record, source.v);
     if (record->r < SATELLITE_ONE_PASS_AU) record->computed_pass = BODY_PASS_PRECISE;
@@ -562,14 +562,14 @@ namespace {
 // every body of a chart's date passes the Sun's and the Earth's records
 // again with the same vector, whose distance and direction are then copied
 // instead of computed anew.
-struct RELATIVE_PLACE {
+struct RelativePlace {
   bool valid = false;
   double relative[3], distance, ra, dec;
 };
-RELATIVE_PLACE relative_places[BODY_COUNT];
+RelativePlace relative_places[BODY_COUNT];
 
 // The distance and direction of the record's relative vector.
-void set_relative_place(BODY_RECORD* record) {
+void set_relative_place(BodyRecord* record) {
   record->distance = length(record->relative);
   if (record->distance == 0.0 || !std::isfinite(record->distance)) {
     record->ra = record->dec = 0.0;
@@ -581,10 +581,10 @@ void set_relative_place(BODY_RECORD* record) {
 
 }  // namespace
 
-void make_observer_relative(BODY_RECORD* record, const double body_position[3], const double offset[3]) {
+void make_observer_relative(BodyRecord* record, const double body_position[3], const double offset[3]) {
   for (int k = 0; k < 3; ++k) record->relative[k] = record->position[k] - (body_position[k] + offset[k]);
   const bool in_table = body_table && record >= body_table && record < body_table + BODY_COUNT;
-  RELATIVE_PLACE* last = in_table ? &relative_places[record - body_table] : nullptr;
+  RelativePlace* last = in_table ? &relative_places[record - body_table] : nullptr;
   if (last && last->valid && last->relative[0] == record->relative[0] && last->relative[1] == record->relative[1] &&
       last->relative[2] == record->relative[2]) {
     record->distance = last->distance;
@@ -607,7 +607,7 @@ int get_ps1996_position(int body, double jd, double out[3]) {
   // A planet the series file was seen not to hold: no need to look at the
   // file for it at every date.
   if (!ephix::ps1996_may_hold("ps_1996.dat", body)) return -2;
-  ephix::PS1996_SERIES* series = ephix::ps1996_open("ps_1996.dat", jd, body);
+  ephix::Ps1996Series* series = ephix::ps1996_open("ps_1996.dat", jd, body);
   // The file holds no planet but Pluto: an open that gave null for one
   // found the file all the same, and it need not be looked for again.
   if (!series && !ephix::ps1996_file_found("ps_1996.dat")) {
@@ -620,7 +620,7 @@ int get_ps1996_position(int body, double jd, double out[3]) {
   return status;
 }
 
-int convert_j2000_to_date(const double v[3], const double (*m)[3], double T, BODY_RECORD* record) {
+int convert_j2000_to_date(const double v[3], const double (*m)[3], double T, BodyRecord* record) {
   double w[3] = {v[0], v[1], v[2]};
   if (m) ephix::multiply_matrix_transpose_vector(m, w, w);
   ephix::rotate_vector_about_x(w, -ephix::mean_obliquity(T));
@@ -646,7 +646,7 @@ namespace {
 // a site of the chart's latitude, longitude and height on an ellipsoid of
 // that equatorial radius and flattening, or the object it rides on; then
 // the moving viewpoint's offset.
-void observer_on_ellipsoid(CHART_INFO* chart, double jd, double radius_m, double flattening, double out[3]) {
+void observer_on_ellipsoid(ChartInfo* chart, double jd, double radius_m, double flattening, double out[3]) {
   out[0] = out[1] = out[2] = 0.0;
   // The object the observer rides on is placed at the library's root, which
   // puts that function into the moving-body table.
@@ -696,20 +696,20 @@ void observer_on_ellipsoid(CHART_INFO* chart, double jd, double radius_m, double
 
 }  // namespace
 
-int get_observer_loc(CHART_INFO* chart, double jd, double out[3]) {
+int get_observer_loc(ChartInfo* chart, double jd, double out[3]) {
   const int o = observer_body(chart);
   observer_on_ellipsoid(chart, jd, BODY_RADIUS_M[o], body_flattening(o), out);
   return 0;
 }
 
-int get_satellite_observer_loc(CHART_INFO* chart, double jd, double out[3]) {
+int get_satellite_observer_loc(ChartInfo* chart, double jd, double out[3]) {
   const int o = observer_body(chart);
   if (o == BODY_EARTH) observer_on_ellipsoid(chart, jd, WGS84_EQUATORIAL_RADIUS_M, WGS84_FLATTENING, out);
   else observer_on_ellipsoid(chart, jd, BODY_RADIUS_M[o], body_flattening(o), out);
   return 0;
 }
 
-int get_planet_loc(CHART_INFO* chart, int body, double jd, double out[2]) {
+int get_planet_loc(ChartInfo* chart, int body, double jd, double out[2]) {
   out[0] = out[1] = 0.0;
   if (body < 0 || body >= BODY_COUNT) return 0;
   // The engine makes the records with its first chart; without them there

@@ -14,7 +14,7 @@
 
 #include "engine/services/moving_bodies.h"
 
-struct CHART_INFO;
+struct ChartInfo;
 
 // ---------------------------------------------------------------- constants
 
@@ -73,11 +73,11 @@ int library_satellite_id(int body);
 // missing of one record for pass BODY_PASS_ROUGH or BODY_PASS_PRECISE.  A
 // record that already holds this jd, this chart's observer and a pass not
 // below the one asked for is left as it is.  0.
-int compute_body_position(CHART_INFO* chart, int body, double jd, int pass);
+int compute_body_position(ChartInfo* chart, int body, double jd, int pass);
 
 // Sets relative, distance, ra and dec of the record for an observer at
 // body_position + offset.
-void make_observer_relative(BODY_RECORD* record, const double body_position[3], const double offset[3]);
+void make_observer_relative(BodyRecord* record, const double body_position[3], const double offset[3]);
 
 // out = the body's heliocentric position (equatorial J2000, AU) from the
 // PS-1996 series at the TD date jd.  0; -2 when the series cannot be
@@ -87,7 +87,7 @@ int get_ps1996_position(int body, double jd, double out[3]);
 // Stores into the record the ecliptic-of-date longitude, latitude and
 // radius of the equatorial J2000 vector v; m (null: none) is the precession
 // matrix of the date, T its Julian centuries.  0.
-int convert_j2000_to_date(const double v[3], const double (*m)[3], double T, BODY_RECORD* record);
+int convert_j2000_to_date(const double v[3], const double (*m)[3], double T, BodyRecord* record);
 
 // out = the geocentric Moon (km, equatorial J2000) from the lunar series for
 // T in Julian centuries of TD.  0, or nonzero when the series is not

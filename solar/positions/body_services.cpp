@@ -7,7 +7,7 @@
 #include "ephix/epochs.h"
 #include "solar/positions/body_positions.h"
 
-BODY_RECORD CURRENT_MINOR_BODY = {};
+BodyRecord CURRENT_MINOR_BODY = {};
 
 void get_sun_direction(double jd, double out[3], int j2000) {
   // Julian millennia from J2000; the date is used as given (no delta T).

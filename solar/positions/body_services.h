@@ -10,12 +10,12 @@
 
 #include "engine/services/moving_bodies.h"
 
-struct CHART_INFO;
-struct PROJECTION_INFO;
+struct ChartInfo;
+struct ProjectionInfo;
 
 // The current minor-body record: the comet or asteroid get_asteroid_loc
 // last computed.
-extern BODY_RECORD CURRENT_MINOR_BODY;
+extern BodyRecord CURRENT_MINOR_BODY;
 
 // ---------------------------------------------------------------- bodies and observer
 
@@ -23,24 +23,24 @@ extern BODY_RECORD CURRENT_MINOR_BODY;
 // the chart can show it: satellites of a planet whose disc is below a pixel
 // are left as they were, bodies well outside the view keep their rough
 // pass.  Sets the apparent radius (pixels) of every body.  0.
-int compute_all_bodies(CHART_INFO* chart, double jd);
-int get_planet_loc(CHART_INFO* chart, int body, double jd, double out[2]);
+int compute_all_bodies(ChartInfo* chart, double jd);
+int get_planet_loc(ChartInfo* chart, int body, double jd, double out[2]);
 // Visual magnitude; callers print it only below 98.  jd -1 uses the record as last computed.
-double get_planet_magnitude(CHART_INFO* chart, double jd, int body);
+double get_planet_magnitude(ChartInfo* chart, double jd, int body);
 // The observer relative to the centre of the body it stands on, AU, J2000.
-int get_observer_loc(CHART_INFO* chart, double jd, double out[3]);
+int get_observer_loc(ChartInfo* chart, double jd, double out[3]);
 // The same for the artificial satellites: on the Earth the site stands on
 // the WGS-84 ellipsoid, the figure their element sets are made for; the
 // Sun, the Moon and the planets keep the program's own figure of the Earth.
-int get_satellite_observer_loc(CHART_INFO* chart, double jd, double out[3]);
+int get_satellite_observer_loc(ChartInfo* chart, double jd, double out[3]);
 // The one body drawn on the chart the square around whose disc reaches
 // into it, or -1 when none or several do; when the chart's last identified
 // object is a body or a surface feature, that body's number instead.
-int find_planet_on_chart(CHART_INFO* chart);
+int find_planet_on_chart(ChartInfo* chart);
 // 1 when the (reversed RA, dec) direction lies inside the view bounds of the
 // projection widened by margin radians (declination ends included, RA ends
 // not, RA tried also one turn up and down), else 0.
-int body_in_view(const double position[2], const PROJECTION_INFO* projection, double margin);
+int body_in_view(const double position[2], const ProjectionInfo* projection, double margin);
 // Of the bodies drawn on the chart that are nearer the observer than
 // max_distance (AU) and whose disc holds the pixel (x, y) strictly inside,
 // the nearest (of equally near ones the lowest-numbered), or -1.  Callers
@@ -51,17 +51,17 @@ int find_body_disc_at(double x, double y, double max_distance);
 // gathered once for a pass that asks find_body_disc_at of many points (one
 // for each asteroid or comet): at() gives what find_body_disc_at gives
 // while the body table stays as it was.
-class BODY_DISCS {
+class BodyDiscs {
  public:
-  BODY_DISCS();
+  BodyDiscs();
   int at(double x, double y, double max_distance) const;
 
  private:
-  struct DISC {
+  struct Disc {
     double x, y, radius, distance;
     int body;
   };
-  std::vector<DISC> discs_;
+  std::vector<Disc> discs_;
 };
 void get_sun_direction(double jd, double out[3], int j2000);
 double cos_phase_angle(double a, double b, double c);
@@ -71,6 +71,6 @@ double cos_phase_angle(double a, double b, double c);
 inline constexpr double SATURN_POLE_RA = 0.7084116900919784;
 inline constexpr double SATURN_POLE_DEC = 1.457995697238503;
 // The signed sine of the angle between the line of sight and Saturn's ring plane.
-double ring_tilt_sine(const BODY_RECORD* record);
+double ring_tilt_sine(const BodyRecord* record);
 void rotate_radec_about_x(double out[2], const double in[2], double angle);
 void vector_to_radec(double out[2], const double vector[3]);

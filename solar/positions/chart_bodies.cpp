@@ -23,7 +23,7 @@ constexpr double kAlwaysInViewMargin = 0.5;
 
 }  // namespace
 
-int body_in_view(const double position[2], const PROJECTION_INFO* projection, double margin) {
+int body_in_view(const double position[2], const ProjectionInfo* projection, double margin) {
   const double ra = position[0], dec = position[1];
   if (!(dec >= projection->dec_min - margin && dec <= projection->dec_max + margin)) return 0;
   for (int k : {-1, 0, 1}) {
@@ -33,7 +33,7 @@ int body_in_view(const double position[2], const PROJECTION_INFO* projection, do
   return 0;
 }
 
-int compute_all_bodies(CHART_INFO* chart, double jd) {
+int compute_all_bodies(ChartInfo* chart, double jd) {
   if (!body_table) return 0;
   const int o = chart->home_body >= 0 && chart->home_body < BODY_COUNT ? chart->home_body : BODY_EARTH;
   const int p = BODY_PARENT[o];
@@ -60,7 +60,7 @@ int compute_all_bodies(CHART_INFO* chart, double jd) {
   // Every parent has a smaller number than its satellites, so a planet's
   // disc is known before its satellites come.
   for (int b = 0; b < BODY_COUNT; ++b) {
-    BODY_RECORD* record = &body_table[b];
+    BodyRecord* record = &body_table[b];
     const int parent = BODY_PARENT[b];
     if (parent != 0 && body_table[parent].disc_radius < 1.0) continue;
     if (b != o) compute_body_position(chart, b, jd, BODY_PASS_ROUGH);
@@ -82,11 +82,11 @@ int compute_all_bodies(CHART_INFO* chart, double jd) {
   return 0;
 }
 
-int find_planet_on_chart(CHART_INFO* chart) {
+int find_planet_on_chart(ChartInfo* chart) {
   int candidate = -1;
   if (body_table) {
     for (int b = 0; b < BODY_COUNT; ++b) {
-      const BODY_RECORD& record = body_table[b];
+      const BodyRecord& record = body_table[b];
       if (!record.in_view) continue;
       const double x = record.disc_x, y = record.disc_y, r = record.disc_radius;
       if (!(x - r < chart->width && 0.0 < x + r && y - r < chart->height && 0.0 < y + r)) continue;
@@ -108,7 +108,7 @@ int find_body_disc_at(double x, double y, double max_distance) {
   // one under the point (the lower number when two are equally near).
   int front = -1;
   for (int b = 0; b < BODY_COUNT; ++b) {
-    const BODY_RECORD& record = body_table[b];
+    const BodyRecord& record = body_table[b];
     if (!record.in_view || !(record.distance < max_distance)) continue;
     const double dx = x - record.disc_x, dy = y - record.disc_y;
     if (!(dx * dx + dy * dy < record.disc_radius * record.disc_radius)) continue;
@@ -117,18 +117,18 @@ int find_body_disc_at(double x, double y, double max_distance) {
   return front;
 }
 
-BODY_DISCS::BODY_DISCS() {
+BodyDiscs::BodyDiscs() {
   if (!body_table) return;
   for (int b = 0; b < BODY_COUNT; ++b) {
-    const BODY_RECORD& record = body_table[b];
+    const BodyRecord& record = body_table[b];
     if (record.in_view) discs_.push_back({record.disc_x, record.disc_y, record.disc_radius, record.distance, b});
   }
 }
 
-int BODY_DISCS::at(double x, double y, double max_distance) const {
+int BodyDiscs::at(double x, double y, double max_distance) const {
   // As find_body_disc_at, over the gathered discs in the same order.
-  const DISC* front = nullptr;
-  for (const DISC& d : discs_) {
+  const Disc* front = nullptr;
+  for (const Disc& d : discs_) {
     if (!(d.distance < max_distance)) continue;
     const double dx = x - d.x, dy = y - d.y;
     if (!(dx * dx + dy * dy < d.radius * d.radius)) continue;

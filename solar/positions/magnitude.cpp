@@ -39,19 +39,19 @@ double cos_phase_angle(double r, double d, double R) {
   return (r * r + d * d - R * R) / (2.0 * r * d);
 }
 
-double ring_tilt_sine(const BODY_RECORD* record) {
+double ring_tilt_sine(const BodyRecord* record) {
   const double ra = -record->ra, dec = record->dec;
   return std::sin(SATURN_POLE_DEC) * std::sin(dec) +
          std::cos(SATURN_POLE_DEC) * std::cos(dec) * std::cos(ra - SATURN_POLE_RA);
 }
 
-double get_planet_magnitude(CHART_INFO* chart, double jd, int body) {
+double get_planet_magnitude(ChartInfo* chart, double jd, int body) {
   if (!body_table || body < 0 || body >= BODY_COUNT) return 99.0;
   if (jd != -1.0) {
     double place[2];
     get_planet_loc(chart, body, jd, place);
   }
-  const BODY_RECORD& record = body_table[body];
+  const BodyRecord& record = body_table[body];
   const double d = record.distance, r = record.r, R = body_table[BODY_SUN].distance;
   // The clamping arc cosine keeps a rounded-off cosine just beyond 1 from
   // giving a NaN.

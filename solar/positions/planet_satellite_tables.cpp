@@ -22,7 +22,7 @@ namespace {
 
 // ---------------------------------------------------------------- the header
 
-struct TABLE_HEADER {
+struct TableHeader {
   long header_size;
   long number;
   double first_date;
@@ -38,7 +38,7 @@ struct TABLE_HEADER {
 // %lg %d %d" does, field by field; a number that does not convert, or an
 // integer out of the int range, ends the reading.  The number of fields
 // converted.
-int parse_header(const char* text, TABLE_HEADER* h) {
+int parse_header(const char* text, TableHeader* h) {
   long* integers[] = {&h->header_size, &h->number, nullptr,  nullptr,  &h->count,
                       &h->points,      nullptr,    &h->bits, &h->spare};
   double* reals[] = {nullptr, nullptr, &h->first_date, &h->step, nullptr, nullptr, &h->scale, nullptr, nullptr};
@@ -71,7 +71,7 @@ long long file_length(std::FILE* file) {
 
 // 0 when the header fits the satellite, the width and the file's length,
 // else the result code.
-int check_header(const TABLE_HEADER& h, int fields, int number, int bits, long long length) {
+int check_header(const TableHeader& h, int fields, int number, int bits, long long length) {
   if (h.header_size != JSAT_HEADER_BYTES || fields < 8) return 7;
   if (h.bits != bits) return 8;
   if (h.number != number) return 10;
@@ -96,14 +96,14 @@ int32_t little_endian_value(const uint8_t* p, int bytes) {
 
 // ---------------------------------------------------------------- the interpolation state
 
-struct LAGRANGE_STATE {
+struct LagrangeState {
   int n = 0;
   double denominators[JSAT_MAX_POINTS];
   double x = std::numeric_limits<double>::quiet_NaN();
   double weights[JSAT_MAX_POINTS];
 };
 
-LAGRANGE_STATE lagrange;
+LagrangeState lagrange;
 
 }  // namespace
 
@@ -156,7 +156,7 @@ int jsat_positions(int number, double jd, int bits, double out[3], const char* f
   char text[JSAT_HEADER_BYTES + 1];
   if (std::fread(text, 1, JSAT_HEADER_BYTES, file) != static_cast<size_t>(JSAT_HEADER_BYTES)) return close_with(4);
   text[JSAT_HEADER_BYTES] = '\0';
-  TABLE_HEADER h{};
+  TableHeader h{};
   const int fields = parse_header(text, &h);
   if (const int code = check_header(h, fields, number, bits, file_length(file))) {
     debug_log("Satellite table %s refused (%d)", path.c_str(), code);

@@ -31,8 +31,8 @@
 
 #include "ephix/orbits.h"
 
-struct BODY_RECORD;
-struct CHART_INFO;
+struct BodyRecord;
+struct ChartInfo;
 
 inline constexpr int ASTEROID_WORK_BUFFER_BYTES = 270;
 inline constexpr int DIAMETER_RECORD_BYTES = 74;
@@ -45,34 +45,34 @@ inline constexpr long OLD_LIGHT_CURVE_LAST = 3553;
 
 // The whole text of a found asteroid or comet: elements, position block,
 // motion, closest approach and the asteroid data files.
-void show_asteroid_remarks(CHART_INFO* chart);
+void show_asteroid_remarks(ChartInfo* chart);
 // The element lines of an orbit.
-void show_orbit_elements(CHART_INFO* chart, const ORBIT_ELEMENTS* orbit);
+void show_orbit_elements(ChartInfo* chart, const OrbitElements* orbit);
 // The position block of a body: places, distance, and unless it is the Sun
 // its heliocentric place, phase and elongation.
-void show_body_ephemeris(CHART_INFO* chart, const BODY_RECORD* body);
+void show_body_ephemeris(ChartInfo* chart, const BodyRecord* body);
 // One line with a small angle (radians) in seconds, minutes or degrees.
 void show_angular_size(double angle);
 // The astorb record of asteroid n into buffer (270 bytes, kept there): 0
 // printed; -1 with elements made from MPCORB and n above 9000; -2 no record.
-int show_astorb_record(CHART_INFO* chart, char* buffer, long n);
+int show_astorb_record(ChartInfo* chart, char* buffer, long n);
 // The MPCORB line of the found asteroid (buffer: 256 bytes or more).
-void show_mpcorb_record(CHART_INFO* chart, char* buffer);
+void show_mpcorb_record(ChartInfo* chart, char* buffer);
 
 // The text of a found Sun, Moon, planet or satellite.  0.
-int show_planet_remarks(CHART_INFO* chart);
+int show_planet_remarks(ChartInfo* chart);
 // The events of Jupiter's four large satellites after the UT date jd for
 // `days` days, as linked lines.  -1 when the event file does not open, else
 // 0.
-int list_jupiter_moon_events(CHART_INFO* chart, double jd, double days);
+int list_jupiter_moon_events(ChartInfo* chart, double jd, double days);
 
 // Decoded Jupiter satellite event: its TD and code.
-struct JUPITER_EVENT {
+struct JupiterEvent {
   double td;
   int code;
 };
 // Decodes one 5-byte record.
-JUPITER_EVENT decode_jupiter_event(const uint8_t record[JUPITER_EVENT_RECORD_BYTES]);
+JupiterEvent decode_jupiter_event(const uint8_t record[JUPITER_EVENT_RECORD_BYTES]);
 
 // The orientation of body n in rotation system s (1..3) as the body's text
 // shows it, from the body's record and the drawn date: ORIENTATION_POLE_PA
@@ -82,7 +82,7 @@ JUPITER_EVENT decode_jupiter_event(const uint8_t record[JUPITER_EVENT_RECORD_BYT
 // in longitude; Jupiter and Saturn: the central meridian of system s), and
 // the subsolar point's longitude and latitude; degrees.  0, or -1 when the
 // body has no rotation model or no record.
-enum BODY_ORIENTATION_VALUES {
+enum BodyOrientationValues {
   ORIENTATION_POLE_PA,
   ORIENTATION_LATITUDE,
   ORIENTATION_LONGITUDE,
@@ -90,7 +90,7 @@ enum BODY_ORIENTATION_VALUES {
   ORIENTATION_SUBSOLAR_LATITUDE,
   ORIENTATION_VALUE_COUNT
 };
-int body_orientation_angles(CHART_INFO* chart, int n, int s, double out[ORIENTATION_VALUE_COUNT]);
+int body_orientation_angles(ChartInfo* chart, int n, int s, double out[ORIENTATION_VALUE_COUNT]);
 // The start (UT JD) of Carrington rotation N.
 double carrington_rotation_start(long N);
 // The number of the Carrington rotation under way at the UT date jd.

@@ -112,7 +112,7 @@ std::string header_line(int first, int second) {
 }
 
 // What one moment of the series gives.
-struct EPHEMERIS_POINT {
+struct EphemerisPoint {
   double place[2];  // J2000 (reversed RA, dec)
   double r;         // from the Sun (AU), satellites: height (km)
   double delta;     // from the observer (AU), satellites: range (km)
@@ -127,18 +127,18 @@ struct EPHEMERIS_POINT {
   double subpoint[2];  // east longitude, latitude (radians)
 };
 
-enum class OBJECT_KIND { BODY, MINOR_BODY, SATELLITE };
+enum class ObjectKind { BODY, MINOR_BODY, SATELLITE };
 
 // The place and quantities of the object at t; false when it cannot be had.
-bool compute_point(CHART_INFO* chart, OBJECT_KIND kind, long number, double t, EPHEMERIS_POINT* p) {
-  *p = EPHEMERIS_POINT{};
+bool compute_point(ChartInfo* chart, ObjectKind kind, long number, double t, EphemerisPoint* p) {
+  *p = EphemerisPoint{};
   // Both position calls leave the Sun's record seen from the observer: its
   // distance is the observer's from the Sun.
   switch (kind) {
-    case OBJECT_KIND::BODY: {
+    case ObjectKind::BODY: {
       get_planet_loc(chart, static_cast<int>(number), t, p->place);
       if (!body_table) return false;
-      const BODY_RECORD& record = body_table[number];
+      const BodyRecord& record = body_table[number];
       p->r = record.r;
       p->delta = record.distance;
       p->magnitude = get_planet_magnitude(chart, t, static_cast<int>(number));
@@ -146,7 +146,7 @@ bool compute_point(CHART_INFO* chart, OBJECT_KIND kind, long number, double t, E
       p->observer_sun = body_table[BODY_SUN].distance;
       break;
     }
-    case OBJECT_KIND::MINOR_BODY: {
+    case ObjectKind::MINOR_BODY: {
       if (get_asteroid_loc(chart, number, t, p->place) != 0) return false;
       p->r = CURRENT_MINOR_BODY.r;
       p->delta = CURRENT_MINOR_BODY.distance;
@@ -155,8 +155,8 @@ bool compute_point(CHART_INFO* chart, OBJECT_KIND kind, long number, double t, E
       p->observer_sun = body_table ? body_table[BODY_SUN].distance : 0.0;
       break;
     }
-    case OBJECT_KIND::SATELLITE: {
-      SATELLITE_STATE state = {};
+    case ObjectKind::SATELLITE: {
+      SatelliteState state = {};
       if (compute_satellite_state(chart, t, nullptr, SAT_ALL, nullptr, &state) != 0) return false;
       p->place[0] = state.ra;
       p->place[1] = state.dec;
@@ -190,8 +190,8 @@ bool compute_point(CHART_INFO* chart, OBJECT_KIND kind, long number, double t, E
 }
 
 // The columns of one line at t, in their full-line places.
-std::string ephemeris_line(CHART_INFO* chart, OBJECT_KIND kind, long number, double t, double step,
-                           const EPHEMERIS_POINT& p, const EPHEMERIS_POINT* later, const double alt_az[2],
+std::string ephemeris_line(ChartInfo* chart, ObjectKind kind, long number, double t, double step,
+                           const EphemerisPoint& p, const EphemerisPoint* later, const double alt_az[2],
                            double precision) {
   std::string line(EPHEMERIS_LINE_CHARS, ' ');
   char text[160];
@@ -211,8 +211,8 @@ std::string ephemeris_line(CHART_INFO* chart, OBJECT_KIND kind, long number, dou
   std::snprintf(text, sizeof text, "%-15s%-16s", ra, dec);
   put_columns(line, EPHEM_RA_DEC, 1, text);
 
-  const bool moon_from_earth = kind == OBJECT_KIND::BODY && number == BODY_MOON && chart->home_body == BODY_EARTH;
-  if (kind == OBJECT_KIND::SATELLITE) {
+  const bool moon_from_earth = kind == ObjectKind::BODY && number == BODY_MOON && chart->home_body == BODY_EARTH;
+  if (kind == ObjectKind::SATELLITE) {
     std::snprintf(text, sizeof text, "%7.*f%8.*f", p.r <= kSatelliteDecimalKm ? 1 : 0, p.r,
                   p.delta <= kSatelliteDecimalKm ? 1 : 0, p.delta);
   } else if (moon_from_earth) {
@@ -243,7 +243,7 @@ std::string ephemeris_line(CHART_INFO* chart, OBJECT_KIND kind, long number, dou
                 alt_az[0] * angles::DEGREES_PER_RADIAN);
   put_column(line, EPHEM_ALT_AZ, text);
 
-  if (kind == OBJECT_KIND::SATELLITE) {
+  if (kind == ObjectKind::SATELLITE) {
     std::snprintf(text, sizeof text, " %c%7.2f%7.2f", p.in_shadow ? 'S' : 'I',
                   p.subpoint[0] * angles::DEGREES_PER_RADIAN, p.subpoint[1] * angles::DEGREES_PER_RADIAN);
     put_columns(line, EPHEM_SHADOW, 2, text);
@@ -252,8 +252,8 @@ std::string ephemeris_line(CHART_INFO* chart, OBJECT_KIND kind, long number, dou
   if (later) {
     double distance = 0.0, pa = 0.0;
     if (angles::get_separation(p.place, later->place, &distance, &pa) != 0) pa = 0.0;
-    const double rate = kind == OBJECT_KIND::SATELLITE ? distance * angles::DEGREES_PER_RADIAN
-                                                       : distance * angles::ARCSECONDS_PER_RADIAN;
+    const double rate = kind == ObjectKind::SATELLITE ? distance * angles::DEGREES_PER_RADIAN
+                                                      : distance * angles::ARCSECONDS_PER_RADIAN;
     std::snprintf(text, sizeof text, "%7.2f%6.1f", rate, pa * angles::DEGREES_PER_RADIAN);
     put_columns(line, EPHEM_RATE, 2, text);
   }
@@ -269,7 +269,7 @@ std::string ephemeris_line(CHART_INFO* chart, OBJECT_KIND kind, long number, dou
 }
 
 // The column mask for the object and the observer.
-uint32_t adjusted_mask(const CHART_INFO* chart, bool satellite) {
+uint32_t adjusted_mask(const ChartInfo* chart, bool satellite) {
   uint32_t mask = chart->ephem_columns;
   if (!satellite) mask &= ~((1u << EPHEM_SHADOW) | (1u << EPHEM_SUBPOINT) | (1u << EPHEM_ONLY_ILLUMINATED));
   if (chart->home_body != BODY_EARTH || chart->geocentric)
@@ -279,7 +279,7 @@ uint32_t adjusted_mask(const CHART_INFO* chart, bool satellite) {
 
 // The name of the found object as the first line of the table: outside
 // text, so without '^'.
-std::string object_name(const CHART_INFO* chart) {
+std::string object_name(const ChartInfo* chart) {
   char name[sizeof chart->found.text + 1];
   std::memcpy(name, chart->found.text, sizeof chart->found.text);
   name[sizeof chart->found.text] = '\0';
@@ -360,7 +360,7 @@ int trim_blank_columns(const char* out_path, const char* in_path) {
   return written ? 0 : -2;
 }
 
-int format_position_line(CHART_INFO* chart, char* buf, size_t size, double jd) {
+int format_position_line(ChartInfo* chart, char* buf, size_t size, double jd) {
   const double j2000[2] = {chart->found.ra, chart->found.dec};
   double apparent[2] = {j2000[0], j2000[1]};
   double mean[2];
@@ -390,7 +390,7 @@ int format_position_line(CHART_INFO* chart, char* buf, size_t size, double jd) {
   return 0;
 }
 
-int write_position_list(CHART_INFO* chart, int n, double step) {
+int write_position_list(ChartInfo* chart, int n, double step) {
   std::FILE* out = std::fopen(kRemarksFile, "w");
   if (!out) {
     debug_log("%s cannot be written\n", kRemarksFile);
@@ -406,7 +406,7 @@ int write_position_list(CHART_INFO* chart, int n, double step) {
   return 0;
 }
 
-int make_position_sentence(CHART_INFO* chart, char* out, double seconds) {
+int make_position_sentence(ChartInfo* chart, char* out, double seconds) {
   out[0] = '\0';
   const double jd = get_current_jd() + seconds / epochs::SECONDS_PER_DAY;
   if (!(jd >= POSITION_SENTENCE_FIRST_JD)) return -1;
@@ -439,7 +439,7 @@ int make_position_sentence(CHART_INFO* chart, char* out, double seconds) {
   return 0;
 }
 
-int make_ephemeris(CHART_INFO* chart, int as_text, int steps) {
+int make_ephemeris(ChartInfo* chart, int as_text, int steps) {
   double step = chart->time_step;
   if (steps < 0) step = -step;
   const long long count = std::llabs(static_cast<long long>(steps)) + 1;
@@ -449,22 +449,22 @@ int make_ephemeris(CHART_INFO* chart, int as_text, int steps) {
     if (count < 2 || count > EPHEMERIS_MAX_STEPS + 1) return -1;
     return write_position_list(chart, static_cast<int>(count), step);
   }
-  OBJECT_KIND kind;
+  ObjectKind kind;
   long number = chart->found.number;
   switch (type) {
-    case FOUND_BODY: kind = OBJECT_KIND::BODY; break;
-    case FOUND_ASTEROID: kind = OBJECT_KIND::MINOR_BODY; break;
+    case FOUND_BODY: kind = ObjectKind::BODY; break;
+    case FOUND_ASTEROID: kind = ObjectKind::MINOR_BODY; break;
     case FOUND_COMET:
-      kind = OBJECT_KIND::MINOR_BODY;
+      kind = ObjectKind::MINOR_BODY;
       number = -1;
       break;
-    case FOUND_ARTIFICIAL_SATELLITE: kind = OBJECT_KIND::SATELLITE; break;
+    case FOUND_ARTIFICIAL_SATELLITE: kind = ObjectKind::SATELLITE; break;
     default: return -2;
   }
   if (count < 2 || count > EPHEMERIS_MAX_STEPS + 1) return -1;
-  if (kind == OBJECT_KIND::BODY && (number < 0 || number >= BODY_COUNT)) return -2;
+  if (kind == ObjectKind::BODY && (number < 0 || number >= BODY_COUNT)) return -2;
   const int n = static_cast<int>(count);
-  const bool satellite = kind == OBJECT_KIND::SATELLITE;
+  const bool satellite = kind == ObjectKind::SATELLITE;
 
   const uint32_t mask = adjusted_mask(chart, satellite);
   auto* points = static_cast<double*>(MUST_FMALLOC(static_cast<uint32_t>(sizeof(double) * 2 * n)));
@@ -497,9 +497,9 @@ int make_ephemeris(CHART_INFO* chart, int as_text, int steps) {
   for (int i = 0; i < n; ++i) {
     if (poll_abort(chart)) break;
     const double t = start + i * step;
-    EPHEMERIS_POINT later;
+    EphemerisPoint later;
     const bool have_later = rate && compute_point(chart, kind, number, t + rate_offset, &later);
-    EPHEMERIS_POINT p;
+    EphemerisPoint p;
     if (!compute_point(chart, kind, number, t, &p)) continue;
     points[2 * done] = p.place[0];
     points[2 * done + 1] = p.place[1];
@@ -534,7 +534,7 @@ int make_ephemeris(CHART_INFO* chart, int as_text, int steps) {
       result = -1;
     }
   } else if (done > 0) {
-    const OVERLAY_TICKS ticks = {{chart->track_frequency[0], chart->track_frequency[1]}, start, step};
+    const OverlayTicks ticks = {{chart->track_frequency[0], chart->track_frequency[1]}, start, step};
     const int colour = chart->element_colours[ELEMENT_TRACK] | TRACK_TICK_MARKS;
     if (CATALOGUE_SERVICES.append_overlay_polyline(TRACK_OVERLAY_FILE, colour, done, points, &ticks) != 0) {
       if (const auto message = format_text(2247, "%s", TRACK_OVERLAY_FILE)) ShowMessageBox(kMessageTitle, message->c_str());

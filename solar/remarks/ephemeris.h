@@ -8,31 +8,31 @@
 #include <cstddef>
 #include <cstdint>
 
-struct CHART_INFO;
+struct ChartInfo;
 
 // The columns of a full ephemeris line, in order, each kept by its bit of
 // the chart's ephemeris column mask.
-enum EPHEMERIS_COLUMN_BITS : int {
-  EPHEM_DATE = 0,          // 23: date and time
-  EPHEM_RA_DEC = 1,        // 31: right ascension (15) and declination (16)
-  EPHEM_SUN_DISTANCE = 2,  // 7: r (AU); a satellite's height (km)
-  EPHEM_DISTANCE = 3,      // 8: delta (AU); the Moon from the Earth and satellites in km
-  EPHEM_MAGNITUDE = 4,     // 5
-  EPHEM_ELONGATION = 5,    // 6: degrees
-  EPHEM_PHASE_ANGLE = 6,   // 6: degrees
-  EPHEM_ILLUMINATED = 7,   // 6: per cent
-  EPHEM_ALT_AZ = 8,        // 14: altitude and azimuth (degrees)
-  EPHEM_SHADOW = 9,        // 2: satellites: ' ' and 'S' (shadow) or 'I'
-  EPHEM_SUBPOINT = 10,     // 14: satellites: longitude and latitude below it
-  EPHEM_RATE = 11,         // 7: arcseconds an hour; satellites degrees a second
-  EPHEM_MOTION_PA = 12,    // 6: position angle of the motion (degrees)
-  EPHEM_SUN_ALTITUDE = 13,  // 6: degrees
+enum EphemerisColumnBits : int {
+  EPHEM_DATE = 0,            // 23: date and time
+  EPHEM_RA_DEC = 1,          // 31: right ascension (15) and declination (16)
+  EPHEM_SUN_DISTANCE = 2,    // 7: r (AU); a satellite's height (km)
+  EPHEM_DISTANCE = 3,        // 8: delta (AU); the Moon from the Earth and satellites in km
+  EPHEM_MAGNITUDE = 4,       // 5
+  EPHEM_ELONGATION = 5,      // 6: degrees
+  EPHEM_PHASE_ANGLE = 6,     // 6: degrees
+  EPHEM_ILLUMINATED = 7,     // 6: per cent
+  EPHEM_ALT_AZ = 8,          // 14: altitude and azimuth (degrees)
+  EPHEM_SHADOW = 9,          // 2: satellites: ' ' and 'S' (shadow) or 'I'
+  EPHEM_SUBPOINT = 10,       // 14: satellites: longitude and latitude below it
+  EPHEM_RATE = 11,           // 7: arcseconds an hour; satellites degrees a second
+  EPHEM_MOTION_PA = 12,      // 6: position angle of the motion (degrees)
+  EPHEM_SUN_ALTITUDE = 13,   // 6: degrees
   EPHEM_CONSTELLATION = 14,  // 4: ' ' and the abbreviation
   EPHEM_COLUMN_COUNT = 15,
   // Line filters.
-  EPHEM_ONLY_DARK = 28,        // the Sun at or below minus the twilight limit
-  EPHEM_ONLY_ABOVE = 29,       // the object above the horizon
-  EPHEM_ONLY_ILLUMINATED = 30, // a satellite outside the Earth's shadow
+  EPHEM_ONLY_DARK = 28,         // the Sun at or below minus the twilight limit
+  EPHEM_ONLY_ABOVE = 29,        // the object above the horizon
+  EPHEM_ONLY_ILLUMINATED = 30,  // a satellite outside the Earth's shadow
 };
 
 inline constexpr int EPHEMERIS_COLUMN_WIDTHS[EPHEM_COLUMN_COUNT] = {23, 31, 7, 8, 5, 6, 6, 6, 14, 2, 14, 7, 6, 6, 4};
@@ -50,7 +50,7 @@ inline constexpr int EPHEMERIS_MAX_STEPS = 7999;
 // when the found object has no ephemeris (nothing written); -1 for a step
 // count of 0 or beyond 7999 in size, no memory, or a track that could not
 // be written (reported).
-int make_ephemeris(CHART_INFO* chart, int as_text, int steps);
+int make_ephemeris(ChartInfo* chart, int as_text, int steps);
 
 
 // Keeps the columns whose bit is set in mask, moved together to the front;
@@ -77,11 +77,11 @@ inline constexpr size_t POSITION_LINE_SIZE = 80;
 // text (23 characters), azimuth from the north and refracted altitude
 // ("%9.5lf" degrees each), and "   Ref %7.5lf" (the refraction, degrees)
 // unless bit value 0x8000 of the chart's layer flags is set.  0.
-int format_position_line(CHART_INFO* chart, char* buf, size_t size, double jd);
+int format_position_line(ChartInfo* chart, char* buf, size_t size, double jd);
 
 // Writes n position lines at the chart's time plus i steps (days) into
 // "remarks.txt".  0; -1 when the remarks file cannot be written.
-int write_position_list(CHART_INFO* chart, int n, double step);
+int write_position_list(ChartInfo* chart, int n, double step);
 
 // The tracking sentence with its terminator: 25 characters, two of the
 // checksum, CR, LF and the zero.
@@ -93,4 +93,4 @@ inline constexpr double POSITION_SENTENCE_FIRST_JD = 2450814.5;
 // UT of January 1 of the year ("%10.0lf"), the azimuth from the north (3 +
 // 4 digits), the altitude's sign and digits (2 + 4), the XOR of those 25
 // characters as "%02x", CR and LF.  0; -1 before 1998 (out empty).
-int make_position_sentence(CHART_INFO* chart, char* out, double seconds);
+int make_position_sentence(ChartInfo* chart, char* out, double seconds);

@@ -92,7 +92,7 @@ void print_distance_line(std::optional<std::string> text, int number, double d) 
 }
 
 // The asteroid's place at jd and the observer distance after it.
-bool minor_body_place(CHART_INFO* chart, long n, double jd, double place[2], double* distance) {
+bool minor_body_place(ChartInfo* chart, long n, double jd, double place[2], double* distance) {
   if (get_asteroid_loc(chart, n, jd, place) != 0) return false;
   *distance = CURRENT_MINOR_BODY.distance;
   return std::isfinite(*distance) && *distance > 0.0;
@@ -113,7 +113,7 @@ void show_angular_size(double angle) {
   remarks_printf("%s\n", text->c_str());
 }
 
-void show_orbit_elements(CHART_INFO* chart, const ORBIT_ELEMENTS* orbit) {
+void show_orbit_elements(ChartInfo* chart, const OrbitElements* orbit) {
   const double P = angles::TWO_PI * orbit->days_per_radian;
   const double e = orbit->eccentricity;
   const bool comet = orbit->kind == 0;
@@ -144,7 +144,7 @@ void show_orbit_elements(CHART_INFO* chart, const ORBIT_ELEMENTS* orbit) {
   else remarks_print_text(324, format_text(324, "%lf %s", reference, date.c_str()));
 }
 
-void show_body_ephemeris(CHART_INFO* chart, const BODY_RECORD* body) {
+void show_body_ephemeris(ChartInfo* chart, const BodyRecord* body) {
   double place[2] = {body->ra, body->dec};
   ephix::precess_ra_dec(place, 2000.0, chart_epoch(chart));
   show_position(place, chart->format_flags_1, TENTH_ARCSECOND);
@@ -185,7 +185,7 @@ namespace {
 
 // The motion line and the search for the closest approach.  d0 is the
 // distance of the position block.
-void show_motion(CHART_INFO* chart, long n, double D) {
+void show_motion(ChartInfo* chart, long n, double D) {
   double p1[2], p2[2], d1 = 0.0, d2 = 0.0;
   if (!minor_body_place(chart, n, D, p1, &d1)) return;
   double step = 0.2 * d1;
@@ -368,7 +368,7 @@ void drop_character(char* text, size_t i) {
 
 }  // namespace
 
-int show_astorb_record(CHART_INFO* chart, char* buffer, long n) {
+int show_astorb_record(ChartInfo* chart, char* buffer, long n) {
   if (chart->asteroid_epoch != 0 && n > MPCORB_ASTORB_LAST) return -1;
   if (n < 1) return -2;
   const int i = static_cast<int>(n - 1);
@@ -397,7 +397,7 @@ int show_astorb_record(CHART_INFO* chart, char* buffer, long n) {
   return 0;
 }
 
-void show_mpcorb_record(CHART_INFO* chart, char* buffer) {
+void show_mpcorb_record(ChartInfo* chart, char* buffer) {
   std::FILE* file = open_mpcorb();
   if (!file) return;
   skip_mpcorb_header(file);
@@ -428,7 +428,7 @@ void show_mpcorb_record(CHART_INFO* chart, char* buffer) {
   show_canned_text("mpcorb", buffer);
 }
 
-void show_asteroid_remarks(CHART_INFO* chart) {
+void show_asteroid_remarks(ChartInfo* chart) {
   struct WorkBuffer {
     char* bytes = static_cast<char*>(MUST_CALLOC(ASTEROID_WORK_BUFFER_BYTES));
     ~WorkBuffer() { MEM_FREE(bytes); }

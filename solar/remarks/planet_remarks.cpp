@@ -53,7 +53,7 @@ int longitude_text(int n, int s) {
   return 995;
 }
 
-std::string display_date(const CHART_INFO* chart, double jd, double offset) {
+std::string display_date(const ChartInfo* chart, double jd, double offset) {
   char text[ephix::DATE_TEXT_SIZE] = "";
   ephix::format_date_time(text, sizeof text,
                           jd_to_display_time(chart->time_zone, chart->site_longitude, jd) + offset,
@@ -67,7 +67,7 @@ void body_direction(const double m[3][3], const double v[3], double scale, doubl
   for (int k = 0; k < 3; ++k) out[k] = -out[k] / scale;
 }
 
-void show_great_red_spot(CHART_INFO* chart, double D, double L) {
+void show_great_red_spot(ChartInfo* chart, double D, double L) {
   double delta = chart->grs_longitude - L;
   if (delta < 0.0) delta += 360.0;
   const double T = D + delta * SYSTEM_II_DAYS_PER_DEGREE + HALF_MINUTE;
@@ -89,7 +89,7 @@ void show_moon_angles(const double v[ORIENTATION_VALUE_COUNT]) {
   remarks_print_text(884, format_text(884, "%lf", C));
 }
 
-void show_carrington_rotation(CHART_INFO* chart, double D) {
+void show_carrington_rotation(ChartInfo* chart, double D) {
   const long N = carrington_rotation(D);
   const double start = carrington_rotation_start(N);
   const std::string date = display_date(chart, start, HALF_MINUTE);
@@ -100,7 +100,7 @@ void show_carrington_rotation(CHART_INFO* chart, double D) {
   // been found without them (by name, or before a change of the date).  No
   // times are shown where there is no rise or set to compute.
   chart->twilight.fill(0.0);
-  const FOUND_OBJECT kept = chart->found;
+  const FoundObject kept = chart->found;
   chart->found.type = FOUND_BODY;
   chart->found.number = BODY_SUN;
   chart->found.ra = body_table[BODY_SUN].ra;
@@ -149,9 +149,9 @@ long carrington_rotation(double jd) {
   return N;
 }
 
-int body_orientation_angles(CHART_INFO* chart, int n, int s, double out[ORIENTATION_VALUE_COUNT]) {
+int body_orientation_angles(ChartInfo* chart, int n, int s, double out[ORIENTATION_VALUE_COUNT]) {
   if (!body_table || n < 0 || n >= BODY_COUNT) return -1;
-  const BODY_RECORD& body = body_table[n];
+  const BodyRecord& body = body_table[n];
   const double d = body.distance;
   // An observer on the body sees no disc of it.
   if (!(d > 0.0)) return -1;
@@ -181,11 +181,11 @@ int body_orientation_angles(CHART_INFO* chart, int n, int s, double out[ORIENTAT
   return 0;
 }
 
-int show_planet_remarks(CHART_INFO* chart) {
+int show_planet_remarks(ChartInfo* chart) {
   const int n = chart->found.number;
   if (!body_table || n < 0 || n >= BODY_COUNT) return 0;
   const double D = chart->drawn_dates[0];
-  const BODY_RECORD& body = body_table[n];
+  const BodyRecord& body = body_table[n];
 
   // The rise and set of the pick box, and any look-up since the pick, may
   // have placed the body, the Sun and the observer at other moments: the
@@ -232,14 +232,14 @@ int show_planet_remarks(CHART_INFO* chart) {
 
 // ---------------------------------------------------------------- Jupiter's satellites
 
-JUPITER_EVENT decode_jupiter_event(const uint8_t record[JUPITER_EVENT_RECORD_BYTES]) {
+JupiterEvent decode_jupiter_event(const uint8_t record[JUPITER_EVENT_RECORD_BYTES]) {
   const int32_t minutes = get_i32le(record);
   return {epochs::J2000_JD + minutes / epochs::MINUTES_PER_DAY, static_cast<int8_t>(record[4])};
 }
 
 namespace {
 
-bool read_event(std::FILE* file, long i, JUPITER_EVENT* event) {
+bool read_event(std::FILE* file, long i, JupiterEvent* event) {
   uint8_t record[JUPITER_EVENT_RECORD_BYTES];
   if (std::fseek(file, i * JUPITER_EVENT_RECORD_BYTES, SEEK_SET) != 0 ||
       std::fread(record, 1, sizeof record, file) != sizeof record)
@@ -254,7 +254,7 @@ long record_count(std::FILE* file) {
   return size > 0 ? size / JUPITER_EVENT_RECORD_BYTES : 0;
 }
 
-void print_event(const CHART_INFO* chart, const JUPITER_EVENT& event, double ut) {
+void print_event(const ChartInfo* chart, const JupiterEvent& event, double ut) {
   static const char* const kNumerals[4] = {"I  ", "II ", "III", "IV "};
   const int code = event.code;
   const int satellite = ((code >> 3) - 1) & 3;
@@ -271,7 +271,7 @@ void print_event(const CHART_INFO* chart, const JUPITER_EVENT& event, double ut)
 
 }  // namespace
 
-int list_jupiter_moon_events(CHART_INFO* chart, double jd, double days) {
+int list_jupiter_moon_events(ChartInfo* chart, double jd, double days) {
   std::FILE* file = open_data_file("vsop\\ejevent.dat", "rb");
   if (!file) return -1;
   const long count = record_count(file);
@@ -281,7 +281,7 @@ int list_jupiter_moon_events(CHART_INFO* chart, double jd, double days) {
   }
   // Jumps of about six events a day bring the search near the date.
   long i = 0;
-  JUPITER_EVENT event{};
+  JupiterEvent event{};
   for (int step = 0; step < EVENT_SEARCH_STEPS; ++step) {
     if (!read_event(file, i, &event)) break;
     if (step == EVENT_SEARCH_STEPS - 1) break;

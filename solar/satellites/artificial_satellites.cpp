@@ -52,7 +52,7 @@ uint32_t read_u32(const unsigned char* p) {
 
 // The chart's standard-magnitude table, loaded on its first need; false when
 // it cannot be had (tried again next time).
-bool load_satvix(CHART_INFO* chart) {
+bool load_satvix(ChartInfo* chart) {
   if (chart->satellite_magnitudes) return true;
   copy_from_data_path(SATVIX_FILE);
   uint32_t size = 0;
@@ -101,7 +101,7 @@ bool find_in_satvix(const char* table, uint32_t size, uint32_t number, int* tent
   return false;
 }
 
-void get_observer_vector(CHART_INFO* chart, double jd, double out[3]) {
+void get_observer_vector(ChartInfo* chart, double jd, double out[3]) {
   out[0] = out[1] = out[2] = 0.0;
   if (jd == 0.0) return;
   if (chart->home_body == BODY_EARTH) {
@@ -124,7 +124,7 @@ int in_earth_shadow(const double position[3], const double sun[3]) {
   return dot(q, q) < 1.0 ? 1 : 0;
 }
 
-void set_current_satellite(const TLE_ELEMENTS* e, double range_km, double standard_magnitude) {
+void set_current_satellite(const TleElements* e, double range_km, double standard_magnitude) {
   current_orbit.perihelion_jd = e->mean_anomaly;
   current_orbit.perihelion_distance = e->ascending_node;
   current_orbit.eccentricity = e->arg_perigee;
@@ -142,7 +142,7 @@ void set_current_satellite(const TLE_ELEMENTS* e, double range_km, double standa
 
 double current_satellite_standard_magnitude() { return current_orbit.aphelion_distance; }
 
-void current_satellite_elements(TLE_ELEMENTS* e) {
+void current_satellite_elements(TleElements* e) {
   e->mean_anomaly = current_orbit.perihelion_jd;
   e->ascending_node = current_orbit.perihelion_distance;
   e->arg_perigee = current_orbit.eccentricity;
@@ -155,16 +155,16 @@ void current_satellite_elements(TLE_ELEMENTS* e) {
   e->epoch = current_orbit.abs_magnitude;
 }
 
-int compute_satellite_state(CHART_INFO* chart, double jd, const TLE_ELEMENTS* elements, int flags, SGP4_STATE* state,
-                            SATELLITE_STATE* out) {
-  TLE_ELEMENTS current;
+int compute_satellite_state(ChartInfo* chart, double jd, const TleElements* elements, int flags, Sgp4State* state,
+                            SatelliteState* out) {
+  TleElements current;
   if (!elements) {
     current_satellite_elements(&current);
     elements = &current;
   }
-  SGP4_STATE* temporary = nullptr;
+  Sgp4State* temporary = nullptr;
   if (!state) {
-    temporary = static_cast<SGP4_STATE*>(MUST_CALLOC(sizeof(SGP4_STATE)));
+    temporary = static_cast<Sgp4State*>(MUST_CALLOC(sizeof(Sgp4State)));
     state = temporary;
   }
   int status = 0;
@@ -229,8 +229,8 @@ int compute_satellite_state(CHART_INFO* chart, double jd, const TLE_ELEMENTS* el
   return status;
 }
 
-int get_satellite_loc(CHART_INFO* chart, double jd, double out[2]) {
-  SATELLITE_STATE record = {};
+int get_satellite_loc(ChartInfo* chart, double jd, double out[2]) {
+  SatelliteState record = {};
   out[0] = out[1] = 0.0;
   const int status = compute_satellite_state(chart, jd, nullptr, SAT_ALL, nullptr, &record);
   if (status == SATELLITE_STATE_DECAYED) return SATELLITE_LOC_DECAYED;
@@ -240,7 +240,7 @@ int get_satellite_loc(CHART_INFO* chart, double jd, double out[2]) {
   return 0;
 }
 
-double get_standard_magnitude(CHART_INFO* chart, const TLE_TEXT* text) {
+double get_standard_magnitude(ChartInfo* chart, const TleText* text) {
   if (text->has_name_magnitude) return text->name_magnitude;
   const long number = std::atol(text->line1 + 2);
   if (number < 0 || !load_satvix(chart)) return SAT_UNKNOWN_MAGNITUDE;
@@ -251,8 +251,8 @@ double get_standard_magnitude(CHART_INFO* chart, const TLE_TEXT* text) {
   return tenths * 0.1;
 }
 
-int set_found_satellite(CHART_INFO* chart, const TLE_TEXT* text) {
-  FOUND_OBJECT& found = chart->found;
+int set_found_satellite(ChartInfo* chart, const TleText* text) {
+  FoundObject& found = chart->found;
   const double magnitude = get_standard_magnitude(chart, text);
   found.aux[0] = magnitude >= 990.0 ? 9990 : static_cast<int32_t>(10.0 * magnitude + 0.5);
   found.hit_kind = FOUND_SATELLITE_HIT_KIND;
@@ -291,7 +291,7 @@ constexpr double SATELLITE_SYMBOL_PIXELS = 16.0;
 constexpr int UNSET_CLASS_COLOUR = 0;
 constexpr int DEFAULT_SATELLITE_COLOUR = 4;
 
-int satellite_colour(const CHART_INFO* chart) {
+int satellite_colour(const ChartInfo* chart) {
   const int colour = chart->class_display.first_colours[CLASS_SATELLITES];
   return colour == UNSET_CLASS_COLOUR ? DEFAULT_SATELLITE_COLOUR : colour;
 }
@@ -299,7 +299,7 @@ int satellite_colour(const CHART_INFO* chart) {
 // The label of the chart's label choice: the name, the catalogue number with
 // its classification, or the international designator; trailing blanks
 // removed.
-void satellite_label(const CHART_INFO* chart, const TLE_TEXT* text, char* out, size_t size) {
+void satellite_label(const ChartInfo* chart, const TleText* text, char* out, size_t size) {
   out[0] = '\0';
   switch (chart->label_value_4) {
     case 0: satellite_plain_name(text->name, out, size); break;
@@ -316,13 +316,13 @@ void satellite_label(const CHART_INFO* chart, const TLE_TEXT* text, char* out, s
 
 // The name field of a set as the by-name search compares it: without the
 // characters the link mark-up reserves.
-bool name_equals(const TLE_TEXT* text, const char* name) {
+bool name_equals(const TleText* text, const char* name) {
   char plain[TLE_NAME_LENGTH + 1];
   satellite_plain_name(text->name, plain, sizeof plain);
   return strcasecmp(plain, name) == 0;
 }
 
-bool name_begins_with(const TLE_TEXT* text, const char* name) {
+bool name_begins_with(const TleText* text, const char* name) {
   char plain[TLE_NAME_LENGTH + 1];
   satellite_plain_name(text->name, plain, sizeof plain);
   return strncasecmp(plain, name, std::strlen(name)) == 0;
@@ -338,8 +338,8 @@ void satellite_plain_name(const char* name, char* out, size_t size) {
   out[n] = '\0';
 }
 
-int draw_satellite_symbol(CHART_INFO* chart, const TLE_TEXT* text, int x, int y, int in_shadow, double magnitude) {
-  OUTPUT_DEVICE* device = chart->device;
+int draw_satellite_symbol(ChartInfo* chart, const TleText* text, int x, int y, int in_shadow, double magnitude) {
+  OutputDevice* device = chart->device;
   const int colour = in_shadow ? SHADOW_COLOUR : satellite_colour(chart);
   int offset = 6;
   if (chart->planet_flags & PLANET_SATELLITES_AS_STARS) {
@@ -362,7 +362,7 @@ int draw_satellite_symbol(CHART_INFO* chart, const TLE_TEXT* text, int x, int y,
   return 0;
 }
 
-int track_satellite(CHART_INFO* chart, const TLE_TEXT* text, const TLE_ELEMENTS* elements, const double* times,
+int track_satellite(ChartInfo* chart, const TleText* text, const TleElements* elements, const double* times,
                     const double observers[][3]) {
   const bool limited = (chart->class_display.mode_words[CLASS_SATELLITES] & SATELLITE_MAGNITUDE_LIMITED) != 0;
   const bool identify = chart->identify_pass != 0;
@@ -377,12 +377,12 @@ int track_satellite(CHART_INFO* chart, const TLE_TEXT* text, const TLE_ELEMENTS*
   }
   if (limited && standard > 990.0) return 0;
 
-  SGP4_STATE state;
+  Sgp4State state;
   sgp4_init(&state, elements);
   int result = 0;
   for (int i = 0; times[i] != 0.0; ++i) {
     const double t = times[i];
-    SATELLITE_STATE record = {};
+    SatelliteState record = {};
     for (int k = 0; k < 3; ++k) record.observer[k] = observers[i][k];
     double magnitude = 0.0;
     if (compute_satellite_state(chart, t, elements, SAT_PROPAGATE, &state, &record) != 0) continue;
@@ -423,7 +423,7 @@ std::FILE* open_element_file(const char* element_file) {
   return open_data_file(element_file, "rb");
 }
 
-int draw_satellites(CHART_INFO* chart, const char* element_file, double jd, double previous_jd) {
+int draw_satellites(ChartInfo* chart, const char* element_file, double jd, double previous_jd) {
   // Every redraw reads the whole file: from memory while it is unchanged.
   std::FILE* fp = element_file && *element_file ? open_held_data_file(element_file) : nullptr;
   if (!fp) return -1;
@@ -432,8 +432,8 @@ int draw_satellites(CHART_INFO* chart, const char* element_file, double jd, doub
   get_observer_vector(chart, jd, observers[0]);
   get_observer_vector(chart, previous_jd, observers[1]);
   if (chart->device) set_colour(chart->device, satellite_colour(chart));
-  TLE_TEXT text = {};
-  TLE_ELEMENTS elements;
+  TleText text = {};
+  TleElements elements;
   long sets = 0;
   while (read_tle_set(fp, &text, &elements) == 0) {
     ++sets;
@@ -473,19 +473,19 @@ int wildcard_match(const char* name, const char* pattern) {
   return -1;
 }
 
-int find_satellite_by_name(CHART_INFO* chart, const char* element_file, const char* name, double* out) {
+int find_satellite_by_name(ChartInfo* chart, const char* element_file, const char* name, double* out) {
   std::FILE* fp = open_element_file(element_file);
   if (!fp) return -1;
   if (!name) name = "";
-  TLE_TEXT text = {};
-  TLE_ELEMENTS elements;
+  TleText text = {};
+  TleElements elements;
   bool found = false;
   // A whole name first, then the first name that begins with the query,
   // then (for a query of digits) the catalogue number of line 1.
   const bool number = *name && std::strspn(name, "0123456789") == std::strlen(name);
   for (int pass = 0; pass < (number ? 3 : 2) && !found; ++pass) {
     std::rewind(fp);
-    text = TLE_TEXT{};
+    text = TleText{};
     while (!found && read_tle_set(fp, &text, &elements) == 0) {
       if (pass == 0) found = name_equals(&text, name);
       else if (pass == 1) found = name_begins_with(&text, name);

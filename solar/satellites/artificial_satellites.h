@@ -8,18 +8,18 @@
 
 #include "engine/services/moving_bodies.h"
 
-struct CHART_INFO;
-struct ORBIT_ELEMENTS;
-struct SGP4_STATE;
-struct TLE_ELEMENTS;
-struct TLE_TEXT;
+struct ChartInfo;
+struct OrbitElements;
+struct Sgp4State;
+struct TleElements;
+struct TleText;
 
 // ---------------------------------------------------------------- satellite quantities
 
 // What compute_satellite_state found for one satellite and moment.  Lengths
 // in Earth radii (6378.135 km), angles in radians; vectors in the mean
 // equator and equinox of J2000 (the propagator's frame is rotated into it).
-struct SATELLITE_STATE {
+struct SatelliteState {
   double observer[3];     // SAT_OBSERVER: the observer relative to the Earth's centre
   double position[3];     // SAT_PROPAGATE: geocentric position
   double velocity[3];     // SAT_PROPAGATE: Earth radii per minute
@@ -39,7 +39,7 @@ struct SATELLITE_STATE {
 };
 
 // Flag bits of compute_satellite_state, evaluated in the order listed.
-enum SATELLITE_FLAGS : int {
+enum SatelliteFlags : int {
   SAT_OBSERVER = 0x1,
   SAT_INIT = 0x2,
   SAT_PROPAGATE = 0x4,
@@ -67,23 +67,23 @@ inline constexpr int SATELLITE_STATE_DECAYED = -2;
 // flags are not given keep what out held.  0; -1 when SAT_PROPAGATE was asked
 // and the propagator refused, SATELLITE_STATE_DECAYED when it found the
 // satellite below the Earth's surface (the later fields are not written).
-int compute_satellite_state(CHART_INFO* chart, double jd, const TLE_ELEMENTS* elements, int flags, SGP4_STATE* state,
-                            SATELLITE_STATE* out);
+int compute_satellite_state(ChartInfo* chart, double jd, const TleElements* elements, int flags, Sgp4State* state,
+                            SatelliteState* out);
 // The observer relative to the Earth's centre, Earth radii, equatorial J2000;
 // zeros for jd 0.0.
-void get_observer_vector(CHART_INFO* chart, double jd, double out[3]);
+void get_observer_vector(ChartInfo* chart, double jd, double out[3]);
 // 1 when the position (Earth radii) lies in the Earth's cylindrical shadow
 // for the unit Sun vector.
 int in_earth_shadow(const double position[3], const double sun[3]);
 // The satellite's standard magnitude (at 1000 km, half lit), 999.0 unknown.
-double get_standard_magnitude(CHART_INFO* chart, const TLE_TEXT* text);
+double get_standard_magnitude(ChartInfo* chart, const TleText* text);
 // Fills the chart's found-object block for the satellite of text.  0.
-int set_found_satellite(CHART_INFO* chart, const TLE_TEXT* text);
+int set_found_satellite(ChartInfo* chart, const TleText* text);
 // The current orbit record holds a satellite as its element set followed by
 // its range in km when it was identified, and its standard magnitude (999.0
 // unknown), which its information text shows.
-void set_current_satellite(const TLE_ELEMENTS* elements, double range_km, double standard_magnitude);
-void current_satellite_elements(TLE_ELEMENTS* out);
+void set_current_satellite(const TleElements* elements, double range_km, double standard_magnitude);
+void current_satellite_elements(TleElements* out);
 double current_satellite_standard_magnitude();
 
 // The hit kind of a satellite's found object (its two short texts behind the
@@ -105,18 +105,18 @@ bool find_in_satvix(const char* table, uint32_t size, uint32_t number, int* tent
 // 0.0 otherwise).  In an identify pass nothing is drawn: the satellite
 // nearest the click becomes the found object and the current orbit record.
 // 0; -1 when the element file does not open.
-int draw_satellites(CHART_INFO* chart, const char* element_file, double jd, double previous_jd);
+int draw_satellites(ChartInfo* chart, const char* element_file, double jd, double previous_jd);
 // Opens a satellite element file for reading: a name as the user gave it
 // (a path, or a file of the working folder), else the file of that name in
 // the data folders, where the shipped "bright.tle" is.  Null when none.
 std::FILE* open_element_file(const char* element_file);
 // Draws or hit-tests one satellite at each time of a list ended by 0.0, with
 // the observer vector of each time.  Nonzero when the last hit test took it.
-int track_satellite(CHART_INFO* chart, const TLE_TEXT* text, const TLE_ELEMENTS* elements, const double* times,
+int track_satellite(ChartInfo* chart, const TleText* text, const TleElements* elements, const double* times,
                     const double observers[][3]);
 // The symbol (or star dot) of one satellite at pixel (x, y), with its label
 // when the class asks for labels.  0.
-int draw_satellite_symbol(CHART_INFO* chart, const TLE_TEXT* text, int x, int y, int in_shadow, double magnitude);
+int draw_satellite_symbol(ChartInfo* chart, const TleText* text, int x, int y, int in_shadow, double magnitude);
 // 0 when name matches pattern (letter case ignored; a '*' matches whatever
 // follows), else -1.
 int wildcard_match(const char* name, const char* pattern);
@@ -132,8 +132,8 @@ void satellite_plain_name(const char* name, char* out, size_t size);
 // is in the file but its elements give no place at the chart's time (too
 // far from their epoch), SATELLITE_DECAYED when they put it below the
 // Earth's surface, -1 when the element file does not open.
-int find_satellite_by_name(CHART_INFO* chart, const char* element_file, const char* name, double* out);
+int find_satellite_by_name(ChartInfo* chart, const char* element_file, const char* name, double* out);
 // Direction (RA 0..2 pi, dec) of the satellite of the current orbit record
 // from the chart's observer; -1 when the propagator refused,
 // SATELLITE_LOC_DECAYED when the satellite has decayed.
-int get_satellite_loc(CHART_INFO* chart, double jd, double out[2]);
+int get_satellite_loc(ChartInfo* chart, double jd, double out[2]);

@@ -71,8 +71,8 @@ struct BodyTerms {
 
 // The long-period coefficients of one body's terms (its orbit's
 // eccentricity zecc, its mean anomaly at the epoch zm).
-SDP4_TERMS::LONG_PERIOD long_period(const BodyTerms& b, double emsq, double zecc, double zm) {
-  SDP4_TERMS::LONG_PERIOD p;
+Sdp4Terms::LongPeriod long_period(const BodyTerms& b, double emsq, double zecc, double zm) {
+  Sdp4Terms::LongPeriod p;
   p.e2 = 2.0 * b.s1 * b.s6;
   p.e3 = 2.0 * b.s1 * b.s7;
   p.i2 = 2.0 * b.s2 * b.z12;
@@ -94,7 +94,7 @@ SDP4_TERMS::LONG_PERIOD long_period(const BodyTerms& b, double emsq, double zecc
 struct Periodics {
   double e = 0.0, i = 0.0, l = 0.0, gh = 0.0, h = 0.0;
 };
-void add_periodics(const SDP4_TERMS::LONG_PERIOD& p, double t, double zn, double zecc, Periodics* sum) {
+void add_periodics(const Sdp4Terms::LongPeriod& p, double t, double zn, double zecc, Periodics* sum) {
   const double zm = p.zm + zn * t;
   const double zf = zm + 2.0 * zecc * std::sin(zm);
   const double sinzf = std::sin(zf);
@@ -193,7 +193,7 @@ BodyTerms body_terms(const OrbitShape& o, double zcosg, double zsing, double zco
 }
 
 // The secular rates of the Sun's (s) and the Moon's (l) terms.
-void set_secular_rates(SDP4_TERMS* d, const SDP4_ELEMENTS& e, const OrbitShape& o, const BodyTerms& s,
+void set_secular_rates(Sdp4Terms* d, const Sdp4Elements& e, const OrbitShape& o, const BodyTerms& s,
                        const BodyTerms& l) {
   const double emsq = o.emsq, sinim = o.sinim, cosim = o.cosim;
   const bool near_equatorial = e.xincl < LOW_INCLINATION || e.xincl > angles::PI - LOW_INCLINATION;
@@ -219,7 +219,7 @@ void set_secular_rates(SDP4_TERMS* d, const SDP4_ELEMENTS& e, const OrbitShape& 
 
 // The terms of the half-day resonance (an eccentric twelve-hour orbit),
 // the sidereal time at the epoch theta.
-void set_half_day_resonance(SDP4_TERMS* d, const SDP4_ELEMENTS& e, const OrbitShape& o, double aonv, double theta) {
+void set_half_day_resonance(Sdp4Terms* d, const Sdp4Elements& e, const OrbitShape& o, double aonv, double theta) {
   const double em = o.em, emsq = o.emsq, nm = e.xnodp, sinim = o.sinim, cosim = o.cosim;
   const double cosisq = cosim * cosim;
   const double eoc = em * emsq;
@@ -289,7 +289,7 @@ void set_half_day_resonance(SDP4_TERMS* d, const SDP4_ELEMENTS& e, const OrbitSh
 }
 
 // The terms of the one-day resonance (a geosynchronous orbit).
-void set_synchronous_resonance(SDP4_TERMS* d, const SDP4_ELEMENTS& e, const OrbitShape& o, double aonv, double theta) {
+void set_synchronous_resonance(Sdp4Terms* d, const Sdp4Elements& e, const OrbitShape& o, double aonv, double theta) {
   const double emsq = o.emsq, nm = e.xnodp, sinim = o.sinim, cosim = o.cosim;
   const double g200 = 1.0 + emsq * (-2.5 + 0.8125 * emsq);
   const double g310 = 1.0 + 2.0 * emsq;
@@ -308,7 +308,7 @@ void set_synchronous_resonance(SDP4_TERMS* d, const SDP4_ELEMENTS& e, const Orbi
 
 }  // namespace
 
-void deep_space_init(SDP4_TERMS* d, const SDP4_ELEMENTS& e) {
+void deep_space_init(Sdp4Terms* d, const Sdp4Elements& e) {
   std::memset(d, 0, sizeof *d);
   const double epoch = e.epoch_jd - JD_1950_JAN_0;
   const double em = e.eo;
@@ -351,7 +351,7 @@ void deep_space_init(SDP4_TERMS* d, const SDP4_ELEMENTS& e) {
   else set_synchronous_resonance(d, e, o, aonv, theta);
 }
 
-void deep_space_secular(const SDP4_TERMS* d, const SDP4_ELEMENTS& e, double t, SDP4_MEAN* m) {
+void deep_space_secular(const Sdp4Terms* d, const Sdp4Elements& e, double t, Sdp4Mean* m) {
   m->em += d->dedt * t;
   m->inclm += d->didt * t;
   m->argpm += d->domdt * t;
@@ -414,7 +414,7 @@ void deep_space_secular(const SDP4_TERMS* d, const SDP4_ELEMENTS& e, double t, S
   m->nm = nm;
 }
 
-void deep_space_periodics(const SDP4_TERMS* d, double t, SDP4_OSCULATING* p) {
+void deep_space_periodics(const Sdp4Terms* d, double t, Sdp4Osculating* p) {
   Periodics sum;
   add_periodics(d->sun, t, ZNS, ZES, &sum);
   add_periodics(d->moon, t, ZNL, ZEL, &sum);

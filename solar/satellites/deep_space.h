@@ -11,11 +11,11 @@
 inline constexpr double SGP4_KE = 0.07436691613317342;
 
 // The time-independent deep-space terms of one element set.
-struct SDP4_TERMS {
+struct Sdp4Terms {
   // Long-period coefficients of the Sun's and the Moon's terms in the
   // eccentricity, inclination, mean longitude, perigee and node, and the
   // body's mean anomaly at the epoch.
-  struct LONG_PERIOD {
+  struct LongPeriod {
     double e2, e3, i2, i3, l2, l3, l4, gh2, gh3, gh4, h2, h3, zm;
   } sun, moon;
   // Secular rates of the eccentricity, inclination, mean anomaly, node and
@@ -36,24 +36,24 @@ struct SDP4_TERMS {
 // The element set's values deep_space_init needs (after the near-Earth
 // initialisation: xnodp the mean motion of the mean elements, xmdot, omgdot
 // and xnodot its secular rates).
-struct SDP4_ELEMENTS {
+struct Sdp4Elements {
   double epoch_jd, eo, xincl, omegao, xnodeo, xmo, xnodp, xmdot, omgdot, xnodot;
 };
 
-void deep_space_init(SDP4_TERMS* d, const SDP4_ELEMENTS& e);
+void deep_space_init(Sdp4Terms* d, const Sdp4Elements& e);
 
 // The mean elements t minutes after the epoch with the deep-space secular
 // terms and the resonance.  On entry em, argpm, inclm, nodem, mm hold the
 // near-Earth secular values (xnodp in nm); on return they are updated.
-struct SDP4_MEAN {
+struct Sdp4Mean {
   double em, argpm, inclm, nodem, mm, nm;
 };
-void deep_space_secular(const SDP4_TERMS* d, const SDP4_ELEMENTS& e, double t, SDP4_MEAN* m);
+void deep_space_secular(const Sdp4Terms* d, const Sdp4Elements& e, double t, Sdp4Mean* m);
 
 // Adds the lunar and solar long-period terms at t to the elements (for a
 // low inclination, below 0.2 radians, in Lyddane's form that has no
 // singularity at an inclination of 0).
-struct SDP4_OSCULATING {
+struct Sdp4Osculating {
   double ep, inclp, nodep, argpp, mp;
 };
-void deep_space_periodics(const SDP4_TERMS* d, double t, SDP4_OSCULATING* p);
+void deep_space_periodics(const Sdp4Terms* d, double t, Sdp4Osculating* p);

@@ -87,7 +87,7 @@ constexpr const char* NO_TIME = "--:--:--";
 double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 // The sine of the altitude above the geocentric horizon of the record.
-double altitude_of(const SATELLITE_STATE& record) {
+double altitude_of(const SatelliteState& record) {
   double topocentric[3];
   for (int k = 0; k < 3; ++k) topocentric[k] = record.position[k] - record.observer[k];
   const double d = std::sqrt(dot(topocentric, topocentric)) * std::sqrt(dot(record.observer, record.observer));
@@ -96,7 +96,7 @@ double altitude_of(const SATELLITE_STATE& record) {
 
 // Azimuth (north through east, 0..2 pi) of the record's satellite seen from
 // the chart's observer at jd.
-double azimuth_of(CHART_INFO* chart, const SATELLITE_STATE& record, double jd) {
+double azimuth_of(ChartInfo* chart, const SatelliteState& record, double jd) {
   double topocentric[3], horizon[3], m[3][3];
   for (int k = 0; k < 3; ++k) topocentric[k] = record.position[k] - record.observer[k];
   horizon_matrix(chart->home_body, chart, jd, m);
@@ -110,7 +110,7 @@ double azimuth_of(CHART_INFO* chart, const SATELLITE_STATE& record, double jd) {
 // zero inside the shadow's cylinder, above it in sunlight (the satellite's
 // squared distance from the axis, z scaled as in_earth_shadow scales it,
 // less one; on the day side the distance from the Earth's centre).
-double shadow_margin(const SATELLITE_STATE& record) {
+double shadow_margin(const SatelliteState& record) {
   const double d = dot(record.position, record.sun);
   double q[3];
   for (int k = 0; k < 3; ++k) q[k] = record.position[k] - (d < 0.0 ? d * record.sun[k] : 0.0);
@@ -184,17 +184,17 @@ double find_maximum(F&& f, S&& stop, double a, double b, double tolerance, doubl
 // One pass search: the satellite's propagator state and the record of its
 // last evaluation.
 struct PassSearch {
-  CHART_INFO* chart;
-  const TLE_ELEMENTS* elements;
-  SGP4_STATE state;
-  SATELLITE_STATE record = {};
+  ChartInfo* chart;
+  const TleElements* elements;
+  Sgp4State state;
+  SatelliteState record = {};
   // While a pass is refined its moments are kept with their places, so that
   // the shadow and the brightness look at them again without propagating.
   bool remember = false;
   struct Kept {
     double t;
     bool placed;
-    SATELLITE_STATE record;
+    SatelliteState record;
   };
   std::vector<Kept> kept;
 
@@ -332,7 +332,7 @@ struct PassSearch {
 
 // The coarse step for an orbit: about COARSE_TURN radians of its fastest
 // motion about the Earth's centre, at perigee, with the Earth's turning.
-double coarse_step(const SGP4_STATE& state) {
+double coarse_step(const Sgp4State& state) {
   const double e = std::clamp(state.eo, 0.0, 0.999);
   const double perigee_rate = state.xnodp * std::sqrt((1.0 + e) / ((1.0 - e) * (1.0 - e) * (1.0 - e)));
   const double rate = perigee_rate + EARTH_TURN_PER_MINUTE;
@@ -343,7 +343,7 @@ double coarse_step(const SGP4_STATE& state) {
 int whole_degrees(double radians) { return static_cast<int>(0.5 + radians * angles::DEGREES_PER_RADIAN); }
 
 // The date text of a moment in the chart's display time.
-void pass_date_text(CHART_INFO* chart, double jd, char* out, size_t size) {
+void pass_date_text(ChartInfo* chart, double jd, char* out, size_t size) {
   std::memset(out, ' ', size - 1);
   out[size - 1] = '\0';
   char date[ephix::DATE_TEXT_SIZE] = "";
@@ -358,7 +358,7 @@ void put_field(char* line, int at, int width, const char* text) {
   std::memcpy(line + at, text, n);
 }
 
-void put_time(char* line, int at, CHART_INFO* chart, double jd) {
+void put_time(char* line, int at, ChartInfo* chart, double jd) {
   char date[ephix::DATE_TEXT_SIZE];
   pass_date_text(chart, jd, date, sizeof date);
   std::memcpy(line + at, date + 12, 8);
@@ -421,7 +421,7 @@ bool coarse_search(PassSearch& search, double start, double jd_to, double step, 
 // A pass found: a moment t0 above the horizon, the rise back from it and
 // the set on from it with their azimuths, and the samples on the way with
 // the sine of their altitude (sorted by time).
-struct PASS_FOUND {
+struct PassFound {
   double t0 = 0.0, rise = 0.0, set = 0.0;
   double azimuth[2] = {0.0, 0.0};
   std::vector<std::pair<double, double>> up;
@@ -429,7 +429,7 @@ struct PASS_FOUND {
 
 // The first pass between jd_from and jd_to: false when there is none (or
 // one that stays up, with no rise or no set to find).
-bool find_pass_window(PassSearch& search, double jd_from, double jd_to, double step, double cycle, PASS_FOUND* pass) {
+bool find_pass_window(PassSearch& search, double jd_from, double jd_to, double step, double cycle, PassFound* pass) {
   double from = jd_from - step;
   for (;;) {
     search.remember = false;
@@ -459,7 +459,7 @@ bool find_pass_window(PassSearch& search, double jd_from, double jd_to, double s
 // A pass longer than two cycles climbs and sinks with each cycle: the cycle
 // with the highest top is found by golden sections over the pass, each
 // looking at one cycle a coarse step at a time, and its samples are added.
-void add_highest_cycle(PassSearch& search, PASS_FOUND& pass, double step, double cycle) {
+void add_highest_cycle(PassSearch& search, PassFound& pass, double step, double cycle) {
   auto highest_of_cycle = [&](double middle, bool keep) {
     double best = -2.0;
     for (double u = std::max(pass.rise, middle - 0.5 * cycle); u < std::min(pass.set, middle + 0.5 * cycle);
@@ -480,7 +480,7 @@ void add_highest_cycle(PassSearch& search, PASS_FOUND& pass, double step, double
 
 // The highest point: around the highest sample, between its neighbours
 // (or the rise and the set).
-double pass_culmination(PassSearch& search, const PASS_FOUND& pass) {
+double pass_culmination(PassSearch& search, const PassFound& pass) {
   const auto& up = pass.up;
   size_t top = 0;
   for (size_t i = 1; i < up.size(); ++i)
@@ -502,7 +502,7 @@ double pass_culmination(PassSearch& search, const PASS_FOUND& pass) {
 // The moments at which the shadow and the brightness are looked at: the
 // rise, the set, the highest point tc and the samples, and between them no
 // further apart than a part of the step.
-std::vector<double> pass_looks(const PASS_FOUND& pass, double tc, double step, bool known) {
+std::vector<double> pass_looks(const PassFound& pass, double tc, double step, bool known) {
   const double rise = pass.rise, set = pass.set;
   std::vector<double> moments;
   moments.reserve(pass.up.size() + 8);
@@ -536,7 +536,7 @@ std::vector<double> pass_looks(const PASS_FOUND& pass, double tc, double step, b
 // The magnitude at u when the satellite is sunlit and up there (the rise
 // and the set lie on the horizon), else UNKNOWN_MAGNITUDE; the search's
 // record holds its shadow.
-struct MAGNITUDE_PROBE {
+struct MagnitudeProbe {
   PassSearch& search;
   double rise, set;
   double standard_magnitude;
@@ -553,7 +553,7 @@ struct MAGNITUDE_PROBE {
 
 // The pass's light: the brightest magnitude, the kind (PASS_...) and the
 // moment of the first change of the shadow (t0 when it has none).
-struct PASS_LIGHT {
+struct PassLight {
   double magnitude;
   int kind;
   double change;
@@ -580,8 +580,8 @@ double shadow_change_between(PassSearch& search, double before, double after) {
 // The first change of the shadow between two of the looked moments is the
 // pass's shadow change; the brightest moment is refined between the
 // neighbours of the brightest look.
-PASS_LIGHT pass_light(PassSearch& search, const MAGNITUDE_PROBE& magnitude_at, const std::vector<double>& looked,
-                      double t0) {
+PassLight pass_light(PassSearch& search, const MagnitudeProbe& magnitude_at, const std::vector<double>& looked,
+                     double t0) {
   double best = UNKNOWN_MAGNITUDE;
   size_t best_index = 0;
   int kind = -1, state_at_t0 = 0, previous_state = -1;
@@ -626,14 +626,14 @@ PASS_LIGHT pass_light(PassSearch& search, const MAGNITUDE_PROBE& magnitude_at, c
 
 // The highest point's time and altitude and the Sun's altitude then; 0
 // for each when the satellite cannot be placed there.
-void set_culmination(PassSearch& search, double tc, SATELLITE_PASS* out) {
+void set_culmination(PassSearch& search, double tc, SatellitePass* out) {
   out->culmination = 0.0;
   out->culmination_altitude = 0.0;
   out->sun_altitude = 0.0;
   if (!search.place(tc) ||
       compute_satellite_state(search.chart, tc, search.elements, SAT_SUN, &search.state, &search.record) != 0)
     return;
-  const SATELLITE_STATE& record = search.record;
+  const SatelliteState& record = search.record;
   out->culmination = tc;
   const double r = std::sqrt(dot(record.observer, record.observer));
   if (r > 0.0) {
@@ -644,8 +644,8 @@ void set_culmination(PassSearch& search, double tc, SATELLITE_PASS* out) {
 
 }  // namespace
 
-int find_satellite_pass(CHART_INFO* chart, double jd_from, double jd_to, const TLE_ELEMENTS* elements,
-                        SATELLITE_PASS* out, double standard_magnitude) {
+int find_satellite_pass(ChartInfo* chart, double jd_from, double jd_to, const TleElements* elements,
+                        SatellitePass* out, double standard_magnitude) {
   if (chart->home_body != BODY_EARTH) return -1;
   PassSearch search{chart, elements, {}, {}};
   sgp4_init(&search.state, elements);
@@ -653,7 +653,7 @@ int find_satellite_pass(CHART_INFO* chart, double jd_from, double jd_to, const T
   const double period = search.state.xnodp > 0.0 ? angles::TWO_PI / search.state.xnodp * MINUTE : SIDEREAL_DAY;
   const double cycle = std::min(period, SIDEREAL_DAY);
 
-  PASS_FOUND pass;
+  PassFound pass;
   if (!find_pass_window(search, jd_from, jd_to, step, cycle, &pass)) return -1;
   // A long pass may have more than one top.  A pass is followed a coarse
   // step at a time for a cycle either side of t0.
@@ -663,8 +663,8 @@ int find_satellite_pass(CHART_INFO* chart, double jd_from, double jd_to, const T
   const bool known = standard_magnitude < 990.0;
   const int q = SAT_SUN | SAT_SHADOW | (known ? SAT_TOPOCENTRIC | SAT_PHASE | SAT_MAGNITUDE : 0);
   const std::vector<double> looked = pass_looks(pass, tc, step, known);
-  const MAGNITUDE_PROBE magnitude_at{search, pass.rise, pass.set, standard_magnitude, known, q};
-  const PASS_LIGHT light = pass_light(search, magnitude_at, looked, pass.t0);
+  const MagnitudeProbe magnitude_at{search, pass.rise, pass.set, standard_magnitude, known, q};
+  const PassLight light = pass_light(search, magnitude_at, looked, pass.t0);
 
   out->rise = pass.rise;
   out->set = pass.set;
@@ -678,7 +678,7 @@ int find_satellite_pass(CHART_INFO* chart, double jd_from, double jd_to, const T
 
 // ---------------------------------------------------------------- pass lines
 
-void format_pass_line(char* line, CHART_INFO* chart, const char* name, const SATELLITE_PASS* pass, int kind) {
+void format_pass_line(char* line, ChartInfo* chart, const char* name, const SatellitePass* pass, int kind) {
   std::memset(line, 0, 80);
   char date[ephix::DATE_TEXT_SIZE];
   pass_date_text(chart, pass->rise, date, sizeof date);
@@ -731,7 +731,7 @@ void insert_time_link(char* field, int width, const char* name, double jd) {
   field[0] = '^';
 }
 
-void add_pass_links(char* line, const char* name, const SATELLITE_PASS* pass, int kind) {
+void add_pass_links(char* line, const char* name, const SatellitePass* pass, int kind) {
   // Right to left, so that the columns still to be linked stay in place.
   insert_time_link(line + 57, 8, name, pass->set);
   if (kind == PASS_ENTERS_SHADOW) insert_time_link(line + 48, 8, name, pass->shadow_change);
@@ -744,7 +744,7 @@ void add_pass_links(char* line, const char* name, const SATELLITE_PASS* pass, in
 
 namespace {
 
-void linked_pass_line(char* line, CHART_INFO* chart, const char* name, const SATELLITE_PASS* pass, int kind) {
+void linked_pass_line(char* line, ChartInfo* chart, const char* name, const SatellitePass* pass, int kind) {
   format_pass_line(line, chart, name, pass, kind);
   add_pass_links(line, name, pass, kind);
 }
@@ -756,7 +756,7 @@ void print_format(int number, const std::optional<std::string>& text) {
 
 }  // namespace
 
-int list_satellite_passes(CHART_INFO* chart) {
+int list_satellite_passes(ChartInfo* chart) {
   char name[TLE_NAME_LENGTH + 1];
   satellite_plain_name(chart->found.text, name, sizeof name);
   const double start = chart->jd - LIST_LEAD;
@@ -764,9 +764,9 @@ int list_satellite_passes(CHART_INFO* chart) {
   remarks_print_outside(name);
   remarks_printf("\n");
 
-  TLE_ELEMENTS elements;
+  TleElements elements;
   current_satellite_elements(&elements);
-  SGP4_STATE state;
+  Sgp4State state;
   sgp4_init(&state, &elements);
   const double e = elements.eccentricity;
   char epoch_text[ephix::DATE_TEXT_SIZE] = "";
@@ -780,7 +780,7 @@ int list_satellite_passes(CHART_INFO* chart) {
   print_format(1193, format_text(1193, "%lf", ((1.0 + e) * state.aodp - 1.0) * SGP4_KM_PER_EARTH_RADIUS));
 
   const double standard = chart->found.aux[0] * 0.1;
-  SATELLITE_PASS pass;
+  SatellitePass pass;
   int written = 0;
   char line[PASS_LINE_SIZE];
   // Each pass moves the search on by at least half an hour, and it ends at
@@ -805,7 +805,7 @@ int list_satellite_passes(CHART_INFO* chart) {
 // a user could watch: the orbit has drifted by many minutes, or decayed.
 constexpr double kMostElementAgeDays = 30.0;
 
-int search_satellite_passes(CHART_INFO* chart, const char* pattern, double days, double min_altitude,
+int search_satellite_passes(ChartInfo* chart, const char* pattern, double days, double min_altitude,
                             double max_sun_altitude, double max_magnitude, int sunlit_only) {
   if (chart->home_body != BODY_EARTH || chart->geocentric) return -1;
   std::FILE* fp = open_element_file(chart->tle_file_name);
@@ -819,8 +819,8 @@ int search_satellite_passes(CHART_INFO* chart, const char* pattern, double days,
   std::vector<std::pair<double, std::string>> kept;
   std::string left_out;  // the sets too far from the date, by name
   int left_count = 0;
-  TLE_TEXT text = {};
-  TLE_ELEMENTS elements;
+  TleText text = {};
+  TleElements elements;
   char line[PASS_LINE_SIZE];
   while (read_tle_set(fp, &text, &elements) == 0) {
     char name[TLE_NAME_LENGTH + 1];
@@ -832,7 +832,7 @@ int search_satellite_passes(CHART_INFO* chart, const char* pattern, double days,
       continue;
     }
     const double standard = get_standard_magnitude(chart, &text);
-    SATELLITE_PASS pass;
+    SatellitePass pass;
     for (int kind = find_satellite_pass(chart, from, to, &elements, &pass, standard); kind >= 0;
          kind = find_satellite_pass(chart, pass.set + NEXT_PASS_GAP, to, &elements, &pass, standard)) {
       if (sunlit_only && kind == PASS_IN_SHADOW) continue;

@@ -5,11 +5,11 @@
 
 #include <cstddef>
 
-struct CHART_INFO;
-struct TLE_ELEMENTS;
+struct ChartInfo;
+struct TleElements;
 
 // One pass.  Times are UT Julian dates, angles radians.
-struct SATELLITE_PASS {
+struct SatellitePass {
   double rise;
   double set;
   double shadow_change;         // kinds 2 and 3: entry into or exit from the shadow; else the first moment found up
@@ -22,7 +22,7 @@ struct SATELLITE_PASS {
 };
 
 // Kinds of a pass (results of find_satellite_pass).
-enum SATELLITE_PASS_KIND : int {
+enum SatellitePassKind : int {
   PASS_SUNLIT = 0,
   PASS_IN_SHADOW = 1,
   PASS_ENTERS_SHADOW = 2,
@@ -36,13 +36,13 @@ enum SATELLITE_PASS_KIND : int {
 // computed.  The kind, or -1 when no pass starts in the window, the
 // observer is not on the Earth, or the satellite is up for a hundred days
 // on end (a geostationary one over the site: it never rises or sets).
-int find_satellite_pass(CHART_INFO* chart, double jd_from, double jd_to, const TLE_ELEMENTS* elements,
-                        SATELLITE_PASS* out, double standard_magnitude);
+int find_satellite_pass(ChartInfo* chart, double jd_from, double jd_to, const TleElements* elements,
+                        SatellitePass* out, double standard_magnitude);
 
 // The information text of the satellite of the current orbit record and the
 // found object: its orbit, its passes during five days from the chart time
 // and its notes, through remarks_printf.  0.
-int list_satellite_passes(CHART_INFO* chart);
+int list_satellite_passes(ChartInfo* chart);
 
 // The passes during `days` from the chart time of every satellite of the
 // chart's element file whose name matches pattern (wildcard_match) that
@@ -52,17 +52,17 @@ int list_satellite_passes(CHART_INFO* chart);
 // by rise and written as the remarks file "remarks.txt".  0 written; 1 no
 // pass met the tests; -1 the observer is not on the Earth, the chart is
 // geocentric, or a file does not open.
-int search_satellite_passes(CHART_INFO* chart, const char* pattern, double days, double min_altitude,
+int search_satellite_passes(ChartInfo* chart, const char* pattern, double days, double min_altitude,
                             double max_sun_altitude, double max_magnitude, int sunlit_only);
 
 // Room for a pass line of 79 columns with its four links.
 inline constexpr size_t PASS_LINE_SIZE = 256;
 // The 79-column pass line (columns not written are blanks).  line has room
 // for 80 bytes.
-void format_pass_line(char* line, CHART_INFO* chart, const char* name, const SATELLITE_PASS* pass, int kind);
+void format_pass_line(char* line, ChartInfo* chart, const char* name, const SatellitePass* pass, int kind);
 // Turns the time fields of a pass line into links that set the chart's time
 // and go to the satellite.  line has room for PASS_LINE_SIZE bytes.
-void add_pass_links(char* line, const char* name, const SATELLITE_PASS* pass, int kind);
+void add_pass_links(char* line, const char* name, const SatellitePass* pass, int kind);
 // Replaces the width characters at field by "^" field "//j<jd>;gs<name>^",
 // moving the rest of the line to the right.
 void insert_time_link(char* field, int width, const char* name, double jd);

@@ -30,13 +30,13 @@ constexpr double FIRST_JD = 2436146.5;
 constexpr double MAX_MINUTES = 5259600.0;
 
 // The values of the element set the deep-space terms start from.
-SDP4_ELEMENTS deep_space_elements(const SGP4_STATE* s) {
+Sdp4Elements deep_space_elements(const Sgp4State* s) {
   return {s->epoch, s->eo, s->xincl, s->omegao, s->xnodeo, s->xmo, s->xnodp, s->xmdot, s->omgdot, s->xnodot};
 }
 
 }  // namespace
 
-int sgp4_init(SGP4_STATE* s, const TLE_ELEMENTS* el) {
+int sgp4_init(Sgp4State* s, const TleElements* el) {
   std::memset(s, 0, sizeof *s);
   s->xmo = el->mean_anomaly;
   s->omegao = el->arg_perigee;
@@ -162,7 +162,7 @@ int sgp4_init(SGP4_STATE* s, const TLE_ELEMENTS* el) {
   return SGP4_OK;
 }
 
-int sgp4_propagate(const SGP4_STATE* s, double jd, double out[6]) {
+int sgp4_propagate(const Sgp4State* s, double jd, double out[6]) {
   for (int i = 0; i < 6; ++i) out[i] = 0.0;
   if (!(jd >= FIRST_JD)) return SGP4_TIME_OUT_OF_RANGE;
   return sgp4_propagate_minutes(s, (jd - s->epoch) * epochs::MINUTES_PER_DAY, out);
@@ -173,16 +173,16 @@ namespace {
 // The secular effects of gravity and atmospheric drag t minutes after the
 // epoch: mean anomaly, argument of perigee and node, and the drag's factors
 // of the axis, the eccentricity and the mean longitude.
-struct SGP4_SECULAR {
+struct Sgp4Secular {
   double xmp, omega, xnode;
   double tempa, tempe, templ;
 };
 
-SGP4_SECULAR secular_terms(const SGP4_STATE* s, double t) {
+Sgp4Secular secular_terms(const Sgp4State* s, double t) {
   const double xmdf = s->xmo + s->xmdot * t;
   const double omgadf = s->omegao + s->omgdot * t;
   const double xnoddf = s->xnodeo + s->xnodot * t;
-  SGP4_SECULAR sec;
+  Sgp4Secular sec;
   sec.omega = omgadf;
   sec.xmp = xmdf;
   const double tsq = t * t;
@@ -209,7 +209,7 @@ SGP4_SECULAR secular_terms(const SGP4_STATE* s, double t) {
 // The orbit the periodics start from: axis, eccentricity, mean longitude
 // and motion, inclination, node and argument of perigee, and the functions
 // of the inclination the short-period terms take.
-struct SGP4_MEAN {
+struct Sgp4Mean {
   double a = 0.0, e = 0.0, xl = 0.0, xn = 0.0;
   double incl, node, omega;
   double cosi, sini;
@@ -218,7 +218,7 @@ struct SGP4_MEAN {
 };
 
 // Near the Earth: the element set's inclination with the secular terms.
-int near_earth_mean(const SGP4_STATE* s, const SGP4_SECULAR& sec, SGP4_MEAN* m) {
+int near_earth_mean(const Sgp4State* s, const Sgp4Secular& sec, Sgp4Mean* m) {
   m->a = s->aodp * sec.tempa * sec.tempa;
   m->e = s->eo - sec.tempe;
   // A slightly negative eccentricity from the drag term is a nearly circular orbit.
@@ -232,9 +232,9 @@ int near_earth_mean(const SGP4_STATE* s, const SGP4_SECULAR& sec, SGP4_MEAN* m) 
 
 // In deep space the Moon and the Sun move the inclination, the node and
 // the argument of perigee, secularly and periodically.
-int deep_space_mean(const SGP4_STATE* s, double t, const SGP4_SECULAR& sec, SGP4_MEAN* out) {
-  const SDP4_ELEMENTS elements = deep_space_elements(s);
-  SDP4_MEAN m{s->eo, sec.omega, s->xincl, sec.xnode, sec.xmp, s->xnodp};
+int deep_space_mean(const Sgp4State* s, double t, const Sgp4Secular& sec, Sgp4Mean* out) {
+  const Sdp4Elements elements = deep_space_elements(s);
+  Sdp4Mean m{s->eo, sec.omega, s->xincl, sec.xnode, sec.xmp, s->xnodp};
   deep_space_secular(&s->deep, elements, t, &m);
   if (!(m.nm > 0.0)) return SGP4_BAD_ORBIT;
   out->a = std::pow(KE / m.nm, TWO_THIRDS) * sec.tempa * sec.tempa;
@@ -246,7 +246,7 @@ int deep_space_mean(const SGP4_STATE* s, double t, const SGP4_SECULAR& sec, SGP4
   const double nodem = std::fmod(m.nodem, angles::TWO_PI);
   const double argpm = std::fmod(m.argpm, angles::TWO_PI);
   const double xlm = std::fmod(mm + m.argpm + m.nodem, angles::TWO_PI);
-  SDP4_OSCULATING p{em, m.inclm, nodem, argpm, std::fmod(xlm - argpm - nodem, angles::TWO_PI)};
+  Sdp4Osculating p{em, m.inclm, nodem, argpm, std::fmod(xlm - argpm - nodem, angles::TWO_PI)};
   deep_space_periodics(&s->deep, t, &p);
   if (p.inclp < 0.0) {
     p.inclp = -p.inclp;
@@ -297,7 +297,7 @@ void solve_kepler(double capu, double axn, double ayn, double* sinepw, double* c
 
 // The position and velocity of the orbit with its long- and short-period
 // periodics.
-int periodic_state(const SGP4_MEAN& m, double out[6]) {
+int periodic_state(const Sgp4Mean& m, double out[6]) {
   const double a = m.a, e = m.e;
   const double beta = std::sqrt(1.0 - e * e);
 
@@ -370,13 +370,13 @@ int periodic_state(const SGP4_MEAN& m, double out[6]) {
 
 }  // namespace
 
-int sgp4_propagate_minutes(const SGP4_STATE* s, double t, double out[6]) {
+int sgp4_propagate_minutes(const Sgp4State* s, double t, double out[6]) {
   for (int i = 0; i < 6; ++i) out[i] = 0.0;
   if (!(s->xnodp > 0.0) || !std::isfinite(s->aodp)) return SGP4_BAD_ORBIT;
   if (!(t <= MAX_MINUTES && t >= -MAX_MINUTES) || !(s->epoch + t / epochs::MINUTES_PER_DAY >= FIRST_JD)) return SGP4_TIME_OUT_OF_RANGE;
 
-  const SGP4_SECULAR sec = secular_terms(s, t);
-  SGP4_MEAN m = {
+  const Sgp4Secular sec = secular_terms(s, t);
+  Sgp4Mean m = {
       .incl = s->xincl,
       .node = sec.xnode,
       .omega = sec.omega,

@@ -4,8 +4,8 @@
 
 #include "solar/satellites/artificial_satellites.h"
 
-double get_sun_altitude_sine(CHART_INFO* chart, double jd) {
-  SATELLITE_STATE state = {};
+double get_sun_altitude_sine(ChartInfo* chart, double jd) {
+  SatelliteState state = {};
   compute_satellite_state(chart, jd, nullptr, SAT_OBSERVER | SAT_SUN, nullptr, &state);
   // The observer's vector is in Earth radii, about one long at the surface,
   // so its dot product with the Sun's unit vector is the altitude's sine.

@@ -2,7 +2,7 @@
 // sky background.
 #pragma once
 
-struct CHART_INFO;
+struct ChartInfo;
 
 // At the UT date jd, from the observer's geocentric vector and the Sun's direction.
-double get_sun_altitude_sine(CHART_INFO* chart, double jd);
+double get_sun_altitude_sine(ChartInfo* chart, double jd);

@@ -97,7 +97,7 @@ bool is_line1(const char* line) {
 
 // Keeps a name line: its first 71 characters, and the magnitude column
 // behind the name while the whole line is at hand.
-void take_name_line(TLE_TEXT* text, const char* line) {
+void take_name_line(TleText* text, const char* line) {
   std::strncpy(text->name, line, sizeof text->name - 1);
   text->name[sizeof text->name - 1] = '\0';
   text->has_name_magnitude = std::strlen(text->name) >= 34 && text->name[33] == '.';
@@ -156,14 +156,14 @@ double tle_epoch(const char* line1) {
 
 namespace {
 
-int parse_tle_fields(const char* line1, const char* line2, TLE_ELEMENTS* out) {
+int parse_tle_fields(const char* line1, const char* line2, TleElements* out) {
   if (std::strlen(line1) != TLE_LINE_LENGTH || std::strlen(line2) != TLE_LINE_LENGTH || line1[0] != '1' ||
       line2[0] != '2' || tle_checksum(line1) != 0 || tle_checksum(line2) != 0)
     return -1;
   if (std::strncmp(line1 + 2, line2 + 2, 5) != 0 || !fields_are_numbers(line1, line2)) return -1;
   if (tle_value_problem(line1, line2)) return -1;
 
-  TLE_ELEMENTS e;
+  TleElements e;
   char field[16];
   e.mean_anomaly = std::atof(line2 + 43) * RADIANS_PER_DEGREE;
   e.ascending_node = std::atof(line2 + 17) * RADIANS_PER_DEGREE;
@@ -193,16 +193,16 @@ int parse_tle_fields(const char* line1, const char* line2, TLE_ELEMENTS* out) {
 // costs far more than finding it here.  The result is the lines' alone;
 // a file of more sets than the table keeps has the rest parsed each time,
 // rather than the table emptied and filled again on every reading.
-struct PARSED_TLE {
+struct ParsedTle {
   int result;
-  TLE_ELEMENTS elements;
+  TleElements elements;
 };
 constexpr size_t kParsedSetsKept = 4096;
 
 }  // namespace
 
-int parse_tle(const char* line1, const char* line2, TLE_ELEMENTS* out) {
-  thread_local std::unordered_map<std::string, PARSED_TLE> parsed;
+int parse_tle(const char* line1, const char* line2, TleElements* out) {
+  thread_local std::unordered_map<std::string, ParsedTle> parsed;
   // The lines, split by a NUL neither can hold.
   std::string key(line1);
   key += '\0';
@@ -212,7 +212,7 @@ int parse_tle(const char* line1, const char* line2, TLE_ELEMENTS* out) {
     if (found->second.result == 0) *out = found->second.elements;
     return found->second.result;
   }
-  PARSED_TLE p{};
+  ParsedTle p{};
   p.result = parse_tle_fields(line1, line2, &p.elements);
   if (parsed.size() < kParsedSetsKept) parsed.emplace(std::move(key), p);
   if (p.result == 0) *out = p.elements;
@@ -231,13 +231,13 @@ const char* tle_value_problem(const char* line1, const char* line2) {
 namespace {
 
 // One damaged set passed over: counted, and the first one's line kept.
-void count_skipped(TLE_TEXT* text, const char* line) {
+void count_skipped(TleText* text, const char* line) {
   if (text->skipped++ == 0) std::snprintf(text->first_skipped, sizeof text->first_skipped, "%.69s", line);
 }
 
 }  // namespace
 
-int read_tle_set(std::FILE* fp, TLE_TEXT* text, TLE_ELEMENTS* out) {
+int read_tle_set(std::FILE* fp, TleText* text, TleElements* out) {
   // A line that ended a damaged set but may begin the next one (a name or
   // a line 1) is looked at again before a new line is read.
   bool pending = false;
@@ -260,7 +260,7 @@ int read_tle_set(std::FILE* fp, TLE_TEXT* text, TLE_ELEMENTS* out) {
     }
     bool good_line2 = text->line2[0] == '2' && text->line2[1] == ' ' && std::strlen(text->line2) == TLE_LINE_LENGTH &&
                       tle_checksum(text->line2) == 0 && std::strncmp(text->line1 + 2, text->line2 + 2, 5) == 0;
-    TLE_ELEMENTS elements;
+    TleElements elements;
     if (good_line2 && out && parse_tle(text->line1, text->line2, &elements) != 0) {
       if (const char* problem = fields_are_numbers(text->line1, text->line2)
                                     ? tle_value_problem(text->line1, text->line2)
@@ -288,7 +288,7 @@ int read_tle_set(std::FILE* fp, TLE_TEXT* text, TLE_ELEMENTS* out) {
 }
 
 int holds_tle_set(std::FILE* fp) {
-  TLE_TEXT text{};
-  TLE_ELEMENTS elements{};
+  TleText text{};
+  TleElements elements{};
   return read_tle_set(fp, &text, &elements) == 0 ? 1 : 0;
 }

@@ -7,7 +7,7 @@
 
 // The text of the set last read; the caller keeps it between calls (start
 // with a zeroed record).  Every field holds a NUL-terminated text.
-struct TLE_TEXT {
+struct TleText {
   char name[72];   // the name line before line 1: its first 71 characters, cut to 15 after a set is read
   char line1[81];  // element line 1, trimmed (69 characters after a set is read)
   char line2[81];  // element line 2, trimmed (69 characters after a set is read)
@@ -22,7 +22,7 @@ struct TLE_TEXT {
 };
 
 // One element set in the propagator's units.
-struct TLE_ELEMENTS {
+struct TleElements {
   double mean_anomaly;    // radians
   double ascending_node;  // right ascension of the ascending node, radians
   double arg_perigee;     // radians
@@ -42,7 +42,7 @@ inline constexpr int TLE_NAME_LENGTH = 15;
 // the end of the file.  Reads forward from the file's position; lines that
 // are neither a name nor part of a good set are skipped, and a damaged set
 // is reported in the debug log and skipped.
-int read_tle_set(std::FILE* fp, TLE_TEXT* text, TLE_ELEMENTS* out);
+int read_tle_set(std::FILE* fp, TleText* text, TleElements* out);
 
 // 1 when the file, from where it stands, holds a set read_tle_set takes
 // (both lines with their checksums), else 0.
@@ -51,7 +51,7 @@ int holds_tle_set(std::FILE* fp);
 // not 69 characters long, has the wrong line number, the two catalogue
 // numbers differ, a field is not a number, or a value is one no orbit about
 // the Earth has (tle_value_problem).
-int parse_tle(const char* line1, const char* line2, TLE_ELEMENTS* out);
+int parse_tle(const char* line1, const char* line2, TleElements* out);
 // For two lines whose fields are numbers: null when every value is one an
 // orbit about the Earth can have, else what is wrong, e.g. "an impossible
 // mean motion (1.6e+10)": an inclination above 180 degrees, a node,

@@ -14,7 +14,7 @@ namespace gsc_testing {
 
 // The small region whose box holds the point (true RA, Dec in 1e-5 degree).
 inline int region_at(int32_t ra, int32_t dec) {
-  const PACKED_RA_DEC lo{ra, dec}, hi{ra + 1, dec + 1};
+  const PackedRaDec lo{ra, dec}, hi{ra + 1, dec + 1};
   int16_t n = 0;
   return list_gsc_regions(&lo, &hi, &n, 1, GSC_LIST_SMALL) == 1 ? n : 0;
 }
@@ -46,12 +46,12 @@ class GscChartTest : public layer_testing::LayerChartTest {
 // The pixels of a raster that differ from the background: all of them
 // (lit) and those above row `top` (beyond), counted as the charts of the
 // plate carree are checked for what they draw past the pole.
-struct LIT_PIXELS {
+struct LitPixels {
   int lit = 0;
   int beyond = 0;
 };
-inline LIT_PIXELS lit_pixels_above(const platform::RasterContext& dc, platform::Colour background, double top) {
-  LIT_PIXELS count;
+inline LitPixels lit_pixels_above(const platform::RasterContext& dc, platform::Colour background, double top) {
+  LitPixels count;
   for (int y = 0; y < dc.height(); ++y)
     for (int x = 0; x < dc.width(); ++x) {
       if (dc.get_pixel(x, y) == background) continue;

@@ -28,7 +28,7 @@
 
 namespace layer_testing {
 
-struct TEST_OBJECT {
+struct TestObject {
   int id;
   double ra;  // the chart's reversed RA, radians
   double dec;
@@ -37,27 +37,27 @@ struct TEST_OBJECT {
 
 // What the test layer saw: the objects it drew, tested or listed, with the
 // pass they were handled in.
-struct LAYER_EVENT {
+struct LayerEvent {
   int id;
   int wrap_pass;
   int x;  // screen pixel, y downward
   int y;
 };
 
-inline std::vector<TEST_OBJECT> objects;
-inline std::vector<LAYER_EVENT> events;
-inline std::vector<PACKED_RA_DEC> boxes;  // lo, hi of each call
+inline std::vector<TestObject> objects;
+inline std::vector<LayerEvent> events;
+inline std::vector<PackedRaDec> boxes;    // lo, hi of each call
 inline int disc_r2 = 1;                   // squared radius of the drawn discs
 
-inline bool in_box(const TEST_OBJECT& object, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi) {
-  PACKED_RA_DEC p;
+inline bool in_box(const TestObject& object, const PackedRaDec* lo, const PackedRaDec* hi) {
+  PackedRaDec p;
   const double radec[2] = {object.ra, object.dec};
   pack_ra_dec(&p, radec);
   return lo->ra <= p.ra && p.ra <= hi->ra && lo->dec <= p.dec && p.dec <= hi->dec;
 }
 
 // Screen pixel of a sky position, truncated, y downward.
-inline bool screen_pixel(const CHART_INFO* chart, double ra, double dec, int* x, int* y) {
+inline bool screen_pixel(const ChartInfo* chart, double ra, double dec, int* x, int* y) {
   double xy[2];
   const double radec[2] = {ra, dec};
   const bool visible = project_point(&chart->projection, xy, radec) == 0;
@@ -66,11 +66,11 @@ inline bool screen_pixel(const CHART_INFO* chart, double ra, double dec, int* x,
   return visible;
 }
 
-inline int test_star_layer(CHART_INFO* chart, const PACKED_RA_DEC* lo, const PACKED_RA_DEC* hi, int /*level*/) {
+inline int test_star_layer(ChartInfo* chart, const PackedRaDec* lo, const PackedRaDec* hi, int /*level*/) {
   boxes.push_back(*lo);
   boxes.push_back(*hi);
-  OUTPUT_DEVICE* dev = chart->device;
-  for (const TEST_OBJECT& object : objects) {
+  OutputDevice* dev = chart->device;
+  for (const TestObject& object : objects) {
     if (!in_box(object, lo, hi)) continue;
     int x = 0, y = 0;
     if (!screen_pixel(chart, object.ra, object.dec, &x, &y)) continue;
@@ -134,12 +134,12 @@ class LayerChartTest : public ChartTest {
 
   std::vector<int> ids_seen() const {
     std::vector<int> out;
-    for (const LAYER_EVENT& e : events) out.push_back(e.id);
+    for (const LayerEvent& e : events) out.push_back(e.id);
     return out;
   }
 
   int handle_ = -1;
-  CHART_INFO* chart_ = nullptr;
+  ChartInfo* chart_ = nullptr;
 };
 
 }  // namespace layer_testing

@@ -75,8 +75,8 @@ class MarkTest : public EngineFilesTest {
     std::copy(TEST_PALETTE.begin(), TEST_PALETTE.end(), DISPLAY_PALETTE);
     reset_pen_state();
     pens_at_start_ = platform::live_pen_count();
-    chart_ = std::make_unique<CHART_INFO>();
-    dev_ = OUTPUT_DEVICE{};
+    chart_ = std::make_unique<ChartInfo>();
+    dev_ = OutputDevice{};
     dev_.colour_count = 16;
     dev_.cell_width = 8;
     dev_.cell_height = 16;
@@ -110,8 +110,8 @@ class MarkTest : public EngineFilesTest {
   // A stereographic projection of the chart, centred on (ra, dec) in
   // radians with `scale` pixels per radian.
   void use_projection(double ra, double dec, double scale, double rotation = 0.0) {
-    PROJECTION_INFO& p = chart_->projection;
-    p = PROJECTION_INFO{};
+    ProjectionInfo& p = chart_->projection;
+    p = ProjectionInfo{};
     p.type = PROJECTION_STEREOGRAPHIC;
     p.centre_ra = ra;
     p.centre_dec = dec;
@@ -125,8 +125,8 @@ class MarkTest : public EngineFilesTest {
     init_projection(&p);
   }
 
-  std::unique_ptr<CHART_INFO> chart_;
-  OUTPUT_DEVICE dev_{};
+  std::unique_ptr<ChartInfo> chart_;
+  OutputDevice dev_{};
   std::array<uint32_t, PALETTE_SIZE> saved_palette_{};
   long pens_at_start_ = 0;
 };

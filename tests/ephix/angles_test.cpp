@@ -159,7 +159,7 @@ TEST(Separation, ArcturusAndSpica) {
 }
 
 TEST(Separation, SpecialPoints) {
-  struct CASE {
+  struct Case {
     double p1[2], p2[2];
     int result;
     double distance;
@@ -170,7 +170,7 @@ TEST(Separation, SpecialPoints) {
       {{0, 0}, {angles::PI, 0}, 0, angles::PI},
       {{0.5, 0.4}, {0.5 + angles::PI, -0.4}, 0, angles::PI},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     double d = -1, pa = -1;
     EXPECT_EQ(angles::get_separation(c.p1, c.p2, &d, &pa), c.result);
     EXPECT_NEAR(d, c.distance, 1e-7);

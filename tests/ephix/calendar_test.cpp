@@ -117,21 +117,21 @@ const FurtherCase kFurtherCases[] = {
 // hundredths of a second: the day starts at .5, a time that rounds up to
 // midnight is 0 of the next day, and a date beyond 1e12 days gives nothing.
 TEST(Calendar, SplitIntoDayAndTimeOfDay) {
-  struct CASE {
+  struct Case {
     double jd;
     long ticks_per_day;
     long day_number, ticks;
   } cases[] = {
-      {2451545.0, 864000, 2451545, 432000},           // noon
-      {2451544.5, 864000, 2451545, 0},                // midnight starts the day
+      {2451545.0, 864000, 2451545, 432000},  // noon
+      {2451544.5, 864000, 2451545, 0},       // midnight starts the day
       // 0.008 s before midnight: the next midnight in tenths of a second,
       // the last hundredth of the day in hundredths.
       {2451545.5 - 0.008 / 86400, 864000, 2451546, 0},
       {2451545.5 - 0.008 / 86400, 8640000, 2451545, 8639999},
-      {-0.75, 864000, -1, 648000},                    // before day 0: 18 h of day -1
+      {-0.75, 864000, -1, 648000},  // before day 0: 18 h of day -1
       {1e12, 864000, 1000000000000L, 432000},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     long n = -7, k = -7;
     ASSERT_TRUE(ephix::split_julian_date(c.jd, c.ticks_per_day, &n, &k)) << c.jd;
     EXPECT_EQ(n, c.day_number) << c.jd;
@@ -284,8 +284,8 @@ TEST(ChineseCalendar, ATableFarFromTodayAnswersForItsDays) {
 }
 
 TEST(ChineseCalendar, WriterAndReaderAgree) {
-  ephix::CHINESE_YEAR years[2] = {{4636, 2451226, 0, 12, {29, 30, 29, 30, 29, 30, 29, 30, 30, 29, 30, 29}},
-                                  {4637, 2451580, 5, 13, {30, 29, 30, 29, 30, 29, 29, 30, 29, 30, 29, 30, 30}}};
+  ephix::ChineseYear years[2] = {{4636, 2451226, 0, 12, {29, 30, 29, 30, 29, 30, 29, 30, 30, 29, 30, 29}},
+                                 {4637, 2451580, 5, 13, {30, 29, 30, 29, 30, 29, 29, 30, 29, 30, 29, 30, 30}}};
   const std::string text = ephix::chinese_table_text(years, 2);
   ASSERT_EQ(ephix::load_chinese_calendar(text.c_str()), 0);
   EXPECT_EQ(text, std::string(kSmallTable).replace(std::string(kSmallTable).rfind('\n'), 1, "\r\n"));

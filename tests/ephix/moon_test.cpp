@@ -35,7 +35,7 @@ Spherical ecliptic_of_date(const double v[3], double T) {
 }
 
 Spherical short_theory(double T) {
-  ephix::MOON_ARGUMENTS a;
+  ephix::MoonArguments a;
   ephix::moon_arguments(T, &a);
   double r = 0.0;
   double lon = ephix::moon_longitude(&a, &r);
@@ -55,7 +55,7 @@ TEST(ShortMoonTheory, MeeusExample47a) {
   EXPECT_NEAR(s.lat_deg, -3.229126, 1e-6);
   EXPECT_NEAR(s.r, 368409.7, 0.05);
   // The distance is only computed when asked for.
-  ephix::MOON_ARGUMENTS a;
+  ephix::MoonArguments a;
   ephix::moon_arguments(centuries(kExampleJd), &a);
   EXPECT_NEAR(ephix::moon_longitude(&a, nullptr), 133.162655, 1e-6);
 }

@@ -64,7 +64,7 @@ TEST(ShortNutation, StaysNearTheWholeSeries) {
   constexpr double mas = angles::RADIANS_PER_ARCSECOND / 1000.0;
   double worst_psi = 0.0, worst_eps = 0.0, worst_ee = 0.0;
   for (double tt = 2415020.5; tt < 2488070.5; tt += 17.37) {
-    const ephix::SHORT_NUTATION n = ephix::short_nutation(tt);
+    const ephix::ShortNutation n = ephix::short_nutation(tt);
     double dpsi = 0.0, deps = 0.0;
     eraNut00a(tt, 0.0, &dpsi, &deps);
     worst_psi = std::max(worst_psi, std::fabs(n.dpsi - dpsi));
@@ -75,7 +75,7 @@ TEST(ShortNutation, StaysNearTheWholeSeries) {
   EXPECT_LT(worst_eps, 0.12 * mas);
   EXPECT_LT(worst_ee, 0.014 * mas);
   // Its largest terms are there: 17.2" of the Moon's node in longitude.
-  const ephix::SHORT_NUTATION j2000 = ephix::short_nutation(2451545.0);
+  const ephix::ShortNutation j2000 = ephix::short_nutation(2451545.0);
   double dpsi = 0.0, deps = 0.0;
   eraNut00a(2451545.0, 0.0, &dpsi, &deps);
   EXPECT_NEAR(j2000.dpsi, dpsi, 0.37 * mas);

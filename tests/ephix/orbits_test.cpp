@@ -104,7 +104,7 @@ TEST(KeplerTest, VelocityIsTheRateOfThePosition) {
 }
 
 TEST(OrbitRecordTest, CompletionGivesAxisAndMeanMotion) {
-  ORBIT_ELEMENTS o{};
+  OrbitElements o{};
   o.perihelion_distance = 0.5;
   o.eccentricity = 0.75;
   ASSERT_EQ(ephix::complete_orbit(&o, ephix::GM_SUN), 0);
@@ -130,7 +130,7 @@ TEST(OrbitRecordTest, CompletionGivesAxisAndMeanMotion) {
 }
 
 TEST(OrbitRecordTest, PositionLiesInTheOrbitPlane) {
-  ORBIT_ELEMENTS o{};
+  OrbitElements o{};
   o.perihelion_jd = 2451545.0;
   o.perihelion_distance = 1.2;
   o.eccentricity = 0.3;
@@ -177,7 +177,7 @@ TEST(PackedRecordTest, UnpacksIntoAnOrbitAtTheEpoch) {
   put32(rec + 12, 800000000u);
   put32(rec + 16, 735000000u);
   put32(rec + 20, 105000000u);
-  ORBIT_ELEMENTS o{};
+  OrbitElements o{};
   o.abs_magnitude = 3.3;
   o.kind = 1;
   ASSERT_EQ(ephix::unpack_asteroid_record(rec, 2459800.5, &o), 0);

@@ -17,7 +17,7 @@ const std::string kTruncatedFile = std::string(ZORVA_SOURCE_DIR) + "/data/vsop/v
 
 // The fitted position at a TD date; false when the series does not serve it.
 bool fitted(const std::string& file, double jd, int body, double out[3]) {
-  ephix::PS1996_SERIES* s = ephix::ps1996_open(file.c_str(), jd, body);
+  ephix::Ps1996Series* s = ephix::ps1996_open(file.c_str(), jd, body);
   if (!s) return false;
   int status = ephix::ps1996_evaluate(jd, s, out, 0);
   ephix::ps1996_free(s);
@@ -90,7 +90,7 @@ TEST(Ps1996, ServesPlutoInsideItsYearsOnly) {
     EXPECT_EQ(ephix::ps1996_open(kPsFile.c_str(), 2451545.0, body), nullptr) << body;
   // An opened series holds the piece of its date (JD 2449972.5 to
   // 2451972.5) and refuses a date outside it.
-  ephix::PS1996_SERIES* s = ephix::ps1996_open(kPsFile.c_str(), 2451545.0, 9);
+  ephix::Ps1996Series* s = ephix::ps1996_open(kPsFile.c_str(), 2451545.0, 9);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(ephix::ps1996_evaluate(2451545.0 - 1500.0, s, v, 0), 0);
   EXPECT_NE(ephix::ps1996_evaluate(2451545.0 + 500.0, s, v, 0), 0);
@@ -136,7 +136,7 @@ TEST(Ps1996, MissingOrDamagedFileFails) {
   // Null names "vsop/ps_1996.dat" in the current folder.
   dir.write("vsop/ps_1996.dat", whole);
   testing_support::ScopedCurrentDir here(dir.path());
-  ephix::PS1996_SERIES* s = ephix::ps1996_open(nullptr, 2451545.0, 9);
+  ephix::Ps1996Series* s = ephix::ps1996_open(nullptr, 2451545.0, 9);
   EXPECT_NE(s, nullptr);
   ephix::ps1996_free(s);
 }

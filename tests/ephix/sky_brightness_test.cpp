@@ -12,8 +12,8 @@ constexpr double kDeg = angles::RADIANS_PER_DEGREE;
 
 // A site at 1000 m, latitude 40 N, 10 C, 40 % humidity, in March 2011
 // (half-way through the solar cycle), the target at the zenith.
-ephix::SKY_BRIGHTNESS_BLOCK dark_site(double sun_zenith_deg, double moon_zenith_deg, double moon_sun_deg) {
-  ephix::SKY_BRIGHTNESS_BLOCK b{};
+ephix::SkyBrightnessBlock dark_site(double sun_zenith_deg, double moon_zenith_deg, double moon_sun_deg) {
+  ephix::SkyBrightnessBlock b{};
   b.moon_zenith = moon_zenith_deg * kDeg;
   b.sun_zenith = sun_zenith_deg * kDeg;
   b.moon_sun_angle = moon_sun_deg * kDeg;
@@ -30,7 +30,7 @@ ephix::SKY_BRIGHTNESS_BLOCK dark_site(double sun_zenith_deg, double moon_zenith_
   return b;
 }
 
-double run(ephix::SKY_BRIGHTNESS_BLOCK& b) {
+double run(ephix::SkyBrightnessBlock& b) {
   ephix::sky_brightness_setup(&b);
   ephix::sky_brightness_airmass(&b);
   ephix::sky_brightness_extinction(&b);
@@ -102,7 +102,7 @@ TEST(SkyBrightness, BlockBytesAtTheirOffsets) {
   EXPECT_EQ(at(440 + 16), b.magnitudes[2]);
   EXPECT_EQ(at(480), b.limiting_magnitude);
   EXPECT_EQ(at(488 + 32), b.nanolamberts[4]);
-  ephix::SKY_BRIGHTNESS_BLOCK back{};
+  ephix::SkyBrightnessBlock back{};
   ephix::decode_sky_brightness_block(bytes, &back);
   EXPECT_EQ(std::memcmp(&back.work, &b.work, sizeof b.work), 0);
   EXPECT_EQ(back.target_flag, -1);

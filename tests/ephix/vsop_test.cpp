@@ -62,13 +62,13 @@ TEST(Vsop, VenusOfMeeusExampleFromBothSeries) {
 // Earth-Moon barycentre.  plan94 is good to a few arcseconds for the inner
 // planets and to about a minute of arc for the outer ones, so this checks
 // the series' frame and scale, not their last digits.
-struct PLAN94_CASE {
+struct Plan94Case {
   double jd;
   int body;
   double l, b, r;
 };
 
-constexpr PLAN94_CASE kPlan94[] = {
+constexpr Plan94Case kPlan94[] = {
     {2415020.5, 1, 201.3793259, 3.0565569, 0.42073719},   {2415020.5, 2, 343.1336659, -3.3900565, 0.72743385},
     {2415020.5, 3, 100.1544017, 0.0000103, 0.98323821},   {2415020.5, 4, 286.4460884, -1.5634972, 1.42136641},
     {2415020.5, 5, 234.5350316, 0.9240422, 5.38466335},   {2415020.5, 6, 266.5167815, 1.1038426, 10.06728178},
@@ -104,7 +104,7 @@ constexpr double kPlan94Tolerance[9][3] = {
 
 TEST(Vsop, BothSeriesAgreeWithPlan94) {
   std::vector<uint8_t> buffer = truncated_buffer();
-  for (const PLAN94_CASE& c : kPlan94) {
+  for (const Plan94Case& c : kPlan94) {
     double T = centuries(c.jd);
     double full[3];
     ASSERT_EQ(ephix::vsop87_full(kFullFile.c_str(), c.body, full, T), 0);

@@ -18,7 +18,7 @@ class FetchTest : public fetch_testing::QueryServerTest {
     if (HasFatalFailure()) return;
     dir_.write("out.dat", "old contents\n");
   }
-  int fetch(const std::string& kind, const FETCH_OPTIONS& options = {}) {
+  int fetch(const std::string& kind, const FetchOptions& options = {}) {
     return FetchUrl(server_->url(kind), dir_.file("out.dat").c_str(), options);
   }
   std::string out() const { return dir_.read("out.dat"); }
@@ -32,27 +32,27 @@ class FetchTest : public fetch_testing::QueryServerTest {
 TEST_F(FetchTest, GoodAnswerReplacesOrExtendsTheFile) {
   ASSERT_EQ(fetch("good"), FETCH_OK);
   EXPECT_EQ(out(), answer("good.txt"));
-  FETCH_OPTIONS append;
+  FetchOptions append;
   append.append = true;
   ASSERT_EQ(fetch("empty", append), FETCH_OK);
   EXPECT_EQ(out(), answer("good.txt") + answer("empty.txt"));
 }
 
 TEST_F(FetchTest, FailedAnswersWriteNothing) {
-  struct CASE {
+  struct Case {
     const char* kind;
     int result;
   };
-  const CASE cases[] = {
-      {"auth", FETCH_REFUSED},    // never a prompt for credentials
-      {"missing", FETCH_FAILED},  // the body of a 404 is not data
-      {"broken", FETCH_FAILED},   // nor that of a 500
-      {"moved2", FETCH_FAILED},   // one redirect only
-      {"away", FETCH_FAILED},     // a redirect that leaves the web
+  const Case cases[] = {
+      {"auth", FETCH_REFUSED},      // never a prompt for credentials
+      {"missing", FETCH_FAILED},    // the body of a 404 is not data
+      {"broken", FETCH_FAILED},     // nor that of a 500
+      {"moved2", FETCH_FAILED},     // one redirect only
+      {"away", FETCH_FAILED},       // a redirect that leaves the web
       {"elsewhere", FETCH_FAILED},  // a redirect to another host
       {"otherport", FETCH_FAILED},  // to another port of the same host, which would answer
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     EXPECT_EQ(fetch(c.kind), c.result) << c.kind;
     EXPECT_EQ(out(), "old contents\n") << c.kind;
   }
@@ -76,7 +76,7 @@ TEST_F(FetchTest, RefusesUrlsThatAreNotWebUrls) {
 }
 
 TEST_F(FetchTest, SlowServerHitsTheTimeOut) {
-  FETCH_OPTIONS options;
+  FetchOptions options;
   options.timeout_ms = 500;
   QElapsedTimer clock;
   clock.start();
@@ -86,7 +86,7 @@ TEST_F(FetchTest, SlowServerHitsTheTimeOut) {
 }
 
 TEST_F(FetchTest, EndlessBodyHitsTheCap) {
-  FETCH_OPTIONS options;
+  FetchOptions options;
   options.max_bytes = 1 << 20;
   EXPECT_EQ(fetch("endless", options), FETCH_FAILED);
   EXPECT_EQ(out(), "old contents\n");

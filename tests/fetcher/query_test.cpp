@@ -9,14 +9,14 @@
 
 namespace {
 
-struct REGION_CASE {
+struct RegionCase {
   double ra, dec;
   const char* radius;
   const char* expected_start;  // up to and including r2=...
 };
 
 TEST(RegionQuery, EncodesTheCentreAndRadius) {
-  const REGION_CASE cases[] = {
+  const RegionCase cases[] = {
       {160, -15.5, "7.3", "ra=10%3A40%3A00&dec=%2D15%3A30%3A00&r1=0&r2=7.3&"},
       // Less than one arcsecond north: the sign goes out as minus.
       {0, 0.0001, "1", "ra=00%3A00%3A00&dec=%2D00%3A00%3A00&r1=0&r2=1&"},
@@ -28,7 +28,7 @@ TEST(RegionQuery, EncodesTheCentreAndRadius) {
       // The radius text cannot add parameters of its own.
       {0, 0, "7&n=1 #", "ra=00%3A00%3A00&dec=%2D00%3A00%3A00&r1=0&r2=7%26n%3D1%20%23&"},
   };
-  for (const REGION_CASE& c : cases) {
+  for (const RegionCase& c : cases) {
     const auto query = region_query(c.ra, c.dec, c.radius);
     ASSERT_TRUE(query) << c.ra;
     EXPECT_EQ(query->substr(0, std::string(c.expected_start).size()), c.expected_start) << *query;

@@ -86,14 +86,14 @@ TEST_F(SkyfetchTest, TheQueryArrivesAsEncoded) {
 }
 
 TEST_F(SkyfetchTest, FailedRegionQueriesAddNothingAndDoNotNotify) {
-  struct CASE {
+  struct Case {
     const char* kind;
     int exit_code;
   };
   // An answer that is not the service's table (bytes of anything, a web
   // page in the way) is no data either.
-  for (const CASE& c : {CASE{"auth", 1}, CASE{"missing", 2}, CASE{"broken", 2}, CASE{"slow", 2}, CASE{"junk", 2},
-                        CASE{"page", 2}, CASE{"echo", 2}}) {
+  for (const Case& c : {Case{"auth", 1}, Case{"missing", 2}, Case{"broken", 2}, Case{"slow", 2}, Case{"junk", 2},
+                        Case{"page", 2}, Case{"echo", 2}}) {
     services(c.kind);
     EXPECT_EQ(run({"160", "-15.5", "7.3"}), c.exit_code) << c.kind;
     EXPECT_EQ(work_.read("skyfetch.dat"), "old line\n") << c.kind;

@@ -29,7 +29,7 @@ class BodyTableTest : public ::testing::Test {
     load_vsop(0);
     allocate_body_table();
     reset_galilean_cache();
-    chart_ = std::make_unique<CHART_INFO>();
+    chart_ = std::make_unique<ChartInfo>();
     chart_->home_body = BODY_EARTH;
     chart_->geocentric = 1;
   }
@@ -43,7 +43,7 @@ class BodyTableTest : public ::testing::Test {
 
   testing_support::TempDir root_;
   std::unique_ptr<testing_support::ScopedCurrentDir> cwd_;
-  std::unique_ptr<CHART_INFO> chart_;
+  std::unique_ptr<ChartInfo> chart_;
 };
 
 }  // namespace solar_testing

@@ -26,18 +26,18 @@ long read_calls() {
   return -1;
 }
 
-struct CHART_CASE {
+struct ChartCase {
   const char* name;
   const char* folder;  // a case folder of the source tree, or ""
 };
 
-const CHART_CASE kCharts[] = {
+const ChartCase kCharts[] = {
     {"chart of make run", ""},
     {"chart with every layer", "bench/every-layer"},
 };
 
 TEST(ChartRedrawFiles, TenRedrawsOfAnUnchangedChartReadNoFile) {
-  for (const CHART_CASE& c : kCharts) {
+  for (const ChartCase& c : kCharts) {
     SCOPED_TRACE(c.name);
     const std::string folder = *c.folder ? std::string(ZORVA_SOURCE_DIR) + "/" + c.folder : std::string();
     bench::DefaultChart chart(bench::NIGHT_DATE, folder);

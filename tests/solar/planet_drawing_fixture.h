@@ -111,10 +111,10 @@ class PlanetDrawingTest : public ChartTest {
   // by (east, north) radians on the sky.
   void put_body(int body, int towards, double distance, double east = 0.0, double north = 0.0) {
     compute_all_bodies(chart_, chart_->jd);
-    const BODY_RECORD& t = body_table[towards];
+    const BodyRecord& t = body_table[towards];
     const double ra = -t.ra + east / std::cos(t.dec), dec = t.dec + north;
     const double* observer = body_table[BODY_EARTH].position;
-    BODY_RECORD& b = body_table[body];
+    BodyRecord& b = body_table[body];
     const double u[3] = {std::cos(dec) * std::cos(ra), std::cos(dec) * std::sin(ra), std::sin(dec)};
     for (int k = 0; k < 3; ++k) b.position[k] = observer[k] + distance * u[k];
     // Kept as the precise position of the chart's time.
@@ -138,7 +138,7 @@ class PlanetDrawingTest : public ChartTest {
   }
 
   int handle_ = -1;
-  CHART_INFO* chart_ = nullptr;
+  ChartInfo* chart_ = nullptr;
   uint32_t saved_palette_[PALETTE_SIZE];
 };
 

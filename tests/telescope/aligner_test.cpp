@@ -102,14 +102,14 @@ TEST(FitCubic, GivesTheCubicThroughItsFourValues) {
 }
 
 TEST_F(AlignerTest, TheAlignmentFileKeepsOnlyTheStarsItHolds) {
-  ALIGN_DATA none = read_align_dat();
+  AlignData none = read_align_dat();
   EXPECT_EQ(none.count, 0);
   EXPECT_EQ(none.mount_type, MOUNT_NONE);
   EXPECT_EQ(none.encoder_1.size(), 1u) << "the spare slot";
 
   // The header claims five stars; two lines follow, the third is damaged.
   work_.write(ALIGN_DAT, "5 50.0 10.0 4000 3600 1\n1 2 30 40\n3 4 -30 350\n5 six 7 8\n9 10 11 12\n");
-  ALIGN_DATA data = read_align_dat();
+  AlignData data = read_align_dat();
   ASSERT_EQ(data.count, 2);
   EXPECT_EQ(data.file_count, 5);
   EXPECT_EQ(data.mount_type, MOUNT_ALT_AZ);

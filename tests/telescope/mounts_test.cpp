@@ -143,9 +143,9 @@ void ProtocolTable::run_table(Protocol which) {
   // answer, not a timer, moves the call on); the silent one waits the
   // acknowledgement out, and a call whose marks are too few waits out the
   // call.
-  const MODEM_TIMING marks_timing{60000, 60000, 50};
-  const MODEM_TIMING no_marks_timing{60000, 1500, 50};
-  const MODEM_TIMING silent_timing{800, 60000, 50};
+  const ModemTiming marks_timing{60000, 60000, 50};
+  const ModemTiming no_marks_timing{60000, 1500, 50};
+  const ModemTiming silent_timing{800, 60000, 50};
   const uint16_t angles[2] = {0x1234, 0xFF4A};
   for (const ProtocolCase& c : cases) {
     if (c.protocol != which) continue;
@@ -195,7 +195,7 @@ void ProtocolTable::run_table(Protocol which) {
       EXPECT_TRUE(messages().empty()) << "the caller shows the result";
     } else if (what == "modem") {
       const bool marks_enough = c.mode == Mode::NORMAL || c.mode == Mode::SLOW;
-      const MODEM_TIMING& timing = c.mode == Mode::SILENT ? silent_timing : marks_enough ? marks_timing : no_marks_timing;
+      const ModemTiming& timing = c.mode == Mode::SILENT ? silent_timing : marks_enough ? marks_timing : no_marks_timing;
       const int64_t start = platform::steady_ms();
       result = setup_modem(1, timing);
       const int64_t took = platform::steady_ms() - start;
@@ -619,13 +619,13 @@ TEST(UploadColumns, ReadInsideTheLineOnly) {
 }
 
 // A sentence of the found object, as the ephemeris code makes it.
-int fake_sentence(CHART_INFO*, char* out, double seconds) {
+int fake_sentence(ChartInfo*, char* out, double seconds) {
   std::snprintf(out, TRACKING_SENTENCE_SIZE, "D%+05.0f\r\n", seconds);
   return 0;
 }
 
 TEST_F(MountTest, PositionStreamUntilEscape) {
-  const MOVING_BODY_TABLE saved = MOVING_BODIES;
+  const MovingBodyTable saved = MOVING_BODIES;
   MOVING_BODIES.make_position_sentence = fake_sentence;
   // Esc comes about 0.6 s after each start.
   static int64_t escape_at = 0;
@@ -681,7 +681,7 @@ TEST_F(MountTest, TrackingSentenceThroughTheHandle) {
 }
 
 TEST_F(MountTest, ModemCallDetails) {
-  const MODEM_TIMING timing{800, 3000, 300};
+  const ModemTiming timing{800, 3000, 300};
   struct Case {
     const char* name;
     std::string service;
@@ -723,12 +723,12 @@ TEST_F(MountTest, ModemNeedsADialNumber) {
   }
   ScopeSimulator device(Protocol::MODEM);
   use(device, "TIME_SERVICE_NUMBER=555;ATZ\n");
-  EXPECT_EQ(setup_modem(1, MODEM_TIMING{200, 200, 10}), MODEM_NO_NUMBER);
+  EXPECT_EQ(setup_modem(1, ModemTiming{200, 200, 10}), MODEM_NO_NUMBER);
   EXPECT_EQ(messages(), std::vector<std::string>{box(2642)});
   EXPECT_EQ(device.received(), "") << "nothing dialled";
   work_.write("zorva.dat", "TIME_SERVICE_NUMBER=1\nSERIAL_PORT_1=" + work_.file("no-such-device") + "\n");
   get_setting(nullptr);
-  EXPECT_EQ(setup_modem(1, MODEM_TIMING{200, 200, 10}), MODEM_PORT_NOT_OPENED);
+  EXPECT_EQ(setup_modem(1, ModemTiming{200, 200, 10}), MODEM_PORT_NOT_OPENED);
 }
 
 TEST_F(MountTest, UltimaExchangesAreLogged) {

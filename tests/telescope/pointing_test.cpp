@@ -14,8 +14,8 @@ constexpr double kDeg = angles::RADIANS_PER_DEGREE;
 // 4000 counts a turn on both axes.
 constexpr double kScale = angles::TWO_PI / 4000.0;
 
-POINTING_MODEL linear(double offset_a = 0.1, double offset_b = -0.3) {
-  POINTING_MODEL model;
+PointingModel linear(double offset_a = 0.1, double offset_b = -0.3) {
+  PointingModel model;
   model.m[0] = kScale;
   model.m[1] = offset_a;
   model.m[2] = -kScale;  // the longitude-like encoder counts the other way
@@ -25,11 +25,11 @@ POINTING_MODEL linear(double offset_a = 0.1, double offset_b = -0.3) {
 
 struct RoundTrip {
   const char* name;
-  POINTING_MODEL model;
+  PointingModel model;
   double tolerance;  // encoder counts
 };
 
-POINTING_MODEL with(POINTING_MODEL model, std::initializer_list<std::pair<int, double>> terms) {
+PointingModel with(PointingModel model, std::initializer_list<std::pair<int, double>> terms) {
   for (auto [i, v] : terms) model.m[i] = v;
   return model;
 }
@@ -67,7 +67,7 @@ TEST(PointingModel, EncodersComeBackThroughTheInverseInBothHemispheres) {
 }
 
 TEST(PointingModel, WithoutTermsTheForwardMapIsTheStraightLines) {
-  const POINTING_MODEL model = linear();
+  const PointingModel model = linear();
   double a = 0, b = 0;
   ASSERT_EQ(apply_pointing_model(model, 250, -300, &a, &b), 0);
   EXPECT_NEAR(a, kScale * -300 + 0.1, 1e-12);
@@ -78,7 +78,7 @@ TEST(PointingModel, TheTiltTurnsTheLongitudeByItsSizeAwayFromTheEquator) {
   // sin P = tan m6 tan U' (spherical trigonometry of the tilted axis): north
   // of the equator the turn has the tilt's sign, south of it the other.
   const double tilt = 1.0 * kDeg;
-  const POINTING_MODEL model = with(linear(0, 0), {{6, tilt}});
+  const PointingModel model = with(linear(0, 0), {{6, tilt}});
   for (double latitude : {40.0, -40.0}) {
     const double e2 = latitude * kDeg / kScale;
     double a = 0, b = 0;
@@ -91,7 +91,7 @@ TEST(PointingModel, TheTiltTurnsTheLongitudeByItsSizeAwayFromTheEquator) {
 TEST(PointingModel, ArgumentsAtThePolesStayInsideTheirFunctions) {
   // u of exactly +-90 degrees (and a little beyond) with a tilt and
   // rotations: every angle is a number.
-  const POINTING_MODEL model = with(linear(0, 0), {{4, 1e-3}, {5, -1e-3}, {6, 0.1 * kDeg}});
+  const PointingModel model = with(linear(0, 0), {{4, 1e-3}, {5, -1e-3}, {6, 0.1 * kDeg}});
   for (double e2 : {1000.0, -1000.0, 1000.0000001, -1000.0000001, 999.9999999}) {
     double a = 0, b = 0, e1 = 0, back = 0;
     ASSERT_EQ(apply_pointing_model(model, 123, e2, &a, &b), 0);
@@ -108,7 +108,7 @@ TEST(PointingModel, ArgumentsAtThePolesStayInsideTheirFunctions) {
 }
 
 TEST(PointingModel, ModelsWithoutScaleOrWithAQuarterTurnTiltAreRefused) {
-  const std::pair<const char*, POINTING_MODEL> refused[] = {
+  const std::pair<const char*, PointingModel> refused[] = {
       {"m0 = 0", with(linear(), {{0, 0.0}})},
       {"m2 = 0", with(linear(), {{2, 0.0}})},
       {"m6 = 90", with(linear(), {{6, angles::HALF_PI}})},

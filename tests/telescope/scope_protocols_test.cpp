@@ -231,7 +231,7 @@ TEST_F(ScopeTest, EveryFailureOfTheMarkersReadIsTold) {
 TEST_F(ScopeTest, PortInUseOrMissing) {
   ScopeSimulator mount(ScopeSimulator::Protocol::LX200);
   use(mount);
-  COM_PORT held = open_com_port(1, 9600, 'n');
+  ComPort held = open_com_port(1, 9600, 'n');
   ASSERT_TRUE(held);
   double position[2] = {0, 0};
   EXPECT_EQ(get_scope_loc(1, SCOPE_LX200, position), SCOPE_PORT_NOT_OPENED);
@@ -520,7 +520,7 @@ TEST_F(ScopeTest, TwoStopBitsForEveryTypeWithATracker) {
   ScopeSimulator mount(ScopeSimulator::Protocol::LX200);
   for (const char* tracker : {"", "2"}) {
     use(mount, std::string("SKY_TRACKER=") + tracker + "\n");
-    COM_PORT port = open_com_port(1, 9600, 'n');
+    ComPort port = open_com_port(1, 9600, 'n');
     ASSERT_TRUE(port);
     termios t{};
     const int fd = ::open(mount.path().c_str(), O_RDWR | O_NOCTTY);

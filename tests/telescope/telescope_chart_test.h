@@ -41,5 +41,5 @@ class TelescopeChartTest : public ::testing::Test {
 
   testing_support::TempDir work_;
   std::unique_ptr<testing_support::ScopedCurrentDir> here_;
-  CHART_INFO* chart_ = nullptr;
+  ChartInfo* chart_ = nullptr;
 };

@@ -25,51 +25,51 @@
 
 namespace dialog_testing {
 
-inline DIALOG_FIELD entry(int id, const std::string& text) {
-  DIALOG_FIELD f;
+inline DialogField entry(int id, const std::string& text) {
+  DialogField f;
   f.id = id;
   f.text = text;
   return f;
 }
-inline DIALOG_FIELD value(int id, int v) {
-  DIALOG_FIELD f;
+inline DialogField value(int id, int v) {
+  DialogField f;
   f.id = id;
   f.value = v;
   return f;
 }
-inline DIALOG_ANSWER ok(std::vector<DIALOG_FIELD> fields = {}, std::vector<int> pressed = {}) {
-  DIALOG_ANSWER a;
+inline DialogAnswer ok(std::vector<DialogField> fields = {}, std::vector<int> pressed = {}) {
+  DialogAnswer a;
   a.ok = true;
   a.fields = std::move(fields);
   a.pressed = std::move(pressed);
   return a;
 }
-inline DIALOG_ANSWER cancel(std::vector<DIALOG_FIELD> fields = {}, std::vector<int> pressed = {}) {
-  DIALOG_ANSWER a = ok(std::move(fields), std::move(pressed));
+inline DialogAnswer cancel(std::vector<DialogField> fields = {}, std::vector<int> pressed = {}) {
+  DialogAnswer a = ok(std::move(fields), std::move(pressed));
   a.ok = false;
   return a;
 }
 // The answer of a string entry.
-inline DIALOG_ANSWER typed(const std::string& text) {
-  DIALOG_ANSWER a;
+inline DialogAnswer typed(const std::string& text) {
+  DialogAnswer a;
   a.ok = true;
   a.text = text;
   return a;
 }
 
-inline const DIALOG_FIELD* field_of(const DIALOG_REQUEST& r, int id) {
-  for (const DIALOG_FIELD& f : r.fields)
+inline const DialogField* field_of(const DialogRequest& r, int id) {
+  for (const DialogField& f : r.fields)
     if (f.id == id) return &f;
   return nullptr;
 }
 
 // The chart commands the dialogs ran (the engine does not see them), and
 // what each answers.
-struct CHART_CALL {
+struct ChartCall {
   int id;
   std::string text;
 };
-inline std::vector<CHART_CALL> chart_calls;
+inline std::vector<ChartCall> chart_calls;
 inline int chart_action_result = 0;
 inline void record_chart_actions() {
   chart_calls.clear();
@@ -86,12 +86,12 @@ class ScriptedDialogTest : public shell_testing::ShellTest {
     ShellTest::SetUp();
     DISPATCH = ENGINE_DISPATCH_SERVICES;
     std::filesystem::create_directories(ZORVA_PICTURE_DIR);
-    set_dialog_script([this](const DIALOG_REQUEST& request) {
+    set_dialog_script([this](const DialogRequest& request) {
       asked_.push_back(request);
       keep_picture(request);
       if (on_ask_) on_ask_(request);
-      if (answers_.empty()) return DIALOG_ANSWER{};
-      DIALOG_ANSWER answer = answers_.front();
+      if (answers_.empty()) return DialogAnswer{};
+      DialogAnswer answer = answers_.front();
       answers_.erase(answers_.begin());
       return answer;
     });
@@ -116,7 +116,7 @@ class ScriptedDialogTest : public shell_testing::ShellTest {
     return wait_for_drawing();
   }
   // Sets the answers (and the OK/Cancel replies) of the next openings.
-  void script(std::vector<DIALOG_ANSWER> answers, std::vector<bool> yes = {}) {
+  void script(std::vector<DialogAnswer> answers, std::vector<bool> yes = {}) {
     answers_ = std::move(answers);
     yes_ = std::move(yes);
     asked_.clear();
@@ -124,7 +124,7 @@ class ScriptedDialogTest : public shell_testing::ShellTest {
     questions_.clear();
   }
   // Runs command n with these answers; the answers left over.
-  size_t run(int n, std::vector<DIALOG_ANSWER> answers) {
+  size_t run(int n, std::vector<DialogAnswer> answers) {
     answers_ = std::move(answers);
     asked_.clear();
     messages_.clear();
@@ -132,7 +132,7 @@ class ScriptedDialogTest : public shell_testing::ShellTest {
     return answers_.size();
   }
   // Runs a dialog of the caller's with these answers; the answers left over.
-  size_t run_with(std::vector<DIALOG_ANSWER> answers, const std::function<void()>& open) {
+  size_t run_with(std::vector<DialogAnswer> answers, const std::function<void()>& open) {
     answers_ = std::move(answers);
     asked_.clear();
     messages_.clear();
@@ -151,7 +151,7 @@ class ScriptedDialogTest : public shell_testing::ShellTest {
   }
 
   // The widget now open whose caption is the request's.
-  static QWidget* open_dialog(const DIALOG_REQUEST& request) {
+  static QWidget* open_dialog(const DialogRequest& request) {
     QWidget* found = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (dynamic_cast<QDialog*>(w) && w->windowTitle().toStdString() == request.prompt) found = w;
@@ -167,17 +167,17 @@ class ScriptedDialogTest : public shell_testing::ShellTest {
   // Each dialog once as a picture as it stands while it is asked, named by
   // its topic and caption (two dialogs may share a topic).  It is not
   // resized: a test may measure where its controls are.
-  void keep_picture(const DIALOG_REQUEST& request) {
+  void keep_picture(const DialogRequest& request) {
     std::string name = request.dialog.empty() ? request.prompt : request.dialog.substr(1);
     if (!request.dialog.empty() && !request.prompt.empty()) name += "_" + request.prompt;
     QWidget* w = open_dialog(request);
     if (w && first_picture(name)) save_picture(w, name);
   }
 
-  std::vector<DIALOG_REQUEST> asked_;
-  std::vector<DIALOG_ANSWER> answers_;
+  std::vector<DialogRequest> asked_;
+  std::vector<DialogAnswer> answers_;
   // Runs while a dialog is open, after its picture and before its answer.
-  std::function<void(const DIALOG_REQUEST&)> on_ask_;
+  std::function<void(const DialogRequest&)> on_ask_;
   std::vector<bool> yes_;
   std::vector<std::string> questions_;
   std::set<std::string> pictured_;

@@ -70,7 +70,7 @@ inline std::string startup_mar_with(const std::vector<std::pair<std::string, std
   return text;
 }
 
-struct MESSAGE {
+struct Message {
   QString title;
   QString text;
 };
@@ -153,7 +153,7 @@ class ShellTest : public ::testing::Test {
 
   testing_support::TempDir work_;
   std::unique_ptr<testing_support::ScopedCurrentDir> here_;
-  std::vector<MESSAGE> messages_;
+  std::vector<Message> messages_;
   uint32_t start_blocks_ = 0;
   uint32_t start_bytes_ = 0;
 };

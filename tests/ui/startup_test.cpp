@@ -174,20 +174,20 @@ TEST_F(ShellTest, ADamagedStartUpFileIsKeptAsideAndTheDefaultChartShown) {
   const struct {
     const char* what;
     std::function<void()> make;
-    MARK_FILE_DAMAGE damage;
+    MarkFileDamage damage;
   } cases[] = {
-      {"random bytes", [&] { work_.write("startup.mar", random); }, {MARK_FILE_DAMAGE::NOT_A_LINE, 1}},
-      {"empty", [&] { work_.write("startup.mar", ""); }, {MARK_FILE_DAMAGE::EMPTY}},
-      {"a folder", [&] { work_.write("startup.mar/inside", "x"); }, {MARK_FILE_DAMAGE::FOLDER}},
-      {"cut", [&] { work_.write("startup.mar", users.substr(0, 1000)); }, {MARK_FILE_DAMAGE::CUT_SHORT}},
+      {"random bytes", [&] { work_.write("startup.mar", random); }, {MarkFileDamage::NOT_A_LINE, 1}},
+      {"empty", [&] { work_.write("startup.mar", ""); }, {MarkFileDamage::EMPTY}},
+      {"a folder", [&] { work_.write("startup.mar/inside", "x"); }, {MarkFileDamage::FOLDER}},
+      {"cut", [&] { work_.write("startup.mar", users.substr(0, 1000)); }, {MarkFileDamage::CUT_SHORT}},
       {"a damaged line", [&] { work_.write("startup.mar", startup_mar_with(damaged_level)); },
-       {MARK_FILE_DAMAGE::BAD_LINE, level_line, 3}},
+       {MarkFileDamage::BAD_LINE, level_line, 3}},
       {"1 GB",
        [&] {
          work_.write("startup.mar", users);
          std::filesystem::resize_file(startup, 1000000000);
        },
-       {MARK_FILE_DAMAGE::TOO_LARGE, 1000000000}},
+       {MarkFileDamage::TOO_LARGE, 1000000000}},
   };
   // What a first start shows.
   ASSERT_TRUE(start());
@@ -233,7 +233,7 @@ TEST_F(ShellTest, AStartUpFileThatIsAFifoIsRefusedWithoutAWait) {
   ASSERT_EQ(::mkfifo(startup.c_str(), 0600), 0);
   ASSERT_TRUE(start());
   ASSERT_EQ(messages_.size(), 1u);
-  const std::string reason = describe_mark_file_damage({MARK_FILE_DAMAGE::NOT_PLAIN});
+  const std::string reason = describe_mark_file_damage({MarkFileDamage::NOT_PLAIN});
   EXPECT_EQ(messages_[0].text.toStdString(),
             *format_text(3061, "%s %s %s", startup.c_str(), reason.c_str(), (startup + ".damaged").c_str()));
   EXPECT_GE(chart(), 0);
@@ -285,7 +285,7 @@ TEST_F(ShellTest, ASecondProgramOnTheFolderSaysSoAndSavesNothing) {
   const std::string saved = startup_mar_with({{"16 currtime", "16 currtime 2451545.250000"}});
   work_.write("startup.mar", saved);
   auto first = std::make_unique<platform::WorkingFolderLock>(work_.path());
-  ASSERT_EQ(first->state(), platform::FOLDER_LOCK::HELD);
+  ASSERT_EQ(first->state(), platform::FolderLock::HELD);
   ASSERT_TRUE(start());
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text.toStdString(), *format_text(2082, "%s", work_.path().c_str()));
@@ -310,8 +310,8 @@ TEST_F(ShellTest, ASecondProgramOnTheFolderSaysSoAndSavesNothing) {
 
 // Every file of a folder below a path, with what tells one state of it from
 // another.
-std::map<std::string, platform::FILE_STAMP> stamps_below(const std::string& folder) {
-  std::map<std::string, platform::FILE_STAMP> stamps;
+std::map<std::string, platform::FileStamp> stamps_below(const std::string& folder) {
+  std::map<std::string, platform::FileStamp> stamps;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
     const std::string path = entry.path().string();
     stamps[path.substr(folder.size())] = platform::file_stamp(path);
@@ -328,7 +328,7 @@ TEST_F(ShellTest, ASecondProgramWritesNothingIntoTheFolder) {
   work_.write("tdf_list.dat", "0\r\n");
   work_.write("shared.mar", startup_mar_with({{"3  level", "3  level    4.000000"}}));
   platform::WorkingFolderLock other(work_.path());
-  ASSERT_EQ(other.state(), platform::FOLDER_LOCK::HELD);
+  ASSERT_EQ(other.state(), platform::FolderLock::HELD);
   const auto before = stamps_below(work_.path());
   ASSERT_TRUE(start());
   ASSERT_TRUE(wait_for_drawing());
@@ -558,7 +558,7 @@ TEST(CommandLine, ValuesRunToTheNextOption) {
   };
   for (const auto& c : cases) {
     std::vector<std::pair<char, std::string>> got;
-    for (const COMMAND_LINE_OPTION& option : parse_command_line(c.text)) got.emplace_back(option.letter, option.value);
+    for (const CommandLineOption& option : parse_command_line(c.text)) got.emplace_back(option.letter, option.value);
     EXPECT_EQ(got, c.options) << c.text;
   }
 }
@@ -577,7 +577,7 @@ class CommandLineRun : public ShellTest {
     ShellTest::SetUp();
     recorded_.clear();
     saved_ = ACTION_HANDLERS;
-    ACTION_HANDLERS.catalogue = [](CHART_INFO*, int id, char* text) {
+    ACTION_HANDLERS.catalogue = [](ChartInfo*, int id, char* text) {
       recorded_.emplace_back(id, text);
       return 1;
     };
@@ -587,7 +587,7 @@ class CommandLineRun : public ShellTest {
     ShellTest::TearDown();
   }
   static std::vector<std::pair<int, std::string>> recorded_;
-  ACTION_HANDLER_TABLE saved_{};
+  ActionHandlerTable saved_{};
 };
 std::vector<std::pair<int, std::string>> CommandLineRun::recorded_;
 
@@ -775,12 +775,12 @@ using shell_testing::ShellTest;
 
 // What a person sees of a chart: its centre in the sky and on the horizon,
 // its field, which way is up and how far it is turned.
-struct SEEN {
+struct Seen {
   double ra = 0, dec = 0, az = 0, alt = 0, level = 0, inversion_angle = 0;
   int zenith_mode = 0, inversion = 0;
 };
-SEEN seen(int h) {
-  SEEN s;
+Seen seen(int h) {
+  Seen s;
   double p[2] = {};
   get_chart_centre(h, p, 1);
   s.ra = p[0];
@@ -810,7 +810,7 @@ double north_on_screen(int h) {
 TEST_F(ShellTest, ARestartShowsTheChartThatWasClosed) {
   ASSERT_TRUE(start("-a2134,"));
   ASSERT_TRUE(wait_for_drawing());
-  const SEEN closed = seen(chart());
+  const Seen closed = seen(chart());
   EXPECT_NEAR(closed.alt, angles::HALF_PI, 1e-6) << "a zenith chart";
   EXPECT_NEAR(north_on_screen(chart()), 0.0, 0.5) << "north up";
   app()->CloseDocument();
@@ -819,7 +819,7 @@ TEST_F(ShellTest, ARestartShowsTheChartThatWasClosed) {
   ASSERT_EQ(set_setting("TOFFSET", "10800"), 0);
   ASSERT_TRUE(start());
   ASSERT_TRUE(wait_for_drawing());
-  const SEEN again = seen(chart());
+  const Seen again = seen(chart());
   EXPECT_NEAR(again.alt, angles::HALF_PI, 1e-5) << "a zenith chart again";
   EXPECT_NEAR(north_on_screen(chart()), 0.0, 0.5) << "north up";
   EXPECT_DOUBLE_EQ(again.level, closed.level);
@@ -904,11 +904,11 @@ TEST_F(ShellTest, AsteroidsOfTheSampleDataAreFoundByNumberOrName) {
 TEST_F(ShellTest, TheFindByNameMenuAsksForTheAsteroidAndCentresOnIt) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(wait_for_drawing());
-  std::vector<DIALOG_REQUEST> asked;
+  std::vector<DialogRequest> asked;
   std::string answer = "Ceres";
-  set_dialog_script([&](const DIALOG_REQUEST& request) {
+  set_dialog_script([&](const DialogRequest& request) {
     asked.push_back(request);
-    return DIALOG_ANSWER{true, answer};
+    return DialogAnswer{true, answer};
   });
   double expected[2] = {};
   ASSERT_EQ(get_object_position(chart(), 0x1007, "Ceres", expected), 0);
@@ -947,7 +947,7 @@ using shell_testing::ShellTest;
 TEST_F(ShellTest, TheAtmosphereItemsAskForTheirValue) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(wait_for_drawing());
-  struct CASE {
+  struct Case {
     int command;
     int prompt;
     const char* typed;
@@ -955,16 +955,16 @@ TEST_F(ShellTest, TheAtmosphereItemsAskForTheirValue) {
     double value;
   };
   // 68 F is 20 C; 760 mm of mercury is 1.0132522731514813 bar.
-  const CASE cases[] = {
+  const Case cases[] = {
       {CMD_ATMOSPHERE_FIRST, 1296, "55", PARAM_HUMIDITY, 55.0},
       {CMD_ATMOSPHERE_FIRST + 1, 1297, "68F", PARAM_TEMPERATURE, 20.0},
       {CMD_ATMOSPHERE_LAST, 1298, "760", PARAM_PRESSURE, 1.0132522731514813},
   };
-  for (const CASE& c : cases) {
-    std::vector<DIALOG_REQUEST> asked;
-    set_dialog_script([&](const DIALOG_REQUEST& request) {
+  for (const Case& c : cases) {
+    std::vector<DialogRequest> asked;
+    set_dialog_script([&](const DialogRequest& request) {
       asked.push_back(request);
-      return DIALOG_ANSWER{true, c.typed};
+      return DialogAnswer{true, c.typed};
     });
     view()->ExecuteCommand(c.command, 0);
     ASSERT_EQ(asked.size(), 1u) << c.command;

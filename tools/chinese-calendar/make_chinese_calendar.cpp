@@ -91,7 +91,7 @@ long beijing_day(double td) {
   return static_cast<long>(std::floor(ut + 8.0 / 24.0 + 0.5));
 }
 
-struct MONTH {
+struct Month {
   long first_day;
   int number;  // 1..12
   bool leap;
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
   auto month_of = [&](long day) {
     return static_cast<size_t>(std::upper_bound(new_moons.begin(), new_moons.end(), day) - new_moons.begin()) - 1;
   };
-  std::vector<MONTH> months;
+  std::vector<Month> months;
   for (size_t s = 0; s + 1 < solstices.size(); ++s) {
     const size_t a = month_of(solstices[s]), b = month_of(solstices[s + 1]);
     const bool leap_year = b - a == 13;
@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
   months.push_back({new_moons[month_of(solstices.back())], 11, false});  // the end of the last
 
   // The years: from each month 1 to the next.
-  std::vector<ephix::CHINESE_YEAR> years;
+  std::vector<ephix::ChineseYear> years;
   for (size_t i = 0; i < months.size(); ++i) {
     if (months[i].number != 1 || months[i].leap) continue;
     size_t j = i + 1;
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     long gregorian = 0;
     ephix::day_number_to_date(months[i].first_day, ephix::CALENDAR_GREGORIAN, &day, &month, &gregorian);
     if (gregorian < kFirstYear || gregorian > kLastYear) continue;
-    ephix::CHINESE_YEAR y{};
+    ephix::ChineseYear y{};
     // Two new years 12 or 13 months apart: anything else (a Sun or a Moon
     // gone wrong) has no place in the table.
     if (j - i < 12 || j - i > std::size(y.lengths)) {

@@ -102,7 +102,7 @@ double moon_phase_angle(double td) {
   return angles::wrap_two_pi(lambda - sun);
 }
 
-struct EVENT {
+struct Event {
   double ut;
   std::string text;
 };
@@ -120,9 +120,9 @@ double refine(double a, double b, F f) {
 
 double to_ut(double td) { return td - ephix::delta_t(td) * kSecond; }
 
-std::vector<EVENT> moon_phases(double from_td, double to_td) {
+std::vector<Event> moon_phases(double from_td, double to_td) {
   static const char* const kNames[4] = {"New Moon", "First Quarter", "Full Moon", "Last Quarter"};
-  std::vector<EVENT> events;
+  std::vector<Event> events;
   constexpr double kStep = 0.25;  // days: the elongation grows by about 3 degrees
   double before = moon_phase_angle(from_td);
   for (double t = from_td; t < to_td; t += kStep) {
@@ -156,7 +156,7 @@ void jupiter_pole(double td, double pole[3]) {
 
 // Where each satellite stands as seen from the Earth and from the Sun at the
 // dynamical time td (the time the light reaches the Earth).
-struct SATELLITE_STATES {
+struct SatelliteStates {
   bool occulted[4], in_transit[4], eclipsed[4], shadow_on_disc[4];
 };
 
@@ -180,7 +180,7 @@ bool on_disc(const double s[3], const double u[3], const double pole[3], bool* b
 }
 
 bool satellite_states(const PlanetTable& earth_table, const PlanetTable& jupiter_table, double td,
-                      SATELLITE_STATES* out) {
+                      SatelliteStates* out) {
   double earth[3], jupiter[3];
   if (!earth_table.at(td, earth) || !jupiter_table.at(td, jupiter)) return false;
   double view[3];
@@ -211,43 +211,43 @@ bool satellite_states(const PlanetTable& earth_table, const PlanetTable& jupiter
   return true;
 }
 
-std::vector<EVENT> satellite_phenomena(double from_td, double to_td) {
-  struct KIND {
-    bool (SATELLITE_STATES::*state)[4];
+std::vector<Event> satellite_phenomena(double from_td, double to_td) {
+  struct Kind {
+    bool (SatelliteStates::*state)[4];
     const char* starts;
     const char* ends;
   };
-  const KIND kinds[4] = {
-      {&SATELLITE_STATES::occulted, "Occultation begins", "Occultation ends"},
-      {&SATELLITE_STATES::in_transit, "Transit begins", "Transit ends"},
-      {&SATELLITE_STATES::eclipsed, "Eclipse begins", "Eclipse ends"},
-      {&SATELLITE_STATES::shadow_on_disc, "Shadow transit begins", "Shadow transit ends"},
+  const Kind kinds[4] = {
+      {&SatelliteStates::occulted, "Occultation begins", "Occultation ends"},
+      {&SatelliteStates::in_transit, "Transit begins", "Transit ends"},
+      {&SatelliteStates::eclipsed, "Eclipse begins", "Eclipse ends"},
+      {&SatelliteStates::shadow_on_disc, "Shadow transit begins", "Shadow transit ends"},
   };
-  std::vector<EVENT> events;
+  std::vector<Event> events;
   const PlanetTable earth(BODY_EARTH, from_td, to_td), jupiter(kJupiter, from_td - 0.1, to_td);
   if (!earth.ok() || !jupiter.ok()) return events;
-  auto states = [&](double x, SATELLITE_STATES* s) { return satellite_states(earth, jupiter, x, s); };
+  auto states = [&](double x, SatelliteStates* s) { return satellite_states(earth, jupiter, x, s); };
   constexpr double kStep = 3.0 / epochs::MINUTES_PER_DAY;
-  SATELLITE_STATES before;
+  SatelliteStates before;
   if (!states(from_td, &before)) return events;
   for (double t = from_td; t < to_td; t += kStep) {
-    SATELLITE_STATES after;
+    SatelliteStates after;
     if (!states(t + kStep, &after)) break;
     for (int i = 0; i < 4; ++i) {
-      for (const KIND& kind : kinds) {
+      for (const Kind& kind : kinds) {
         const bool was = (before.*kind.state)[i];
         const bool is = (after.*kind.state)[i];
         if (was == is) continue;
         auto changed = [&](double x) {
-          SATELLITE_STATES s;
+          SatelliteStates s;
           return states(x, &s) && (s.*kind.state)[i] == is;
         };
         const double at = refine(t, t + kStep, changed);
-        SATELLITE_STATES there;
+        SatelliteStates there;
         states(at, &there);
         // What happens behind the disc or in the shadow cannot be seen.
-        if (kind.state == &SATELLITE_STATES::eclipsed && there.occulted[i]) continue;
-        if (kind.state == &SATELLITE_STATES::occulted && there.eclipsed[i]) continue;
+        if (kind.state == &SatelliteStates::eclipsed && there.occulted[i]) continue;
+        if (kind.state == &SatelliteStates::occulted && there.eclipsed[i]) continue;
         char text[64];
         std::snprintf(text, sizeof text, "%-9s %s", kSatellites[i], is ? kind.starts : kind.ends);
         events.push_back({to_ut(at), text});
@@ -263,12 +263,12 @@ std::vector<EVENT> satellite_phenomena(double from_td, double to_td) {
 double td_of_year(int year) { return static_cast<double>(ephix::date_to_day_number(1, 1, year, 0)) - 0.5; }
 
 bool write_table(const std::filesystem::path& path, const std::vector<std::string>& head,
-                 std::vector<EVENT> events) {
-  std::stable_sort(events.begin(), events.end(), [](const EVENT& a, const EVENT& b) { return a.ut < b.ut; });
+                 std::vector<Event> events) {
+  std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.ut < b.ut; });
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (!out) return false;
   for (const std::string& line : head) std::fprintf(out, "%s\n", line.c_str());
-  for (const EVENT& e : events) {
+  for (const Event& e : events) {
     char date[ephix::DATE_TEXT_SIZE];
     // The text cuts the seconds: half a minute more rounds it.
     ephix::format_date_time(date, sizeof date, e.ut + 30.0 * kSecond, ephix::DATE_TEXT_MINUTES);
@@ -291,9 +291,9 @@ int main(int argc, char** argv) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
 
-  const std::vector<EVENT> phases = moon_phases(td_of_year(2025) - 1.0, td_of_year(2031) + 1.0);
-  std::vector<EVENT> kept;
-  for (const EVENT& e : phases)
+  const std::vector<Event> phases = moon_phases(td_of_year(2025) - 1.0, td_of_year(2031) + 1.0);
+  std::vector<Event> kept;
+  for (const Event& e : phases)
     if (e.ut >= td_of_year(2025) && e.ut < td_of_year(2031)) kept.push_back(e);
   if (kept.size() < 290) {
     std::fprintf(stderr, "make_event_tables: the Moon's phases cannot be computed from %s and %s\n",
@@ -306,8 +306,8 @@ int main(int argc, char** argv) {
                          "Phases of the Moon 2025-2030, UT", "", "Date        UT     Phase"},
                         kept);
   for (int year : {2026, 2027}) {
-    std::vector<EVENT> events;
-    for (const EVENT& e : satellite_phenomena(td_of_year(year) - 0.1, td_of_year(year + 1) + 0.1))
+    std::vector<Event> events;
+    for (const Event& e : satellite_phenomena(td_of_year(year) - 0.1, td_of_year(year + 1) + 0.1))
       if (e.ut >= td_of_year(year) && e.ut < td_of_year(year + 1)) events.push_back(e);
     if (events.size() < 1000) ok = false;
     const std::string title = "Jupiter's Galilean satellites " + std::to_string(year);

@@ -76,7 +76,7 @@ int main(int /*argc*/, char** /*argv*/) {
   const int width = std::max(8, std::min(kMaxSide, int(width_arcmin * 60.0 / kArcsecPerPixel)));
   const int height = std::max(8, std::min(kMaxSide, int(height_arcmin * 60.0 / kArcsecPerPixel)));
   const double scale = kArcsecPerPixel * 1000.0 / PLATE_DEFAULT_PIXEL_SIZE;  // arcseconds per millimetre
-  const PLATE_SOLUTION plate = datagen::linear_plate(ra, dec, scale, width, height, 0, 0);
+  const PlateSolution plate = datagen::linear_plate(ra, dec, scale, width, height, 0, 0);
 
   std::vector<uint16_t> pixels(size_t(width) * size_t(height), kSky);
   const double sigma = std::max(1.5, std::min(width, height) / 60.0);

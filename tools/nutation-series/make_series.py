@@ -120,14 +120,14 @@ def main():
     table(["Lunisolar terms: multipliers of l, l', F, D, Omega; then, in 0.1 microarcsecond,",
            "the nutation in longitude's sin, t sin and cos coefficients and the nutation in",
            "obliquity's cos, t cos and sin coefficients."],
-          "constexpr LUNISOLAR_TERM LUNISOLAR_TERMS[]", (term(nut.nals_t[i], lunisolar[i]) for i in ls))
+          "constexpr LunisolarTerm LUNISOLAR_TERMS[]", (term(nut.nals_t[i], lunisolar[i]) for i in ls))
     table(["Planetary terms: multipliers of the 14 planetary arguments; then, in 0.1",
            "microarcsecond, the nutation in longitude's sin and cos coefficients and the",
            "nutation in obliquity's sin and cos coefficients."],
-          "constexpr PLANETARY_TERM PLANETARY_TERMS[]", (term(nut.napl_t[i], planetary[i]) for i in pl))
+          "constexpr PlanetaryTerm PLANETARY_TERMS[]", (term(nut.napl_t[i], planetary[i]) for i in pl))
     table(["Complementary terms of the equation of the equinoxes: multipliers of l, l', F,",
            "D, Omega; sin and cos coefficients in arcseconds."],
-          "constexpr COMPLEMENTARY_TERM COMPLEMENTARY_TERMS[]",
+          "constexpr ComplementaryTerm COMPLEMENTARY_TERMS[]",
           (term(nut.ke0_t[i][:5], (nut.se0_t_0[i], nut.se0_t_1[i])) for i in ee))
     lines.append("")
     with open(out_path, "w") as out:

@@ -19,7 +19,7 @@
 
 namespace {
 
-struct STAR {
+struct Star {
   double encoder_1, encoder_2, sky_a, sky_b;  // sky angles in radians
 };
 
@@ -56,9 +56,9 @@ int main() {
     std::fclose(in);
     return 2;
   }
-  std::vector<STAR> stars;
+  std::vector<Star> stars;
   while (static_cast<int>(stars.size()) < count && std::fgets(line, sizeof line, in)) {
-    STAR s{};
+    Star s{};
     if (std::sscanf(line, "%lf %lf %lf %lf", &s.encoder_1, &s.encoder_2, &s.sky_a, &s.sky_b) != 4) break;
     s.sky_a *= angles::RADIANS_PER_DEGREE;
     s.sky_b *= angles::RADIANS_PER_DEGREE;
@@ -70,8 +70,8 @@ int main() {
   // Each star relative to the first: encoder differences of more than half a
   // turn went the other way round, and so did the longitude-like angle.
   std::vector<double> e1, e2, a, b;
-  const STAR& first = stars.front();
-  for (const STAR& s : stars) {
+  const Star& first = stars.front();
+  for (const Star& s : stars) {
     const double d1 = s.encoder_1 - first.encoder_1;
     const double d2 = s.encoder_2 - first.encoder_2;
     e1.push_back(first.encoder_1 + (resolution_1 > 0 ? std::remainder(d1, resolution_1) : d1));

@@ -25,7 +25,7 @@ constexpr const char* TARGET_FILE = "slew.dat";
 constexpr const char* ANSWER_FILE = "slew_out.dat";
 constexpr const char* STATE_FILE = "scope_state.dat";
 
-struct TARGET {
+struct Target {
   bool have_position = false;
   double ra = 0, dec = 90;
   long clock = 0;
@@ -42,8 +42,8 @@ bool read_text(const char* name, std::string* text) {
   return true;
 }
 
-TARGET parse(const std::string& text) {
-  TARGET target;
+Target parse(const std::string& text) {
+  Target target;
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     if (parse(text).have_position && !outside_programs::replace_file(STATE_FILE, text)) return 1;
   }
   if (!read_text(STATE_FILE, &text)) text.clear();
-  const TARGET target = parse(text);
+  const Target target = parse(text);
   char answer[120];
   if (target.have_x && target.have_y) {
     const double t = static_cast<double>(std::time(nullptr) - target.clock);

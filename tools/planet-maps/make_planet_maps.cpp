@@ -79,9 +79,9 @@ std::string map_bytes(const std::vector<uint8_t>& rgb, int w, int h, bool grey) 
     resampled.push_back(resample_equirectangular(rgb, w, h, width, width / 2));
   }
   const std::vector<uint8_t> palette = grey ? grey_palette() : median_cut_palette(resampled.back(), 256);
-  std::vector<PLANET_MAP_LEVEL> levels;
+  std::vector<PlanetMapLevel> levels;
   for (size_t i = 0; i < resampled.size(); ++i) {
-    PLANET_MAP_LEVEL level;
+    PlanetMapLevel level;
     level.width = widths[i];
     level.height = widths[i] / 2;
     level.pixels = grey ? map_to_grey(resampled[i]) : map_to_palette(resampled[i], palette);
@@ -132,7 +132,7 @@ int make_bodies(const std::string& pictures, const std::string& folder) {
   for (unsigned t = 0; t < threads; ++t) {
     pool.emplace_back([&, t] {
       for (size_t k = t; k < kSources; k += threads) {
-        const BODY_MAP_SOURCE& source = BODY_MAP_SOURCES[k];
+        const BodyMapSource& source = BODY_MAP_SOURCES[k];
         const std::string picture = pictures + "/" + source.picture;
         std::vector<uint8_t> rgb;
         int w = 0, h = 0;
@@ -149,7 +149,7 @@ int make_bodies(const std::string& pictures, const std::string& folder) {
   std::string missing;
   bool saturn = false;
   for (size_t k = 0; k < kSources; ++k) {
-    const BODY_MAP_SOURCE& source = BODY_MAP_SOURCES[k];
+    const BodyMapSource& source = BODY_MAP_SOURCES[k];
     if (made_bytes[k].empty()) {
       missing += std::string(missing.empty() ? "" : ", ") + source.picture;
       continue;

@@ -26,7 +26,7 @@ constexpr char kRevisedSuffixes[] = " ABCDEFS";
 constexpr int kRevisedCode = 31;
 
 // "NGC1976", "IC0434A": catalogue, number and suffix.
-void parse_identifier(const char* id, OPENNGC_OBJECT* o) {
+void parse_identifier(const char* id, OpenNgcObject* o) {
   const char* p = nullptr;
   if (std::strncmp(id, "NGC", 3) == 0) p = id + 3;
   else if (std::strncmp(id, "IC", 2) == 0) p = id + 2, o->ic = true;
@@ -40,7 +40,7 @@ void parse_identifier(const char* id, OPENNGC_OBJECT* o) {
 }
 
 // The revised-list code of an object: its type digit and suffix.
-int revised_code(const OPENNGC_OBJECT& o) {
+int revised_code(const OpenNgcObject& o) {
   static constexpr int kTypeOfDigit[6] = {0, 4, 5, 2, 3, 1};  // digit -> (code - 31) mod 11
   const int digit = openngc_symbol_digit(o.kind);
   if (digit == 0) return 0;
@@ -67,7 +67,7 @@ int openngc_symbol_digit(int kind) {
   }
 }
 
-bool read_openngc(const std::string& path, std::vector<OPENNGC_OBJECT>* out, std::string* error) {
+bool read_openngc(const std::string& path, std::vector<OpenNgcObject>* out, std::string* error) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     *error = "cannot open " + path;
@@ -87,7 +87,7 @@ bool read_openngc(const std::string& path, std::vector<OPENNGC_OBJECT>* out, std
     return sqlite3_column_type(st, column) == SQLITE_NULL ? none : sqlite3_column_double(st, column);
   };
   while (sqlite3_step(st) == SQLITE_ROW) {
-    OPENNGC_OBJECT o;
+    OpenNgcObject o;
     o.kind = sqlite3_column_int(st, 0);
     o.ra = real(1, 0.0);
     o.dec = real(2, 0.0);
@@ -127,7 +127,7 @@ namespace {
 // has one, its kind, its size and its magnitude, so that the information
 // text of an object without a catalogue section of its own (a galaxy, the
 // sample having no galaxy catalogue) says what it is.
-std::string ngc2000_description(const OPENNGC_OBJECT& o) {
+std::string ngc2000_description(const OpenNgcObject& o) {
   std::string out;
   const std::string first = o.long_name.substr(0, o.long_name.find(','));
   if (!first.empty() && first.find_first_of("0123456789") == std::string::npos) out = first + "; ";
@@ -158,18 +158,18 @@ std::string ngc2000_description(const OPENNGC_OBJECT& o) {
 
 }  // namespace
 
-bool write_sample_deepsky(const std::string& root, const std::vector<OPENNGC_OBJECT>& objects, int edition,
+bool write_sample_deepsky(const std::string& root, const std::vector<OpenNgcObject>& objects, int edition,
                           std::string* summary) {
   datagen::LmpTileSet large(18, edition), small(10, edition);
-  std::vector<datagen::RNGC_OBJECT> rngc;
-  std::vector<datagen::NGC2000_PLACE> records;
-  std::vector<datagen::MESSIER_PLACE> messier;
-  const OPENNGC_OBJECT* ngc5866 = nullptr;
+  std::vector<datagen::RngcObject> rngc;
+  std::vector<datagen::Ngc2000Place> records;
+  std::vector<datagen::MessierPlace> messier;
+  const OpenNgcObject* ngc5866 = nullptr;
   size_t drawn = 0;
   // The other catalogues of the NGC 2000 numbers, and the nebula list.
   std::map<long, std::pair<int, long>> cross;
   std::vector<std::string> nebula_list;
-  for (const OPENNGC_OBJECT& o : objects) {
+  for (const OpenNgcObject& o : objects) {
     const double ra = o.ra * kRadian, dec = o.dec * kRadian;
     if (o.messier >= 1 && o.messier <= 110) messier.push_back({o.messier, ra, dec});
     if (!o.ic && o.number == 5866 && !o.suffix) ngc5866 = &o;
@@ -195,7 +195,7 @@ bool write_sample_deepsky(const std::string& root, const std::vector<OPENNGC_OBJ
     }
     const int code = revised_code(o);
     if (code == 0) continue;
-    datagen::LMP_OBJECT entry{};
+    datagen::LmpObject entry{};
     entry.ra = ra, entry.dec = dec;
     entry.b = uint16_t(o.ic ? RNGC_IC_BASE + o.number : o.number);
     entry.size_code = uint8_t(datagen::size_code_for(o.major * 10.0));
@@ -233,11 +233,11 @@ bool write_sample_deepsky(const std::string& root, const std::vector<OPENNGC_OBJ
   return true;
 }
 
-bool write_sample_messier_catalogue(const std::string& root, const std::vector<OPENNGC_OBJECT>& objects) {
-  std::vector<datagen::TDF_OBJECT> messier;
-  for (const OPENNGC_OBJECT& o : objects) {
+bool write_sample_messier_catalogue(const std::string& root, const std::vector<OpenNgcObject>& objects) {
+  std::vector<datagen::TdfObject> messier;
+  for (const OpenNgcObject& o : objects) {
     if (o.messier < 1 || o.messier > 110) continue;
-    datagen::TDF_OBJECT t;
+    datagen::TdfObject t;
     t.name = "M" + std::to_string(o.messier);
     t.ra_hours = o.ra / 15.0;
     t.dec_degrees = o.dec;

@@ -10,7 +10,7 @@
 
 namespace sample_data {
 
-struct OPENNGC_OBJECT {
+struct OpenNgcObject {
   int kind = 0;     // the catalogue's type: 3 open cluster, 4 globular, 5 nebula, 6 planetary, 7 remnant, 8 galaxy
   double ra = 0.0;  // degrees
   double dec = 0.0;
@@ -30,7 +30,7 @@ struct OPENNGC_OBJECT {
 long pgc_of_long_name(const std::string& long_name);
 
 // The objects of the catalogue file; false with the reason in *error.
-bool read_openngc(const std::string& path, std::vector<OPENNGC_OBJECT>* out, std::string* error);
+bool read_openngc(const std::string& path, std::vector<OpenNgcObject>* out, std::string* error);
 
 // The symbol digit of a catalogue type (1 open cluster, 2 globular, 3
 // nebula, 4 planetary, 5 galaxy), 0 for what the charts do not draw.
@@ -44,7 +44,7 @@ int openngc_symbol_digit(int kind);
 // and IC nebula or remnant with a size) and the cross-catalogue index
 // ngc2000\ngc2cats.idx (the PGC number of each galaxy that names one, the
 // nebula-list line of each nebula).  False on a write failure; the counts go to *summary.
-bool write_sample_deepsky(const std::string& root, const std::vector<OPENNGC_OBJECT>& objects, int edition,
+bool write_sample_deepsky(const std::string& root, const std::vector<OpenNgcObject>& objects, int edition,
                           std::string* summary);
 
 // Writes the Messier objects as a user catalogue, "usercat\\messier.dat"
@@ -52,6 +52,6 @@ bool write_sample_deepsky(const std::string& root, const std::vector<OPENNGC_OBJ
 // datagen/user_catalogue_writer.h, the kind letter G galaxy, C globular cluster, O open
 // cluster, P planetary nebula, N nebula); data\\messier.tdf is its
 // definition.  False on a write failure.
-bool write_sample_messier_catalogue(const std::string& root, const std::vector<OPENNGC_OBJECT>& objects);
+bool write_sample_messier_catalogue(const std::string& root, const std::vector<OpenNgcObject>& objects);
 
 }  // namespace sample_data

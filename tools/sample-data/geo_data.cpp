@@ -47,12 +47,12 @@
 
 namespace {
 
-struct MAP_SOURCE {
+struct MapSource {
   const char* file;
   int kind;
 };
 // Kinds: 0 coast, 1 island, 2 lake, 3 border.
-constexpr MAP_SOURCE kMapSources[] = {
+constexpr MapSource kMapSources[] = {
     {"PCOAST.PNT", 0}, {"PISLAND.PNT", 1}, {"PLAKE.PNT", 2}, {"PDIFFBORDER.PNT", 3}, {"PUSA48.DIFF.PNT", 3},
 };
 constexpr int kLastDetailCode = 5;
@@ -84,8 +84,8 @@ std::vector<uint8_t> read_bytes(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool read_map_lines(const std::string& folder, std::vector<datagen::GEO_POLYLINE>& lines) {
-  for (const MAP_SOURCE& source : kMapSources) {
+bool read_map_lines(const std::string& folder, std::vector<datagen::GeoPolyline>& lines) {
+  for (const MapSource& source : kMapSources) {
     const std::vector<uint8_t> bytes = read_bytes(folder + "/" + source.file);
     if (bytes.empty() || bytes.size() % 6 != 0) {
       std::fprintf(stderr, "make_geo_data: %s/%s is missing or not whole\n", folder.c_str(), source.file);
@@ -113,12 +113,12 @@ double kstars_angle(const std::string& text) {
   return negative ? -value : value;
 }
 
-struct ISO_COUNTRY {
+struct IsoCountry {
   int number = 0;
   std::string name;
 };
 
-bool read_iso_countries(const std::string& path, std::map<std::string, ISO_COUNTRY>& by_letters,
+bool read_iso_countries(const std::string& path, std::map<std::string, IsoCountry>& by_letters,
                         std::map<std::string, std::string>& letters_by_name) {
   QFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::ReadOnly)) {
@@ -129,7 +129,7 @@ bool read_iso_countries(const std::string& path, std::map<std::string, ISO_COUNT
   for (const auto& value : list) {
     const QJsonObject o = value.toObject();
     const std::string letters = o.value("alpha_2").toString().toStdString();
-    ISO_COUNTRY c;
+    IsoCountry c;
     c.number = o.value("numeric").toString().toInt();
     c.name = (o.contains("common_name") ? o.value("common_name") : o.value("name")).toString().toStdString();
     by_letters[letters] = c;
@@ -139,12 +139,12 @@ bool read_iso_countries(const std::string& path, std::map<std::string, ISO_COUNT
   return !by_letters.empty();
 }
 
-struct CITY {
+struct City {
   std::string name, country;
   double lat, lon;
 };
 
-bool read_cities(const std::string& path, std::vector<CITY>& cities) {
+bool read_cities(const std::string& path, std::vector<City>& cities) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     std::fprintf(stderr, "make_geo_data: cannot open %s\n", path.c_str());
@@ -171,7 +171,7 @@ bool read_cities(const std::string& path, std::vector<CITY>& cities) {
 
 // A time zone's place: its city name (the zone name's last part, '_' read
 // as a blank) and its position.
-struct ZONE_CITY {
+struct ZoneCity {
   double lat, lon;
 };
 
@@ -186,7 +186,7 @@ double zone_angle(const std::string& text, int degree_digits) {
   return text[0] == '-' ? -value : value;
 }
 
-bool read_zone_cities(const std::string& path, std::multimap<std::string, ZONE_CITY>& zones) {
+bool read_zone_cities(const std::string& path, std::multimap<std::string, ZoneCity>& zones) {
   std::ifstream in(path);
   if (!in) {
     std::fprintf(stderr, "make_geo_data: cannot read %s\n", path.c_str());
@@ -209,7 +209,7 @@ bool read_zone_cities(const std::string& path, std::multimap<std::string, ZONE_C
     std::string city = fields[2].substr(fields[2].rfind('/') + 1);
     std::replace(city.begin(), city.end(), '_', ' ');
     const std::string lat = coords.substr(0, split), lon = coords.substr(split);
-    zones.emplace(city, ZONE_CITY{zone_angle(lat, 2), zone_angle(lon, 3)});
+    zones.emplace(city, ZoneCity{zone_angle(lat, 2), zone_angle(lon, 3)});
   }
   return !zones.empty();
 }
@@ -223,7 +223,7 @@ double place_distance(double lat1, double lon1, double lat2, double lon2) {
   return std::acos(std::clamp(c, -1.0, 1.0)) * angles::DEGREES_PER_RADIAN;
 }
 
-bool names_a_zone(const std::multimap<std::string, ZONE_CITY>& zones, const CITY& city) {
+bool names_a_zone(const std::multimap<std::string, ZoneCity>& zones, const City& city) {
   const auto [first, last] = zones.equal_range(city.name);
   for (auto z = first; z != last; ++z)
     if (place_distance(city.lat, city.lon, z->second.lat, z->second.lon) <= kZoneCityDistance) return true;
@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string root = argv[1], map = argv[2], kstars = argv[3], iso = argv[4], zone_table = argv[5];
-  std::vector<datagen::GEO_POLYLINE> lines;
+  std::vector<datagen::GeoPolyline> lines;
   if (!read_map_lines(map, lines)) return 1;
   if (!datagen::write_data_file(root + "/geo/geo.dat", datagen::encode_geo_tiles(lines)) ||
       !datagen::write_data_file(root + "/geo/world.bin", datagen::encode_world_outline(lines, kWorldStep))) {
@@ -251,25 +251,25 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::map<std::string, ISO_COUNTRY> countries;
+  std::map<std::string, IsoCountry> countries;
   std::map<std::string, std::string> letters_by_name;
-  std::vector<CITY> cities;
-  std::multimap<std::string, ZONE_CITY> zones;
+  std::vector<City> cities;
+  std::multimap<std::string, ZoneCity> zones;
   if (!read_iso_countries(iso + "/iso_3166-1.json", countries, letters_by_name) ||
       !read_cities(kstars + "/citydb.sqlite", cities) || !read_zone_cities(zone_table, zones))
     return 1;
   std::map<std::string, int> places_of_name;
-  for (const CITY& city : cities) ++places_of_name[city.name];
+  for (const City& city : cities) ++places_of_name[city.name];
 
   // Each country's cities: their places and the mean of their vectors.
-  struct SUM {
+  struct Sum {
     double v[3] = {0, 0, 0};
     std::vector<std::string> aliases;
   };
-  std::map<std::string, SUM> sums;
-  std::vector<datagen::GEO_PLACE> places, preferred;
+  std::map<std::string, Sum> sums;
+  std::vector<datagen::GeoPlace> places, preferred;
   int unplaced = 0;
-  for (const CITY& city : cities) {
+  for (const City& city : cities) {
     std::string letters;
     if (auto a = kCountryAliases.find(city.country); a != kCountryAliases.end()) letters = a->second;
     else if (auto n = letters_by_name.find(QString::fromStdString(city.country).toLower().toStdString());
@@ -284,7 +284,7 @@ int main(int argc, char** argv) {
     places.push_back(
         {city.lat, city.lon, zone_city ? kZoneCityPriority : kCityPriority, false, country->second.number, city.name});
     if (zone_city && places_of_name[city.name] > 1) preferred.push_back(places.back());
-    SUM& sum = sums[letters];
+    Sum& sum = sums[letters];
     double v[3];
     ephix::unit_vector(city.lon * angles::RADIANS_PER_DEGREE, city.lat * angles::RADIANS_PER_DEGREE, v);
     for (int i = 0; i < 3; ++i) sum.v[i] += v[i];
@@ -292,16 +292,16 @@ int main(int argc, char** argv) {
         std::find(sum.aliases.begin(), sum.aliases.end(), city.country) == sum.aliases.end())
       sum.aliases.push_back(city.country);
   }
-  std::vector<datagen::GEO_COUNTRY> country_lines;
+  std::vector<datagen::GeoCountry> country_lines;
   for (const auto& [letters, sum] : sums) {
-    const ISO_COUNTRY& c = countries[letters];
+    const IsoCountry& c = countries[letters];
     const double lon = std::atan2(sum.v[1], sum.v[0]) * angles::DEGREES_PER_RADIAN;
     const double lat = std::atan2(sum.v[2], std::hypot(sum.v[0], sum.v[1])) * angles::DEGREES_PER_RADIAN;
     country_lines.push_back({c.number, lon, lat, c.name});
     for (const std::string& alias : sum.aliases) country_lines.push_back({c.number, lon, lat, alias});
   }
   // The map's country list shows the file's lines in order: by name.
-  std::sort(country_lines.begin(), country_lines.end(), [](const datagen::GEO_COUNTRY& a, const datagen::GEO_COUNTRY& b) {
+  std::sort(country_lines.begin(), country_lines.end(), [](const datagen::GeoCountry& a, const datagen::GeoCountry& b) {
     return QString::fromStdString(a.name).compare(QString::fromStdString(b.name), Qt::CaseInsensitive) < 0;
   });
   if (!write_text(root + "/geo/geonames.dat",

@@ -74,11 +74,11 @@ constexpr std::pair<const char*, int> kFields[] = {
 
 }  // namespace
 
-bool parse_kstars_star_line(const std::string& raw, KSTARS_STAR* out) {
+bool parse_kstars_star_line(const std::string& raw, KstarsStar* out) {
   std::string line = raw;
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
   if (line.empty() || line[0] == '#') return false;
-  KSTARS_STAR s;
+  KstarsStar s;
   double h, m, sec, d, dm, ds;
   if (!field(line, 0, 2, &h) || !field(line, 2, 2, &m) || !field(line, 4, 5, &sec)) return false;
   if (line.size() < 19 || (line[10] != '+' && line[10] != '-')) return false;
@@ -110,7 +110,7 @@ bool parse_kstars_star_line(const std::string& raw, KSTARS_STAR* out) {
   return true;
 }
 
-bool read_kstars_stars(const std::string& path, std::vector<KSTARS_STAR>* out, std::string* error, int* skipped) {
+bool read_kstars_stars(const std::string& path, std::vector<KstarsStar>* out, std::string* error, int* skipped) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     *error = "cannot open " + path;
@@ -120,7 +120,7 @@ bool read_kstars_stars(const std::string& path, std::vector<KSTARS_STAR>* out, s
   int bad = 0;
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
-    KSTARS_STAR s;
+    KstarsStar s;
     if (parse_kstars_star_line(line, &s)) out->push_back(s);
     else ++bad;
   }
@@ -136,7 +136,7 @@ bool read_kstars_stars(const std::string& path, std::vector<KSTARS_STAR>* out, s
   return true;
 }
 
-bool read_kstars_hd_numbers(const std::string& path, std::vector<KSTARS_HD_STAR>* out, std::string* error) {
+bool read_kstars_hd_numbers(const std::string& path, std::vector<KstarsHdStar>* out, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     *error = "cannot open " + path;
@@ -171,7 +171,7 @@ bool read_kstars_hd_numbers(const std::string& path, std::vector<KSTARS_HD_STAR>
       const size_t r = offset + size_t(k) * kRecordBytes;
       const int32_t hd = int32_t(le32(d, r + 20));
       if (hd <= 0) continue;
-      KSTARS_HD_STAR s;
+      KstarsHdStar s;
       s.ra = int32_t(le32(d, r)) * 15e-6;
       s.dec = int32_t(le32(d, r + 4)) * 1e-5;
       s.v = le16(d, r + 24) * 0.01;
@@ -184,7 +184,7 @@ bool read_kstars_hd_numbers(const std::string& path, std::vector<KSTARS_HD_STAR>
   return true;
 }
 
-int match_hd_numbers(const std::vector<KSTARS_STAR>& stars, const std::vector<KSTARS_HD_STAR>& hd,
+int match_hd_numbers(const std::vector<KstarsStar>& stars, const std::vector<KstarsHdStar>& hd,
                      std::vector<uint32_t>* numbers) {
   // Cells of 10" in RA and Dec; a star is looked for in its cell and those
   // around it that 2" on the sky can reach (more cells of RA towards the
@@ -210,7 +210,7 @@ int match_hd_numbers(const std::vector<KSTARS_STAR>& stars, const std::vector<KS
   numbers->assign(stars.size(), 0);
   int matched = 0;
   for (size_t i = 0; i < stars.size(); ++i) {
-    const KSTARS_STAR& s = stars[i];
+    const KstarsStar& s = stars[i];
     const auto [cx, cy] = key(s.ra, s.dec);
     const double cos_dec = std::cos(s.dec * angles::PI / 180.0);
     const long reach = std::min(kRaCells / 2, 1 + long(kNear / std::max(cos_dec, 1e-6) / kCell));
@@ -219,7 +219,7 @@ int match_hd_numbers(const std::vector<KSTARS_STAR>& stars, const std::vector<KS
       for (long dy = -1; dy <= 1; ++dy) {
         const auto range = cells.equal_range({((cx + dx) % kRaCells + kRaCells) % kRaCells, cy + dy});
         for (auto it = range.first; it != range.second; ++it) {
-          const KSTARS_HD_STAR& h = hd[it->second];
+          const KstarsHdStar& h = hd[it->second];
           const auto [ra, dec] = places[it->second];
           double dra = std::fabs(ra - s.ra);
           dra = std::min(dra, 360.0 - dra);
@@ -236,7 +236,7 @@ int match_hd_numbers(const std::vector<KSTARS_STAR>& stars, const std::vector<KS
   return matched;
 }
 
-bool read_kstars_constellation_names(const std::string& path, std::vector<KSTARS_CONSTELLATION_NAME>* out,
+bool read_kstars_constellation_names(const std::string& path, std::vector<KstarsConstellationName>* out,
                                      std::string* error) {
   out->clear();
   bool western = false;
@@ -249,7 +249,7 @@ bool read_kstars_constellation_names(const std::string& path, std::vector<KSTARS
     if (!western || line.size() < 18 || std::sscanf(line.c_str(), "%2d%2d%2d", &h, &m, &s) != 3 ||
         std::sscanf(line.c_str() + 7, "%2d%2d%2d", &d, &dm, &ds) != 3)
       return true;
-    KSTARS_CONSTELLATION_NAME n;
+    KstarsConstellationName n;
     n.abbreviation = line.substr(13, 3);
     if (n.abbreviation == "SCp" || n.abbreviation == "SCd") n.abbreviation = "Ser";
     n.name = trimmed(line.substr(16));
@@ -276,9 +276,9 @@ std::string upper(std::string s) {
 // Name in capitals -> constellation index, from the western section of
 // cnames.dat.
 bool read_constellation_names(const std::string& path, std::map<std::string, int>* out, std::string* error) {
-  std::vector<KSTARS_CONSTELLATION_NAME> names;
+  std::vector<KstarsConstellationName> names;
   if (!read_kstars_constellation_names(path, &names, error)) return false;
-  for (const KSTARS_CONSTELLATION_NAME& n : names) {
+  for (const KstarsConstellationName& n : names) {
     const int index = find_constellation_abbrev(n.abbreviation.c_str());
     if (index >= 0) (*out)[upper(n.name)] = index;
   }
@@ -292,7 +292,7 @@ bool read_constellation_names(const std::string& path, std::map<std::string, int
 }  // namespace
 
 bool read_kstars_boundaries(const std::string& cbounds, const std::string& cnames,
-                            std::vector<datagen::CONSTELLATION_OUTLINE>* out, std::string* error) {
+                            std::vector<datagen::ConstellationOutline>* out, std::string* error) {
   std::map<std::string, int> names;
   if (!read_constellation_names(cnames, &names, error)) return false;
   std::ifstream in(cbounds);

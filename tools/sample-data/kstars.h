@@ -37,7 +37,7 @@
 
 namespace sample_data {
 
-struct KSTARS_STAR {
+struct KstarsStar {
   double ra = 0.0;        // degrees, J2000
   double dec = 0.0;       // degrees
   double pm_ra = 0.0;     // mu_alpha cos delta, mas/yr
@@ -53,16 +53,16 @@ struct KSTARS_STAR {
 
 // One data line of stars.dat; false for a comment or a line whose columns
 // do not hold numbers.
-bool parse_kstars_star_line(const std::string& line, KSTARS_STAR* out);
+bool parse_kstars_star_line(const std::string& line, KstarsStar* out);
 
 // The stars of a stars.dat file in file order; false with the reason in
 // *error when the file cannot be read or holds no stars.  Lines that cannot
 // be read are counted in *skipped.
-bool read_kstars_stars(const std::string& path, std::vector<KSTARS_STAR>* out, std::string* error,
+bool read_kstars_stars(const std::string& path, std::vector<KstarsStar>* out, std::string* error,
                        int* skipped = nullptr);
 
 // An HD number at a position of a binary star file.
-struct KSTARS_HD_STAR {
+struct KstarsHdStar {
   double ra = 0.0;  // degrees, equinox J2000, epoch J1991.25
   double dec = 0.0;
   double v = 0.0;
@@ -73,23 +73,23 @@ struct KSTARS_HD_STAR {
 // The stars with an HD number of a binary star file; false with the reason
 // in *error when the file is not of the layout above (its fields, index and
 // records are checked against the file's size).
-bool read_kstars_hd_numbers(const std::string& path, std::vector<KSTARS_HD_STAR>* out, std::string* error);
+bool read_kstars_hd_numbers(const std::string& path, std::vector<KstarsHdStar>* out, std::string* error);
 
 // Gives each star of the list the HD number of the nearest binary-file star
 // within 2" of it, that star's place carried to J2000 by its motion, and
 // within 0.5 magnitude (the two lists' magnitudes of variable and double
 // stars differ by some tenths).  Returns the number of stars given one.
-int match_hd_numbers(const std::vector<KSTARS_STAR>& stars, const std::vector<KSTARS_HD_STAR>& hd,
+int match_hd_numbers(const std::vector<KstarsStar>& stars, const std::vector<KstarsHdStar>& hd,
                      std::vector<uint32_t>* numbers);
 
 // A constellation name of the "C Western" section of "cnames.dat": its
 // abbreviation ("Ser" for both Serpens parts), the name as written (in
 // capitals) and the place of the name, degrees (J2000).
-struct KSTARS_CONSTELLATION_NAME {
+struct KstarsConstellationName {
   std::string abbreviation, name;
   double ra = 0.0, dec = 0.0;
 };
-bool read_kstars_constellation_names(const std::string& path, std::vector<KSTARS_CONSTELLATION_NAME>* out,
+bool read_kstars_constellation_names(const std::string& path, std::vector<KstarsConstellationName>* out,
                                      std::string* error);
 
 // The constellation outlines of "cbounds.dat": a line ":<name>" starts the
@@ -103,7 +103,7 @@ bool read_kstars_constellation_names(const std::string& path, std::vector<KSTARS
 // their abbreviations.  False with the reason in *error when a file cannot
 // be read, a name is unknown or an outline has fewer than three points.
 bool read_kstars_boundaries(const std::string& cbounds, const std::string& cnames,
-                            std::vector<datagen::CONSTELLATION_OUTLINE>* out, std::string* error);
+                            std::vector<datagen::ConstellationOutline>* out, std::string* error);
 
 // The constellation figures of the "C Western" section of clines.dat:
 // "M <HD>" starts a figure line at the star of that HD number and

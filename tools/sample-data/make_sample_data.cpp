@@ -62,18 +62,18 @@ constexpr int16_t MILKY_WAY_COLOUR_CODE = 7;
 // "text\\stars.gaz", the common names of "text\\common2.nam" with the Bayer
 // designations of "text\\objects.nam", and the HD numbers of "hd\\hd.fit"
 // (places of equinox 1900).
-int build_star_names(const std::string& root, const std::vector<sample_data::KSTARS_STAR>& list,
-                     const std::vector<sample_data::STAR_IDS>& ids) {
-  std::vector<datagen::STAR_NAME_ENTRY> bayer;
+int build_star_names(const std::string& root, const std::vector<sample_data::KstarsStar>& list,
+                     const std::vector<sample_data::StarIds>& ids) {
+  std::vector<datagen::StarNameEntry> bayer;
   std::vector<std::string> common, objects;
   std::vector<std::pair<long, std::string>> hd;
   size_t flamsteed = 0;
   for (size_t i = 0; i < list.size(); ++i) {
-    const sample_data::KSTARS_STAR& k = list[i];
+    const sample_data::KstarsStar& k = list[i];
     uint8_t letter = 0, superscript = 0, constellation = 0;
     const bool greek = sample_data::star_bayer(k, ids[i], &letter, &superscript, &constellation);
     if (greek || ids[i].flamsteed) {
-      datagen::STAR_NAME_ENTRY e;
+      datagen::StarNameEntry e;
       e.constellation = (greek ? constellation : ids[i].flamsteed_constellation) - 1;
       e.bayer = letter;
       e.superscript = superscript;
@@ -125,7 +125,7 @@ int build_star_names(const std::string& root, const std::vector<sample_data::KST
 
 // The boundary overlay from the constellation outlines (J2000).
 int build_boundaries(const std::string& root, const std::string& kstars) {
-  std::vector<datagen::CONSTELLATION_OUTLINE> outlines;
+  std::vector<datagen::ConstellationOutline> outlines;
   std::string error;
   if (!sample_data::read_kstars_boundaries(kstars + "/cbounds.dat", kstars + "/cnames.dat", &outlines, &error)) {
     std::fprintf(stderr, "make_sample_data: %s\n", error.c_str());
@@ -153,7 +153,7 @@ int build_boundaries(const std::string& root, const std::string& kstars) {
 // right ascension and declination in degrees from column 4, which the
 // look-up of a picked constellation reads.
 int build_constellation_list(const std::string& root, const std::string& kstars) {
-  std::vector<sample_data::KSTARS_CONSTELLATION_NAME> names;
+  std::vector<sample_data::KstarsConstellationName> names;
   std::string error;
   if (!sample_data::read_kstars_constellation_names(kstars + "/cnames.dat", &names, &error)) {
     std::fprintf(stderr, "make_sample_data: %s\n", error.c_str());
@@ -199,8 +199,8 @@ int build_constellation_list(const std::string& root, const std::string& kstars)
 // magnitude) is taken to the sample star nearest the place that the binary
 // star files give it, within 1'.  A star that is still not found breaks its
 // line there.
-int build_lines(const std::string& root, const std::string& kstars, const std::vector<sample_data::KSTARS_STAR>& list,
-                const std::vector<uint32_t>& hd_numbers, const std::vector<sample_data::KSTARS_HD_STAR>& hd_places) {
+int build_lines(const std::string& root, const std::string& kstars, const std::vector<sample_data::KstarsStar>& list,
+                const std::vector<uint32_t>& hd_numbers, const std::vector<sample_data::KstarsHdStar>& hd_places) {
   std::vector<std::vector<uint32_t>> figures;
   std::string error;
   if (!sample_data::read_kstars_lines(kstars + "/clines.dat", &figures, &error)) {
@@ -210,7 +210,7 @@ int build_lines(const std::string& root, const std::string& kstars, const std::v
   std::map<uint32_t, size_t> by_hd;
   for (size_t i = 0; i < list.size(); ++i)
     if (hd_numbers[i]) by_hd.emplace(hd_numbers[i], i);
-  std::map<uint32_t, const sample_data::KSTARS_HD_STAR*> places;
+  std::map<uint32_t, const sample_data::KstarsHdStar*> places;
   for (const auto& h : hd_places) places.emplace(h.hd, &h);
   size_t by_place = 0;
   auto nearest_star = [&](uint32_t hd) -> long {
@@ -232,11 +232,11 @@ int build_lines(const std::string& root, const std::string& kstars, const std::v
     }
     return index;
   };
-  std::vector<std::vector<datagen::MOVING_POINT>> lines;
+  std::vector<std::vector<datagen::MovingPoint>> lines;
   std::set<uint32_t> missing;
   size_t segments = 0;
   for (const auto& figure : figures) {
-    std::vector<datagen::MOVING_POINT> line;
+    std::vector<datagen::MovingPoint> line;
     auto close_line = [&] {
       if (line.size() >= 2) {
         segments += line.size() - 1;
@@ -257,7 +257,7 @@ int build_lines(const std::string& root, const std::string& kstars, const std::v
         by_hd.emplace(hd, size_t(index));
         ++by_place;
       }
-      const sample_data::KSTARS_STAR& k = list[size_t(index)];
+      const sample_data::KstarsStar& k = list[size_t(index)];
       line.push_back({k.ra, k.dec, k.pm_ra, k.pm_dec});
     }
     close_line();
@@ -276,15 +276,15 @@ int build_lines(const std::string& root, const std::string& kstars, const std::v
 // each name of cnames.dat's western section (Serpens twice, its two parts),
 // the name as written there.
 int build_name_overlay(const std::string& root, const std::string& kstars) {
-  std::vector<sample_data::KSTARS_CONSTELLATION_NAME> names;
+  std::vector<sample_data::KstarsConstellationName> names;
   std::string error;
   if (!sample_data::read_kstars_constellation_names(kstars + "/cnames.dat", &names, &error)) {
     std::fprintf(stderr, "make_sample_data: %s\n", error.c_str());
     return 1;
   }
-  std::vector<datagen::OVERLAY_RECORD> records;
+  std::vector<datagen::OverlayRecord> records;
   for (const auto& n : names) {
-    datagen::OVERLAY_RECORD r;
+    datagen::OverlayRecord r;
     r.colour = LABEL_COLOUR_CODE;
     r.points.push_back({n.ra, n.dec, 0});
     r.label = n.name;
@@ -307,10 +307,10 @@ int build_milky_way(const std::string& root, const std::string& kstars) {
     std::fprintf(stderr, "make_sample_data: %s\n", error.c_str());
     return 1;
   }
-  std::vector<datagen::OVERLAY_RECORD> records;
+  std::vector<datagen::OverlayRecord> records;
   size_t points = 0;
   for (const auto& piece : pieces) {
-    datagen::OVERLAY_RECORD r;
+    datagen::OverlayRecord r;
     r.colour = MILKY_WAY_COLOUR_CODE;
     for (const auto& [ra, dec] : piece) r.points.push_back({ra, dec, 0});
     points += r.points.size();
@@ -326,18 +326,18 @@ int build_milky_way(const std::string& root, const std::string& kstars) {
 
 // The catalogues of the star information texts from stellarium-data's
 // tables: Hipparcos, Bright Star, SAO, double stars, variable stars.
-int build_cross_catalogues(const std::string& root, const std::vector<sample_data::KSTARS_STAR>& list,
-                           const std::vector<sample_data::STAR_IDS>& ids,
-                           const sample_data::STELLARIUM_STAR_TABLES& tables,
+int build_cross_catalogues(const std::string& root, const std::vector<sample_data::KstarsStar>& list,
+                           const std::vector<sample_data::StarIds>& ids,
+                           const sample_data::StellariumStarTables& tables,
                            const std::map<uint32_t, std::pair<long, int>>& gcvs_numbers) {
   std::map<uint32_t, size_t> by_hip;
   for (size_t i = 0; i < list.size(); ++i)
     if (ids[i].hip) by_hip.emplace(ids[i].hip, i);
-  auto star = [&](size_t i) { return sample_data::CATALOGUE_STAR{&list[i], ids[i]}; };
+  auto star = [&](size_t i) { return sample_data::CatalogueStar{&list[i], ids[i]}; };
 
-  std::vector<datagen::HIP_STAR> hip;
-  std::map<long, datagen::BSC_FIELDS> bright;
-  std::map<long, SAO_RECORD> sao;
+  std::vector<datagen::HipStar> hip;
+  std::map<long, datagen::BscFields> bright;
+  std::map<long, SaoRecord> sao;
   for (const auto& [number, i] : by_hip) hip.push_back(sample_data::hip_star_of(star(i)));
   for (size_t i = 0; i < list.size(); ++i) {
     std::string variable;
@@ -354,8 +354,8 @@ int build_cross_catalogues(const std::string& root, const std::vector<sample_dat
   std::string doubles;
   std::map<long, int32_t> sao_to_wds;
   std::vector<std::string> systems;
-  std::map<std::string, std::vector<const sample_data::STELLARIUM_DOUBLE*>> members;
-  for (const sample_data::STELLARIUM_DOUBLE& d : tables.doubles) {
+  std::map<std::string, std::vector<const sample_data::StellariumDouble*>> members;
+  for (const sample_data::StellariumDouble& d : tables.doubles) {
     if (!by_hip.count(d.hip)) continue;
     auto& list_of = members[d.designation];
     if (list_of.empty()) systems.push_back(d.designation);
@@ -363,19 +363,19 @@ int build_cross_catalogues(const std::string& root, const std::vector<sample_dat
   }
   int32_t records = 0;
   for (const std::string& designation : systems) {
-    std::vector<const sample_data::STELLARIUM_DOUBLE*> m = members[designation];
+    std::vector<const sample_data::StellariumDouble*> m = members[designation];
     std::stable_sort(m.begin(), m.end(), [&](const auto* a, const auto* b) {
       return list[by_hip.at(a->hip)].v < list[by_hip.at(b->hip)].v;
     });
-    const sample_data::STELLARIUM_DOUBLE* measure = m.front();
+    const sample_data::StellariumDouble* measure = m.front();
     for (const auto* d : m)
       if (d->year > 0 && measure->year <= 0) measure = d;
     std::vector<long> saos;
     for (const auto* d : m)
       if (const long n = ids[by_hip.at(d->hip)].sao; n && !sao_to_wds.count(n)) saos.push_back(n);
     if (saos.empty()) continue;
-    const sample_data::CATALOGUE_STAR primary = star(by_hip.at(m.front()->hip));
-    const std::optional<sample_data::CATALOGUE_STAR> secondary =
+    const sample_data::CatalogueStar primary = star(by_hip.at(m.front()->hip));
+    const std::optional<sample_data::CatalogueStar> secondary =
         m.size() > 1 ? std::optional(star(by_hip.at(m[1]->hip))) : std::nullopt;
     doubles +=
         datagen::wds96_record(sample_data::double_star_of(primary, secondary ? &*secondary : nullptr, *measure));
@@ -385,7 +385,7 @@ int build_cross_catalogues(const std::string& root, const std::vector<sample_dat
 
   // Variable stars, in the order of their file keys.
   std::map<std::pair<int, long>, std::string> gcvs;
-  for (const sample_data::STELLARIUM_VARIABLE& v : tables.variables) {
+  for (const sample_data::StellariumVariable& v : tables.variables) {
     const auto i = by_hip.find(v.hip);
     const auto g = gcvs_numbers.find(v.hip);
     if (i == by_hip.end() || g == gcvs_numbers.end()) continue;
@@ -420,7 +420,7 @@ int build_cross_catalogues(const std::string& root, const std::vector<sample_dat
 // The deep-sky files from the OpenNGC catalogue (after the star files,
 // whose piece index they add their table to).
 int build_deepsky(const std::string& root, const std::string& kstars) {
-  std::vector<sample_data::OPENNGC_OBJECT> objects;
+  std::vector<sample_data::OpenNgcObject> objects;
   std::string error, summary;
   if (!sample_data::read_openngc(kstars + "/OpenNGC.kscat", &objects, &error)) {
     std::fprintf(stderr, "make_sample_data: %s\n", error.c_str());
@@ -439,7 +439,7 @@ int build_deepsky(const std::string& root, const std::string& kstars) {
 }
 
 int build(const std::string& root, const std::string& kstars, const std::string& stellarium) {
-  std::vector<sample_data::KSTARS_STAR> list;
+  std::vector<sample_data::KstarsStar> list;
   std::string error;
   int skipped = 0;
   if (!sample_data::read_kstars_stars(kstars + "/stars.dat", &list, &error, &skipped)) {
@@ -449,9 +449,9 @@ int build(const std::string& root, const std::string& kstars, const std::string&
   if (skipped) std::fprintf(stderr, "make_sample_data: %d lines of stars.dat could not be read\n", skipped);
 
   // HD numbers from the binary star files, where they can be had.
-  std::vector<sample_data::KSTARS_HD_STAR> hd;
+  std::vector<sample_data::KstarsHdStar> hd;
   for (const char* name : {"namedstars.dat", "unnamedstars.dat"}) {
-    std::vector<sample_data::KSTARS_HD_STAR> part;
+    std::vector<sample_data::KstarsHdStar> part;
     if (sample_data::read_kstars_hd_numbers(kstars + "/" + name, &part, &error))
       hd.insert(hd.end(), part.begin(), part.end());
     else std::fprintf(stderr, "make_sample_data: no HD numbers from %s\n", error.c_str());
@@ -460,15 +460,15 @@ int build(const std::string& root, const std::string& kstars, const std::string&
   const int matched = sample_data::match_hd_numbers(list, hd, &numbers);
 
   // HIP, SAO and HR numbers from stellarium-data's tables.
-  sample_data::STELLARIUM_STAR_TABLES tables;
+  sample_data::StellariumStarTables tables;
   const bool with_tables = !stellarium.empty() && sample_data::read_stellarium_star_tables(stellarium, &tables);
-  std::vector<sample_data::STAR_IDS> ids(list.size());
+  std::vector<sample_data::StarIds> ids(list.size());
   if (with_tables) {
     for (const std::string& path : tables.missing) std::fprintf(stderr, "make_sample_data: %s is missing\n", path.c_str());
     if (tables.bad_lines)
       std::fprintf(stderr, "make_sample_data: lines of the stellarium-data tables that could not be read: %d\n",
                    tables.bad_lines);
-    sample_data::STAR_ID_COUNTS counts;
+    sample_data::StarIdCounts counts;
     ids = sample_data::assign_star_ids(list, numbers, tables, &counts);
     std::printf("Sample data: HIP numbers for %d stars (%d by HD number, %d by Bayer letter; %d shared a HIP number "
                 "and keep none), %d SAO, %d HR and %d Flamsteed numbers; %d Bayer letters of the list put right; %d "
@@ -485,17 +485,17 @@ int build(const std::string& root, const std::string& kstars, const std::string&
   // and that has no proper name is named by its designation, by which the
   // Tycho layer finds its variable-star section.
   std::map<uint32_t, std::pair<long, int>> gcvs_numbers;
-  for (const sample_data::STELLARIUM_VARIABLE& v : tables.variables) {
+  for (const sample_data::StellariumVariable& v : tables.variables) {
     int constellation = 0;
     const long sequence = sample_data::gcvs_sequence_number(v.designation, &constellation);
     if (sequence > 0) gcvs_numbers.emplace(v.hip, std::make_pair(sequence, constellation));
   }
 
-  std::vector<TYCHO_STAR> stars;
+  std::vector<TychoStar> stars;
   stars.reserve(list.size());
   std::vector<std::pair<uint32_t, std::string>> common_names;
   for (size_t i = 0; i < list.size(); ++i) {
-    TYCHO_STAR s = sample_data::tycho_star_from_kstars(list[i], ids[i]);
+    TychoStar s = sample_data::tycho_star_from_kstars(list[i], ids[i]);
     if (ids[i].hip && !list[i].name.empty()) common_names.emplace_back(ids[i].hip, list[i].name);
     if (const auto g = gcvs_numbers.find(ids[i].hip); ids[i].hip && !s.name[0] && g != gcvs_numbers.end() &&
                                                       g->second.first < 9000) {
@@ -509,7 +509,7 @@ int build(const std::string& root, const std::string& kstars, const std::string&
 
   datagen::TychoDataSet data(kEdition, sample_data::SAMPLE_LEVEL_CUTS);
   size_t refused = 0;
-  for (const TYCHO_STAR& s : stars)
+  for (const TychoStar& s : stars)
     if (!data.add_star(s)) ++refused;
   if (refused) std::fprintf(stderr, "make_sample_data: %zu stars could not be written\n", refused);
   for (int level = 1; level <= 4; ++level) {

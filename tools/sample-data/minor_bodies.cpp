@@ -84,7 +84,7 @@ bool write_text(const std::string& path, const std::string& text) {
 }
 
 // A kstars small-body row by field name.
-struct ROW {
+struct Row {
   const QJsonArray* fields;
   QJsonArray data;
   QJsonValue operator[](const char* name) const {
@@ -102,7 +102,7 @@ constexpr double kIntegrationStep = 4.0;
 // integration itself, seen from the Earth, over 2024-2030; and how far the
 // integration moves when its step is halved.  Printed for data/README.
 template <typename List>
-void report_block_error(const sample_data::PLANET_TABLE& planets, const std::vector<ORBIT_ELEMENTS>& starts,
+void report_block_error(const sample_data::PlanetTable& planets, const std::vector<OrbitElements>& starts,
                         size_t count, const List& list) {
   for (size_t k = 0; k < count; ++k) {
     if (!(starts[k].gm > 0.0)) continue;
@@ -152,16 +152,16 @@ int build_asteroids(const std::string& root, const std::string& kstars) {
     std::fprintf(stderr, "make_minor_body_data: no asteroids in %s/asteroids.dat\n", kstars.c_str());
     return 1;
   }
-  struct AST {
-    datagen::MPCORB_ENTRY entry;
+  struct Ast {
+    datagen::MpcorbEntry entry;
     double epoch_jd;
     double diameter = NAN, albedo = NAN, rotation = NAN;
   };
-  std::vector<AST> list;
+  std::vector<Ast> list;
   for (const QJsonValue& v : data) {
-    ROW r{&fields, v.toArray()};
+    Row r{&fields, v.toArray()};
     const std::string full = trimmed(r["full_name"].toString());
-    AST a;
+    Ast a;
     const double epoch = number_of(r["epoch_mjd"]) + kMjdOffset;
     const double e = number_of(r["e"]), sma = number_of(r["a"]);
     if (!std::isfinite(epoch) || !std::isfinite(e) || !(sma > 0.0) || e >= 1.0) continue;
@@ -200,7 +200,7 @@ int build_asteroids(const std::string& root, const std::string& kstars) {
   }
   // Numbered asteroids first, by number, so that record n is asteroid n as
   // far as the numbers run without a gap.
-  std::stable_sort(list.begin(), list.end(), [](const AST& p, const AST& q) {
+  std::stable_sort(list.begin(), list.end(), [](const Ast& p, const Ast& q) {
     const long a = p.entry.number ? p.entry.number : 1L << 40, b = q.entry.number ? q.entry.number : 1L << 40;
     return a < b;
   });
@@ -208,7 +208,7 @@ int build_asteroids(const std::string& root, const std::string& kstars) {
   while (numbered < static_cast<long>(list.size()) && list[numbered].entry.number == numbered + 1) ++numbered;
 
   std::string mpcorb = datagen::mpcorb_header(), names;
-  for (const AST& a : list) {
+  for (const Ast& a : list) {
     mpcorb += datagen::mpcorb_line(a.entry) + "\n";
     char line[40];
     std::snprintf(line, sizeof line, "%5.2f %5.2f %-18.18s\r\n", a.entry.h, a.entry.g, a.entry.name.c_str());
@@ -223,7 +223,7 @@ int build_asteroids(const std::string& root, const std::string& kstars) {
   // uncertainties, amplitudes or quality codes.
   std::string diameters, light_curves;
   for (size_t i = 0; i < list.size(); ++i) {
-    const AST& a = list[i];
+    const Ast& a = list[i];
     const long record = static_cast<long>(i) + 1;
     if (record <= DIAMETER_RECORD_LAST)
       diameters += datagen::diameter_record(record, a.entry.name, a.albedo, NAN, a.diameter, NAN);
@@ -241,23 +241,23 @@ int build_asteroids(const std::string& root, const std::string& kstars) {
   std::vector<double> dates;
   for (int32_t b = kFirstBlock; b <= kLastBlock; b += kBlockStep) dates.push_back(b + 0.5);
   const auto started = std::chrono::steady_clock::now();
-  sample_data::PLANET_TABLE planets;
+  sample_data::PlanetTable planets;
   const QByteArray vsop_bytes = read_file(root + "/vsop/vsop.bin");
   const std::vector<uint8_t> vsop(vsop_bytes.begin(), vsop_bytes.end());
   double first_epoch = kFirstBlock, last_epoch = kLastBlock;
-  for (const AST& a : list) {
+  for (const Ast& a : list) {
     first_epoch = std::min(first_epoch, a.epoch_jd);
     last_epoch = std::max(last_epoch, a.epoch_jd);
   }
   const bool integrate = sample_data::make_planet_table(vsop, first_epoch - 10.0, last_epoch + 10.0, 1.0, &planets);
   if (!integrate) std::fprintf(stderr, "make_minor_body_data: no vsop/vsop.bin; the blocks get two-body motion\n");
-  std::vector<ORBIT_ELEMENTS> starts(list.size());
+  std::vector<OrbitElements> starts(list.size());
   for (size_t k = 0; k < list.size(); ++k) {
     const auto& x = list[k].entry;
     const auto record = datagen::packed_asteroid_record(x.m, x.a, x.e, x.node, x.peri, x.incl);
     ephix::unpack_asteroid_record(record.data(), list[k].epoch_jd, &starts[k]);
   }
-  std::vector<std::vector<ORBIT_ELEMENTS>> osculating(list.size());
+  std::vector<std::vector<OrbitElements>> osculating(list.size());
   long carried = 0;
   if (integrate) {
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kIntegrationThreads);
@@ -275,9 +275,9 @@ int build_asteroids(const std::string& root, const std::string& kstars) {
   for (int32_t b = kFirstBlock; b <= kLastBlock; b += kBlockStep, ++blocks) {
     std::vector<std::vector<uint8_t>> records;
     for (size_t k = 0; k < list.size(); ++k) {
-      const AST& a = list[k];
+      const Ast& a = list[k];
       const auto& x = a.entry;
-      const ORBIT_ELEMENTS* o = osculating[k].empty() ? nullptr : &osculating[k][blocks];
+      const OrbitElements* o = osculating[k].empty() ? nullptr : &osculating[k][blocks];
       if (o && o->gm > 0.0) {
         constexpr double deg = angles::DEGREES_PER_RADIAN;
         const double m = (b + 0.5 - o->perihelion_jd) / o->days_per_radian * deg;
@@ -297,7 +297,7 @@ int build_asteroids(const std::string& root, const std::string& kstars) {
     std::vector<uint32_t> words;
     words.reserve(records.size());
     for (size_t k = 0; k < records.size(); ++k) {
-      ORBIT_ELEMENTS o{};
+      OrbitElements o{};
       if (ephix::unpack_asteroid_record(records[k].data(), b + 0.5, &o) != 0) {
         words.push_back(0);
         continue;
@@ -334,8 +334,8 @@ int build_comets(const std::string& root, const std::string& kstars) {
   std::vector<std::string> lines;
   int with_slope = 0;
   for (const QJsonValue& v : data) {
-    ROW r{&fields, v.toArray()};
-    datagen::COMET_ENTRY c;
+    Row r{&fields, v.toArray()};
+    datagen::CometEntry c;
     c.name = trimmed(r["full_name"].toString());
     const double tp = number_of(r["tp"]);
     c.q = number_of(r["q"]);
@@ -377,11 +377,11 @@ int build_comets(const std::string& root, const std::string& kstars) {
 // that the probe kind can be seen and tried (no real mission's elements).
 int build_probes(const std::string& root) {
   std::vector<std::string> lines;
-  auto add = [&lines](const datagen::COMET_ENTRY& c, const std::string& tail) {
+  auto add = [&lines](const datagen::CometEntry& c, const std::string& tail) {
     std::string line = datagen::comet_line(c);
     if (!line.empty()) lines.push_back(line + tail);
   };
-  datagen::COMET_ENTRY p;
+  datagen::CometEntry p;
   p.kind = 'P';
   p.slope = 0.15;
   // A cruise from the Earth towards Mars, given by its mean anomaly.

@@ -24,7 +24,7 @@ double planet_gm(int body) {
 }
 
 // Places of the planets at t by four-point Lagrange interpolation in the table.
-bool planet_places(const PLANET_TABLE& table, double t, double out[24]) {
+bool planet_places(const PlanetTable& table, double t, double out[24]) {
   const double x = (t - table.first) / table.step;
   const long k = static_cast<long>(std::floor(x)) - 1;
   if (k < 0 || k + 3 >= static_cast<long>(table.places.size())) return false;
@@ -39,11 +39,11 @@ bool planet_places(const PLANET_TABLE& table, double t, double out[24]) {
   return true;
 }
 
-struct STATE {
+struct State {
   double r[3], v[3];
 };
 
-bool acceleration(const PLANET_TABLE& table, double t, const double r[3], double a[3]) {
+bool acceleration(const PlanetTable& table, double t, const double r[3], double a[3]) {
   double p[24];
   if (!planet_places(table, t, p)) return false;
   const double r2 = r[0] * r[0] + r[1] * r[1] + r[2] * r[2];
@@ -64,7 +64,7 @@ bool acceleration(const PLANET_TABLE& table, double t, const double r[3], double
 }
 
 // One classical Runge-Kutta step of h days.
-bool rk4_step(const PLANET_TABLE& table, double t, double h, STATE* s) {
+bool rk4_step(const PlanetTable& table, double t, double h, State* s) {
   double k1v[3], k2v[3], k3v[3], k4v[3], k1r[3], k2r[3], k3r[3], k4r[3], r[3];
   if (!acceleration(table, t, s->r, k1v)) return false;
   for (int c = 0; c < 3; ++c) {
@@ -91,7 +91,7 @@ bool rk4_step(const PLANET_TABLE& table, double t, double h, STATE* s) {
 }
 
 // Carries the state from t0 to t1 in equal steps of at most `step` days.
-bool carry(const PLANET_TABLE& table, double t0, double t1, double step, STATE* s) {
+bool carry(const PlanetTable& table, double t0, double t1, double step, State* s) {
   const double span = t1 - t0;
   if (span == 0.0) return true;
   const long n = std::max(1L, static_cast<long>(std::ceil(std::fabs(span) / step)));
@@ -101,13 +101,13 @@ bool carry(const PLANET_TABLE& table, double t0, double t1, double step, STATE* 
   return true;
 }
 
-bool start_state(const ORBIT_ELEMENTS& o, double epoch, STATE* s) {
+bool start_state(const OrbitElements& o, double epoch, State* s) {
   return ephix::orbit_position(&o, epoch, s->r, s->v) >= 0.0;
 }
 
 }  // namespace
 
-bool make_planet_table(const std::vector<uint8_t>& vsop, double first, double last, double step, PLANET_TABLE* out) {
+bool make_planet_table(const std::vector<uint8_t>& vsop, double first, double last, double step, PlanetTable* out) {
   if (vsop.size() != ephix::VSOP_BUFFER_SIZE) return false;
   std::vector<uint8_t> buffer = vsop;
   buffer[ephix::VSOP_LOADED_MARK] = 0xFF;
@@ -138,8 +138,8 @@ bool make_planet_table(const std::vector<uint8_t>& vsop, double first, double la
   return true;
 }
 
-ORBIT_ELEMENTS elements_of_state(const double r[3], const double v[3], double t) {
-  ORBIT_ELEMENTS o{};
+OrbitElements elements_of_state(const double r[3], const double v[3], double t) {
+  OrbitElements o{};
   const double h[3] = {r[1] * v[2] - r[2] * v[1], r[2] * v[0] - r[0] * v[2], r[0] * v[1] - r[1] * v[0]};
   const double hl = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
   const double rl = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
@@ -169,21 +169,21 @@ ORBIT_ELEMENTS elements_of_state(const double r[3], const double v[3], double t)
   o.ascending_node = node;
   o.perihelion_jd = t - M / n;
   o.epoch = t;
-  if (ephix::complete_orbit(&o, kGm) != 0) return ORBIT_ELEMENTS{};
+  if (ephix::complete_orbit(&o, kGm) != 0) return OrbitElements{};
   return o;
 }
 
-std::vector<ORBIT_ELEMENTS> integrate_orbit(const PLANET_TABLE& planets, const ORBIT_ELEMENTS& start, double epoch,
-                                            const std::vector<double>& dates, double step) {
-  std::vector<ORBIT_ELEMENTS> out(dates.size());
+std::vector<OrbitElements> integrate_orbit(const PlanetTable& planets, const OrbitElements& start, double epoch,
+                                           const std::vector<double>& dates, double step) {
+  std::vector<OrbitElements> out(dates.size());
   std::vector<size_t> order(dates.size());
   for (size_t k = 0; k < order.size(); ++k) order[k] = k;
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return dates[a] < dates[b]; });
-  STATE s0;
+  State s0;
   if (!start_state(start, epoch, &s0)) return out;
   // Forward from the epoch through the later dates, then back through the earlier ones.
   for (int sense : {1, -1}) {
-    STATE s = s0;
+    State s = s0;
     double t = epoch;
     bool ok = true;
     const size_t n = order.size();
@@ -198,9 +198,9 @@ std::vector<ORBIT_ELEMENTS> integrate_orbit(const PLANET_TABLE& planets, const O
   return out;
 }
 
-bool integrated_position(const PLANET_TABLE& planets, const ORBIT_ELEMENTS& start, double epoch, double t, double step,
+bool integrated_position(const PlanetTable& planets, const OrbitElements& start, double epoch, double t, double step,
                          double out[3]) {
-  STATE s;
+  State s;
   if (!start_state(start, epoch, &s) || !carry(planets, epoch, t, step, &s)) return false;
   for (int c = 0; c < 3; ++c) out[c] = s.r[c];
   return true;

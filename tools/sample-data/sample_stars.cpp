@@ -63,7 +63,7 @@ bool bayer_from_genitive(const std::string& genitive, uint8_t* bayer, uint8_t* s
   return true;
 }
 
-bool star_bayer(const KSTARS_STAR& k, const STAR_IDS& ids, uint8_t* bayer, uint8_t* superscript,
+bool star_bayer(const KstarsStar& k, const StarIds& ids, uint8_t* bayer, uint8_t* superscript,
                 uint8_t* constellation) {
   if (ids.bayer >= 1 && ids.bayer <= 24 && ids.bayer_constellation >= 1 && ids.bayer_constellation <= 88) {
     *bayer = uint8_t(ids.bayer);
@@ -74,13 +74,13 @@ bool star_bayer(const KSTARS_STAR& k, const STAR_IDS& ids, uint8_t* bayer, uint8
   return bayer_from_genitive(k.genitive, bayer, superscript, constellation);
 }
 
-void star_motions(const KSTARS_STAR& k, const STAR_IDS& ids, double* pm_ra, double* pm_dec) {
+void star_motions(const KstarsStar& k, const StarIds& ids, double* pm_ra, double* pm_dec) {
   const bool hip_motion = ids.hip && ids.hip_motion;
   *pm_ra = hip_motion ? ids.pm_ra : k.pm_ra;
   *pm_dec = hip_motion ? ids.pm_dec : k.pm_dec;
 }
 
-void place_at_1991(const KSTARS_STAR& k, const STAR_IDS& ids, double* ra, double* dec) {
+void place_at_1991(const KstarsStar& k, const StarIds& ids, double* ra, double* dec) {
   double pm_ra, pm_dec;
   star_motions(k, ids, &pm_ra, &pm_dec);
   const double years = (TYCHO_OLD_EPOCH_JD - TYCHO_J2000_JD) / epochs::DAYS_PER_JULIAN_YEAR;
@@ -91,8 +91,8 @@ void place_at_1991(const KSTARS_STAR& k, const STAR_IDS& ids, double* ra, double
   if (*ra < 0.0) *ra += 360.0;
 }
 
-TYCHO_STAR tycho_star_from_kstars(const KSTARS_STAR& k, const STAR_IDS& ids) {
-  TYCHO_STAR s;
+TychoStar tycho_star_from_kstars(const KstarsStar& k, const StarIds& ids) {
+  TychoStar s;
   std::memset(&s, 0, sizeof s);
   double pm_ra, pm_dec;
   star_motions(k, ids, &pm_ra, &pm_dec);
@@ -128,21 +128,21 @@ TYCHO_STAR tycho_star_from_kstars(const KSTARS_STAR& k, const STAR_IDS& ids) {
   return s;
 }
 
-TYCHO_STAR tycho_star_from_kstars(const KSTARS_STAR& k, uint32_t hd) {
-  STAR_IDS ids;
+TychoStar tycho_star_from_kstars(const KstarsStar& k, uint32_t hd) {
+  StarIds ids;
   ids.hd = hd;
   return tycho_star_from_kstars(k, ids);
 }
 
-void number_tycho_stars(std::vector<TYCHO_STAR>& stars) {
-  for (TYCHO_STAR& s : stars) {
-    const PACKED_RA_DEC lo{int32_t(s.ra / 100), int32_t(s.dec / 100) - 9000000};
-    const PACKED_RA_DEC hi{lo.ra + 1, lo.dec + 1};
+void number_tycho_stars(std::vector<TychoStar>& stars) {
+  for (TychoStar& s : stars) {
+    const PackedRaDec lo{int32_t(s.ra / 100), int32_t(s.dec / 100) - 9000000};
+    const PackedRaDec hi{lo.ra + 1, lo.dec + 1};
     int16_t region = 0;
     list_gsc_regions(&lo, &hi, &region, 1, GSC_LIST_SMALL);
     s.region = region;
   }
-  std::stable_sort(stars.begin(), stars.end(), [](const TYCHO_STAR& a, const TYCHO_STAR& b) {
+  std::stable_sort(stars.begin(), stars.end(), [](const TychoStar& a, const TychoStar& b) {
     return a.region != b.region ? a.region < b.region : a.magnitude < b.magnitude;
   });
   int number = 0;

@@ -30,7 +30,7 @@ bool bayer_from_genitive(const std::string& genitive, uint8_t* bayer, uint8_t* s
 
 // The catalogue numbers a star of the list is known by (0: none), and the
 // Hipparcos proper motions of a HIP star where they are known.
-struct STAR_IDS {
+struct StarIds {
   uint32_t hip = 0, hd = 0, sao = 0, hr = 0;
   int flamsteed = 0, flamsteed_constellation = 0;  // the number and its constellation 1..88
   int bayer = 0, superscript = 0, bayer_constellation = 0;  // 0: the list's own letter
@@ -41,15 +41,15 @@ struct STAR_IDS {
 // The star's Bayer letter (1..24), superscript and constellation (1..88):
 // the one its ids carry, else the one of its genitive in the list.  False,
 // with all three 0, when it has none.
-bool star_bayer(const KSTARS_STAR& star, const STAR_IDS& ids, uint8_t* bayer, uint8_t* superscript,
+bool star_bayer(const KstarsStar& star, const StarIds& ids, uint8_t* bayer, uint8_t* superscript,
                 uint8_t* constellation);
 
 // The star's motions (mas/yr, the RA motion times cos dec): the Hipparcos
 // ones of a HIP star that has them, else the list's.
-void star_motions(const KSTARS_STAR& star, const STAR_IDS& ids, double* pm_ra, double* pm_dec);
+void star_motions(const KstarsStar& star, const StarIds& ids, double* pm_ra, double* pm_dec);
 // The star's place at J1991.25 (degrees), its J2000 place carried back along
 // those motions (near the poles without the RA motion).
-void place_at_1991(const KSTARS_STAR& star, const STAR_IDS& ids, double* ra, double* dec);
+void place_at_1991(const KstarsStar& star, const StarIds& ids, double* ra, double* dec);
 
 // The star in the form of the catalogue files: position (carried back to
 // J1991.25 before edition 8), motions, parallax, BT and VT, the spectral
@@ -58,14 +58,14 @@ void place_at_1991(const KSTARS_STAR& star, const STAR_IDS& ids, double* ra, dou
 // number are left 0 for the caller.  A star without a HIP number keeps its
 // motions in whole mas/yr, the form of such stars; a HIP star keeps them to
 // 0.01 mas/yr, from the Hipparcos motions when the ids carry them.
-TYCHO_STAR tycho_star_from_kstars(const KSTARS_STAR& star, const STAR_IDS& ids);
-TYCHO_STAR tycho_star_from_kstars(const KSTARS_STAR& star, uint32_t hd);
+TychoStar tycho_star_from_kstars(const KstarsStar& star, const StarIds& ids);
+TychoStar tycho_star_from_kstars(const KstarsStar& star, uint32_t hd);
 
 // Gives each star the small GSC region that holds its place and numbers
 // the stars of each region from 1, brightest first; the stars end up
 // sorted by region and number.  Stars of regions with more than 32767
 // stars (none in the sample) would keep number 0.
-void number_tycho_stars(std::vector<TYCHO_STAR>& stars);
+void number_tycho_stars(std::vector<TychoStar>& stars);
 
 // Magnitude cuts of the five levels (hundredths): level k holds every star
 // of the catalogue not fainter than its cut.  The chart driver starts at
@@ -74,7 +74,7 @@ void number_tycho_stars(std::vector<TYCHO_STAR>& stars);
 // for the rest, so each level holds the stars of the faintest limit that
 // selects it; level 1, which the driver passes over, keeps the stars to
 // 10.0.
-constexpr datagen::TYCHO_LEVEL_CUTS SAMPLE_LEVEL_CUTS = {{32767, 1000, 850, 700, 550}};
+constexpr datagen::TychoLevelCuts SAMPLE_LEVEL_CUTS = {{32767, 1000, 850, 700, 550}};
 
 // The data edition of the sample's star files.  The program takes its
 // edition from the asteroid data it finds (none in the sample: edition 6),

@@ -35,15 +35,15 @@ std::string greek_abbrev(int letter) {
 
 std::string abbrev_of(int constellation) { return std::string(CONSTELLATION_ABBREVS + 3 * (constellation - 1), 3); }
 
-double motion_gap(const KSTARS_STAR& k, const std::pair<double, double>& m) {
+double motion_gap(const KstarsStar& k, const std::pair<double, double>& m) {
   return std::hypot(k.pm_ra - m.first, k.pm_dec - m.second);
 }
 
-void motions(const CATALOGUE_STAR& s, double* pm_ra, double* pm_dec) { star_motions(*s.star, s.ids, pm_ra, pm_dec); }
+void motions(const CatalogueStar& s, double* pm_ra, double* pm_dec) { star_motions(*s.star, s.ids, pm_ra, pm_dec); }
 
 // The designation of a star from its Flamsteed number and Bayer letter:
 // "58 alp Ori"; empty when it has neither.
-std::string designation_of(const CATALOGUE_STAR& s) {
+std::string designation_of(const CatalogueStar& s) {
   uint8_t bayer = 0, superscript = 0, constellation = 0;
   star_bayer(*s.star, s.ids, &bayer, &superscript, &constellation);
   if (!constellation) constellation = uint8_t(s.ids.flamsteed_constellation);
@@ -63,11 +63,11 @@ std::string fitted(const std::string& text, size_t width) { return text.substr(0
 
 }  // namespace
 
-std::vector<STAR_IDS> assign_star_ids(const std::vector<KSTARS_STAR>& stars, const std::vector<uint32_t>& hd_numbers,
-                                      const STELLARIUM_STAR_TABLES& t, STAR_ID_COUNTS* counts) {
-  STAR_ID_COUNTS n;
-  std::multimap<uint32_t, const STELLARIUM_CROSS_ID*> by_hd, by_hip;
-  for (const STELLARIUM_CROSS_ID& c : t.cross_ids) {
+std::vector<StarIds> assign_star_ids(const std::vector<KstarsStar>& stars, const std::vector<uint32_t>& hd_numbers,
+                                     const StellariumStarTables& t, StarIdCounts* counts) {
+  StarIdCounts n;
+  std::multimap<uint32_t, const StellariumCrossId*> by_hd, by_hip;
+  for (const StellariumCrossId& c : t.cross_ids) {
     if (c.hd) by_hd.emplace(c.hd, &c);
     by_hip.emplace(c.hip, &c);
   }
@@ -76,9 +76,9 @@ std::vector<STAR_IDS> assign_star_ids(const std::vector<KSTARS_STAR>& stars, con
   // letters and the Flamsteed number of each HIP number.
   std::map<std::tuple<int, int, int>, std::set<uint32_t>> by_bayer;
   std::map<std::pair<int, int>, std::set<uint32_t>> by_letter;
-  std::multimap<uint32_t, const STELLARIUM_DESIGNATION*> letters;
+  std::multimap<uint32_t, const StellariumDesignation*> letters;
   std::map<uint32_t, std::pair<int, int>> flamsteed;
-  for (const STELLARIUM_DESIGNATION& d : t.designations) {
+  for (const StellariumDesignation& d : t.designations) {
     if (d.bayer) {
       by_bayer[{d.constellation, d.bayer, d.superscript}].insert(d.hip);
       by_letter[{d.constellation, d.bayer}].insert(d.hip);
@@ -88,11 +88,11 @@ std::vector<STAR_IDS> assign_star_ids(const std::vector<KSTARS_STAR>& stars, con
     }
   }
 
-  std::vector<STAR_IDS> out(stars.size());
-  std::vector<const STELLARIUM_CROSS_ID*> lines(stars.size(), nullptr);
+  std::vector<StarIds> out(stars.size());
+  std::vector<const StellariumCrossId*> lines(stars.size(), nullptr);
   std::set<uint32_t> taken;
-  auto claim = [&](size_t i, const STELLARIUM_CROSS_ID* line) {
-    STAR_IDS& ids = out[i];
+  auto claim = [&](size_t i, const StellariumCrossId* line) {
+    StarIds& ids = out[i];
     lines[i] = line;
     ids.sao = line->sao;
     ids.hr = line->hr;
@@ -110,7 +110,7 @@ std::vector<STAR_IDS> assign_star_ids(const std::vector<KSTARS_STAR>& stars, con
   for (size_t i = 0; i < stars.size(); ++i) {
     out[i].hd = hd_numbers[i];
     if (!out[i].hd) continue;
-    const STELLARIUM_CROSS_ID* line = nullptr;
+    const StellariumCrossId* line = nullptr;
     double best = std::numeric_limits<double>::infinity();
     const auto range = by_hd.equal_range(out[i].hd);
     for (auto it = range.first; it != range.second; ++it) {
@@ -149,7 +149,7 @@ std::vector<STAR_IDS> assign_star_ids(const std::vector<KSTARS_STAR>& stars, con
       }
     }
     if (!hip) continue;
-    const STELLARIUM_CROSS_ID* line = nullptr;
+    const StellariumCrossId* line = nullptr;
     const auto range = by_hip.equal_range(hip);
     for (auto it = range.first; it != range.second; ++it)
       if (!line || it->second->component == 'A') line = it->second;
@@ -157,7 +157,7 @@ std::vector<STAR_IDS> assign_star_ids(const std::vector<KSTARS_STAR>& stars, con
   }
 
   for (size_t i = 0; i < stars.size(); ++i) {
-    STAR_IDS& ids = out[i];
+    StarIds& ids = out[i];
     if (ids.hip) {
       if (const auto m = t.motions.find(ids.hip); m != t.motions.end()) {
         ids.hip_motion = true;
@@ -176,12 +176,12 @@ std::vector<STAR_IDS> assign_star_ids(const std::vector<KSTARS_STAR>& stars, con
       // constellation and letter, one with a superscript first.
       uint8_t bayer = 0, superscript = 0, constellation = 0;
       bayer_from_genitive(stars[i].genitive, &bayer, &superscript, &constellation);
-      const STELLARIUM_DESIGNATION* chosen = nullptr;
+      const StellariumDesignation* chosen = nullptr;
       int best = -1;
       bool listed = false;
       const auto range = letters.equal_range(ids.hip);
       for (auto it = range.first; it != range.second; ++it) {
-        const STELLARIUM_DESIGNATION& d = *it->second;
+        const StellariumDesignation& d = *it->second;
         // A letter without a superscript is not wrong for one with.
         listed = listed || (d.constellation == constellation && d.bayer == bayer &&
                             (d.superscript == superscript || superscript == 0));
@@ -237,8 +237,8 @@ std::string bright_star_variable_field(long sequence, int constellation) {
   return fitted(std::string(letters) + " " + abbrev_of(constellation), 10);
 }
 
-datagen::HIP_STAR hip_star_of(const CATALOGUE_STAR& s) {
-  datagen::HIP_STAR h;
+datagen::HipStar hip_star_of(const CatalogueStar& s) {
+  datagen::HipStar h;
   h.hip = s.ids.hip;
   place_at_1991(*s.star, s.ids, &h.ra, &h.dec);
   h.v = s.star->v;
@@ -249,8 +249,8 @@ datagen::HIP_STAR hip_star_of(const CATALOGUE_STAR& s) {
   return h;
 }
 
-datagen::BSC_FIELDS bright_star_of(const CATALOGUE_STAR& s, const std::string& variable_field) {
-  datagen::BSC_FIELDS b;
+datagen::BscFields bright_star_of(const CatalogueStar& s, const std::string& variable_field) {
+  datagen::BscFields b;
   b.hd = int32_t(s.ids.hd);
   b.sao = int32_t(s.ids.sao);
   b.ra = s.star->ra;
@@ -272,8 +272,8 @@ datagen::BSC_FIELDS bright_star_of(const CATALOGUE_STAR& s, const std::string& v
   return b;
 }
 
-SAO_RECORD sao_record_of(const CATALOGUE_STAR& s) {
-  SAO_RECORD r;
+SaoRecord sao_record_of(const CatalogueStar& s) {
+  SaoRecord r;
   std::memset(&r, 0, sizeof r);
   constexpr double kPlaceUnits = 268435456.0;        // 2^28 a radian
   constexpr double kMotionUnits = 2147483648.0;      // 2^31 a radian
@@ -297,9 +297,9 @@ SAO_RECORD sao_record_of(const CATALOGUE_STAR& s) {
   return r;
 }
 
-datagen::WDS_PAIR double_star_of(const CATALOGUE_STAR& s, const CATALOGUE_STAR* secondary,
-                                 const STELLARIUM_DOUBLE& d) {
-  datagen::WDS_PAIR p;
+datagen::WdsPair double_star_of(const CatalogueStar& s, const CatalogueStar* secondary,
+                                 const StellariumDouble& d) {
+  datagen::WdsPair p;
   p.designation = d.designation;
   if (d.year > 0) p.last_year = printf_text("%4d", d.year);
   if (d.position_angle >= 0) p.last_angle = printf_text("%3d", d.position_angle);
@@ -321,9 +321,9 @@ datagen::WDS_PAIR double_star_of(const CATALOGUE_STAR& s, const CATALOGUE_STAR* 
   return p;
 }
 
-datagen::GCVS_FIELDS variable_star_of(const CATALOGUE_STAR& s, const STELLARIUM_VARIABLE& v, long sequence,
-                                      int constellation) {
-  datagen::GCVS_FIELDS g;
+datagen::GcvsFields variable_star_of(const CatalogueStar& s, const StellariumVariable& v, long sequence,
+                                     int constellation) {
+  datagen::GcvsFields g;
   g.constellation = constellation;
   g.number = sequence;
   std::string name = v.designation;

@@ -20,7 +20,7 @@
 
 namespace sample_data {
 
-struct STAR_ID_COUNTS {
+struct StarIdCounts {
   int by_hd = 0;              // HIP numbers found through the star's HD number
   int by_bayer = 0;           // ... through its Bayer letter
   int shared = 0;             // HIP numbers another star of the list had already taken
@@ -39,8 +39,8 @@ struct STAR_ID_COUNTS {
 // A HIP number goes to one star only, the first to claim it.  The HIP
 // motions, the Flamsteed number and the Bayer letter that name.fab gives
 // the HIP number travel with it.
-std::vector<STAR_IDS> assign_star_ids(const std::vector<KSTARS_STAR>& stars, const std::vector<uint32_t>& hd_numbers,
-                                      const STELLARIUM_STAR_TABLES& tables, STAR_ID_COUNTS* counts = nullptr);
+std::vector<StarIds> assign_star_ids(const std::vector<KstarsStar>& stars, const std::vector<uint32_t>& hd_numbers,
+                                     const StellariumStarTables& tables, StarIdCounts* counts = nullptr);
 
 // The GCVS sequence number of a variable-star designation and its
 // constellation (1..88): the letters R .. Z, RR .. QZ and V335 onwards by
@@ -56,9 +56,9 @@ long gcvs_sequence_number(const std::string& designation, int* constellation);
 std::string bright_star_variable_field(long sequence, int constellation);
 
 // A star of the list with its numbers, for the catalogue files.
-struct CATALOGUE_STAR {
-  const KSTARS_STAR* star = nullptr;
-  STAR_IDS ids;
+struct CatalogueStar {
+  const KstarsStar* star = nullptr;
+  StarIds ids;
 };
 
 // The Hipparcos record of a HIP star: its place carried back to J1991.25,
@@ -66,25 +66,25 @@ struct CATALOGUE_STAR {
 // no errors of the positions and motions, and no parallax of the reduction
 // whose errors hip_plx_err.dat holds (the list's parallaxes are of another):
 // those fields are left blank.
-datagen::HIP_STAR hip_star_of(const CATALOGUE_STAR& s);
+datagen::HipStar hip_star_of(const CatalogueStar& s);
 
 // The Bright Star record of an HR star: HD and SAO numbers, J2000 place, V,
 // motions, the parallax of the list, the variable-star field, and as its
 // designation the Flamsteed number, Bayer letter and constellation (else
 // the proper name).
-datagen::BSC_FIELDS bright_star_of(const CATALOGUE_STAR& s, const std::string& variable_field);
+datagen::BscFields bright_star_of(const CatalogueStar& s, const std::string& variable_field);
 
 // The SAO record of an SAO star: J2000 place, motions, V, HR number and
 // spectral type (no Durchmusterung number).
-SAO_RECORD sao_record_of(const CATALOGUE_STAR& s);
+SaoRecord sao_record_of(const CatalogueStar& s);
 
 // The 1996-layout double-star record of a WDS system with its primary s:
 // the designation, the last year, position angle and separation of the
 // measure d, the primary's V, spectral type and motions (0.001"/yr), and the
 // V of the secondary when the system has one among the stars.  The table
 // names no discoverer and no first observation: those fields are blank.
-datagen::WDS_PAIR double_star_of(const CATALOGUE_STAR& s, const CATALOGUE_STAR* secondary,
-                                 const STELLARIUM_DOUBLE& d);
+datagen::WdsPair double_star_of(const CatalogueStar& s, const CatalogueStar* secondary,
+                                 const StellariumDouble& d);
 
 // The variable-star record of a GCVS entry of the star for the data
 // edition: B1950 place (precessed from J2000; RA to 0.1 s of time, dec to
@@ -92,7 +92,7 @@ datagen::WDS_PAIR double_star_of(const CATALOGUE_STAR& s, const CATALOGUE_STAR* 
 // amplitude in parentheses, an upper limit after '('), photometric system,
 // epoch and spectral type; the name is the designation with the Greek
 // letter written as the three letters of the program's Bayer names.
-datagen::GCVS_FIELDS variable_star_of(const CATALOGUE_STAR& s, const STELLARIUM_VARIABLE& v, long sequence,
-                                      int constellation);
+datagen::GcvsFields variable_star_of(const CatalogueStar& s, const StellariumVariable& v, long sequence,
+                                     int constellation);
 
 }  // namespace sample_data

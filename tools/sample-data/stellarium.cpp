@@ -108,10 +108,10 @@ int greek_letter_of(const std::string& text, size_t* bytes) {
   return code;
 }
 
-bool parse_cross_id_line(const std::string& raw, STELLARIUM_CROSS_ID* out) {
+bool parse_cross_id_line(const std::string& raw, StellariumCrossId* out) {
   const std::vector<std::string> f = split_tabs(without_line_end(raw));
   if (f.size() != 5) return false;
-  STELLARIUM_CROSS_ID c;
+  StellariumCrossId c;
   const std::string component = trimmed(f[1]);
   if (component.size() > 1 || !hip_field(f[0], &c.hip) || !number_field(f[2], kLastSao, &c.sao) ||
       !number_field(f[3], kLastHd, &c.hd) || !number_field(f[4], kLastHr, &c.hr))
@@ -124,10 +124,10 @@ bool parse_cross_id_line(const std::string& raw, STELLARIUM_CROSS_ID* out) {
   return true;
 }
 
-bool parse_variable_line(const std::string& raw, STELLARIUM_VARIABLE* out) {
+bool parse_variable_line(const std::string& raw, StellariumVariable* out) {
   const std::vector<std::string> f = split_tabs(without_line_end(raw));
   if (f.size() != 12) return false;
-  STELLARIUM_VARIABLE v;
+  StellariumVariable v;
   if (!hip_field(f[0], &v.hip)) return false;
   v.designation = trimmed(f[1]);
   v.type = trimmed(f[2]);
@@ -150,10 +150,10 @@ bool parse_variable_line(const std::string& raw, STELLARIUM_VARIABLE* out) {
   return true;
 }
 
-bool parse_double_line(const std::string& raw, STELLARIUM_DOUBLE* out) {
+bool parse_double_line(const std::string& raw, StellariumDouble* out) {
   const std::vector<std::string> f = split_tabs(without_line_end(raw));
   if (f.size() != 5) return false;
-  STELLARIUM_DOUBLE d;
+  StellariumDouble d;
   double year, angle;
   if (!hip_field(f[0], &d.hip) || !real_field(f[2], &year) || !real_field(f[3], &angle) ||
       !real_field(f[4], &d.separation))
@@ -173,11 +173,11 @@ bool parse_double_line(const std::string& raw, STELLARIUM_DOUBLE* out) {
   return true;
 }
 
-bool parse_designation_line(const std::string& raw, STELLARIUM_DESIGNATION* out) {
+bool parse_designation_line(const std::string& raw, StellariumDesignation* out) {
   const std::string line = without_line_end(raw);
   const size_t bar = line.find('|');
   if (bar == std::string::npos) return false;
-  STELLARIUM_DESIGNATION d;
+  StellariumDesignation d;
   if (!hip_field(line.substr(0, bar), &d.hip)) return false;
   const std::string name = trimmed(line.substr(bar + 1));
   const size_t underscore = name.find('_');
@@ -205,8 +205,8 @@ bool parse_designation_line(const std::string& raw, STELLARIUM_DESIGNATION* out)
   return true;
 }
 
-bool read_stellarium_star_tables(const std::string& folder, STELLARIUM_STAR_TABLES* out) {
-  *out = STELLARIUM_STAR_TABLES();
+bool read_stellarium_star_tables(const std::string& folder, StellariumStarTables* out) {
+  *out = StellariumStarTables();
   int* bad = &out->bad_lines;
   std::vector<std::string>* missing = &out->missing;
   read_records(folder + "/cross-id.dat", parse_cross_id_line, &out->cross_ids, missing, bad);

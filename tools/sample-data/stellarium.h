@@ -38,43 +38,43 @@ namespace sample_data {
 
 // A line of cross-id.dat.  A HIP number with several components has a line
 // for each.
-struct STELLARIUM_CROSS_ID {
+struct StellariumCrossId {
   uint32_t hip = 0;
   char component = ' ';
   uint32_t sao = 0, hd = 0, hr = 0;
 };
-bool parse_cross_id_line(const std::string& line, STELLARIUM_CROSS_ID* out);
+bool parse_cross_id_line(const std::string& line, StellariumCrossId* out);
 
 // A line of gcvs_hip_part.dat.  The fields stay texts, as the catalogue
 // writes them.
-struct STELLARIUM_VARIABLE {
+struct StellariumVariable {
   uint32_t hip = 0;
   std::string designation;  // as written ("α Ori", "R And", "V335 Sgr")
   std::string type, max, min, min2, system, epoch, period, duration, spectral;
   int min_flag = 0;  // 0 magnitude, 1 amplitude, 2 fainter than
 };
-bool parse_variable_line(const std::string& line, STELLARIUM_VARIABLE* out);
+bool parse_variable_line(const std::string& line, StellariumVariable* out);
 
 // A line of wds_hip_part.dat.
-struct STELLARIUM_DOUBLE {
+struct StellariumDouble {
   uint32_t hip = 0;
   std::string designation;  // hhmmm+ddmm
   int year = 0;             // 0: not known
   int position_angle = 0;   // degrees; -1: not known
   double separation = 0.0;  // arcseconds; below 0: not known
 };
-bool parse_double_line(const std::string& line, STELLARIUM_DOUBLE* out);
+bool parse_double_line(const std::string& line, StellariumDouble* out);
 
 // A line of name.fab: a Bayer letter (1..24) with its superscript (0..9),
 // or a Flamsteed number; the constellation number 1..88.
-struct STELLARIUM_DESIGNATION {
+struct StellariumDesignation {
   uint32_t hip = 0;
   int bayer = 0, superscript = 0, flamsteed = 0;
   int constellation = 0;
 };
 // False for a comment, a damaged line or a designation of another kind
 // (Latin letters).
-bool parse_designation_line(const std::string& line, STELLARIUM_DESIGNATION* out);
+bool parse_designation_line(const std::string& line, StellariumDesignation* out);
 
 // The Greek letter at the start of a UTF-8 text: 1 (alpha) .. 24 (omega)
 // and the bytes it takes; 0 when the text does not start with one.
@@ -82,16 +82,16 @@ int greek_letter_of(const std::string& text, size_t* bytes = nullptr);
 
 // All the tables of one folder.  A file that is missing leaves its table
 // empty and is named in `missing`; lines that cannot be read are counted.
-struct STELLARIUM_STAR_TABLES {
-  std::vector<STELLARIUM_CROSS_ID> cross_ids;
+struct StellariumStarTables {
+  std::vector<StellariumCrossId> cross_ids;
   std::map<uint32_t, std::pair<double, double>> motions;  // mas/yr
-  std::vector<STELLARIUM_VARIABLE> variables;
-  std::vector<STELLARIUM_DOUBLE> doubles;
-  std::vector<STELLARIUM_DESIGNATION> designations;
+  std::vector<StellariumVariable> variables;
+  std::vector<StellariumDouble> doubles;
+  std::vector<StellariumDesignation> designations;
   std::vector<std::string> missing;
   int bad_lines = 0;
 };
 // False when the folder holds none of the files.
-bool read_stellarium_star_tables(const std::string& folder, STELLARIUM_STAR_TABLES* out);
+bool read_stellarium_star_tables(const std::string& folder, StellariumStarTables* out);
 
 }  // namespace sample_data

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     if (number == 0) continue;
     double probe[3];
     if (ephix::satellite_by_id(kFirstDate, number, probe) != 0) continue;
-    datagen::SATELLITE_TABLE table;
+    datagen::SatelliteTable table;
     table.number = number;
     table.bits = 32;
     datagen::plan_satellite_table(&table, kFirstDate, kLastDate, kStepDays, kPoints);

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   std::ifstream in(argv[1], std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  std::vector<SATVIX_ENTRY> entries;
+  std::vector<SatvixEntry> entries;
   std::string error;
   if (!in || !parse_satvix_table(text.str(), entries, error)) {
     std::fprintf(stderr, "%s: %s: bad line '%s'\n", argv[0], argv[1], error.c_str());

@@ -62,7 +62,7 @@ class ScratchFolder {
 // altitude and azimuth that follows the zoom, the deep-sky objects, the
 // solar-system bodies in yellow, the legend panel and a sky coloured by the
 // Sun's altitude.  Everything else is the new chart's.
-void set_first_view(CHART_INFO* chart) {
+void set_first_view(ChartInfo* chart) {
   chart->site_latitude = 51.4778 * angles::RADIANS_PER_DEGREE;
   chart->site_longitude = -0.0014 * angles::RADIANS_PER_DEGREE;
   chart->site_height = 46.0;
@@ -97,7 +97,7 @@ void set_first_view(CHART_INFO* chart) {
 
   chart->horizon_flags = HORIZON_GROUND | HORIZON_LANDSCAPE;
   chart->ground_colour = 0x1E3A24;
-  MARKING_INFO& horizon = chart->markings[HORIZON_MARKING];
+  MarkingInfo& horizon = chart->markings[HORIZON_MARKING];
   horizon.frame = MARKING_FRAME_HORIZON;
   horizon.style = MARKING_STYLE_MAIN_CIRCLE;
   horizon.epoch_kind = 'J';
@@ -114,24 +114,24 @@ void set_first_view(CHART_INFO* chart) {
   // arcminute.
   constexpr int kGridColours[3] = {2, 2, 14};
   for (int k = 0; k < 3; ++k) {
-    MARKING_INFO& record = chart->markings[static_cast<size_t>(k)];
+    MarkingInfo& record = chart->markings[static_cast<size_t>(k)];
     record = horizon;
     record.frame = MARKING_FRAME_EQUATORIAL;
     record.style = MARKING_STYLE_NONE;
     record.colour = kGridColours[k];
   }
-  MARKING_INFO& grid = chart->markings[3];
+  MarkingInfo& grid = chart->markings[3];
   grid = horizon;
   grid.style = MARKING_STYLE_LINES;
   grid.colour = 13;
   // Records 5 and 7 hold the ecliptic and the galactic equator, off until
   // Display > Chart markings shows them as their frames' main circles with
   // ticks (record 6 is the horizon's).
-  MARKING_INFO& ecliptic = chart->markings[5];
+  MarkingInfo& ecliptic = chart->markings[5];
   ecliptic = chart->markings[0];
   ecliptic.frame = MARKING_FRAME_ECLIPTIC;
   ecliptic.colour = 4;
-  MARKING_INFO& galactic = chart->markings[7];
+  MarkingInfo& galactic = chart->markings[7];
   galactic = chart->markings[0];
   galactic.frame = MARKING_FRAME_GALACTIC;
   galactic.colour = 5;
@@ -202,7 +202,7 @@ std::optional<std::string> default_startup_mark_file() {
   // is made, so that no start-up file is looked for; the shipped file
   // leaves the list empty (the program's own data tree).
   set_data_dir_list("@");
-  auto* chart = static_cast<CHART_INFO*>(MEM_CALLOC(sizeof(CHART_INFO)));
+  auto* chart = static_cast<ChartInfo*>(MEM_CALLOC(sizeof(ChartInfo)));
   if (!chart) return std::nullopt;
   std::optional<std::string> text;
   if (init_chart_record(chart) == 0) {

@@ -58,7 +58,7 @@ QWidget* ScopePadPanel = nullptr;
 QWidget* OverlayEditorPanel = nullptr;
 
 // texts: 98, 100-104, 106, 605-607, 593, 794, 946, 1139, 620-627, 640-644, 783, 1137, 1121
-const FIND_BY_NUMBER_ROW FIND_BY_NUMBER_TABLE[FIND_BY_NUMBER_ROWS + 1] = {
+const FindByNumberRow FIND_BY_NUMBER_TABLE[FIND_BY_NUMBER_ROWS + 1] = {
     {42, 0x1000, 101}, {43, 0x1001, 102}, {44, 0x1002, 605}, {53, 0x1036, 1139}, {45, 0x1003, 607}, {22, 0x1004, 98},
     {23, 0x1005, 100}, {24, 0x1006, 593}, {30, 0x1007, 106}, {46, 0x1008, 104},  {49, 0x1009, 606}, {48, 0x100A, 103},
     {51, 0x100B, 794}, {52, 0x1035, 946}, {62, 0x100C, 621}, {63, 0x100D, 622},  {64, 0x100E, 623}, {65, 0x100F, 624},
@@ -68,7 +68,7 @@ const FIND_BY_NUMBER_ROW FIND_BY_NUMBER_TABLE[FIND_BY_NUMBER_ROWS + 1] = {
 };
 
 // texts: 901-911, 913, 914, 1148
-const LIST_PICK_ROW LIST_PICK_TABLE[LIST_PICK_ROWS + 1] = {
+const ListPickRow LIST_PICK_TABLE[LIST_PICK_ROWS + 1] = {
     {28, 0x1031, 901, 27, 32}, {50, 0x1032, 906, 4, 30},  {26, 0x1033, 910, 1, 24},   {41, -1, 905, 22, 20},
     {1, -1, 904, 15, 30},      {-2, -1, 903, 13, 30},     {6, -1, 913, 15, 30},       {-32767, -1, 902, 15, 32},
     {-32765, -1, 914, 15, 32}, {27, 0x102D, 911, 19, 24}, {47, 0x102F, 909, 22, 24},  {85, 0x102B, 907, 25, 30},
@@ -88,7 +88,7 @@ const char* const LIST_PICK_STEMS[LIST_PICK_ROWS] = {
 // for; three the humidity, temperature and pressure items of the Observer
 // menu their value; the last two the mark file saved from the File menu its
 // description and the chart's rotation its angle.
-const ASK_FIRST_ROW ASK_FIRST_TABLE[ASK_FIRST_ROWS + 1] = {
+const AskFirstRow ASK_FIRST_TABLE[ASK_FIRST_ROWS + 1] = {
     {5, 822},     {-32766, 33}, {2, 823},     {3, 824},     {101, 646},   {102, 647},   {103, 139},   {123, 141},
     {124, 860},   {125, 861},   {181, 214},   {107, 27},    {2008, 30},   {2032, 1025}, {2037, 180},  {2051, 1034},
     {2053, 29},   {2058, 1081}, {2059, 1082}, {2060, 1082}, {2061, 1083}, {2062, 1084}, {2063, 1085}, {2064, 1081},
@@ -97,7 +97,7 @@ const ASK_FIRST_ROW ASK_FIRST_TABLE[ASK_FIRST_ROWS + 1] = {
     {-1, 0},
 };
 
-const FLAG_TOGGLE_ROW FLAG_TOGGLE_TABLE[FLAG_TOGGLE_ROWS + 1] = {
+const FlagToggleRow FLAG_TOGGLE_TABLE[FLAG_TOGGLE_ROWS + 1] = {
     {128, 22, 0x8, 62}, {126, 22, 0x10, 60}, {127, 22, 0x20, 61}, {129, 22, 0x800, 69}, {130, 22, 0x1000, 70},
     {143, 22, 0x4, 66}, {172, 24, 0x1, -1},  {121, 16, 0x1, 135}, {122, 17, 0x1, 134},  {182, 53, 0x1, -1},
     {186, 53, 0x2, -1}, {2027, 12, 0x1, -1}, {-1, 0, 0, -1},
@@ -146,14 +146,14 @@ constexpr int kEquatorial = 1;
 // zenith), with the item whose label says it and, for those that draw
 // nothing when they are chosen, the text that says where the setting shows.
 // A ticked item's note ends in the word for on or off.
-struct SETTING_NOTE {
+struct SettingNote {
   int first, last;  // the commands
   int label;        // the item whose label is the note (0: the command's own)
   bool tick;
   int where = 0;  // the text that says where it shows (0: none)
 };
 // texts: 2371-2383
-constexpr SETTING_NOTE SETTING_NOTES[] = {
+constexpr SettingNote SETTING_NOTES[] = {
     {CMD_WHOLE_ZOOM_LEVELS, CMD_WHOLE_ZOOM_LEVELS, 0, true, 2372},
     {CMD_FIXED_MAG_LIMITS, CMD_FIXED_MAG_LIMITS, 0, true, 2375},
     {CMD_FREEZE_ZOOM_STEP, CMD_FREEZE_ZOOM_STEP, 0, true, 2377},
@@ -186,12 +186,12 @@ constexpr SETTING_NOTE SETTING_NOTES[] = {
 // The engine's commands that start an outside program, whose work shows
 // only when it is done: the engine's result that means started, and the
 // note that says so.
-struct STARTED_NOTE {
+struct StartedNote {
   int command;
   int started;
   int note;
 };
-constexpr STARTED_NOTE STARTED_NOTES[] = {
+constexpr StartedNote STARTED_NOTES[] = {
     {CMD_FETCH_REGION, 0, TEXT_FETCHING_FIELD_STARS},         {CMD_FETCH_FIELD, 0, TEXT_FETCHING_FIELD_STARS},
     {CMD_IMAGE_LIST_REQUEST, 1, TEXT_SURVEY_IMAGE_ASKED},     {CMD_SURVEY_DOWNLOAD, 1, TEXT_SURVEY_IMAGE_ASKED},
     {CMD_ASTEROID_PROGRAM, 1, TEXT_ASTEROID_PROGRAM_STARTED},
@@ -217,7 +217,7 @@ int constellation_at(const std::string& line) {
 
 }  // namespace
 
-const DISPATCH_SERVICES ENGINE_DISPATCH_SERVICES = {
+const DispatchServices ENGINE_DISPATCH_SERVICES = {
     execute_action, get_object_position, set_chart_centre, list_comets, find_object_by_number,
     // The file, output, help and information commands.
     write_postscript_page, show_remarks, make_ephemeris, search_satellite_passes, distance_text,
@@ -229,10 +229,10 @@ const DISPATCH_SERVICES ENGINE_DISPATCH_SERVICES = {
     read_mar_file, draw_ccd_frames, screen_to_sky, read_scope_position, slew_scope, stream_scope_position, modem_on_port,
     send_scope_command,
 };
-DISPATCH_SERVICES DISPATCH = ENGINE_DISPATCH_SERVICES;
+DispatchServices DISPATCH = ENGINE_DISPATCH_SERVICES;
 
-COMMAND_FAMILY command_family(int n) {
-  const COMMAND_ROW* row = command_row(n);
+CommandFamily command_family(int n) {
+  const CommandRow* row = command_row(n);
   return row ? row->view : FAMILY_NONE;
 }
 
@@ -240,7 +240,7 @@ bool command_is_routed(int n) {
   if (command_family(n) == FAMILY_FRAME) return true;
   // The main frame hands the view nothing else from 3000 on.
   if (n < 0 || (n >= ID_VIEW_COMMAND_LIMIT && (n < ID_MARK_FIRST || n > ID_MARK_LAST))) return false;
-  for (const FIND_BY_NUMBER_ROW* row = FIND_BY_NUMBER_TABLE; row->command >= 0; ++row) {
+  for (const FindByNumberRow* row = FIND_BY_NUMBER_TABLE; row->command >= 0; ++row) {
     if (command_matches(row->command, n)) return true;
   }
   for (int k = 0; LIST_PICK_TABLE[k].command != -1; ++k) {
@@ -276,8 +276,8 @@ void CZorva7View::OnCommand(int id, const QString& text) {
   OnCmdMsg(id);
 }
 
-void CZorva7View::list_pick(int k, COMMAND_RUN& run) {
-  const LIST_PICK_ROW& row = LIST_PICK_TABLE[k];
+void CZorva7View::list_pick(int k, CommandRun& run) {
+  const ListPickRow& row = LIST_PICK_TABLE[k];
   const int h = chart();
   run.n = 0;
   const std::string file = std::string(LIST_PICK_STEMS[k]) + ".nam";
@@ -336,13 +336,13 @@ void CZorva7View::list_pick(int k, COMMAND_RUN& run) {
     }
     case 3: {
       int count = 0;
-      BAYER_LABEL* labels = get_bayer_labels(i, &count);
+      BayerLabel* labels = get_bayer_labels(i, &count);
       if (!labels) return;
       std::vector<std::string> shown;
       for (int s = 0; s < count; ++s)
         shown.emplace_back(labels[s].label, strnlen(labels[s].label, sizeof labels[s].label));
       HelpTopic = "@BayerFlDlg";
-      const DIALOG_ANSWER answer = RunListDialog(language_text(kBayerTitle), shown);
+      const DialogAnswer answer = RunListDialog(language_text(kBayerTitle), shown);
       HelpTopic = nullptr;
       if (answer.ok && answer.selection >= 0 && answer.selection < count) {
         DISPATCH.set_chart_centre(h, labels[answer.selection].position, kEquatorial);
@@ -379,8 +379,8 @@ std::string CZorva7View::display_range_note(int n) const {
 }
 
 std::string CZorva7View::setting_note(int n) {
-  const SETTING_NOTE* note = nullptr;
-  for (const SETTING_NOTE& e : SETTING_NOTES) {
+  const SettingNote* note = nullptr;
+  for (const SettingNote& e : SETTING_NOTES) {
     if (n >= e.first && n <= e.last) note = &e;
   }
   if (!note) return {};
@@ -404,8 +404,8 @@ std::string CZorva7View::setting_note(int n) {
   return text;
 }
 
-void CZorva7View::toggle_flag(int row, COMMAND_RUN& run) {
-  const FLAG_TOGGLE_ROW& flag = FLAG_TOGGLE_TABLE[row];
+void CZorva7View::toggle_flag(int row, CommandRun& run) {
+  const FlagToggleRow& flag = FLAG_TOGGLE_TABLE[row];
   const int h = chart();
   run.redraw = flag.command == CMD_FOLLOW_CLOCK || flag.command == CMD_WHOLE_ZOOM_LEVELS ? 0 : 1;
   if (row < kThreeStateRows) {
@@ -440,7 +440,7 @@ void CZorva7View::toggle_flag(int row, COMMAND_RUN& run) {
 }
 
 int CZorva7View::ExecuteCommand(int n, int32_t argument) {
-  COMMAND_RUN run;
+  CommandRun run;
   run.n = n;
   run.argument = argument;
   const int h = chart();
@@ -450,7 +450,7 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
   const std::string outer_caption = DialogCaption;
   DialogCaption = command_title(n).toStdString();
 
-  for (const FIND_BY_NUMBER_ROW* row = FIND_BY_NUMBER_TABLE; row->command >= 0; ++row) {
+  for (const FindByNumberRow* row = FIND_BY_NUMBER_TABLE; row->command >= 0; ++row) {
     if (!command_matches(row->command, run.n)) continue;
     run.redraw = DISPATCH.find_object_by_number(this, row->catalogue, row->prompt);
     run.n = 0;
@@ -463,7 +463,7 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
   std::string kept_key;
   std::string kept_before;
   for (int k = 0; ASK_FIRST_TABLE[k].command != -1 && !cancelled; ++k) {
-    const ASK_FIRST_ROW& row = ASK_FIRST_TABLE[k];
+    const AskFirstRow& row = ASK_FIRST_TABLE[k];
     if (!command_matches(row.command, run.n)) continue;
     const int key = k == 0 ? 0 : row.prompt + 2000;
     if (key != 0) {
@@ -500,7 +500,7 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
           debug_log("command %d: the chart engine failed (%d)\n", run.n, r);
         } else {
           run.redraw = r;
-          for (const STARTED_NOTE& started : STARTED_NOTES) {
+          for (const StartedNote& started : STARTED_NOTES) {
             if (started.command == run.n && started.started == r) run.note = language_text(started.note);
           }
           if (run.n == CMD_CLOSE_APPROACH && r == 1) run.shown = approach_horizon_text(h);
@@ -541,7 +541,7 @@ int CZorva7View::ExecuteCommand(int n, int32_t argument) {
 
 // ---------------------------------------------------------------- the families of the switch
 
-void CZorva7View::ViewCase(COMMAND_RUN& run) {
+void CZorva7View::ViewCase(CommandRun& run) {
   switch (run.n) {
     case CMD_DRIVE_LETTER:
       // The catalogue disc's drive letter; '0' to '3' only redraw.
@@ -567,7 +567,7 @@ void CZorva7View::ViewCase(COMMAND_RUN& run) {
 
 int CZorva7View::post_hotkeys(int code, bool every_match) {
   int posted = 0;
-  for (const HOTKEY_ENTRY* entry = hotkey_table; entry && entry->key != 0; ++entry) {
+  for (const HotkeyEntry* entry = hotkey_table; entry && entry->key != 0; ++entry) {
     if (entry->key != code) continue;
     // The id is an unsigned 16-bit number: 65534 stays 65534.
     post_command(this, static_cast<int>(entry->command));
@@ -598,11 +598,11 @@ void CZorva7View::OnKeyDown(int virtual_key, bool shift, bool control) {
 void CZorva7View::OnSysKeyDown(int virtual_key) { post_hotkeys(virtual_key + 1280, true); }
 
 bool CZorva7View::takes_before_shortcuts(const QKeyEvent* event) const {
-  const HOTKEY_PRESS press = hotkey_press_of(event);
+  const HotkeyPress press = hotkey_press_of(event);
   if (!press.system) return false;
   if (press.virtual_key == VK_F10) return true;
   auto in_table = [](int code) {
-    for (const HOTKEY_ENTRY* entry = hotkey_table; entry && entry->key != 0; ++entry) {
+    for (const HotkeyEntry* entry = hotkey_table; entry && entry->key != 0; ++entry) {
       if (entry->key == code) return true;
     }
     return false;
@@ -629,7 +629,7 @@ void CZorva7View::open_menu_by_letter(int c) {
 }
 
 void CZorva7View::keyPressEvent(QKeyEvent* event) {
-  const HOTKEY_PRESS press = hotkey_press_of(event);
+  const HotkeyPress press = hotkey_press_of(event);
   // One press gives a key-down and, for a key that types, a character: both
   // are looked up.
   if (press.system) {

@@ -13,19 +13,19 @@
 
 // Commands compared with the low 16 bits of a command number; the stored
 // values are signed, so -2 stands for 65534.
-struct FIND_BY_NUMBER_ROW {
+struct FindByNumberRow {
   int16_t command;  // negative ends the table
   int16_t catalogue;
   int16_t prompt;
 };
-struct LIST_PICK_ROW {
+struct ListPickRow {
   int16_t command;  // -1 ends the table
   int16_t catalogue;
   int16_t title;
   int16_t column;
   int16_t width;
 };
-struct ASK_FIRST_ROW {
+struct AskFirstRow {
   int16_t command;  // -1 ends the table
   int16_t prompt;
 };
@@ -35,10 +35,10 @@ constexpr int LIST_PICK_ROWS = 15;
 constexpr int ASK_FIRST_ROWS = 38;
 
 // Each table with its ending row.
-extern const FIND_BY_NUMBER_ROW FIND_BY_NUMBER_TABLE[FIND_BY_NUMBER_ROWS + 1];
-extern const LIST_PICK_ROW LIST_PICK_TABLE[LIST_PICK_ROWS + 1];
+extern const FindByNumberRow FIND_BY_NUMBER_TABLE[FIND_BY_NUMBER_ROWS + 1];
+extern const ListPickRow LIST_PICK_TABLE[LIST_PICK_ROWS + 1];
 extern const char* const LIST_PICK_STEMS[LIST_PICK_ROWS];
-extern const ASK_FIRST_ROW ASK_FIRST_TABLE[ASK_FIRST_ROWS + 1];
+extern const AskFirstRow ASK_FIRST_TABLE[ASK_FIRST_ROWS + 1];
 
 // True when a table's 16-bit command stands for command number n.
 inline bool command_matches(int16_t stored, int n) {
@@ -47,7 +47,7 @@ inline bool command_matches(int16_t stored, int n) {
 
 // The view family of command n, as its row of the command table gives it
 // (engine/commands/command_table.h); FAMILY_NONE for an id without a row.
-COMMAND_FAMILY command_family(int n);
+CommandFamily command_family(int n);
 
 // True when command n, picked from a menu or the toolbar, reaches code that
 // takes it: a command of the main frame or the application, a row of the
@@ -60,7 +60,7 @@ bool command_is_routed(int n);
 constexpr size_t ENGINE_TEXT_LIMIT = 79;
 
 // One run of a command: what the stages hand on to each other.
-struct COMMAND_RUN {
+struct CommandRun {
   int n = 0;             // the command; 0 once a stage took it
   int32_t argument = 0;  // CommandArgument at entry
   std::string text;      // the text handed to the engine

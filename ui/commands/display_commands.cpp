@@ -73,7 +73,7 @@ std::string found_catalogue_line(int h) {
   std::string line(150, '\0');
   if (const auto* found = static_cast<const char*>(chart_param_ptr(h, PARAM_FOUND_TEXT))) {
     // The catalogue's name follows the object's name and its zero.
-    constexpr size_t kFoundText = sizeof(FOUND_OBJECT::text);
+    constexpr size_t kFoundText = sizeof(FoundObject::text);
     const size_t name = strnlen(found, kFoundText);
     if (name + 1 < kFoundText) {
       const char* file = found + name + 1;
@@ -94,7 +94,7 @@ std::string found_catalogue_line(int h) {
 // A settings line that is no key=value: a letter with a value (the CCD
 // frames, the drawing tests, the list conversion), else a layer bit by its
 // number; one outside the word changes nothing.
-void apply_settings_letter(int h, const std::string& line, COMMAND_RUN& run) {
+void apply_settings_letter(int h, const std::string& line, CommandRun& run) {
   const int value = std::atoi(line.c_str() + 1);
   switch (line[0]) {
     case 'F':
@@ -127,36 +127,36 @@ void apply_settings_letter(int h, const std::string& line, COMMAND_RUN& run) {
 // the view, since the user-catalogue options are a step of its own.
 struct DisplayCommandHandlers {
   // A language, a language letter or the text variant: the menus follow.
-  static void change_language(CZorva7View& view, COMMAND_RUN& run) {
+  static void change_language(CZorva7View& view, CommandRun& run) {
     DISPATCH.execute_action(view.chart(), run.n, "");
     view.RebuildMenuBar();
     run.redraw = 1;
   }
 
-  static void open_star_display(CZorva7View& view, COMMAND_RUN& run) {
+  static void open_star_display(CZorva7View& view, CommandRun& run) {
     run.redraw = OpenStarDisplayDialog(view.chart(), &view);
   }
-  static void open_full_data(CZorva7View& view, COMMAND_RUN& run) {
+  static void open_full_data(CZorva7View& view, CommandRun& run) {
     run.redraw = OpenFullDataDialog(view.chart(), &view);
   }
-  static void open_colour_scheme(CZorva7View& view, COMMAND_RUN& run) {
+  static void open_colour_scheme(CZorva7View& view, CommandRun& run) {
     run.redraw = OpenColourSchemeDialog(view.chart(), &view, run.text);
   }
-  static void open_legend(CZorva7View& view, COMMAND_RUN& run) { run.redraw = OpenLegendDialog(view.chart(), &view); }
-  static void open_inversion(CZorva7View& view, COMMAND_RUN& run) {
+  static void open_legend(CZorva7View& view, CommandRun& run) { run.redraw = OpenLegendDialog(view.chart(), &view); }
+  static void open_inversion(CZorva7View& view, CommandRun& run) {
     run.redraw = OpenInversionDialog(view.chart(), &view);
   }
-  static void open_measurements(CZorva7View& view, COMMAND_RUN& run) {
+  static void open_measurements(CZorva7View& view, CommandRun& run) {
     run.redraw = OpenMeasurementsDialog(view.chart(), &view);
   }
-  static void open_formats(CZorva7View& view, COMMAND_RUN& run) { run.redraw = OpenFormatsDialog(view.chart(), &view); }
-  static void open_toolbar(CZorva7View& view, COMMAND_RUN&) {
+  static void open_formats(CZorva7View& view, CommandRun& run) { run.redraw = OpenFormatsDialog(view.chart(), &view); }
+  static void open_toolbar(CZorva7View& view, CommandRun&) {
     OpenToolbarDialog(&view, [&view] { view.RebuildMenuBar(); });
   }
-  static void edit_comet_elements(CZorva7View&, COMMAND_RUN& run) { run.redraw = EditCometElements() ? 1 : 0; }
+  static void edit_comet_elements(CZorva7View&, CommandRun& run) { run.redraw = EditCometElements() ? 1 : 0; }
 
   // Without a planet's disc there is nothing for the options to change.
-  static void edit_planet_options(CZorva7View& view, COMMAND_RUN& run) {
+  static void edit_planet_options(CZorva7View& view, CommandRun& run) {
     const int h = view.chart();
     if (find_planet_on_chart(h) < 0) {
       run.message = TEXT_PLANET_OPTIONS_NEED_A_PLANET;
@@ -165,15 +165,15 @@ struct DisplayCommandHandlers {
     run.redraw = EditPlanetOptions(h);
   }
 
-  static void edit_image_options(CZorva7View& view, COMMAND_RUN& run) {
+  static void edit_image_options(CZorva7View& view, CommandRun& run) {
     run.redraw = EditImageOptions(view.chart()) == 0 ? 1 : 0;
   }
 
-  static void edit_user_catalogue_options(CZorva7View& view, COMMAND_RUN& run) { view.user_catalogue_options(run); }
+  static void edit_user_catalogue_options(CZorva7View& view, CommandRun& run) { view.user_catalogue_options(run); }
 
   // The layer's list made again from the definitions of the working folder
   // now, so that one copied there while the program runs shows.
-  static void list_user_catalogues_again(CZorva7View&, COMMAND_RUN& run) {
+  static void list_user_catalogues_again(CZorva7View&, CommandRun& run) {
     rebuild_tdf_list(TDF_LIST_FILE, "*.tdf", 0);
     const int count = user_catalogue_count(TDF_LIST_FILE);
     if (count <= 0) {
@@ -186,7 +186,7 @@ struct DisplayCommandHandlers {
 
   // The eclipses, the Earth map and the approaches: entering or leaving
   // the Earth-map mode brings its own menus.
-  static void show_earth_view(CZorva7View& view, COMMAND_RUN& run) {
+  static void show_earth_view(CZorva7View& view, CommandRun& run) {
     const int h = view.chart();
     const int r = DISPATCH.execute_action(h, run.n, run.text.c_str());
     if (r > 1) {
@@ -204,14 +204,14 @@ struct DisplayCommandHandlers {
   }
 
   // The Earth-map menus stay while the map is shown.
-  static void swap_menu_set(CZorva7View& view, COMMAND_RUN&) {
+  static void swap_menu_set(CZorva7View& view, CommandRun&) {
     const char letter = menu_letter();
     if (letter != kNormalMenus && letter != kSecondMenus) return;
     set_menu_letter(letter == kNormalMenus ? kSecondMenus : kNormalMenus);
     view.RebuildMenuBar();
   }
 
-  static void swap_toolbar_pictures(CZorva7View& view, COMMAND_RUN& run) {
+  static void swap_toolbar_pictures(CZorva7View& view, CommandRun& run) {
     if (ToolbarMode == 0) {
       run.message = kNoToolbar;
     } else if (ToolbarMode == 1 && !second_toolbar_set_installed()) {
@@ -224,7 +224,7 @@ struct DisplayCommandHandlers {
   }
 
   // A setting as key=value, else a letter with a value or a layer bit.
-  static void apply_settings_line(CZorva7View& view, COMMAND_RUN& run) {
+  static void apply_settings_line(CZorva7View& view, CommandRun& run) {
     const std::string& line = run.text;
     if (line.empty()) return;
     if (const size_t equals = line.find('='); equals != std::string::npos) {
@@ -240,11 +240,11 @@ struct DisplayCommandHandlers {
 
 namespace {
 
-using DisplayHandler = void (*)(CZorva7View& view, COMMAND_RUN& run);
+using DisplayHandler = void (*)(CZorva7View& view, CommandRun& run);
 
 // The language rows come first, as the languages were taken before every
 // other display command.
-constexpr COMMAND_HANDLER<DisplayHandler> kDisplayCommands[] = {
+constexpr CommandHandler<DisplayHandler> kDisplayCommands[] = {
     {CMD_LANGUAGE_1, DisplayCommandHandlers::change_language},
     {CMD_LANGUAGE_2, DisplayCommandHandlers::change_language},
     {CMD_LANGUAGE_3, DisplayCommandHandlers::change_language},
@@ -282,11 +282,11 @@ static_assert(handlers_of_view_family(kDisplayCommands, FAMILY_DISPLAY));
 
 }  // namespace
 
-void CZorva7View::DisplayCommand(COMMAND_RUN& run) {
+void CZorva7View::DisplayCommand(CommandRun& run) {
   if (const DisplayHandler handler = find_command_handler(kDisplayCommands, run.n)) handler(*this, run);
 }
 
-void CZorva7View::user_catalogue_options(COMMAND_RUN& run) {
+void CZorva7View::user_catalogue_options(CommandRun& run) {
   const int h = chart();
   const bool from_list = run.n == CMD_USER_CATALOGUE_OPTIONS;
   ListTopIndex = 0;
@@ -309,7 +309,7 @@ void CZorva7View::user_catalogue_options(COMMAND_RUN& run) {
     }
     if (!picked) break;
     line.resize(kListLineEnd, ' ');
-    TDF_DISPLAY_OPTIONS o{};
+    TdfDisplayOptions o{};
     if (DISPATCH.get_user_catalogue_options(&line, &o) != 0) continue;
     const int32_t chart_limit = chart_param_int(h, PARAM_STAR_MAG_LIMIT);
     ObjectClassDialog dialog(this);

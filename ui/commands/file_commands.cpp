@@ -99,18 +99,18 @@ std::string engine_file_name(QWidget* owner, const std::string& name) {
 
 // The font dialog on a chart font record: face, height (pixels), weight and
 // italic.  True on OK with the record changed.
-bool run_font_dialog(CHART_LOGFONT& font, bool printer, QWidget* parent) {
-  DIALOG_REQUEST request;
+bool run_font_dialog(ChartLogFont& font, bool printer, QWidget* parent) {
+  DialogRequest request;
   const char* topic = printer ? "@PrinterFontDlg" : "@ScreenFontDlg";
   request.dialog = topic;
   request.fields = {
-      {1, CONTROL_KIND::EDIT, font.face_name, -1, {}, true},
-      {2, CONTROL_KIND::EDIT, std::to_string(font.height), -1, {}, true},
-      {3, CONTROL_KIND::EDIT, std::to_string(font.weight), -1, {}, true},
-      {4, CONTROL_KIND::CHECK, "", font.italic ? 1 : 0, {}, true},
+      {1, ControlKind::EDIT, font.face_name, -1, {}, true},
+      {2, ControlKind::EDIT, std::to_string(font.height), -1, {}, true},
+      {3, ControlKind::EDIT, std::to_string(font.weight), -1, {}, true},
+      {4, ControlKind::CHECK, "", font.italic ? 1 : 0, {}, true},
   };
   HelpTopic = topic;
-  const DIALOG_ANSWER answer = run_dialog(request, [parent, &font](const DIALOG_REQUEST&) {
+  const DialogAnswer answer = run_dialog(request, [parent, &font](const DialogRequest&) {
     QFont start = QApplication::font();
     if (font.face_name[0]) start.setFamily(QString::fromLatin1(font.face_name));
     if (font.height != 0) start.setPixelSize(std::abs(font.height));
@@ -118,21 +118,21 @@ bool run_font_dialog(CHART_LOGFONT& font, bool printer, QWidget* parent) {
     start.setItalic(font.italic != 0);
     bool ok = false;
     const QFont chosen = QFontDialog::getFont(&ok, start, parent);
-    DIALOG_ANSWER out;
+    DialogAnswer out;
     out.ok = ok;
     if (!ok) return out;
     const QFontInfo info(chosen);
     out.fields = {
-        {1, CONTROL_KIND::EDIT, info.family().toStdString(), -1, {}, true},
-        {2, CONTROL_KIND::EDIT, std::to_string(info.pixelSize()), -1, {}, true},
-        {3, CONTROL_KIND::EDIT, std::to_string(static_cast<int>(info.weight())), -1, {}, true},
-        {4, CONTROL_KIND::CHECK, "", info.italic() ? 1 : 0, {}, true},
+        {1, ControlKind::EDIT, info.family().toStdString(), -1, {}, true},
+        {2, ControlKind::EDIT, std::to_string(info.pixelSize()), -1, {}, true},
+        {3, ControlKind::EDIT, std::to_string(static_cast<int>(info.weight())), -1, {}, true},
+        {4, ControlKind::CHECK, "", info.italic() ? 1 : 0, {}, true},
     };
     return out;
   });
   HelpTopic = nullptr;
   if (!answer.ok) return false;
-  for (const DIALOG_FIELD& field : answer.fields) {
+  for (const DialogField& field : answer.fields) {
     switch (field.id) {
       case 1: std::snprintf(font.face_name, sizeof font.face_name, "%s", field.text.c_str()); break;
       case 2: font.height = std::atoi(field.text.c_str()); break;
@@ -144,14 +144,14 @@ bool run_font_dialog(CHART_LOGFONT& font, bool printer, QWidget* parent) {
   return true;
 }
 
-bool font_is_empty(const CHART_LOGFONT& font) {
-  const CHART_LOGFONT empty{};
+bool font_is_empty(const ChartLogFont& font) {
+  const ChartLogFont empty{};
   return std::memcmp(&font, &empty, sizeof font) == 0;
 }
 
 // An empty printer font record starts from the program's font at the
 // printer's resolution; no print job is opened for it.
-void fill_printer_font_info(CHART_LOGFONT& font, int printer_dpi) {
+void fill_printer_font_info(ChartLogFont& font, int printer_dpi) {
   if (!font_is_empty(font) || printer_dpi <= 0) return;
   const QFont base = QApplication::font();
   const double points = base.pointSizeF() > 0 ? base.pointSizeF() : 10.0;
@@ -164,7 +164,7 @@ void fill_printer_font_info(CHART_LOGFONT& font, int printer_dpi) {
 // names the file and what the list needs of it. An added plate is made to
 // show: the image layer is ticked when it was off (the user asked to see
 // the image), and the fields at which images are drawn are said.
-void report_added_plate(int h, const std::string& name, COMMAND_RUN& run) {
+void report_added_plate(int h, const std::string& name, CommandRun& run) {
   if (run.message > 1) {
     run.message = 0;
     run.shown = format_text(kPlateRefused, "%s", name.c_str()).value_or(name);
@@ -201,9 +201,9 @@ void CZorva7View::write_bitmap_file(const std::string& name) {
 // The file commands, a handler an id.  They are members of a friend of the
 // view, since some draw on the view's image or write it as a bitmap file.
 struct FileCommandHandlers {
-  static void margins(CZorva7View& view, COMMAND_RUN& run) { run.redraw = OpenMarginsDialog(view.chart(), &view); }
+  static void margins(CZorva7View& view, CommandRun& run) { run.redraw = OpenMarginsDialog(view.chart(), &view); }
 
-  static void write_postscript_file(CZorva7View& view, COMMAND_RUN& run) {
+  static void write_postscript_file(CZorva7View& view, CommandRun& run) {
     const int h = view.chart();
     std::string name;
     AskFileName(false, "", "*.ps", name, nullptr);
@@ -219,7 +219,7 @@ struct FileCommandHandlers {
 
   // The PostScript interpreter writes the page for its printer device into
   // the file chosen here.
-  static void print_through_postscript(CZorva7View& view, COMMAND_RUN& run) {
+  static void print_through_postscript(CZorva7View& view, CommandRun& run) {
     const int h = view.chart();
     std::string name;
     AskFileName(false, "", "chart.pdf", name, nullptr);
@@ -232,7 +232,7 @@ struct FileCommandHandlers {
     else if (r == 1) run.note = format_text(TEXT_POSTSCRIPT_WRITING_TO, "%s", name.c_str()).value_or(name);
   }
 
-  static void write_chosen_bitmap_file(CZorva7View& view, COMMAND_RUN&) {
+  static void write_chosen_bitmap_file(CZorva7View& view, CommandRun&) {
     std::string name;
     const std::string last = setting_text("BMP_PATH");
     AskFileName(false, "", "*.bmp", name, last.c_str());
@@ -241,7 +241,7 @@ struct FileCommandHandlers {
 
   // The number after the last '\' of the bitmap file written before goes on
   // to the next name no file has.
-  static void write_next_bitmap_file(CZorva7View& view, COMMAND_RUN& run) {
+  static void write_next_bitmap_file(CZorva7View& view, CommandRun& run) {
     std::string name = setting_text("BMP_PATH");
     if (name.empty()) {
       run.message = kNoBitmapYet;
@@ -256,9 +256,9 @@ struct FileCommandHandlers {
     view.write_bitmap_file(buf.data());
   }
 
-  static void toggle_draw_direct(CZorva7View&, COMMAND_RUN&) { DrawDirectFlag = DrawDirectFlag ? 0 : 1; }
+  static void toggle_draw_direct(CZorva7View&, CommandRun&) { DrawDirectFlag = DrawDirectFlag ? 0 : 1; }
 
-  static void choose_screen_font(CZorva7View& view, COMMAND_RUN& run) {
+  static void choose_screen_font(CZorva7View& view, CommandRun& run) {
     view.fit_image_to_view();
     {
       platform::RasterContext dc(&view.image_);
@@ -269,8 +269,8 @@ struct FileCommandHandlers {
 
   // The printer font keeps its height in points; the dialog shows it in the
   // screen's pixels.
-  static void choose_printer_font(CZorva7View& view, COMMAND_RUN&) {
-    CHART_LOGFONT& font = CHART_LOGFONTS[CHART_FONT_PRINTER];
+  static void choose_printer_font(CZorva7View& view, CommandRun&) {
+    ChartLogFont& font = CHART_LOGFONTS[CHART_FONT_PRINTER];
     const int32_t kept = font.height;
     const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
     if (!printer.isNull()) {
@@ -288,7 +288,7 @@ struct FileCommandHandlers {
 
   // The satellite element file and the sky-survey plate: a file chosen
   // from the last one and handed to the engine.
-  static void hand_chosen_file_to_engine(CZorva7View& view, COMMAND_RUN& run) {
+  static void hand_chosen_file_to_engine(CZorva7View& view, CommandRun& run) {
     const int h = view.chart();
     std::string start;
     if (run.n == CMD_SATELLITE_ELEMENTS) {
@@ -305,7 +305,7 @@ struct FileCommandHandlers {
     if (run.n == CMD_SURVEY_IMAGE_FILE) report_added_plate(h, name, run);
   }
 
-  static void send_image_to_companion(CZorva7View& view, COMMAND_RUN& run) {
+  static void send_image_to_companion(CZorva7View& view, CommandRun& run) {
     const int h = view.chart();
     std::string name;
     const std::string start = setting_text("IMG_PATH");
@@ -318,13 +318,13 @@ struct FileCommandHandlers {
 
   // The image comes later from the extractor; what stops it from starting
   // is said now.
-  static void request_panel_image(CZorva7View& view, COMMAND_RUN& run) {
+  static void request_panel_image(CZorva7View& view, CommandRun& run) {
     const int r = DISPATCH.execute_action(view.chart(), kImagePanelRequest, "");
     if (r > 1) run.message = r;
     else if (r == 1) run.note = language_text(TEXT_SURVEY_IMAGE_ASKED);
   }
 
-  static void show_survey_plate(CZorva7View& view, COMMAND_RUN& run) {
+  static void show_survey_plate(CZorva7View& view, CommandRun& run) {
     const int h = view.chart();
     if (ask_ok_cancel(&view, MESSAGE_BOX_TITLE, QString::fromStdString(language_text(kPlateQuestion)))) {
       DISPATCH.execute_action(h, run.n, run.text.substr(0, ENGINE_TEXT_LIMIT).c_str());
@@ -335,7 +335,7 @@ struct FileCommandHandlers {
   // The element import and the astrometry: a file of elements chosen and
   // read; the astrometry's report is shown after a file was read, a
   // cancelled choice shows nothing.
-  static void read_chosen_elements(CZorva7View& view, COMMAND_RUN& run) {
+  static void read_chosen_elements(CZorva7View& view, CommandRun& run) {
     const int h = view.chart();
     const int r = ChooseMpcorbFile(run.n == CMD_ASTROMETRY ? 1 : 0);
     if (r > 1) {
@@ -346,18 +346,18 @@ struct FileCommandHandlers {
     if (run.n == CMD_ASTROMETRY && r == 1) ShowHelp("!OBJ1", h, &run.redraw);
   }
 
-  static void extract_catalogue_field(CZorva7View& view, COMMAND_RUN& run) {
+  static void extract_catalogue_field(CZorva7View& view, CommandRun& run) {
     run.redraw = OpenUsnoExtractDialog(view.chart(), &view);
   }
 
-  static void install_data(CZorva7View& view, COMMAND_RUN&) { view.install_data_components(); }
+  static void install_data(CZorva7View& view, CommandRun&) { view.install_data_components(); }
 };
 
 namespace {
 
-using FileHandler = void (*)(CZorva7View& view, COMMAND_RUN& run);
+using FileHandler = void (*)(CZorva7View& view, CommandRun& run);
 
-constexpr COMMAND_HANDLER<FileHandler> kFileCommands[] = {
+constexpr CommandHandler<FileHandler> kFileCommands[] = {
     {CMD_MARGINS, FileCommandHandlers::margins},
     {CMD_POSTSCRIPT_FILE, FileCommandHandlers::write_postscript_file},
     {CMD_PRINT_POSTSCRIPT, FileCommandHandlers::print_through_postscript},
@@ -380,7 +380,7 @@ static_assert(handlers_of_view_family(kFileCommands, FAMILY_FILES));
 
 }  // namespace
 
-void CZorva7View::FileCommand(COMMAND_RUN& run) {
+void CZorva7View::FileCommand(CommandRun& run) {
   if (const FileHandler handler = find_command_handler(kFileCommands, run.n)) {
     handler(*this, run);
   } else {

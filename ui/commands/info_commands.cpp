@@ -67,14 +67,14 @@ void almanac_arguments(int n, const std::string& text, int32_t out[2]) {
 // What an almanac's prompt asks for and the values it takes: a table of
 // days or months much longer than these takes minutes to write and is
 // more than the information window can show.
-struct ALMANAC_FIELD {
+struct AlmanacField {
   int command;
   int prompt;  // the prompt's text, which names the field
   double lowest, highest;
   const char* lowest_text;
   const char* highest_text;
 };
-constexpr ALMANAC_FIELD kAlmanacFields[] = {
+constexpr AlmanacField kAlmanacFields[] = {
     {CMD_ALMANAC_SUN_MOON, TEXT_NUMBER_OF_DAYS_PROMPT, 1.0, 366.0, "1", "366"},
     {CMD_ALMANAC_PLANETS, TEXT_ALMANAC_MONTHS_PROMPT, 1.0, 120.0, "1", "120"},
     {CMD_ALMANAC_PLANETS_2, TEXT_ALMANAC_MONTHS_PROMPT, 1.0, 120.0, "1", "120"},
@@ -91,7 +91,7 @@ constexpr int kNotInRange = TEXT_NOT_IN_RANGE;
 
 // True when the text is one number (and, where the prompt takes them, the
 // days after each ','), each within the field's values.
-bool almanac_text_reads(const ALMANAC_FIELD& field, const std::string& text) {
+bool almanac_text_reads(const AlmanacField& field, const std::string& text) {
   const char* p = text.c_str();
   char* end = nullptr;
   const double value = std::strtod(p, &end);
@@ -143,7 +143,7 @@ constexpr int kVariableStarCatalogue = 0x100A;
 }  // namespace
 
 // The remarks file in the help window after the engine wrote into it.
-void CZorva7View::show_information(COMMAND_RUN& run) { ShowHelp(kRemarksTopic, chart(), &run.redraw); }
+void CZorva7View::show_information(CommandRun& run) { ShowHelp(kRemarksTopic, chart(), &run.redraw); }
 
 void CZorva7View::note_found_identified() {
   found_text_due_ = true;
@@ -153,7 +153,7 @@ void CZorva7View::note_found_identified() {
 // Command "information window": true when the remarks file holds the
 // text to show (the found object's written first while it is due), else
 // false with the message of nothing identified yet.
-bool CZorva7View::information_window_ready(COMMAND_RUN& run) {
+bool CZorva7View::information_window_ready(CommandRun& run) {
   // The window tells of the object last identified.  An object found by
   // name or number is identified without a text: while nothing was
   // written into the remarks file since, its text is written first.
@@ -181,9 +181,9 @@ bool CZorva7View::information_window_ready(COMMAND_RUN& run) {
   return true;
 }
 
-void CZorva7View::AlmanacCommand(COMMAND_RUN& run) {
+void CZorva7View::AlmanacCommand(CommandRun& run) {
   const int h = chart();
-  for (const ALMANAC_FIELD& field : kAlmanacFields) {
+  for (const AlmanacField& field : kAlmanacFields) {
     if (field.command != run.n || almanac_text_reads(field, run.text)) continue;
     // A text that does not read, or a value out of its range, is said
     // so, naming the field and the values it takes.
@@ -205,7 +205,7 @@ void CZorva7View::AlmanacCommand(COMMAND_RUN& run) {
   busy_ = 0;
 }
 
-void CZorva7View::show_distance_and_angle(COMMAND_RUN& run) {
+void CZorva7View::show_distance_and_angle(CommandRun& run) {
   const int h = chart();
   const auto* last = static_cast<const double*>(chart_param_ptr(h, PARAM_LAST_PICK_POSITION));
   const auto* found = static_cast<const double*>(chart_param_ptr(h, PARAM_FOUND_RA_DEC));
@@ -235,7 +235,7 @@ bool CZorva7View::copy_picked_event_table() {
   return copy_event_table(line.substr(0, end).c_str()) == 0;
 }
 
-void CZorva7View::InfoCommand(COMMAND_RUN& run) {
+void CZorva7View::InfoCommand(CommandRun& run) {
   const int h = chart();
   std::string topic;
   switch (run.n) {

@@ -21,14 +21,14 @@
 namespace {
 
 // The telescope items of the menu bar: their bit, command and label text.
-struct SCOPE_ITEM {
+struct ScopeItem {
   int bit;
   int command;
   int label;
 };
-constexpr SCOPE_ITEM SCOPE_ITEMS[3] = {{1, CMD_SCOPE_READ, TEXT_READ_BUTTON},
-                                       {2, CMD_SCOPE_SLEW_TO_CENTRE, TEXT_SLEW_BUTTON},
-                                       {4, CMD_SCOPE_HAND_PAD, TEXT_HAND_PAD_BUTTON}};
+constexpr ScopeItem SCOPE_ITEMS[3] = {{1, CMD_SCOPE_READ, TEXT_READ_BUTTON},
+                                      {2, CMD_SCOPE_SLEW_TO_CENTRE, TEXT_SLEW_BUTTON},
+                                      {4, CMD_SCOPE_HAND_PAD, TEXT_HAND_PAD_BUTTON}};
 constexpr int kPreviousEventLabel = 1269;
 
 QAction* bar_item(QMenuBar* bar, int command) {
@@ -81,7 +81,7 @@ int CZorva7View::UpdateScopeMenuItems() {
   auto* frame = qobject_cast<QMainWindow*>(window());
   QMenuBar* bar = frame ? frame->menuBar() : nullptr;
   if (!bar) return 0;
-  for (const SCOPE_ITEM& scope_item : SCOPE_ITEMS) {
+  for (const ScopeItem& scope_item : SCOPE_ITEMS) {
     QAction* present = bar_item(bar, scope_item.command);
     if ((wanted & scope_item.bit) && !present) {
       const char* label = guarded_get_text_ptr(scope_item.label);

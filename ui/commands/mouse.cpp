@@ -71,7 +71,7 @@ constexpr int kOverlayLabels = TEXT_OVERLAY_MENU_LABELS;
 constexpr int kOtherLabels = TEXT_OTHER_MENU_LABELS;
 
 // The chart-button records of "legend.dat", loaded on first use.
-CHART_BUTTON* ChartButtonTable = nullptr;
+ChartButton* ChartButtonTable = nullptr;
 int chart_button_count = 0;
 bool chart_buttons_loaded = false;
 
@@ -81,11 +81,11 @@ void load_chart_buttons() {
   chart_buttons_loaded = true;
   std::FILE* file = open_data_file(kChartButtonFile, "r");
   if (!file) return;
-  const std::vector<CHART_BUTTON> buttons = read_chart_buttons(file);
+  const std::vector<ChartButton> buttons = read_chart_buttons(file);
   std::fclose(file);
   if (buttons.empty()) return;
-  const auto bytes = static_cast<uint32_t>(buttons.size() * sizeof(CHART_BUTTON));
-  ChartButtonTable = static_cast<CHART_BUTTON*>(MEM_ALLOC(bytes));
+  const auto bytes = static_cast<uint32_t>(buttons.size() * sizeof(ChartButton));
+  ChartButtonTable = static_cast<ChartButton*>(MEM_ALLOC(bytes));
   if (!ChartButtonTable) return;
   std::memcpy(ChartButtonTable, buttons.data(), bytes);
   chart_button_count = static_cast<int>(buttons.size());
@@ -139,7 +139,7 @@ int LookupLegendButton(int id, int* left, int* right, int* middle) {
   }
   if (!chart_buttons_loaded) load_chart_buttons();
   for (int k = 0; k < chart_button_count; ++k) {
-    const CHART_BUTTON& button = ChartButtonTable[k];
+    const ChartButton& button = ChartButtonTable[k];
     if (button.id != id) continue;
     if (left) *left = button.left;
     if (right) *right = button.right;

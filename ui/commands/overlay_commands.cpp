@@ -86,7 +86,7 @@ std::string mark_file_of(const std::vector<std::string>& lines, int entry) {
 
 }  // namespace
 
-void CZorva7View::OverlayListFollowUp(int k, int& index, std::string& line, COMMAND_RUN& run) {
+void CZorva7View::OverlayListFollowUp(int k, int& index, std::string& line, CommandRun& run) {
   const int h = chart();
   const int i = index;
   // None of these rows looks an object up.
@@ -156,7 +156,7 @@ void CZorva7View::OverlayListFollowUp(int k, int& index, std::string& line, COMM
   }
 }
 
-void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
+void CZorva7View::OverlayCommand(CommandRun& run) {
   const int h = chart();
   switch (run.n) {
     case CMD_OVERLAY_LARGEST_FIELD:
@@ -228,7 +228,7 @@ void CZorva7View::OverlayCommand(COMMAND_RUN& run) {
   }
 }
 
-void CZorva7View::NextMark(COMMAND_RUN& run) {
+void CZorva7View::NextMark(CommandRun& run) {
   std::FILE* file = platform::open_file(MARK_LIST_FILE, "rb");
   if (!file) return;
   // The count line and the entries; a damaged or short list is walked

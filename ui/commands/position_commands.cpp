@@ -70,32 +70,32 @@ void degrees_at(const std::string& line, size_t a, size_t b, double position[2])
 // the view, since some draw on the view's image or drive its time-step
 // panel.
 struct PositionCommandHandlers {
-  static void open_user_objects(CZorva7View& view, COMMAND_RUN& run) {
+  static void open_user_objects(CZorva7View& view, CommandRun& run) {
     run.redraw = OpenUserObjectDialog(view.chart(), &view);
   }
 
   // The zoom level, the planet to find and the observer's body.
-  static void open_button_grid(CZorva7View& view, COMMAND_RUN& run) {
+  static void open_button_grid(CZorva7View& view, CommandRun& run) {
     run.redraw = OpenButtonGridDialog(view.chart(), run.n, &view);
   }
 
-  static void open_view_direction(CZorva7View& view, COMMAND_RUN& run) {
+  static void open_view_direction(CZorva7View& view, CommandRun& run) {
     run.redraw = OpenHorizonDialog(view.chart(), &view);
   }
 
-  static void go_to_ra_dec(CZorva7View& view, COMMAND_RUN& run) { run.redraw = view.GoToRaDec(); }
+  static void go_to_ra_dec(CZorva7View& view, CommandRun& run) { run.redraw = view.GoToRaDec(); }
 
-  static void set_time(CZorva7View& view, COMMAND_RUN& run) { run.redraw = view.SetTime(); }
+  static void set_time(CZorva7View& view, CommandRun& run) { run.redraw = view.SetTime(); }
 
   // Altitude and azimuth, ecliptic and galactic positions.
-  static void go_to_frame_position(CZorva7View& view, COMMAND_RUN& run) {
+  static void go_to_frame_position(CZorva7View& view, CommandRun& run) {
     run.redraw = OpenFramePositionDialog(view.chart(), run.n, &view);
   }
 
-  static void open_site(CZorva7View& view, COMMAND_RUN& run) { run.redraw = OpenLocationDialog(view.chart(), &view); }
+  static void open_site(CZorva7View& view, CommandRun& run) { run.redraw = OpenLocationDialog(view.chart(), &view); }
 
   // The engine reads the typed step; the panel shows the new one.
-  static void set_time_step(CZorva7View& view, COMMAND_RUN& run) {
+  static void set_time_step(CZorva7View& view, CommandRun& run) {
     const int h = view.chart();
     DISPATCH.execute_action(h, CMD_TIME_STEP, run.text.c_str());
     if (auto* panel = dynamic_cast<TimeStepDialog*>(TimeStepPanel)) {
@@ -104,7 +104,7 @@ struct PositionCommandHandlers {
     }
   }
 
-  static void draw_cross_hair(CZorva7View& view, COMMAND_RUN&) {
+  static void draw_cross_hair(CZorva7View& view, CommandRun&) {
     view.fit_image_to_view();
     platform::RasterContext dc(&view.image_);
     DISPATCH.draw_cursor_symbols(view.chart(), &dc, 0);
@@ -112,7 +112,7 @@ struct PositionCommandHandlers {
   }
 
   // Turning following on with nothing that moves picked follows nothing.
-  static void toggle_following(CZorva7View& view, COMMAND_RUN& run) {
+  static void toggle_following(CZorva7View& view, CommandRun& run) {
     const int h = view.chart();
     const int followed = chart_param_int(h, PARAM_FOLLOW_OBJECT) != 0 ? 0 : DISPATCH.picked_object_index(h);
     if (followed == 0 && chart_param_int(h, PARAM_FOLLOW_OBJECT) == 0) {
@@ -122,7 +122,7 @@ struct PositionCommandHandlers {
     set_chart_param_int(h, PARAM_FOLLOW_OBJECT, followed);
   }
 
-  static void go_to_country(CZorva7View& view, COMMAND_RUN& run) {
+  static void go_to_country(CZorva7View& view, CommandRun& run) {
     const int h = view.chart();
     if (chart_param_int(h, PARAM_EARTH_MAP) == 0) {
       run.message = TEXT_COUNTRY_ON_THE_MAP;
@@ -144,7 +144,7 @@ struct PositionCommandHandlers {
 
   // The objects on the Earth map or on the chart, listed by the engine;
   // the chart centres on the one picked from the list.
-  static void go_to_listed_object(CZorva7View& view, COMMAND_RUN& run) {
+  static void go_to_listed_object(CZorva7View& view, CommandRun& run) {
     const int h = view.chart();
     const bool map = run.n == CMD_OBJECTS_ON_MAP;
     const int r = DISPATCH.execute_action(h, run.n, "");
@@ -164,9 +164,9 @@ struct PositionCommandHandlers {
     run.redraw = 1;
   }
 
-  static void mark_current_user_object(CZorva7View&, COMMAND_RUN&) { mark_user_object(CurrentUserObject); }
+  static void mark_current_user_object(CZorva7View&, CommandRun&) { mark_user_object(CurrentUserObject); }
 
-  static void go_to_next_user_object(CZorva7View& view, COMMAND_RUN& run) {
+  static void go_to_next_user_object(CZorva7View& view, CommandRun& run) {
     const int h = view.chart();
     std::vector<std::string> records;
     if (!read_user_objects(records) || records.empty()) return;
@@ -179,7 +179,7 @@ struct PositionCommandHandlers {
   }
 
   // A zone picked from the list, or typed when its line has no name.
-  static void set_time_zone(CZorva7View& view, COMMAND_RUN&) {
+  static void set_time_zone(CZorva7View& view, CommandRun&) {
     const int h = view.chart();
     HelpTopic = "@TimeZoneDlg";
     std::string line;
@@ -199,18 +199,18 @@ struct PositionCommandHandlers {
     set_chart_param_double(h, PARAM_TIME_ZONE, zone);
     if (auto* text = static_cast<char*>(chart_param_ptr(h, PARAM_ZONE_NAME))) {
       // The chart keeps a short name: what does not fit is cut.
-      constexpr size_t kZoneNameSize = sizeof(CHART_INFO::zone_name);
+      constexpr size_t kZoneNameSize = sizeof(ChartInfo::zone_name);
       std::snprintf(text, kZoneNameSize, "%s", name.c_str());
     }
   }
 
-  static void open_time_step_panel(CZorva7View& view, COMMAND_RUN&) { OpenTimeStepPanel(view.chart(), &view); }
+  static void open_time_step_panel(CZorva7View& view, CommandRun&) { OpenTimeStepPanel(view.chart(), &view); }
 
-  static void apply_time_step_panel(CZorva7View& view, COMMAND_RUN&) {
+  static void apply_time_step_panel(CZorva7View& view, CommandRun&) {
     view.time_step_panel_action(CommandArgument);
   }
 
-  static void find_in_user_catalogue(CZorva7View& view, COMMAND_RUN& run) {
+  static void find_in_user_catalogue(CZorva7View& view, CommandRun& run) {
     const int h = view.chart();
     DISPATCH.execute_action(h, kListCatalogues, kCatalogueList);
     std::string line, name;
@@ -230,9 +230,9 @@ struct PositionCommandHandlers {
 
 namespace {
 
-using PositionHandler = void (*)(CZorva7View& view, COMMAND_RUN& run);
+using PositionHandler = void (*)(CZorva7View& view, CommandRun& run);
 
-constexpr COMMAND_HANDLER<PositionHandler> kPositionCommands[] = {
+constexpr CommandHandler<PositionHandler> kPositionCommands[] = {
     {CMD_USER_OBJECTS, PositionCommandHandlers::open_user_objects},
     {CMD_ZOOM_LEVEL_DIALOG, PositionCommandHandlers::open_button_grid},
     {CMD_FIND_PLANET, PositionCommandHandlers::open_button_grid},
@@ -261,7 +261,7 @@ static_assert(handlers_of_view_family(kPositionCommands, FAMILY_POSITION));
 
 }  // namespace
 
-void CZorva7View::PositionCommand(COMMAND_RUN& run) {
+void CZorva7View::PositionCommand(CommandRun& run) {
   if (const PositionHandler handler = find_command_handler(kPositionCommands, run.n)) handler(*this, run);
 }
 

@@ -83,20 +83,20 @@ std::string sent_to_scope_note(int n, int port) {
 
 // What every telescope command starts from: the chart, its telescope's
 // port and type, and the count of message boxes shown before it.
-struct SCOPE_COMMAND {
+struct ScopeCommandContext {
   int h;
   int port;
   int type;
   unsigned long told;
 };
 
-void set_up_scope(CZorva7View& view, COMMAND_RUN&, const SCOPE_COMMAND& scope) {
+void set_up_scope(CZorva7View& view, CommandRun&, const ScopeCommandContext& scope) {
   if (RunScopeXtrolCommand(scope.h, &view)) view.UpdateScopeMenuItems();
 }
 
 // Reads the telescope's position and centres the chart on it, or slews the
 // telescope to the chart's centre.
-void read_or_slew_scope(CZorva7View& view, COMMAND_RUN& run, const SCOPE_COMMAND& scope) {
+void read_or_slew_scope(CZorva7View& view, CommandRun& run, const ScopeCommandContext& scope) {
   const int h = scope.h, port = scope.port, type = scope.type;
   if (!scope_is_set_up(port, type)) {
     tell_scope_failure(&view, port, type, -1, scope.told);
@@ -126,19 +126,19 @@ void read_or_slew_scope(CZorva7View& view, COMMAND_RUN& run, const SCOPE_COMMAND
 }
 
 // The menu bar's hand-pad item lives as long as the pad.
-void toggle_hand_pad(CZorva7View& view, COMMAND_RUN&, const SCOPE_COMMAND& scope) {
+void toggle_hand_pad(CZorva7View& view, CommandRun&, const ScopeCommandContext& scope) {
   ToggleScopePad(scope.h, &view);
   view.UpdateScopeMenuItems();
 }
 
-void close_hand_pad(CZorva7View& view, COMMAND_RUN&, const SCOPE_COMMAND&) {
+void close_hand_pad(CZorva7View& view, CommandRun&, const ScopeCommandContext&) {
   DeleteScopePad();
   view.UpdateScopeMenuItems();
 }
 
 // Runs until the user stops the stream; a port that does not open is said
 // by the stream.
-void stream_scope_position(CZorva7View& view, COMMAND_RUN&, const SCOPE_COMMAND& scope) {
+void stream_scope_position(CZorva7View& view, CommandRun&, const ScopeCommandContext& scope) {
   if (scope.port == 0) {
     tell_scope_failure(&view, scope.port, SCOPE_LX200, -1, scope.told);
     return;
@@ -147,7 +147,7 @@ void stream_scope_position(CZorva7View& view, COMMAND_RUN&, const SCOPE_COMMAND&
 }
 
 // The focuser's commands are LX200 commands on the port.
-void move_focuser(CZorva7View& view, COMMAND_RUN& run, const SCOPE_COMMAND& scope) {
+void move_focuser(CZorva7View& view, CommandRun& run, const ScopeCommandContext& scope) {
   const int port = scope.port;
   if (port == 0) {
     tell_scope_failure(&view, port, SCOPE_LX200, -1, scope.told);
@@ -166,7 +166,7 @@ void move_focuser(CZorva7View& view, COMMAND_RUN& run, const SCOPE_COMMAND& scop
 
 // The time-out and the telescope's type: from the menu the value is asked
 // for, with the one in use.
-void set_scope_value(CZorva7View& view, COMMAND_RUN& run, const SCOPE_COMMAND& scope) {
+void set_scope_value(CZorva7View& view, CommandRun& run, const ScopeCommandContext& scope) {
   const bool timeout = run.n == CMD_SCOPE_TIMEOUT;
   std::string typed = run.text;
   if (typed.empty()) {
@@ -183,14 +183,14 @@ void set_scope_value(CZorva7View& view, COMMAND_RUN& run, const SCOPE_COMMAND& s
 
 // What failed, naming the port's device and setting; nothing more when the
 // call has told the user itself.
-void set_up_modem_time(CZorva7View& view, COMMAND_RUN&, const SCOPE_COMMAND& scope) {
+void set_up_modem_time(CZorva7View& view, CommandRun&, const ScopeCommandContext& scope) {
   const int r = DISPATCH.setup_modem(scope.port);
   const std::string text = modem_result_text(scope.port, r);
   if (!text.empty()) show_message_box(&view, MESSAGE_BOX_TITLE, QString::fromStdString(text));
 }
 
 // Asked with the rate in use, which the entry offers.
-void set_bus_speed(CZorva7View& view, COMMAND_RUN&, const SCOPE_COMMAND&) {
+void set_bus_speed(CZorva7View& view, CommandRun&, const ScopeCommandContext&) {
   std::string typed = std::to_string(SkyCommBaud);
   const std::string prompt =
       format_text(kBaudPrompt, "%d", SkyCommBaud).value_or("SkyComm baud rate (300 to 115200):");
@@ -208,9 +208,9 @@ void set_bus_speed(CZorva7View& view, COMMAND_RUN&, const SCOPE_COMMAND&) {
   show_message_box(&view, MESSAGE_BOX_TITLE, QString::asprintf("SkyComm baud rate reset to %d", SkyCommBaud));
 }
 
-using ScopeHandler = void (*)(CZorva7View& view, COMMAND_RUN& run, const SCOPE_COMMAND& scope);
+using ScopeHandler = void (*)(CZorva7View& view, CommandRun& run, const ScopeCommandContext& scope);
 
-constexpr COMMAND_HANDLER<ScopeHandler> kScopeCommands[] = {
+constexpr CommandHandler<ScopeHandler> kScopeCommands[] = {
     {CMD_SCOPE_SETUP, set_up_scope},
     {CMD_SCOPE_READ, read_or_slew_scope},
     {CMD_SCOPE_SLEW_TO_CENTRE, read_or_slew_scope},
@@ -227,10 +227,10 @@ static_assert(handlers_of_view_family(kScopeCommands, FAMILY_SCOPE));
 
 }  // namespace
 
-void CZorva7View::ScopeCommand(COMMAND_RUN& run) {
+void CZorva7View::ScopeCommand(CommandRun& run) {
   const int h = chart();
-  const SCOPE_COMMAND scope{h, chart_param_int(h, PARAM_SCOPE_PORT), chart_param_int(h, PARAM_SCOPE_TYPE),
-                            message_box_count()};
+  const ScopeCommandContext scope{h, chart_param_int(h, PARAM_SCOPE_PORT), chart_param_int(h, PARAM_SCOPE_TYPE),
+                                  message_box_count()};
   if (const ScopeHandler handler = find_command_handler(kScopeCommands, run.n)) {
     handler(*this, run, scope);
   } else {

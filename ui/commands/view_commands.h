@@ -20,7 +20,7 @@ class CZorva7Doc;
 class QKeyEvent;
 class QMouseEvent;
 class QWheelEvent;
-struct COMMAND_RUN;
+struct CommandRun;
 
 namespace platform {
 class DrawContext;
@@ -135,9 +135,9 @@ class CZorva7View final : public CChartView {
   // ---- dispatcher.cpp
 
   // The families of the switch of ExecuteCommand, and its own cases.
-  void ViewCase(COMMAND_RUN& run);
-  void list_pick(int k, COMMAND_RUN& run);
-  void toggle_flag(int row, COMMAND_RUN& run);
+  void ViewCase(CommandRun& run);
+  void list_pick(int k, CommandRun& run);
+  void toggle_flag(int row, CommandRun& run);
   // For a command whose setting does not show on the chart at once (or
   // not on the chart at all): the status-bar line that says what it now
   // is; empty for the other commands.
@@ -153,23 +153,23 @@ class CZorva7View final : public CChartView {
 
   // ---- file_commands.cpp
 
-  void FileCommand(COMMAND_RUN& run);
+  void FileCommand(CommandRun& run);
   // The file and output commands' helpers.
   void write_bitmap_file(const std::string& name);
   void install_data_components();
 
   // ---- info_commands.cpp
 
-  void InfoCommand(COMMAND_RUN& run);
+  void InfoCommand(CommandRun& run);
   // The information commands' own steps: whether the information window
   // has a text to show, the almanacs, the distance of the last two objects
   // picked, and the event table the user picks into the remarks file.
-  bool information_window_ready(COMMAND_RUN& run);
-  void AlmanacCommand(COMMAND_RUN& run);
-  void show_distance_and_angle(COMMAND_RUN& run);
+  bool information_window_ready(CommandRun& run);
+  void AlmanacCommand(CommandRun& run);
+  void show_distance_and_angle(CommandRun& run);
   bool copy_picked_event_table();
   // The help window of the information and listing commands.
-  void show_information(COMMAND_RUN& run);
+  void show_information(CommandRun& run);
   // Notes that the object found by name or number is now the one last
   // identified: the information window tells of it, unless a text was
   // written into the remarks file since.
@@ -177,29 +177,29 @@ class CZorva7View final : public CChartView {
 
   // ---- position_commands.cpp
 
-  void PositionCommand(COMMAND_RUN& run);
+  void PositionCommand(CommandRun& run);
   // Command 2504: what the time-step panel's control `argument` asks for.
   void time_step_panel_action(int32_t argument);
 
   // ---- display_commands.cpp
 
-  void DisplayCommand(COMMAND_RUN& run);
+  void DisplayCommand(CommandRun& run);
   // Commands 2405 and 2502: the display options of user catalogues.
-  void user_catalogue_options(COMMAND_RUN& run);
+  void user_catalogue_options(CommandRun& run);
 
   // ---- scope_commands.cpp
 
-  void ScopeCommand(COMMAND_RUN& run);
+  void ScopeCommand(CommandRun& run);
 
   // ---- overlay_commands.cpp
 
-  void OverlayCommand(COMMAND_RUN& run);
+  void OverlayCommand(CommandRun& run);
   // What follows the pick of line `index` (record text `line`) of list-pick
   // row k, 4 to 8: overlays and marks.
-  void OverlayListFollowUp(int k, int& index, std::string& line, COMMAND_RUN& run);
+  void OverlayListFollowUp(int k, int& index, std::string& line, CommandRun& run);
   // Command 2313: loads the mark after CurrentMarkIndex in marks.nam (past
   // the last one, the first after the fixed marks).
-  void NextMark(COMMAND_RUN& run);
+  void NextMark(CommandRun& run);
   // Commands 2013 and 2040: the CCD-frame panel's values into the chart
   // and the shown frames drawn again (XOR) in their new place; at_mouse
   // also moves the frame to the last mouse point and shows it.
@@ -231,7 +231,7 @@ class CZorva7View final : public CChartView {
   // The remarks file's stamp when the object found was identified;
   // found_text_due_ until then and after.
   bool found_text_due_ = false;
-  platform::FILE_STAMP remarks_stamp_at_find_;
+  platform::FileStamp remarks_stamp_at_find_;
 
   // Hover-hint state between ticks: the cursor (screen coordinates), the
   // menu-bar item and the chart button of the last hint, and its text.

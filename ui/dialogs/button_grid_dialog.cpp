@@ -122,19 +122,19 @@ int ButtonGridDialog::run() {
   HelpTopic = mode == 0 ? "@SelLevelDlg" : mode == 1 ? "@FindPlDlg" : "@HomeDlg";
   CentreDialogOnParent(this, grid_place[0], grid_place[1]);
   if (auto* button = findChild<QPushButton*>(QString::number(kFirstGridButton + current))) button->setFocus();
-  DIALOG_REQUEST request;
+  DialogRequest request;
   request.dialog = HelpTopic;
   request.prompt = windowTitle().toStdString();
   for (QPushButton* button : findChildren<QPushButton*>()) {
-    DIALOG_FIELD f;
+    DialogField f;
     f.id = button->objectName().toInt();
-    f.kind = CONTROL_KIND::BUTTON;
+    f.kind = ControlKind::BUTTON;
     f.text = button->text().toStdString();
     request.fields.push_back(f);
   }
-  const DIALOG_ANSWER answer = run_dialog(request, [this](const DIALOG_REQUEST&) {
+  const DialogAnswer answer = run_dialog(request, [this](const DialogRequest&) {
     exec();
-    DIALOG_ANSWER a;
+    DialogAnswer a;
     a.ok = true;
     return a;
   });

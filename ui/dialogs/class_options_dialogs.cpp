@@ -25,8 +25,8 @@
 
 namespace {
 
-using K = CONTROL_KIND;
-constexpr DIALOG_CONTROL END = {0, K::LABEL, 0, 0, 0, 0};
+using K = ControlKind;
+constexpr DialogControl END = {0, K::LABEL, 0, 0, 0, 0};
 
 }  // namespace
 
@@ -38,7 +38,7 @@ enum : int { kLineCheck = 502, kDays = 471, kDaysLabel = 353, kMpcorb = 319, kCh
 constexpr int kOptionsPlaceSlot = 5;
 constexpr int kMpcorbCommand = CMD_MPCORB_DATA;
 
-constexpr DIALOG_CONTROL ASTEROID_OPTS_CONTROLS[] = {
+constexpr DialogControl ASTEROID_OPTS_CONTROLS[] = {
     {551, K::RADIO, 0, 0, 2, 1},
     {552, K::RADIO, 1, 0, 2, 1},
     {553, K::RADIO, 2, 0, 2, 1},
@@ -53,22 +53,22 @@ constexpr DIALOG_CONTROL ASTEROID_OPTS_CONTROLS[] = {
     {IDCANCEL, K::CANCEL, 8, 1, 1, 0},
     END,
 };
-constexpr DIALOG_CONTROL COMET_OPTS_CONTROLS[] = {
+constexpr DialogControl COMET_OPTS_CONTROLS[] = {
     {502, K::CHECK, 0, 0, 2, 0},       {353, K::LABEL, 1, 0, 1, 0},
     {471, K::EDIT, 1, 1, 1, 0},        {320, K::BUTTON, 2, 0, 1, 0},
     {321, K::BUTTON, 2, 1, 1, 0},      {IDOK, K::OK, 3, 0, 1, 0},
     {IDCANCEL, K::CANCEL, 3, 1, 1, 0}, END,
 };
 // texts: 1022, 1338, 1067, 920-922, 976, 1061, 239
-constexpr DIALOG_TEXT ASTEROID_OPTS_TEXTS[] = {
+constexpr DialogText ASTEROID_OPTS_TEXTS[] = {
     {321, 1022}, {319, 1338}, {502, 1067}, {551, 920}, {552, 921},
     {553, 922},  {351, 976},  {320, 1061}, {-1, 239},  {0, 0},
 };
-constexpr DIALOG_TEXT COMET_OPTS_TEXTS[] = {{321, 1022}, {502, 1067}, {351, 976}, {320, 1061}, {0, 0}};
+constexpr DialogText COMET_OPTS_TEXTS[] = {{321, 1022}, {502, 1067}, {351, 976}, {320, 1061}, {0, 0}};
 
-const DIALOG_FORM ASTEROID_OPTS_FORM = {.controls = ASTEROID_OPTS_CONTROLS, .texts = ASTEROID_OPTS_TEXTS};
+const DialogForm ASTEROID_OPTS_FORM = {.controls = ASTEROID_OPTS_CONTROLS, .texts = ASTEROID_OPTS_TEXTS};
 // The comet dialog's caption is the template's.
-const DIALOG_FORM COMET_OPTS_FORM = {
+const DialogForm COMET_OPTS_FORM = {
     .caption = "Comet options", .controls = COMET_OPTS_CONTROLS, .texts = COMET_OPTS_TEXTS};
 
 // The part of text 1034 between its first '(' and the next ')'.
@@ -159,14 +159,14 @@ int EditCometOptions(QWidget* parent, double& line_days, bool& line_shown) {
 
 namespace {
 
-constexpr DIALOG_CONTROL GAL_CLUSTER_CONTROLS[] = {
+constexpr DialogControl GAL_CLUSTER_CONTROLS[] = {
     {551, K::RADIO, 0, 0, 2, 1}, {552, K::RADIO, 1, 0, 2, 1},       {553, K::RADIO, 2, 0, 2, 1},
     {IDOK, K::OK, 3, 0, 1, 0},   {IDCANCEL, K::CANCEL, 3, 1, 1, 0}, END,
 };
 // texts: 218-220, 977
-constexpr DIALOG_TEXT GAL_CLUSTER_TEXTS[] = {{551, 218}, {552, 219}, {553, 220}, {-1, 977}, {0, 0}};
+constexpr DialogText GAL_CLUSTER_TEXTS[] = {{551, 218}, {552, 219}, {553, 220}, {-1, 977}, {0, 0}};
 
-const DIALOG_FORM GAL_CLUSTER_FORM = {.controls = GAL_CLUSTER_CONTROLS, .texts = GAL_CLUSTER_TEXTS};
+const DialogForm GAL_CLUSTER_FORM = {.controls = GAL_CLUSTER_CONTROLS, .texts = GAL_CLUSTER_TEXTS};
 
 }  // namespace
 

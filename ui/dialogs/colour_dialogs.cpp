@@ -71,19 +71,19 @@ namespace {
 constexpr int kFirstSwatch = 187;
 constexpr int kLastSwatch = 202;
 
-constexpr DIALOG_CONTROL COLOR_DLG_CONTROLS[] = {
-    {188, CONTROL_KIND::BUTTON, 0, 0, 1, 0},      {189, CONTROL_KIND::BUTTON, 0, 1, 1, 0},
-    {190, CONTROL_KIND::BUTTON, 0, 2, 1, 0},      {191, CONTROL_KIND::BUTTON, 0, 3, 1, 0},
-    {192, CONTROL_KIND::BUTTON, 1, 0, 1, 0},      {193, CONTROL_KIND::BUTTON, 1, 1, 1, 0},
-    {194, CONTROL_KIND::BUTTON, 1, 2, 1, 0},      {195, CONTROL_KIND::BUTTON, 1, 3, 1, 0},
-    {196, CONTROL_KIND::BUTTON, 2, 0, 1, 0},      {200, CONTROL_KIND::BUTTON, 2, 1, 1, 0},
-    {201, CONTROL_KIND::BUTTON, 2, 2, 1, 0},      {202, CONTROL_KIND::BUTTON, 2, 3, 1, 0},
-    {IDCANCEL, CONTROL_KIND::CANCEL, 3, 1, 2, 0}, {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+constexpr DialogControl COLOR_DLG_CONTROLS[] = {
+    {188, ControlKind::BUTTON, 0, 0, 1, 0},      {189, ControlKind::BUTTON, 0, 1, 1, 0},
+    {190, ControlKind::BUTTON, 0, 2, 1, 0},      {191, ControlKind::BUTTON, 0, 3, 1, 0},
+    {192, ControlKind::BUTTON, 1, 0, 1, 0},      {193, ControlKind::BUTTON, 1, 1, 1, 0},
+    {194, ControlKind::BUTTON, 1, 2, 1, 0},      {195, ControlKind::BUTTON, 1, 3, 1, 0},
+    {196, ControlKind::BUTTON, 2, 0, 1, 0},      {200, ControlKind::BUTTON, 2, 1, 1, 0},
+    {201, ControlKind::BUTTON, 2, 2, 1, 0},      {202, ControlKind::BUTTON, 2, 3, 1, 0},
+    {IDCANCEL, ControlKind::CANCEL, 3, 1, 2, 0}, {0, ControlKind::LABEL, 0, 0, 0, 0},
 };
-constexpr DIALOG_TEXT COLOR_DLG_TEXTS[] = {{-1, TEXT_COLOUR_TITLE}, {0, 0}};
+constexpr DialogText COLOR_DLG_TEXTS[] = {{-1, TEXT_COLOUR_TITLE}, {0, 0}};
 
-DIALOG_FORM color_dlg_form(const char* topic) {
-  DIALOG_FORM form;
+DialogForm color_dlg_form(const char* topic) {
+  DialogForm form;
   form.topic = topic;
   form.controls = COLOR_DLG_CONTROLS;
   form.texts = COLOR_DLG_TEXTS;
@@ -96,7 +96,7 @@ int color_dlg_place[2] = {-1, 0};
 }  // namespace
 
 int ChooseColourIndex(QWidget* parent, const char* topic) {
-  const DIALOG_FORM form = color_dlg_form(topic);
+  const DialogForm form = color_dlg_form(topic);
   FormDialog dialog(form, parent);
   dialog.use_own_place(color_dlg_place, false);
   int result = -1;
@@ -113,12 +113,12 @@ int ChooseColourIndex(QWidget* parent, const char* topic) {
 }
 
 bool ChooseSystemColour(QWidget* parent, uint32_t& colour) {
-  DIALOG_REQUEST request;
+  DialogRequest request;
   request.dialog = "@SystemColorDlg";
   const QColor start(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
   request.text = start.name().toStdString();
-  const DIALOG_ANSWER answer = run_dialog(request, [&](const DIALOG_REQUEST&) {
-    DIALOG_ANSWER a;
+  const DialogAnswer answer = run_dialog(request, [&](const DialogRequest&) {
+    DialogAnswer a;
     const QColor chosen = QColorDialog::getColor(start, parent);
     a.ok = chosen.isValid();
     if (a.ok) a.text = chosen.name().toStdString();
@@ -139,27 +139,27 @@ constexpr int kSchemeRadio = 551;
 constexpr int kSchemeSwatches[3] = {187, 188, 189};
 constexpr int kSchemePlaceSlot = 3;
 
-constexpr DIALOG_CONTROL COLOR_SCHEME_CONTROLS[] = {
-    {551, CONTROL_KIND::RADIO, 0, 0, 3, 1},  {552, CONTROL_KIND::RADIO, 1, 0, 3, 1},
-    {553, CONTROL_KIND::RADIO, 2, 0, 3, 1},  {554, CONTROL_KIND::RADIO, 3, 0, 3, 1},
-    {555, CONTROL_KIND::RADIO, 4, 0, 3, 1},  {501, CONTROL_KIND::CHECK, 5, 0, 3, 0},
-    {502, CONTROL_KIND::CHECK, 6, 0, 3, 0},  {187, CONTROL_KIND::BUTTON, 7, 0, 1, 0},
-    {188, CONTROL_KIND::BUTTON, 7, 1, 1, 0}, {189, CONTROL_KIND::BUTTON, 7, 2, 1, 0},
-    {IDOK, CONTROL_KIND::OK, 8, 0, 1, 0},    {IDCANCEL, CONTROL_KIND::CANCEL, 8, 2, 1, 0},
-    {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+constexpr DialogControl COLOR_SCHEME_CONTROLS[] = {
+    {551, ControlKind::RADIO, 0, 0, 3, 1},  {552, ControlKind::RADIO, 1, 0, 3, 1},
+    {553, ControlKind::RADIO, 2, 0, 3, 1},  {554, ControlKind::RADIO, 3, 0, 3, 1},
+    {555, ControlKind::RADIO, 4, 0, 3, 1},  {501, ControlKind::CHECK, 5, 0, 3, 0},
+    {502, ControlKind::CHECK, 6, 0, 3, 0},  {187, ControlKind::BUTTON, 7, 0, 1, 0},
+    {188, ControlKind::BUTTON, 7, 1, 1, 0}, {189, ControlKind::BUTTON, 7, 2, 1, 0},
+    {IDOK, ControlKind::OK, 8, 0, 1, 0},    {IDCANCEL, ControlKind::CANCEL, 8, 2, 1, 0},
+    {0, ControlKind::LABEL, 0, 0, 0, 0},
 };
 // texts: 9, 1062, 17, 1259, 1260, 1251, 1252, 1261
-constexpr DIALOG_TEXT COLOR_SCHEME_TEXTS[] = {
+constexpr DialogText COLOR_SCHEME_TEXTS[] = {
     {551, 9}, {552, 1062}, {553, 17}, {554, 1259}, {555, 1260}, {501, 1251}, {502, 1252}, {-1, 1261}, {0, 0},
 };
 
-DIALOG_FORM color_scheme_form() {
-  DIALOG_FORM form;
+DialogForm color_scheme_form() {
+  DialogForm form;
   form.controls = COLOR_SCHEME_CONTROLS;
   form.texts = COLOR_SCHEME_TEXTS;
   return form;
 }
-const DIALOG_FORM COLOR_SCHEME_FORM = color_scheme_form();
+const DialogForm COLOR_SCHEME_FORM = color_scheme_form();
 
 }  // namespace
 

@@ -30,8 +30,8 @@
 
 namespace {
 
-using K = CONTROL_KIND;
-constexpr DIALOG_CONTROL END = {0, K::LABEL, 0, 0, 0, 0};
+using K = ControlKind;
+constexpr DialogControl END = {0, K::LABEL, 0, 0, 0, 0};
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
@@ -43,7 +43,7 @@ namespace {
 constexpr int kFirstLabel = 351, kFirstEdit = 471, kHelpFrame = 361, kDelete = 3;
 constexpr int kHelpFileLine = 180, kHelpSectionLine = 100;
 
-constexpr DIALOG_CONTROL ADD_COMET_CONTROLS[] = {
+constexpr DialogControl ADD_COMET_CONTROLS[] = {
     {351, K::LABEL, 0, 0, 1, 0},
     {471, K::EDIT, 0, 1, 1, 0},
     {352, K::LABEL, 1, 0, 1, 0},
@@ -70,9 +70,9 @@ constexpr DIALOG_CONTROL ADD_COMET_CONTROLS[] = {
     {3, K::BUTTON, 11, 2, 1, 0},
     END,
 };
-constexpr DIALOG_TEXT ADD_COMET_TEXTS[] = {{-1, TEXT_ORBITAL_ELEMENTS_TITLE}, {0, 0}};
+constexpr DialogText ADD_COMET_TEXTS[] = {{-1, TEXT_ORBITAL_ELEMENTS_TITLE}, {0, 0}};
 
-const DIALOG_FORM ADD_COMET_FORM = {.controls = ADD_COMET_CONTROLS, .texts = ADD_COMET_TEXTS};
+const DialogForm ADD_COMET_FORM = {.controls = ADD_COMET_CONTROLS, .texts = ADD_COMET_TEXTS};
 int add_comet_place[2] = {-1, 0};
 
 // The help file: its language variant first.
@@ -184,11 +184,11 @@ CometElementsDialog::CometElementsDialog(QWidget* parent) : FormDialog(ADD_COMET
       if (QWidget* w = control(kFirstEdit + 1)) w->setFocus();
       return false;
     }
-    struct RANGE {
+    struct Range {
       double low, high;
     };
     constexpr double kOpen = 1e30;
-    const RANGE ranges[8] = {{0, 360}, {-kOpen, kOpen}, {0, 10},         {0, 180},
+    const Range ranges[8] = {{0, 360}, {-kOpen, kOpen}, {0, 10},         {0, 180},
                              {0, 360}, {0, 360},        {-kOpen, kOpen}, {0, 15}};
     double values[8];
     for (int k = 0; k < 8; ++k) {

@@ -12,7 +12,7 @@ class CometElementsDialog final : public FormDialog {
  public:
   explicit CometElementsDialog(QWidget* parent = nullptr);
 
-  COMET_ENTRY entry;
+  CometEntry entry;
   int record = -1;     // the record edited, -1 for a new one
   int help_field = 1;  // the help section shown
   // The dialog ends with this code after a confirmed Delete.

@@ -30,8 +30,8 @@
 
 namespace {
 
-using K = CONTROL_KIND;
-constexpr DIALOG_CONTROL END = {0, K::LABEL, 0, 0, 0, 0};
+using K = ControlKind;
+constexpr DialogControl END = {0, K::LABEL, 0, 0, 0, 0};
 
 // The most lines of an ephemeris, and the most steps of a track.
 constexpr int kMostTableLines = 100000;
@@ -42,19 +42,19 @@ constexpr int kMostTableLines = 100000;
 
 namespace {
 
-struct COLUMN_CHECK {
+struct ColumnCheck {
   int bit;
   int control;
   int text;
 };
 // texts: 1218-1231, 1327, 1236-1238
-constexpr COLUMN_CHECK COLUMN_CHECKS[] = {
+constexpr ColumnCheck COLUMN_CHECKS[] = {
     {0, 501, 1218},  {1, 502, 1219},  {2, 503, 1220},  {3, 504, 1221},  {4, 505, 1222},  {5, 506, 1223},
     {6, 507, 1224},  {7, 508, 1225},  {8, 509, 1226},  {9, 510, 1227},  {10, 511, 1228}, {11, 512, 1229},
     {12, 513, 1230}, {13, 514, 1231}, {14, 515, 1327}, {28, 529, 1236}, {29, 530, 1237}, {30, 531, 1238},
 };
 
-constexpr DIALOG_CONTROL EPHEM_COLUMNS_CONTROLS[] = {
+constexpr DialogControl EPHEM_COLUMNS_CONTROLS[] = {
     {501, K::CHECK, 0, 0, 1, 0}, {502, K::CHECK, 1, 0, 1, 0},        {503, K::CHECK, 2, 0, 1, 0},
     {504, K::CHECK, 3, 0, 1, 0}, {505, K::CHECK, 4, 0, 1, 0},        {506, K::CHECK, 5, 0, 1, 0},
     {507, K::CHECK, 6, 0, 1, 0}, {508, K::CHECK, 7, 0, 1, 0},        {509, K::CHECK, 8, 0, 1, 0},
@@ -64,15 +64,15 @@ constexpr DIALOG_CONTROL EPHEM_COLUMNS_CONTROLS[] = {
     {351, K::LABEL, 9, 0, 1, 0}, {471, K::EDIT, 9, 1, 1, 0},         {352, K::LABEL, 10, 0, 2, 0},
     {IDOK, K::OK, 11, 0, 1, 0},  {IDCANCEL, K::CANCEL, 11, 1, 1, 0}, END,
 };
-constexpr DIALOG_TEXT EPHEM_COLUMNS_TEXTS[] = {{-1, TEXT_EPHEMERIS_COLUMNS_TITLE}, {0, 0}};
+constexpr DialogText EPHEM_COLUMNS_TEXTS[] = {{-1, TEXT_EPHEMERIS_COLUMNS_TITLE}, {0, 0}};
 
-const DIALOG_FORM EPHEM_COLUMNS_FORM = {.controls = EPHEM_COLUMNS_CONTROLS, .texts = EPHEM_COLUMNS_TEXTS};
+const DialogForm EPHEM_COLUMNS_FORM = {.controls = EPHEM_COLUMNS_CONTROLS, .texts = EPHEM_COLUMNS_TEXTS};
 
 }  // namespace
 
 EphemerisColumnsDialog::EphemerisColumnsDialog(QWidget* parent) : FormDialog(EPHEM_COLUMNS_FORM, parent) {
   on_init = [this](FormDialog&) {
-    for (const COLUMN_CHECK& c : COLUMN_CHECKS) {
+    for (const ColumnCheck& c : COLUMN_CHECKS) {
       set_text(c.control, language_text(c.text));
       set_check(c.control, (mask >> c.bit) & 1);
     }
@@ -85,7 +85,7 @@ EphemerisColumnsDialog::EphemerisColumnsDialog(QWidget* parent) : FormDialog(EPH
     if (!read_number_entry(*this, 471, -2e7, 2e7, v)) return false;
     value = v;
     uint32_t m = 0;
-    for (const COLUMN_CHECK& c : COLUMN_CHECKS) {
+    for (const ColumnCheck& c : COLUMN_CHECKS) {
       if (!control(c.control)) {
         char t[32];
         std::snprintf(t, sizeof t, "Flag %d\n", c.bit);
@@ -116,18 +116,18 @@ namespace {
 constexpr int kStepCommand = CMD_TIME_STEP;
 constexpr int kNoObject = 25, kEphemerisFailed = 216;
 
-constexpr DIALOG_CONTROL MAKE_EPHEM_CONTROLS[] = {
+constexpr DialogControl MAKE_EPHEM_CONTROLS[] = {
     {351, K::LABEL, 0, 0, 1, 0},       {471, K::EDIT, 0, 1, 1, 0},
     {352, K::LABEL, 1, 0, 1, 0},       {472, K::EDIT, 1, 1, 1, 0},
     {325, K::BUTTON, 2, 0, 2, 0},      {IDOK, K::OK, 3, 0, 1, 0},
     {IDCANCEL, K::CANCEL, 3, 1, 1, 0}, END,
 };
 // texts: 1384, 217, 1365, 211
-constexpr DIALOG_TEXT MAKE_EPHEM_TEXTS[] = {
+constexpr DialogText MAKE_EPHEM_TEXTS[] = {
     {351, 1384}, {352, 217}, {325, 1365 + TEXT_KEEPS_MARKS}, {-1, 211}, {0, 0},
 };
 
-const DIALOG_FORM MAKE_EPHEM_FORM = {.controls = MAKE_EPHEM_CONTROLS, .texts = MAKE_EPHEM_TEXTS};
+const DialogForm MAKE_EPHEM_FORM = {.controls = MAKE_EPHEM_CONTROLS, .texts = MAKE_EPHEM_TEXTS};
 
 std::string time_step_text(int h) {
   char buf[64] = "";
@@ -185,7 +185,7 @@ namespace {
 constexpr int kAddTrack = 324, kClearTracks = 325;
 constexpr int kTrackColour = 13;
 
-constexpr DIALOG_CONTROL TRACKS_CONTROLS[] = {
+constexpr DialogControl TRACKS_CONTROLS[] = {
     {351, K::LABEL, 0, 0, 1, 0},       {471, K::EDIT, 0, 1, 1, 0},
     {353, K::LABEL, 1, 0, 1, 0},       {473, K::EDIT, 1, 1, 1, 0},
     {501, K::CHECK, 2, 0, 2, 0},       {352, K::LABEL, 3, 0, 1, 0},
@@ -196,7 +196,7 @@ constexpr DIALOG_CONTROL TRACKS_CONTROLS[] = {
     {IDCANCEL, K::CANCEL, 8, 1, 1, 0}, END,
 };
 // texts: 1384, 94, 217, 1449, 1385, 1450, 210, 209
-constexpr DIALOG_TEXT TRACKS_TEXTS[] = {
+constexpr DialogText TRACKS_TEXTS[] = {
     {351, 1384},
     {352, 94},
     {353, 217},
@@ -209,7 +209,7 @@ constexpr DIALOG_TEXT TRACKS_TEXTS[] = {
     {0, 0},
 };
 
-const DIALOG_FORM TRACKS_FORM = {.controls = TRACKS_CONTROLS, .texts = TRACKS_TEXTS};
+const DialogForm TRACKS_FORM = {.controls = TRACKS_CONTROLS, .texts = TRACKS_TEXTS};
 
 }  // namespace
 

@@ -49,9 +49,9 @@ constexpr uint8_t kTrueTypeOnly = 7, kProofQuality = 2;
 
 }  // namespace
 
-void FillFontInfo(platform::DrawContext* dc, CHART_LOGFONT& font) {
-  static_assert(sizeof(CHART_LOGFONT) == 60, "the font record the font dialog starts from");
-  CHART_LOGFONT empty{};
+void FillFontInfo(platform::DrawContext* dc, ChartLogFont& font) {
+  static_assert(sizeof(ChartLogFont) == 60, "the font record the font dialog starts from");
+  ChartLogFont empty{};
   if (!dc || std::memcmp(&font, &empty, sizeof font) != 0) return;
   const platform::FontSpec spec = dc->current_font();
   const platform::FontMetrics metrics = dc->font_metrics();
@@ -79,29 +79,29 @@ constexpr int kSideLabelsParam = PARAM_LEGEND_VALUE_3;
 // The edits hold the margins left, top, right, bottom and the checks the
 // sides bottom, right, top, left; the rows go left, right, top, bottom as
 // the labels 351..354 do, each with the edit and the check of its side.
-constexpr DIALOG_CONTROL MARGINS_CONTROLS[] = {
-    {355, CONTROL_KIND::LABEL, 0, 2, 1, 0}, {351, CONTROL_KIND::LABEL, 1, 0, 1, 0},
-    {471, CONTROL_KIND::EDIT, 1, 1, 1, 0},  {504, CONTROL_KIND::CHECK, 1, 2, 1, 0},
-    {352, CONTROL_KIND::LABEL, 2, 0, 1, 0}, {473, CONTROL_KIND::EDIT, 2, 1, 1, 0},
-    {502, CONTROL_KIND::CHECK, 2, 2, 1, 0}, {353, CONTROL_KIND::LABEL, 3, 0, 1, 0},
-    {472, CONTROL_KIND::EDIT, 3, 1, 1, 0},  {503, CONTROL_KIND::CHECK, 3, 2, 1, 0},
-    {354, CONTROL_KIND::LABEL, 4, 0, 1, 0}, {474, CONTROL_KIND::EDIT, 4, 1, 1, 0},
-    {501, CONTROL_KIND::CHECK, 4, 2, 1, 0}, {187, CONTROL_KIND::BUTTON, 5, 0, 1, 0},
-    {IDOK, CONTROL_KIND::OK, 6, 0, 1, 0},   {IDCANCEL, CONTROL_KIND::CANCEL, 6, 2, 1, 0},
-    {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+constexpr DialogControl MARGINS_CONTROLS[] = {
+    {355, ControlKind::LABEL, 0, 2, 1, 0}, {351, ControlKind::LABEL, 1, 0, 1, 0},
+    {471, ControlKind::EDIT, 1, 1, 1, 0},  {504, ControlKind::CHECK, 1, 2, 1, 0},
+    {352, ControlKind::LABEL, 2, 0, 1, 0}, {473, ControlKind::EDIT, 2, 1, 1, 0},
+    {502, ControlKind::CHECK, 2, 2, 1, 0}, {353, ControlKind::LABEL, 3, 0, 1, 0},
+    {472, ControlKind::EDIT, 3, 1, 1, 0},  {503, ControlKind::CHECK, 3, 2, 1, 0},
+    {354, ControlKind::LABEL, 4, 0, 1, 0}, {474, ControlKind::EDIT, 4, 1, 1, 0},
+    {501, ControlKind::CHECK, 4, 2, 1, 0}, {187, ControlKind::BUTTON, 5, 0, 1, 0},
+    {IDOK, ControlKind::OK, 6, 0, 1, 0},   {IDCANCEL, ControlKind::CANCEL, 6, 2, 1, 0},
+    {0, ControlKind::LABEL, 0, 0, 0, 0},
 };
 // texts: 108-112, 1352, 71
-constexpr DIALOG_TEXT MARGINS_TEXTS[] = {
+constexpr DialogText MARGINS_TEXTS[] = {
     {351, 108}, {352, 109}, {353, 110}, {354, 111}, {355, 1352}, {187, 112}, {-1, 71}, {0, 0},
 };
 
-DIALOG_FORM margins_form() {
-  DIALOG_FORM form;
+DialogForm margins_form() {
+  DialogForm form;
   form.controls = MARGINS_CONTROLS;
   form.texts = MARGINS_TEXTS;
   return form;
 }
-const DIALOG_FORM MARGINS_FORM = margins_form();
+const DialogForm MARGINS_FORM = margins_form();
 int margins_place[2] = {-1, 0};
 
 // Margins are in inches in English, else in centimetres (hundredths of an

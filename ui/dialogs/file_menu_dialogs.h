@@ -24,7 +24,7 @@ int ChooseMpcorbFile(int which);
 // Fills a font record that is all zeros from the font of the drawing
 // context (face, height, weight), for the font dialog to start from; a
 // record that holds anything is left alone.
-void FillFontInfo(platform::DrawContext* dc, CHART_LOGFONT& font);
+void FillFontInfo(platform::DrawContext* dc, ChartLogFont& font);
 
 // The four print margins and the side labels.
 class PrintMarginsDialog final : public FormDialog {

@@ -30,8 +30,8 @@ int UsnoCatalogueChoice = 0;
 
 namespace {
 
-using K = CONTROL_KIND;
-constexpr DIALOG_CONTROL END = {0, K::LABEL, 0, 0, 0, 0};
+using K = ControlKind;
+constexpr DialogControl END = {0, K::LABEL, 0, 0, 0, 0};
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
@@ -61,18 +61,18 @@ class FocusLoss final : public QObject {
 
 namespace {
 
-constexpr DIALOG_CONTROL IMAGES_CONTROLS[] = {
+constexpr DialogControl IMAGES_CONTROLS[] = {
     {501, K::CHECK, 0, 0, 2, 0},  {502, K::CHECK, 1, 0, 2, 0},       {353, K::LABEL, 2, 0, 2, 0},
     {472, K::EDIT, 3, 0, 1, 0},   {473, K::EDIT, 3, 1, 1, 0},        {222, K::BUTTON, 4, 0, 1, 0},
     {336, K::BUTTON, 4, 1, 1, 0}, {337, K::BUTTON, 5, 0, 1, 0},      {223, K::BUTTON, 5, 1, 1, 0},
     {IDOK, K::OK, 6, 0, 1, 0},    {IDCANCEL, K::CANCEL, 6, 1, 1, 0}, END,
 };
 // texts: 1364, 1196, 1063, 1043, 1453, 1454, 1455, 1457
-constexpr DIALOG_TEXT IMAGES_TEXTS[] = {
+constexpr DialogText IMAGES_TEXTS[] = {
     {353, 1364}, {222, 1196}, {336, 1063}, {337, 1043}, {-1, 1453}, {501, 1454}, {502, 1455}, {223, 1457}, {0, 0},
 };
 
-const DIALOG_FORM IMAGES_FORM = {.controls = IMAGES_CONTROLS, .texts = IMAGES_TEXTS};
+const DialogForm IMAGES_FORM = {.controls = IMAGES_CONTROLS, .texts = IMAGES_TEXTS};
 
 }  // namespace
 
@@ -135,7 +135,7 @@ constexpr int kFrameChanged = CMD_CCD_FRAME_PANEL, kFrameCommand = CMD_CCD_FRAME
 constexpr int32_t kFramesShownBit = 0x10, kCheck238Bit = 0x40, kMetricBit = 0x10;
 constexpr double kMillimetresPerInch = 25.4;
 
-constexpr DIALOG_CONTROL CCD_CONTROLS[] = {
+constexpr DialogControl CCD_CONTROLS[] = {
     {kCameras, K::COMBO, 0, 0, 3, 0},
     {kFieldText, K::LABEL, 1, 0, 3, 0},
     {kFocalLabel, K::LABEL, 2, 0, 1, 0},
@@ -153,15 +153,15 @@ constexpr DIALOG_CONTROL CCD_CONTROLS[] = {
     END,
 };
 // texts: 980, 281, 282, 796, 1161, 1368, 1451
-constexpr DIALOG_TEXT CCD_TEXTS[] = {
+constexpr DialogText CCD_TEXTS[] = {
     {-1, 980}, {232, 281}, {231, 282}, {233, 796}, {308, 1161}, {234, 1368}, {238, 1451}, {0, 0},
 };
 
-const DIALOG_FORM CCD_FORM = {.topic = "@CCDFrameDlg",
-                              .controls = CCD_CONTROLS,
-                              .texts = CCD_TEXTS,
-                              .place_slot = kCcdPlaceSlot,
-                              .ok_cancel_mask = 1};
+const DialogForm CCD_FORM = {.topic = "@CCDFrameDlg",
+                             .controls = CCD_CONTROLS,
+                             .texts = CCD_TEXTS,
+                             .place_slot = kCcdPlaceSlot,
+                             .ok_cancel_mask = 1};
 
 }  // namespace
 
@@ -193,7 +193,7 @@ CcdFrameDialog::CcdFrameDialog(int chart, QWidget* parent) : FormDialog(CCD_FORM
     set_check(kCheck238, check_238);
     std::vector<std::string> names;
     int chosen = -1;
-    const std::vector<CCD_CAMERA> cameras = read_camera_list();
+    const std::vector<CcdCamera> cameras = read_camera_list();
     for (size_t k = 0; k < cameras.size(); ++k) {
       names.push_back(cameras[k].name);
       if (cameras[k].number == camera && chosen < 0) chosen = static_cast<int>(k);
@@ -247,10 +247,10 @@ bool CcdFrameDialog::exchange(bool tell) {
 }
 
 void CcdFrameDialog::refresh_camera(bool opening) {
-  const std::vector<CCD_CAMERA> cameras = read_camera_list();
-  const CCD_CAMERA* chosen = nullptr;
+  const std::vector<CcdCamera> cameras = read_camera_list();
+  const CcdCamera* chosen = nullptr;
   if (opening) {
-    for (const CCD_CAMERA& c : cameras) {
+    for (const CcdCamera& c : cameras) {
       if (c.number == camera) {
         chosen = &c;
         break;
@@ -325,7 +325,7 @@ namespace {
 enum : int { kWidth = 228, kHeight = 229, kDrive = 333, kUnits = 351, kDiscs = 352, kA1 = 551, kA2 = 552 };
 constexpr int kExtractCommand = CMD_CATALOGUE_EXTRACTION;
 
-constexpr DIALOG_CONTROL USNO_CONTROLS[] = {
+constexpr DialogControl USNO_CONTROLS[] = {
     {kA1, K::RADIO, 0, 0, 4, 1},
     {kA2, K::RADIO, 1, 0, 4, 1},
     {kWidth, K::EDIT, 2, 0, 1, 0},
@@ -339,7 +339,7 @@ constexpr DIALOG_CONTROL USNO_CONTROLS[] = {
     END,
 };
 
-const DIALOG_FORM USNO_FORM = {.caption = "USNO A1.0/A2.0", .controls = USNO_CONTROLS};
+const DialogForm USNO_FORM = {.caption = "USNO A1.0/A2.0", .controls = USNO_CONTROLS};
 
 double number_of(const std::string& text) { return std::atof(text.c_str()); }
 

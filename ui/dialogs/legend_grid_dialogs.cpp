@@ -25,7 +25,7 @@
 
 namespace {
 
-using K = CONTROL_KIND;
+using K = ControlKind;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
@@ -66,7 +66,7 @@ constexpr int kZoneCheckText = 173;
 constexpr int kLayoutWordTexts[3] = {TEXT_LEFT_CENTRE_RIGHT, TEXT_BOTTOM_TOP, TEXT_VERTICAL_HORIZONTAL};
 constexpr int kLayoutRadios[7] = {558, 559, 560, 555, 556, 553, 554};
 
-constexpr DIALOG_CONTROL LEGEND_CONTROLS[] = {
+constexpr DialogControl LEGEND_CONTROLS[] = {
     {351, K::GROUP, 0, 0, 2, 1},  {125, K::CHECK, 0, 0, 1, 1}, {126, K::CHECK, 1, 0, 1, 1},
     {127, K::CHECK, 2, 0, 1, 1},  {128, K::CHECK, 3, 0, 1, 1}, {129, K::CHECK, 4, 0, 1, 1},
     {130, K::CHECK, 5, 0, 1, 1},  {131, K::CHECK, 6, 0, 1, 1}, {132, K::CHECK, 7, 0, 1, 1},
@@ -80,10 +80,10 @@ constexpr DIALOG_CONTROL LEGEND_CONTROLS[] = {
     {0, K::LABEL, 0, 0, 0, 0},
 };
 // texts: 483, 484, 1110, 1111, 1160, 973
-constexpr DIALOG_TEXT LEGEND_TEXTS[] = {{200, 483},  {201, 484}, {351, 1110}, {360, 1111},
-                                        {307, 1160}, {-1, 973},  {0, 0}};
+constexpr DialogText LEGEND_TEXTS[] = {{200, 483},  {201, 484}, {351, 1110}, {360, 1111},
+                                       {307, 1160}, {-1, 973},  {0, 0}};
 
-const DIALOG_FORM LEGEND_FORM{.topic = "@LegendDlg", .controls = LEGEND_CONTROLS, .texts = LEGEND_TEXTS};
+const DialogForm LEGEND_FORM{.topic = "@LegendDlg", .controls = LEGEND_CONTROLS, .texts = LEGEND_TEXTS};
 int legend_place[2] = {-1, 0};
 
 }  // namespace
@@ -162,16 +162,16 @@ namespace {
 
 constexpr int kFirstMarkingCheck = 173;
 
-constexpr DIALOG_CONTROL MEASUREMENTS_CONTROLS[] = {
+constexpr DialogControl MEASUREMENTS_CONTROLS[] = {
     {173, K::CHECK, 0, 0, 2, 0},        {174, K::CHECK, 1, 0, 2, 0},  {175, K::CHECK, 2, 0, 2, 0},
     {176, K::CHECK, 3, 0, 2, 0},        {177, K::CHECK, 4, 0, 2, 0},  {178, K::CHECK, 5, 0, 2, 0},
     {179, K::CHECK, 6, 0, 2, 0},        {180, K::CHECK, 7, 0, 2, 0},  {181, K::CHECK, 8, 0, 2, 0},
     {182, K::CHECK, 9, 0, 2, 0},        {183, K::CHECK, 10, 0, 2, 0}, {IDOK, K::OK, 11, 0, 1, 0},
     {IDCANCEL, K::CANCEL, 11, 1, 1, 0}, {0, K::LABEL, 0, 0, 0, 0},
 };
-constexpr DIALOG_TEXT MEASUREMENTS_TEXTS[] = {{-1, TEXT_MARKINGS_TITLE}, {0, 0}};
+constexpr DialogText MEASUREMENTS_TEXTS[] = {{-1, TEXT_MARKINGS_TITLE}, {0, 0}};
 
-const DIALOG_FORM MEASUREMENTS_FORM{
+const DialogForm MEASUREMENTS_FORM{
     .topic = "@MeasurementsDlg", .controls = MEASUREMENTS_CONTROLS, .texts = MEASUREMENTS_TEXTS};
 int measurements_place[2] = {-1, 0};
 
@@ -222,8 +222,8 @@ constexpr int kFirstStyle = 551, kOnOff = 173, kGridColour = 3;
 constexpr int kFirstDrawing = GridSpacingDialog::FIRST_DRAWING;
 constexpr int kFirstSpacingText = TEXT_GRID_SPACINGS_FIRST;
 
-std::vector<DIALOG_CONTROL> spacing_controls() {
-  std::vector<DIALOG_CONTROL> c = {
+std::vector<DialogControl> spacing_controls() {
+  std::vector<DialogControl> c = {
       {171, K::LABEL, 0, 0, 1, 0},
       {172, K::LABEL, 0, 1, 1, 0},
   };
@@ -232,7 +232,7 @@ std::vector<DIALOG_CONTROL> spacing_controls() {
     c.push_back({kFirstRa + i, K::RADIO, row, 0, 1, 1});
     c.push_back({kFirstDec + i, K::RADIO, row, 1, 1, 2});
   }
-  const std::vector<DIALOG_CONTROL> rest = {
+  const std::vector<DialogControl> rest = {
       {kAuto, K::CHECK, 12, 0, 2, 0},      {kEpochLabel, K::LABEL, 13, 0, 1, 0}, {kEpochEdit, K::EDIT, 13, 1, 1, 0},
       {kFirstStyle, K::RADIO, 1, 2, 1, 3}, {552, K::RADIO, 2, 2, 1, 3},          {553, K::RADIO, 3, 2, 1, 3},
       {554, K::RADIO, 4, 2, 1, 3},         {kOnOff, K::CHECK, 6, 2, 1, 0},       {kGridColour, K::BUTTON, 7, 2, 1, 0},
@@ -243,8 +243,8 @@ std::vector<DIALOG_CONTROL> spacing_controls() {
   c.insert(c.end(), rest.begin(), rest.end());
   return c;
 }
-const std::vector<DIALOG_CONTROL> SPACING_CONTROLS = spacing_controls();
-constexpr DIALOG_TEXT SPACING_TEXTS[] = {{kAuto, TEXT_AUTOMATIC_SPACING}, {551, TEXT_EQUATORIAL_SPACING},
+const std::vector<DialogControl> SPACING_CONTROLS = spacing_controls();
+constexpr DialogText SPACING_TEXTS[] = {{kAuto, TEXT_AUTOMATIC_SPACING}, {551, TEXT_EQUATORIAL_SPACING},
                                          {552, TEXT_ECLIPTIC_SPACING},    {553, TEXT_HORIZON_SPACING},
                                          {554, TEXT_GALACTIC_SPACING},    {kFirstDrawing, TEXT_GRID_DRAWINGS_FIRST},
                                          {556, TEXT_GRID_DRAWINGS_FIRST + 1},
@@ -253,7 +253,7 @@ constexpr DIALOG_TEXT SPACING_TEXTS[] = {{kAuto, TEXT_AUTOMATIC_SPACING}, {551, 
                                          {0, 0}};
 static_assert(TEXT_GRID_DRAWINGS_LAST - TEXT_GRID_DRAWINGS_FIRST + 1 == GridSpacingDialog::DRAWINGS);
 
-const DIALOG_FORM SPACING_FORM{.topic = "@SpacingDlg", .controls = SPACING_CONTROLS.data(), .texts = SPACING_TEXTS};
+const DialogForm SPACING_FORM{.topic = "@SpacingDlg", .controls = SPACING_CONTROLS.data(), .texts = SPACING_TEXTS};
 int spacing_place[2] = {-1, 0};
 
 constexpr size_t kDecField = 5;   // the arc step: columns 0-4, 'z' at 5 for degrees
@@ -497,7 +497,7 @@ constexpr uint32_t kImperial = 16;
 // The untitled frame of the latitude/longitude form radios.
 constexpr int kFormFrame = 357;
 
-constexpr DIALOG_CONTROL FORMATS_CONTROLS[] = {
+constexpr DialogControl FORMATS_CONTROLS[] = {
     {351, K::GROUP, 0, 0, 1, 1}, {551, K::RADIO, 0, 0, 1, 1},        {552, K::RADIO, 1, 0, 1, 1},
     {553, K::RADIO, 2, 0, 1, 1}, {554, K::RADIO, 3, 0, 1, 1},        {352, K::GROUP, 0, 1, 1, 2},
     {555, K::RADIO, 0, 0, 1, 2}, {556, K::RADIO, 1, 0, 1, 2},        {557, K::RADIO, 2, 0, 1, 2},
@@ -510,16 +510,16 @@ constexpr DIALOG_CONTROL FORMATS_CONTROLS[] = {
     {314, K::RADIO, 0, 0, 1, 7}, {315, K::RADIO, 1, 0, 1, 7},        {356, K::LABEL, 3, 0, 3, 0},
     {IDOK, K::OK, 4, 0, 1, 0},   {IDCANCEL, K::CANCEL, 4, 2, 1, 0},  {0, K::LABEL, 0, 0, 0, 0},
 };
-constexpr DIALOG_TEXT FORMATS_TEXTS[] = {{-1, TEXT_COORDINATE_FORMATS_TITLE}, {0, 0}};
+constexpr DialogText FORMATS_TEXTS[] = {{-1, TEXT_COORDINATE_FORMATS_TITLE}, {0, 0}};
 
-struct TEXT_SLICE {
+struct TextSlice {
   int text;
   uint8_t first;
   uint8_t end;
   int control;
 };
 // texts: 1173-1178, 1304-1307
-constexpr TEXT_SLICE FORMATS_SLICES[] = {
+constexpr TextSlice FORMATS_SLICES[] = {
     {1173, 0, 16, 351},  {1173, 16, 31, 352}, {1173, 31, 47, 353}, {1174, 5, 18, 551},  {1175, 5, 18, 552},
     {1176, 5, 18, 553},  {1177, 5, 18, 554},  {1174, 23, 35, 555}, {1175, 23, 35, 556}, {1176, 23, 35, 557},
     {1174, 40, 56, 558}, {1175, 40, 56, 559}, {1176, 40, 56, 560}, {1177, 38, 56, 561}, {1178, 5, 26, 501},
@@ -528,7 +528,7 @@ constexpr TEXT_SLICE FORMATS_SLICES[] = {
     {1305, 39, 50, 314}, {1306, 39, 50, 315},
 };
 
-const DIALOG_FORM FORMATS_FORM{.topic = "@AltAzDlg", .controls = FORMATS_CONTROLS, .texts = FORMATS_TEXTS};
+const DialogForm FORMATS_FORM{.topic = "@AltAzDlg", .controls = FORMATS_CONTROLS, .texts = FORMATS_TEXTS};
 int formats_place[2] = {-1, 0};
 
 }  // namespace
@@ -545,7 +545,7 @@ FormatsDialog::FormatsDialog(QWidget* parent) : FormDialog(FORMATS_FORM, parent)
   use_own_place(formats_place, true);
   auto showing = std::make_shared<bool>(true);
   on_init = [this, showing](FormDialog&) {
-    for (const TEXT_SLICE& s : FORMATS_SLICES) set_text(s.control, text_slice(s.text, s.first, s.end));
+    for (const TextSlice& s : FORMATS_SLICES) set_text(s.control, text_slice(s.text, s.first, s.end));
     check_radio(*this, kFirstRaUnit, 4, ra_unit);
     check_radio(*this, kFirstDecUnit, 3, dec_unit);
     check_radio(*this, kFirstSign, 2, sign_style);
@@ -650,7 +650,7 @@ namespace {
 
 constexpr int kFirstInversion = 101, kFirstZenith = 105, kAngleEdit = 119, kAngleLabel = 120;
 
-constexpr DIALOG_CONTROL INV_CONTROLS[] = {
+constexpr DialogControl INV_CONTROLS[] = {
     {101, K::RADIO, 0, 0, 1, 1}, {102, K::RADIO, 1, 0, 1, 1}, {103, K::RADIO, 2, 0, 1, 1},
     {104, K::RADIO, 3, 0, 1, 1}, {105, K::RADIO, 0, 1, 1, 2}, {106, K::RADIO, 1, 1, 1, 2},
     {107, K::RADIO, 2, 1, 1, 2}, {108, K::RADIO, 3, 1, 1, 2}, {120, K::LABEL, 4, 0, 1, 0},
@@ -660,10 +660,10 @@ constexpr DIALOG_CONTROL INV_CONTROLS[] = {
 // texts: 123-126, 2441-2444, 972
 // (The orientation names have numbers of their own: 1202-1205 are the
 // telescope types' names.)
-constexpr DIALOG_TEXT INV_TEXTS[] = {{101, 123},  {102, 124},  {103, 125},  {104, 126}, {105, 2441},
-                                     {106, 2442}, {107, 2443}, {108, 2444}, {-1, 972},  {0, 0}};
+constexpr DialogText INV_TEXTS[] = {{101, 123},  {102, 124},  {103, 125},  {104, 126}, {105, 2441},
+                                    {106, 2442}, {107, 2443}, {108, 2444}, {-1, 972},  {0, 0}};
 
-const DIALOG_FORM INV_FORM{.topic = "@InvDlg", .controls = INV_CONTROLS, .texts = INV_TEXTS};
+const DialogForm INV_FORM{.topic = "@InvDlg", .controls = INV_CONTROLS, .texts = INV_TEXTS};
 int inv_place[2] = {-1, 0};
 
 }  // namespace

@@ -61,29 +61,29 @@ enum : int {
   kClassColour = 188,
 };
 
-constexpr DIALOG_CONTROL OBJ_CLASS_CONTROLS[] = {
-    {551, CONTROL_KIND::RADIO, 0, 0, 2, 1},       {552, CONTROL_KIND::RADIO, 1, 0, 2, 1},
-    {553, CONTROL_KIND::RADIO, 2, 0, 2, 1},       {554, CONTROL_KIND::RADIO, 3, 0, 2, 1},
-    {351, CONTROL_KIND::LABEL, 4, 0, 1, 0},       {471, CONTROL_KIND::EDIT, 4, 1, 1, 0},
-    {501, CONTROL_KIND::CHECK, 5, 0, 2, 0},       {353, CONTROL_KIND::LABEL, 6, 0, 1, 0},
-    {472, CONTROL_KIND::EDIT, 6, 1, 1, 0},        {354, CONTROL_KIND::LABEL, 7, 0, 1, 0},
-    {473, CONTROL_KIND::EDIT, 7, 1, 1, 0},        {187, CONTROL_KIND::BUTTON, 8, 0, 1, 0},
-    {188, CONTROL_KIND::BUTTON, 8, 1, 1, 0},      {IDOK, CONTROL_KIND::OK, 9, 0, 1, 0},
-    {IDCANCEL, CONTROL_KIND::CANCEL, 9, 1, 1, 0}, {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+constexpr DialogControl OBJ_CLASS_CONTROLS[] = {
+    {551, ControlKind::RADIO, 0, 0, 2, 1},       {552, ControlKind::RADIO, 1, 0, 2, 1},
+    {553, ControlKind::RADIO, 2, 0, 2, 1},       {554, ControlKind::RADIO, 3, 0, 2, 1},
+    {351, ControlKind::LABEL, 4, 0, 1, 0},       {471, ControlKind::EDIT, 4, 1, 1, 0},
+    {501, ControlKind::CHECK, 5, 0, 2, 0},       {353, ControlKind::LABEL, 6, 0, 1, 0},
+    {472, ControlKind::EDIT, 6, 1, 1, 0},        {354, ControlKind::LABEL, 7, 0, 1, 0},
+    {473, ControlKind::EDIT, 7, 1, 1, 0},        {187, ControlKind::BUTTON, 8, 0, 1, 0},
+    {188, ControlKind::BUTTON, 8, 1, 1, 0},      {IDOK, ControlKind::OK, 9, 0, 1, 0},
+    {IDCANCEL, ControlKind::CANCEL, 9, 1, 1, 0}, {0, ControlKind::LABEL, 0, 0, 0, 0},
 };
 // texts: 76-78, 1351, 979, 1364, 1365
-constexpr DIALOG_TEXT OBJ_CLASS_TEXTS[] = {
+constexpr DialogText OBJ_CLASS_TEXTS[] = {
     {551, 76}, {552, 78}, {553, 1351}, {554, 77}, {501, 979}, {353, 1364}, {187, 1365}, {0, 0},
 };
 
-DIALOG_FORM obj_class_form() {
-  DIALOG_FORM form;
+DialogForm obj_class_form() {
+  DialogForm form;
   form.controls = OBJ_CLASS_CONTROLS;
   form.texts = OBJ_CLASS_TEXTS;
   form.place_slot = ObjectClassDialog::PLACE_SLOT;
   return form;
 }
-const DIALOG_FORM OBJ_CLASS_FORM = obj_class_form();
+const DialogForm OBJ_CLASS_FORM = obj_class_form();
 
 constexpr int kElementFileLabel = TEXT_ELEMENT_FILE_LABEL;
 
@@ -211,9 +211,9 @@ int colour_button_of_row(int k) {
   return 0;
 }
 
-std::vector<DIALOG_CONTROL> full_data_controls() {
-  using K = CONTROL_KIND;
-  std::vector<DIALOG_CONTROL> c = {
+std::vector<DialogControl> full_data_controls() {
+  using K = ControlKind;
+  std::vector<DialogControl> c = {
       {271, K::LABEL, 0, 1, 1, 0}, {272, K::LABEL, 0, 2, 1, 0}, {274, K::LABEL, 0, 3, 1, 0},
       {273, K::LABEL, 0, 4, 1, 0}, {300, K::LABEL, 0, 5, 1, 0}, {315, K::LABEL, 0, 6, 1, 0},
       {301, K::LABEL, 0, 7, 1, 0},
@@ -238,22 +238,22 @@ std::vector<DIALOG_CONTROL> full_data_controls() {
   c.push_back({0, K::LABEL, 0, 0, 0, 0});
   return c;
 }
-const std::vector<DIALOG_CONTROL> FULL_DATA_CONTROLS = full_data_controls();
+const std::vector<DialogControl> FULL_DATA_CONTROLS = full_data_controls();
 
 // texts: 920-922, 218-220, 76-78, 976-979, 1108, 1100, 1102, 1351
-constexpr DIALOG_TEXT FULL_DATA_TEXTS[] = {
+constexpr DialogText FULL_DATA_TEXTS[] = {
     {559, 920}, {560, 921}, {561, 922}, {562, 218},  {563, 219},  {564, 220},  {271, 76},   {273, 77}, {272, 78},
     {300, 976}, {301, 977}, {315, 979}, {304, 1108}, {306, 1100}, {307, 1102}, {274, 1351}, {-1, 978}, {0, 0},
 };
 
-DIALOG_FORM full_data_form() {
-  DIALOG_FORM form;
+DialogForm full_data_form() {
+  DialogForm form;
   form.topic = "@FullData";
   form.controls = FULL_DATA_CONTROLS.data();
   form.texts = FULL_DATA_TEXTS;
   return form;
 }
-const DIALOG_FORM FULL_DATA_FORM = full_data_form();
+const DialogForm FULL_DATA_FORM = full_data_form();
 int full_data_place[2] = {-1, 0};
 
 }  // namespace
@@ -410,7 +410,7 @@ int EditOverlayList(const std::string& name) {
     while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
     std::fclose(file);
   }
-  OVERLAY_LIST_RECORD record;
+  OverlayListRecord record;
   if (!find_overlay_record(text, name, record)) return -1;
   const int k = record.position;
   ObjectClassDialog dialog(main_window());

@@ -79,7 +79,7 @@ bool parse_comet_date(const std::string& text, double& day, int& month, long& ye
   return month >= 1 && std::isfinite(day);
 }
 
-std::string format_comet_record(const COMET_ENTRY& entry, const std::string& old_line) {
+std::string format_comet_record(const CometEntry& entry, const std::string& old_line) {
   std::string name = entry.name.substr(0, 41);
   // The old record's extras: an '@' table reference keeps its line after
   // the name, a periodic comet its 'P', a "Range: " window its text.
@@ -158,7 +158,7 @@ bool read_comet_record(int index, std::string& line) {
   return true;
 }
 
-int write_comet_record(const COMET_ENTRY& entry, int index) {
+int write_comet_record(const CometEntry& entry, int index) {
   double day = 0.0;
   int month = 0;
   long year = 0;
@@ -176,7 +176,7 @@ int write_comet_record(const COMET_ENTRY& entry, int index) {
   return rewrite_comet_file(held, records);
 }
 
-bool comet_entry_from_line(const std::string& line, COMET_ENTRY& entry) {
+bool comet_entry_from_line(const std::string& line, CometEntry& entry) {
   constexpr size_t kNumbersColumn = 42, kKindColumn = 152, kNameLength = 41;
   if (line.size() < kNumbersColumn) return false;
   double day = 0.0, m = 0.0, q = 0.0, e = 0.0, incl = 0.0, peri = 0.0, node = 0.0, equinox = 0.0, h = 0.0, g = 0.0;
@@ -185,7 +185,7 @@ bool comet_entry_from_line(const std::string& line, COMET_ENTRY& entry) {
                   &incl, &peri, &node, &equinox, &h, &g) != 12)
     return false;
   if (month < 1 || month > 12) return false;
-  COMET_ENTRY read;
+  CometEntry read;
   read.name = line.substr(0, kNameLength);
   read.name.erase(read.name.find_last_not_of(' ') + 1);
   read.asteroid = line.size() > kKindColumn && line[kKindColumn] == 'A';
@@ -224,7 +224,7 @@ constexpr size_t kOverlayLowColumn = 45, kOverlayHighColumn = 49, kOverlayRecord
 constexpr double kLargestOverlayLimit = 999.0;
 }  // namespace
 
-bool find_overlay_record(const std::string& list, const std::string& name, OVERLAY_LIST_RECORD& out) {
+bool find_overlay_record(const std::string& list, const std::string& name, OverlayListRecord& out) {
   const size_t first_end = list.find('\n');
   if (first_end == std::string::npos) return false;
   const size_t record = first_end + 1;
@@ -411,8 +411,8 @@ int mark_user_object(int index) {
 
 // ---------------------------------------------------------------- the camera list
 
-std::vector<CCD_CAMERA> read_camera_list() {
-  std::vector<CCD_CAMERA> cameras;
+std::vector<CcdCamera> read_camera_list() {
+  std::vector<CcdCamera> cameras;
   std::FILE* file = open_text_file("ccds.nam");
   if (!file) return cameras;
   char line[200];
@@ -423,7 +423,7 @@ std::vector<CCD_CAMERA> read_camera_list() {
   const int count = std::atoi(line);
   for (int k = 0; k < count && std::fgets(line, sizeof line, file); ++k) {
     line[std::strcspn(line, "\r\n")] = '\0';
-    CCD_CAMERA c;
+    CcdCamera c;
     c.name.assign(line, std::min<size_t>(std::strlen(line), 32));
     c.name.erase(c.name.find_last_not_of(' ') + 1);
     if (std::strlen(line) > 44) {
@@ -435,7 +435,7 @@ std::vector<CCD_CAMERA> read_camera_list() {
   return cameras;
 }
 
-void camera_field(const CCD_CAMERA& camera, double focal_length, bool metric, double& width, double& height) {
+void camera_field(const CcdCamera& camera, double focal_length, bool metric, double& width, double& height) {
   const double f = focal_length * (metric ? 1000.0 : 25400.0);  // micrometres
   if (f == 0.0) {
     width = height = 0.0;

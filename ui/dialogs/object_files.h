@@ -19,7 +19,7 @@ void chop_line_end(std::string& line);
 // ---------------------------------------------------------------- the element file
 
 // One record of the element editor as the user typed it.
-struct COMET_ENTRY {
+struct CometEntry {
   bool asteroid = false;
   std::string name;  // at most 41 characters
   std::string date;  // day, month word and year
@@ -43,12 +43,12 @@ bool parse_comet_date(const std::string& text, double& day, int& month, long& ye
 // the record replaces (empty for a new one), gives what the editor does not
 // show: the 'P' of a periodic comet, a "Range: " window and an '@' table
 // reference, whose record keeps its line after the name.
-std::string format_comet_record(const COMET_ENTRY& entry, const std::string& old_line);
+std::string format_comet_record(const CometEntry& entry, const std::string& old_line);
 // Writes the entry as record `index` of "comets.dat" (a new record for -1
 // or an index not below the count), rewriting the file whole, and deletes
 // "now_comt.dat".  0; -1 when "comets.dat" cannot be read or the date is
 // bad; -2 when it could not be rewritten (the old file stays).
-int write_comet_record(const COMET_ENTRY& entry, int index);
+int write_comet_record(const CometEntry& entry, int index);
 // Removes record `index` from "comets.dat" and lowers the count; deletes
 // "now_comt.dat".  0; -1 no such file or record; -2 not rewritten.
 int delete_comet_record(int index);
@@ -60,7 +60,7 @@ bool read_comet_record(int index, std::string& line);
 // and year, and the elements, with the semi-major axis in place of q for an
 // asteroid whose orbit is closed (e < 1).  False, the entry untouched, when
 // the line is shorter than column 42 or its numbers do not read.
-bool comet_entry_from_line(const std::string& line, COMET_ENTRY& entry);
+bool comet_entry_from_line(const std::string& line, CometEntry& entry);
 
 // ---------------------------------------------------------------- the overlay list
 
@@ -68,7 +68,7 @@ bool comet_entry_from_line(const std::string& line, COMET_ENTRY& entry);
 // long as each record: the name (columns 0 to 11), '*' at column 13 when it
 // is shown, the title (columns 15 to 44) and two size limits of three
 // characters at columns 45 and 49.
-struct OVERLAY_LIST_RECORD {
+struct OverlayListRecord {
   size_t offset = 0;  // of the record in the list's text
   int position = 0;   // 1 for the first record after the count line
   bool on = false;
@@ -78,7 +78,7 @@ struct OVERLAY_LIST_RECORD {
 // The first record whose first 12 characters are the name's, or which
 // matches the name up to a character of code 32 or less in both: false when
 // there is none (or the list has no whole record).
-bool find_overlay_record(const std::string& list, const std::string& name, OVERLAY_LIST_RECORD& out);
+bool find_overlay_record(const std::string& list, const std::string& name, OverlayListRecord& out);
 // The text written for a size limit: three characters (" 12", "2.5",
 // ".25"), the value held within 0..999.
 std::string overlay_limit_text(double value);
@@ -114,14 +114,14 @@ int mark_user_object(int index);
 // ---------------------------------------------------------------- the camera list
 
 // One camera of the camera list "ccds.nam".
-struct CCD_CAMERA {
+struct CcdCamera {
   std::string name;
   double pixel_width = 0.0, pixel_height = 0.0;  // micrometres
   int across = 0, down = 0;
   int number = 0;
 };
 // The cameras of the list (empty when it does not open).
-std::vector<CCD_CAMERA> read_camera_list();
+std::vector<CcdCamera> read_camera_list();
 // The field (degrees) of a chip of cameras' pixels at focal length F,
 // millimetres when metric, else inches; 0 by 0 for F 0.
-void camera_field(const CCD_CAMERA& camera, double focal_length, bool metric, double& width, double& height);
+void camera_field(const CcdCamera& camera, double focal_length, bool metric, double& width, double& height);

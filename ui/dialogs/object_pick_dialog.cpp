@@ -56,13 +56,13 @@ std::vector<std::string> split_lines(const std::string& message) {
   return lines;
 }
 
-DIALOG_FORM pick_form() {
-  DIALOG_FORM form;
+DialogForm pick_form() {
+  DialogForm form;
   form.caption = MESSAGE_BOX_TITLE;
   form.place_slot = ObjectPickDialog::PLACE_SLOT;
   return form;
 }
-const DIALOG_FORM PICK_FORM = pick_form();
+const DialogForm PICK_FORM = pick_form();
 
 }  // namespace
 
@@ -119,22 +119,22 @@ int ObjectPickDialog::choose() {
   return run() == IDOK ? result_ : IDCANCEL;
 }
 
-DIALOG_REQUEST ObjectPickDialog::make_request() const {
-  DIALOG_REQUEST request = FormDialog::make_request();
+DialogRequest ObjectPickDialog::make_request() const {
+  DialogRequest request = FormDialog::make_request();
   request.dialog = HelpTopic ? HelpTopic : "";
   request.prompt = windowTitle().toStdString();
   request.lines = lines_;
   for (size_t k = 0; k < labels_.size(); ++k) {
-    DIALOG_FIELD field;
+    DialogField field;
     field.id = FIRST_BUTTON + static_cast<int>(k);
-    field.kind = CONTROL_KIND::BUTTON;
+    field.kind = ControlKind::BUTTON;
     field.text = labels_[k];
     request.fields.push_back(field);
   }
   return request;
 }
 
-void ObjectPickDialog::apply_answer(const DIALOG_ANSWER& answer) {
+void ObjectPickDialog::apply_answer(const DialogAnswer& answer) {
   for (int id : answer.pressed) {
     if (id >= FIRST_BUTTON && id < FIRST_BUTTON + static_cast<int>(labels_.size())) {
       click(id);

@@ -26,8 +26,8 @@ class ObjectPickDialog final : public FormDialog {
   static constexpr int PLACE_SLOT = 1;
 
  protected:
-  DIALOG_REQUEST make_request() const override;
-  void apply_answer(const DIALOG_ANSWER& answer) override;
+  DialogRequest make_request() const override;
+  void apply_answer(const DialogAnswer& answer) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:

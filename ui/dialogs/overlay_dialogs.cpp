@@ -33,8 +33,8 @@ int CurrentUserObject = -1;
 
 namespace {
 
-using K = CONTROL_KIND;
-constexpr DIALOG_CONTROL END = {0, K::LABEL, 0, 0, 0, 0};
+using K = ControlKind;
+constexpr DialogControl END = {0, K::LABEL, 0, 0, 0, 0};
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
@@ -57,14 +57,14 @@ namespace {
 constexpr int kEditorCommand = CMD_OVERLAY_EDITOR_APPLY;
 constexpr int kOverlayColour = 3, kDeleteOverlay = 326;
 
-constexpr DIALOG_CONTROL OVERLAY_EDIT_CONTROLS[] = {
+constexpr DialogControl OVERLAY_EDIT_CONTROLS[] = {
     {551, K::RADIO, 0, 0, 2, 1}, {552, K::RADIO, 1, 0, 2, 1},  {553, K::RADIO, 2, 0, 2, 1}, {554, K::RADIO, 3, 0, 2, 1},
     {3, K::BUTTON, 4, 0, 1, 0},  {326, K::BUTTON, 4, 1, 1, 0}, {IDOK, K::OK, 5, 0, 2, 0},   END,
 };
 // texts: 817, 819-821, 1387
-constexpr DIALOG_TEXT OVERLAY_EDIT_TEXTS[] = {{326, 817}, {552, 819}, {553, 820}, {554, 821}, {551, 1387}, {0, 0}};
+constexpr DialogText OVERLAY_EDIT_TEXTS[] = {{326, 817}, {552, 819}, {553, 820}, {554, 821}, {551, 1387}, {0, 0}};
 
-const DIALOG_FORM OVERLAY_EDIT_FORM = {
+const DialogForm OVERLAY_EDIT_FORM = {
     .controls = OVERLAY_EDIT_CONTROLS, .texts = OVERLAY_EDIT_TEXTS, .ok_cancel_mask = 1};
 
 }  // namespace
@@ -144,17 +144,17 @@ enum : int { kList = 109, kAdd = 222, kDelete = 223, kGoTo = 224, kSkyComm = 225
 constexpr int kNamePrompt = 721, kFilePrompt = 29;
 constexpr int kLineLimit = 100;
 
-constexpr DIALOG_CONTROL USER_OBJ_CONTROLS[] = {
+constexpr DialogControl USER_OBJ_CONTROLS[] = {
     {351, K::LABEL, 0, 0, 3, 0},       {kList, K::LIST, 1, 0, 3, 0},      {kAdd, K::BUTTON, 2, 0, 1, 0},
     {kDelete, K::BUTTON, 2, 1, 1, 0},  {kGoTo, K::BUTTON, 2, 2, 1, 0},    {kFile, K::BUTTON, 3, 0, 1, 0},
     {kSkyComm, K::BUTTON, 3, 1, 1, 0}, {IDCANCEL, K::CANCEL, 3, 2, 1, 0}, END,
 };
 // texts: 718-720, 722, 915, 757, 723
-constexpr DIALOG_TEXT USER_OBJ_TEXTS[] = {
+constexpr DialogText USER_OBJ_TEXTS[] = {
     {222, 718}, {223, 719}, {224, 720}, {225, 722}, {351, 915}, {226, 757}, {-1, 723}, {0, 0},
 };
 
-const DIALOG_FORM USER_OBJ_FORM = {
+const DialogForm USER_OBJ_FORM = {
     .topic = "@UserObjDlg", .controls = USER_OBJ_CONTROLS, .texts = USER_OBJ_TEXTS, .ok_cancel_mask = 2};
 int user_obj_place[2] = {-1, 0};
 

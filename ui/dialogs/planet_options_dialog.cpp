@@ -30,8 +30,8 @@
 
 namespace {
 
-using K = CONTROL_KIND;
-constexpr DIALOG_CONTROL END = {0, K::LABEL, 0, 0, 0, 0};
+using K = ControlKind;
+constexpr DialogControl END = {0, K::LABEL, 0, 0, 0, 0};
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
@@ -40,7 +40,7 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 namespace {
 
-constexpr DIALOG_CONTROL PLANET_MAP_CONTROLS[] = {
+constexpr DialogControl PLANET_MAP_CONTROLS[] = {
     {354, K::GROUP, 0, 0, 3, 1},        {551, K::RADIO, 0, 0, 1, 1},
     {552, K::RADIO, 1, 0, 1, 1},        {553, K::RADIO, 2, 0, 1, 1},
     {554, K::RADIO, 3, 0, 1, 1},        {555, K::RADIO, 4, 0, 1, 1},
@@ -56,7 +56,7 @@ constexpr DIALOG_CONTROL PLANET_MAP_CONTROLS[] = {
     {IDCANCEL, K::CANCEL, 13, 1, 1, 0}, END,
 };
 // texts: 1356-1358, 1360, 1361, 806, 1100, 1102, 1382, 1383, 1408
-constexpr DIALOG_TEXT PLANET_MAP_TEXTS[] = {
+constexpr DialogText PLANET_MAP_TEXTS[] = {
     {501, 1356 + TEXT_KEEPS_MARKS},
     {502, 1357 + TEXT_KEEPS_MARKS},
     {503, 1358 + TEXT_KEEPS_MARKS},
@@ -71,7 +71,7 @@ constexpr DIALOG_TEXT PLANET_MAP_TEXTS[] = {
     {0, 0},
 };
 
-const DIALOG_FORM PLANET_MAP_FORM = {.controls = PLANET_MAP_CONTROLS, .texts = PLANET_MAP_TEXTS};
+const DialogForm PLANET_MAP_FORM = {.controls = PLANET_MAP_CONTROLS, .texts = PLANET_MAP_TEXTS};
 int planet_map_place[2] = {-1, 0};
 
 constexpr int kScrollMax = 256;
@@ -155,7 +155,7 @@ int PlanetMapOptionsDialog::scroll_position(int id) const {
   return id == kContrastBar ? positions_[0] : id == kBrightnessBar ? positions_[1] : 0;
 }
 
-void PlanetMapOptionsDialog::OnHScroll(int id, SCROLL_CODE code, int thumb) {
+void PlanetMapOptionsDialog::OnHScroll(int id, ScrollCode code, int thumb) {
   if (id != kContrastBar && id != kBrightnessBar) return;
   int& p = positions_[id - kContrastBar];
   switch (code) {

@@ -23,8 +23,8 @@ class PlanetMapOptionsDialog final : public FormDialog {
 
   // A scroll bar's position (317 contrast, 318 brightness) and its moves.
   int scroll_position(int id) const;
-  enum SCROLL_CODE { LINE_LEFT, LINE_RIGHT, PAGE_LEFT, PAGE_RIGHT, THUMB, FAR_LEFT, FAR_RIGHT };
-  void OnHScroll(int id, SCROLL_CODE code, int thumb = 0);
+  enum ScrollCode { LINE_LEFT, LINE_RIGHT, PAGE_LEFT, PAGE_RIGHT, THUMB, FAR_LEFT, FAR_RIGHT };
+  void OnHScroll(int id, ScrollCode code, int thumb = 0);
 
  private:
   int positions_[2] = {};

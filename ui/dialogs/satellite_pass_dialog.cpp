@@ -19,8 +19,8 @@
 
 namespace {
 
-using K = CONTROL_KIND;
-constexpr DIALOG_CONTROL END = {0, K::LABEL, 0, 0, 0, 0};
+using K = ControlKind;
+constexpr DialogControl END = {0, K::LABEL, 0, 0, 0, 0};
 
 }  // namespace
 
@@ -38,7 +38,7 @@ constexpr int kSatPassPlaceSlot = 7;
 constexpr int kSatelliteType = 10013;
 constexpr int kNoPasses = 1402;
 
-constexpr DIALOG_CONTROL SAT_PASS_CONTROLS[] = {
+constexpr DialogControl SAT_PASS_CONTROLS[] = {
     {351, K::LABEL, 0, 0, 1, 0}, {329, K::EDIT, 0, 1, 1, 0},        {352, K::LABEL, 1, 0, 1, 0},
     {328, K::EDIT, 1, 1, 1, 0},  {353, K::LABEL, 2, 0, 1, 0},       {330, K::EDIT, 2, 1, 1, 0},
     {354, K::LABEL, 3, 0, 1, 0}, {331, K::EDIT, 3, 1, 1, 0},        {356, K::LABEL, 4, 0, 1, 0},
@@ -48,11 +48,11 @@ constexpr DIALOG_CONTROL SAT_PASS_CONTROLS[] = {
 // The Sun's altitude a pass at any time of day has: below 90 degrees.
 constexpr double kAnySunAltitude = 90.0;
 // texts: 2301, 1191, 1081, 1240, 1238, 1401, 1236, 1280
-constexpr DIALOG_TEXT SAT_PASS_TEXTS[] = {
+constexpr DialogText SAT_PASS_TEXTS[] = {
     {-1, 2301}, {351, 1191}, {352, 1081}, {353, 1240}, {501, 1238}, {354, 1401}, {355, 1236}, {356, 1280}, {0, 0},
 };
 
-const DIALOG_FORM SAT_PASS_FORM = {
+const DialogForm SAT_PASS_FORM = {
     .controls = SAT_PASS_CONTROLS, .texts = SAT_PASS_TEXTS, .place_slot = kSatPassPlaceSlot};
 
 }  // namespace

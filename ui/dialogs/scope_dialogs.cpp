@@ -62,7 +62,7 @@ constexpr int kByLabel = 474;
 // telescope marker.
 constexpr int32_t kMarkerTracking = 4;
 
-enum PAD_CONTROL : int {
+enum PadControl : int {
   kNorth = 187,
   kEast = 188,
   kWest = 189,
@@ -95,60 +95,60 @@ void post_to_frame(int id) {
 
 // ---------------------------------------------------------------- forms
 
-constexpr DIALOG_CONTROL XTROL_CONTROLS[] = {
-    {551, CONTROL_KIND::RADIO, 0, 0, 1, 1},      {552, CONTROL_KIND::RADIO, 1, 0, 1, 1},
-    {553, CONTROL_KIND::RADIO, 2, 0, 1, 1},      {554, CONTROL_KIND::RADIO, 3, 0, 1, 1},
-    {555, CONTROL_KIND::RADIO, 4, 0, 1, 1},      {556, CONTROL_KIND::RADIO, 0, 1, 3, 2},
-    {557, CONTROL_KIND::RADIO, 1, 1, 3, 2},      {558, CONTROL_KIND::RADIO, 2, 1, 3, 2},
-    {559, CONTROL_KIND::RADIO, 3, 1, 3, 2},      {560, CONTROL_KIND::RADIO, 4, 1, 3, 2},
-    {561, CONTROL_KIND::RADIO, 5, 1, 3, 2},      {562, CONTROL_KIND::RADIO, 6, 1, 3, 2},
-    {563, CONTROL_KIND::RADIO, 7, 1, 3, 2},      {564, CONTROL_KIND::RADIO, 8, 1, 3, 2},
-    {kEncLabel, CONTROL_KIND::LABEL, 9, 0, 1, 0}, {kResolution1, CONTROL_KIND::EDIT, 9, 1, 1, 0},
-    {kByLabel, CONTROL_KIND::LABEL, 9, 2, 1, 0},  {kResolution2, CONTROL_KIND::EDIT, 9, 3, 1, 0},
-    {IDOK, CONTROL_KIND::OK, 10, 1, 1, 0},        {IDCANCEL, CONTROL_KIND::CANCEL, 10, 3, 1, 0},
-    {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+constexpr DialogControl XTROL_CONTROLS[] = {
+    {551, ControlKind::RADIO, 0, 0, 1, 1},       {552, ControlKind::RADIO, 1, 0, 1, 1},
+    {553, ControlKind::RADIO, 2, 0, 1, 1},       {554, ControlKind::RADIO, 3, 0, 1, 1},
+    {555, ControlKind::RADIO, 4, 0, 1, 1},       {556, ControlKind::RADIO, 0, 1, 3, 2},
+    {557, ControlKind::RADIO, 1, 1, 3, 2},       {558, ControlKind::RADIO, 2, 1, 3, 2},
+    {559, ControlKind::RADIO, 3, 1, 3, 2},       {560, ControlKind::RADIO, 4, 1, 3, 2},
+    {561, ControlKind::RADIO, 5, 1, 3, 2},       {562, ControlKind::RADIO, 6, 1, 3, 2},
+    {563, ControlKind::RADIO, 7, 1, 3, 2},       {564, ControlKind::RADIO, 8, 1, 3, 2},
+    {kEncLabel, ControlKind::LABEL, 9, 0, 1, 0}, {kResolution1, ControlKind::EDIT, 9, 1, 1, 0},
+    {kByLabel, ControlKind::LABEL, 9, 2, 1, 0},  {kResolution2, ControlKind::EDIT, 9, 3, 1, 0},
+    {IDOK, ControlKind::OK, 10, 1, 1, 0},        {IDCANCEL, ControlKind::CANCEL, 10, 3, 1, 0},
+    {0, ControlKind::LABEL, 0, 0, 0, 0},
 };
 // The nine scope types' captions, type 0 first.
 // texts: 678, 487, 952, 953, 1203, 954, 1201, 1202, 1204, 1348, 1409
-constexpr DIALOG_TEXT XTROL_TEXTS[] = {
-    {-1, 678},  {556, 952},  {557, 953},  {558, 1203}, {559, 954}, {560, 1201},
+constexpr DialogText XTROL_TEXTS[] = {
+    {-1, 678},   {556, 952},  {557, 953},  {558, 1203}, {559, 954}, {560, 1201},
     {561, 1202}, {562, 1204}, {563, 1348}, {564, 1409}, {0, 0},
 };
 
-constexpr DIALOG_CONTROL PAD_CONTROLS[] = {
-    {kNorth, CONTROL_KIND::BUTTON, 0, 1, 1, 0}, {kEast, CONTROL_KIND::BUTTON, 1, 0, 1, 0},
-    {kStop, CONTROL_KIND::BUTTON, 1, 1, 1, 0},  {kWest, CONTROL_KIND::BUTTON, 1, 2, 1, 0},
-    {kSouth, CONTROL_KIND::BUTTON, 2, 1, 1, 0}, {551, CONTROL_KIND::RADIO, 3, 0, 3, 1},
-    {552, CONTROL_KIND::RADIO, 4, 0, 3, 1},     {553, CONTROL_KIND::RADIO, 5, 0, 3, 1},
-    {554, CONTROL_KIND::RADIO, 6, 0, 3, 1},     {kRead, CONTROL_KIND::BUTTON, 7, 0, 1, 0},
-    {kSlew, CONTROL_KIND::BUTTON, 7, 1, 1, 0},  {kAlign, CONTROL_KIND::BUTTON, 7, 2, 1, 0},
-    {IDOK, CONTROL_KIND::OK, 8, 1, 1, 0},       {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+constexpr DialogControl PAD_CONTROLS[] = {
+    {kNorth, ControlKind::BUTTON, 0, 1, 1, 0}, {kEast, ControlKind::BUTTON, 1, 0, 1, 0},
+    {kStop, ControlKind::BUTTON, 1, 1, 1, 0},  {kWest, ControlKind::BUTTON, 1, 2, 1, 0},
+    {kSouth, ControlKind::BUTTON, 2, 1, 1, 0}, {551, ControlKind::RADIO, 3, 0, 3, 1},
+    {552, ControlKind::RADIO, 4, 0, 3, 1},     {553, ControlKind::RADIO, 5, 0, 3, 1},
+    {554, ControlKind::RADIO, 6, 0, 3, 1},     {kRead, ControlKind::BUTTON, 7, 0, 1, 0},
+    {kSlew, ControlKind::BUTTON, 7, 1, 1, 0},  {kAlign, ControlKind::BUTTON, 7, 2, 1, 0},
+    {IDOK, ControlKind::OK, 8, 1, 1, 0},       {0, ControlKind::LABEL, 0, 0, 0, 0},
 };
 // texts: 1208, 1209-1212, 88, 87, 1207
-constexpr DIALOG_TEXT PAD_TEXTS[] = {
+constexpr DialogText PAD_TEXTS[] = {
     {-1, 1208}, {551, 1209}, {552, 1210}, {553, 1211}, {554, 1212}, {kRead, 88}, {kSlew, 87}, {kAlign, 1207}, {0, 0},
 };
 
-constexpr DIALOG_CONTROL SETUP_CONTROLS[] = {
-    {551, CONTROL_KIND::RADIO, 0, 0, 2, 1}, {552, CONTROL_KIND::RADIO, 1, 0, 2, 1},
-    {553, CONTROL_KIND::RADIO, 2, 0, 2, 1}, {554, CONTROL_KIND::RADIO, 3, 0, 2, 1},
-    {IDOK, CONTROL_KIND::OK, 4, 0, 1, 0},   {IDCANCEL, CONTROL_KIND::CANCEL, 4, 1, 1, 0},
-    {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+constexpr DialogControl SETUP_CONTROLS[] = {
+    {551, ControlKind::RADIO, 0, 0, 2, 1}, {552, ControlKind::RADIO, 1, 0, 2, 1},
+    {553, ControlKind::RADIO, 2, 0, 2, 1}, {554, ControlKind::RADIO, 3, 0, 2, 1},
+    {IDOK, ControlKind::OK, 4, 0, 1, 0},   {IDCANCEL, ControlKind::CANCEL, 4, 1, 1, 0},
+    {0, ControlKind::LABEL, 0, 0, 0, 0},
 };
 const char* const SETUP_LABELS[4] = {"&Equatorial reading hour angle", "&Alt/Az", "Alt/Az on &platform",
                                      "E&quatorial reading RA"};
 
-DIALOG_FORM form_of(const DIALOG_CONTROL* controls, const DIALOG_TEXT* texts, const char* caption, int mask) {
-  DIALOG_FORM form;
+DialogForm form_of(const DialogControl* controls, const DialogText* texts, const char* caption, int mask) {
+  DialogForm form;
   form.controls = controls;
   form.texts = texts;
   form.caption = caption;
   form.ok_cancel_mask = mask;
   return form;
 }
-const DIALOG_FORM XTROL_FORM = form_of(XTROL_CONTROLS, XTROL_TEXTS, nullptr, 3);
-const DIALOG_FORM PAD_FORM = form_of(PAD_CONTROLS, PAD_TEXTS, nullptr, 1);
-const DIALOG_FORM SETUP_FORM = form_of(SETUP_CONTROLS, nullptr, "Scope Setup", 0);
+const DialogForm XTROL_FORM = form_of(XTROL_CONTROLS, XTROL_TEXTS, nullptr, 3);
+const DialogForm PAD_FORM = form_of(PAD_CONTROLS, PAD_TEXTS, nullptr, 1);
+const DialogForm SETUP_FORM = form_of(SETUP_CONTROLS, nullptr, "Scope Setup", 0);
 
 }  // namespace
 
@@ -262,7 +262,7 @@ int get_encoder_mount_type(int h) {
   MountSetupDialog dialog;
   dialog.mount_type = 0;
   if (dialog.run() != IDOK) return -1;
-  ALIGN_DATA data;
+  AlignData data;
   data.site_longitude = chart_param_double(h, PARAM_SITE_LONGITUDE);
   data.site_latitude = chart_param_double(h, PARAM_SITE_LATITUDE);
   data.resolution_1 = chart_param_int(h, PARAM_ENCODER_RESOLUTION_1);

@@ -36,13 +36,13 @@ std::string label_text(int n) {
 
 namespace {
 
-struct THREE_STATE_CHECK {
+struct ThreeStateCheck {
   int control;
   uint32_t bit;
   int text;
 };
 // texts: 1172, 60, 61, 62, 69, 70, 1168-1170
-constexpr THREE_STATE_CHECK THREE_STATE_CHECKS[9] = {
+constexpr ThreeStateCheck THREE_STATE_CHECKS[9] = {
     {151, 0x2000, 1172}, {145, 0x10, 60},   {146, 0x20, 61},   {147, 0x8, 62},     {148, 0x800, 69},
     {149, 0x1000, 70},   {152, 0x40, 1168}, {153, 0x80, 1169}, {154, 0x100, 1170},
 };
@@ -61,31 +61,31 @@ constexpr double kStarRanges[6][2] = {{-30, 30}, {0, 100}, {0, 100}, {0, 100}, {
 constexpr int kStarCaption = TEXT_STAR_DISPLAY_CAPTION;
 constexpr int kStarSwatches[3] = {187, 188, 189};
 
-constexpr DIALOG_CONTROL STAR_DISP_CONTROLS[] = {
-    {312, CONTROL_KIND::LABEL, 0, 0, 1, 0},       {155, CONTROL_KIND::EDIT, 0, 1, 1, 0},
-    {139, CONTROL_KIND::LABEL, 1, 0, 1, 0},       {142, CONTROL_KIND::EDIT, 1, 1, 1, 0},
-    {140, CONTROL_KIND::LABEL, 2, 0, 1, 0},       {143, CONTROL_KIND::EDIT, 2, 1, 1, 0},
-    {141, CONTROL_KIND::LABEL, 3, 0, 1, 0},       {144, CONTROL_KIND::EDIT, 3, 1, 1, 0},
-    {235, CONTROL_KIND::LABEL, 4, 0, 1, 0},       {150, CONTROL_KIND::EDIT, 4, 1, 1, 0},
-    {236, CONTROL_KIND::LABEL, 5, 0, 1, 0},       {156, CONTROL_KIND::EDIT, 5, 1, 1, 0},
-    {137, CONTROL_KIND::CHECK, 6, 0, 2, 0},       {138, CONTROL_KIND::CHECK, 7, 0, 2, 0},
-    {287, CONTROL_KIND::CHECK, 8, 0, 2, 0},       {151, CONTROL_KIND::CHECK, 0, 2, 1, 0},
-    {145, CONTROL_KIND::CHECK, 1, 2, 1, 0},       {146, CONTROL_KIND::CHECK, 2, 2, 1, 0},
-    {147, CONTROL_KIND::CHECK, 3, 2, 1, 0},       {148, CONTROL_KIND::CHECK, 4, 2, 1, 0},
-    {149, CONTROL_KIND::CHECK, 5, 2, 1, 0},       {152, CONTROL_KIND::CHECK, 6, 2, 1, 0},
-    {153, CONTROL_KIND::CHECK, 7, 2, 1, 0},       {154, CONTROL_KIND::CHECK, 8, 2, 1, 0},
-    {187, CONTROL_KIND::BUTTON, 0, 3, 1, 0},      {188, CONTROL_KIND::BUTTON, 1, 3, 1, 0},
-    {189, CONTROL_KIND::BUTTON, 2, 3, 1, 0},      {IDOK, CONTROL_KIND::OK, 9, 0, 1, 0},
-    {IDCANCEL, CONTROL_KIND::CANCEL, 9, 1, 1, 0}, {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+constexpr DialogControl STAR_DISP_CONTROLS[] = {
+    {312, ControlKind::LABEL, 0, 0, 1, 0},       {155, ControlKind::EDIT, 0, 1, 1, 0},
+    {139, ControlKind::LABEL, 1, 0, 1, 0},       {142, ControlKind::EDIT, 1, 1, 1, 0},
+    {140, ControlKind::LABEL, 2, 0, 1, 0},       {143, ControlKind::EDIT, 2, 1, 1, 0},
+    {141, ControlKind::LABEL, 3, 0, 1, 0},       {144, ControlKind::EDIT, 3, 1, 1, 0},
+    {235, ControlKind::LABEL, 4, 0, 1, 0},       {150, ControlKind::EDIT, 4, 1, 1, 0},
+    {236, ControlKind::LABEL, 5, 0, 1, 0},       {156, ControlKind::EDIT, 5, 1, 1, 0},
+    {137, ControlKind::CHECK, 6, 0, 2, 0},       {138, ControlKind::CHECK, 7, 0, 2, 0},
+    {287, ControlKind::CHECK, 8, 0, 2, 0},       {151, ControlKind::CHECK, 0, 2, 1, 0},
+    {145, ControlKind::CHECK, 1, 2, 1, 0},       {146, ControlKind::CHECK, 2, 2, 1, 0},
+    {147, ControlKind::CHECK, 3, 2, 1, 0},       {148, ControlKind::CHECK, 4, 2, 1, 0},
+    {149, ControlKind::CHECK, 5, 2, 1, 0},       {152, ControlKind::CHECK, 6, 2, 1, 0},
+    {153, ControlKind::CHECK, 7, 2, 1, 0},       {154, ControlKind::CHECK, 8, 2, 1, 0},
+    {187, ControlKind::BUTTON, 0, 3, 1, 0},      {188, ControlKind::BUTTON, 1, 3, 1, 0},
+    {189, ControlKind::BUTTON, 2, 3, 1, 0},      {IDOK, ControlKind::OK, 9, 0, 1, 0},
+    {IDCANCEL, ControlKind::CANCEL, 9, 1, 1, 0}, {0, ControlKind::LABEL, 0, 0, 0, 0},
 };
 
-DIALOG_FORM star_disp_form() {
-  DIALOG_FORM form;
+DialogForm star_disp_form() {
+  DialogForm form;
   form.topic = "@StarDispDlg";
   form.controls = STAR_DISP_CONTROLS;
   return form;
 }
-const DIALOG_FORM STAR_DISP_FORM = star_disp_form();
+const DialogForm STAR_DISP_FORM = star_disp_form();
 int star_disp_place[2] = {-1, 0};
 
 }  // namespace
@@ -102,7 +102,7 @@ StarDisplayDialog::StarDisplayDialog(QWidget* parent) : FormDialog(STAR_DISP_FOR
       set_text(kStarEdits[k], double_text(numbers[k]));
     }
     setWindowTitle(qt(label_text(kStarCaption)));
-    for (const THREE_STATE_CHECK& c : THREE_STATE_CHECKS) {
+    for (const ThreeStateCheck& c : THREE_STATE_CHECKS) {
       if (auto* box = qobject_cast<QCheckBox*>(control(c.control))) box->setTristate(true);
     }
     show_flags();
@@ -110,7 +110,7 @@ StarDisplayDialog::StarDisplayDialog(QWidget* parent) : FormDialog(STAR_DISP_FOR
   };
   on_change = [this](FormDialog&, int id) {
     if (showing_) return;
-    for (const THREE_STATE_CHECK& c : THREE_STATE_CHECKS) {
+    for (const ThreeStateCheck& c : THREE_STATE_CHECKS) {
       if (c.control != id) continue;
       read_flags();
       show_flags();
@@ -142,7 +142,7 @@ StarDisplayDialog::StarDisplayDialog(QWidget* parent) : FormDialog(STAR_DISP_FOR
 
 void StarDisplayDialog::show_flags() {
   const std::string words[3] = {language_text(TEXT_OFF), language_text(TEXT_ON), language_text(TEXT_AUTO)};
-  for (const THREE_STATE_CHECK& c : THREE_STATE_CHECKS) {
+  for (const ThreeStateCheck& c : THREE_STATE_CHECKS) {
     const int state = !(shown & c.bit) ? 0 : ((automatic & c.bit) ? 2 : 1);
     // Setting the state reports a change, which must not read the words
     // back while they are being shown.
@@ -154,7 +154,7 @@ void StarDisplayDialog::show_flags() {
 }
 
 void StarDisplayDialog::read_flags() {
-  for (const THREE_STATE_CHECK& c : THREE_STATE_CHECKS) {
+  for (const ThreeStateCheck& c : THREE_STATE_CHECKS) {
     const int state = check_state(c.control);
     if (state == 0) {
       shown &= ~c.bit;

@@ -44,7 +44,7 @@
 
 namespace {
 
-using K = CONTROL_KIND;
+using K = ControlKind;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
@@ -68,8 +68,8 @@ constexpr size_t kZoneNameColumn = 6, kZoneNameEnd = 17;
 // day digits, the month, four year digits, hours, minutes and seconds.
 constexpr uint8_t kFieldColumns[kFields] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 
-std::vector<DIALOG_CONTROL> time_controls() {
-  std::vector<DIALOG_CONTROL> c;
+std::vector<DialogControl> time_controls() {
+  std::vector<DialogControl> c;
   for (int k = 0; k < kFields; ++k) {
     c.push_back({kFirstPlus + k, K::BUTTON, 0, kFieldColumns[k], 1, 0});
     c.push_back({kFirstMinus + k, K::BUTTON, 2, kFieldColumns[k], 1, 0});
@@ -94,9 +94,9 @@ std::vector<DIALOG_CONTROL> time_controls() {
   c.push_back({0, K::LABEL, 0, 0, 0, 0});
   return c;
 }
-const std::vector<DIALOG_CONTROL> TIME_CONTROLS = time_controls();
+const std::vector<DialogControl> TIME_CONTROLS = time_controls();
 
-const DIALOG_FORM TIME_FORM{.topic = "@TimeDlg", .controls = TIME_CONTROLS.data()};
+const DialogForm TIME_FORM{.topic = "@TimeDlg", .controls = TIME_CONTROLS.data()};
 int time_place[2] = {-1, 0};
 
 // A zone in hours as the zone button shows it: "%lf" without its trailing
@@ -290,20 +290,20 @@ void DateTimeDialog::on_press(int id) {
     if (AskString(typed, prompt, prompt) != 0) return;
     int h = hour, m = minute;
     double s = seconds;
-    DATE_TEXT_FAULT fault = DATE_TEXT_FAULT::NONE;
+    DateTextFault fault = DateTextFault::NONE;
     if (id == kHour) {
       fault = read_time_of_day(typed.c_str(), &h, &m, &s);
     } else if (id == kMinute) {
       fault = read_time_of_day(("0:" + typed).c_str(), &h, &m, &s);
       h = hour;
     } else if (const std::optional<double> typed_seconds = number_in_range(typed, -DBL_MAX, DBL_MAX); !typed_seconds) {
-      fault = DATE_TEXT_FAULT::FORM;
+      fault = DateTextFault::FORM;
     } else if (!(*typed_seconds >= 0.0 && *typed_seconds < 60.0)) {
-      fault = DATE_TEXT_FAULT::SECOND;
+      fault = DateTextFault::SECOND;
     } else {
       s = *typed_seconds;
     }
-    if (fault != DATE_TEXT_FAULT::NONE) {
+    if (fault != DateTextFault::NONE) {
       tell(this, language_text(date_text_fault_text(fault)));
       return;
     }
@@ -342,7 +342,7 @@ constexpr int kHumidity = 474, kTemperature = 475, kPressure = 476, kGeocentric 
 constexpr int kPlacePrompt = TEXT_PLACE_NAME_PROMPT;
 constexpr int kEarth = 3;
 
-constexpr DIALOG_CONTROL LOCATION_CONTROLS[] = {
+constexpr DialogControl LOCATION_CONTROLS[] = {
     {kBodyList, K::COMBO, 0, 0, 2, 0}, {kLookUp, K::BUTTON, 0, 2, 1, 0},  {351, K::LABEL, 1, 0, 1, 0},
     {kLongitude, K::EDIT, 1, 1, 2, 0}, {352, K::LABEL, 2, 0, 1, 0},       {kLatitude, K::EDIT, 2, 1, 2, 0},
     {353, K::LABEL, 3, 0, 1, 0},       {kHeight, K::EDIT, 3, 1, 2, 0},    {354, K::LABEL, 4, 0, 1, 0},
@@ -351,13 +351,13 @@ constexpr DIALOG_CONTROL LOCATION_CONTROLS[] = {
     {IDOK, K::OK, 8, 0, 1, 0},         {IDCANCEL, K::CANCEL, 8, 2, 1, 0}, {0, K::LABEL, 0, 0, 0, 0},
 };
 // texts: 1290, 1391, 1292-1294, 1296-1298, 1291
-constexpr DIALOG_TEXT LOCATION_TEXTS[] = {{-1, 1290},  {kLookUp, 1391}, {351, 1292}, {352, 1293}, {353, 1294},
-                                          {354, 1296}, {355, 1297},     {356, 1298}, {501, 1291}, {0, 0}};
+constexpr DialogText LOCATION_TEXTS[] = {{-1, 1290},  {kLookUp, 1391}, {351, 1292}, {352, 1293}, {353, 1294},
+                                         {354, 1296}, {355, 1297},     {356, 1298}, {501, 1291}, {0, 0}};
 
-const DIALOG_FORM LOCATION_FORM{.controls = LOCATION_CONTROLS, .texts = LOCATION_TEXTS};
+const DialogForm LOCATION_FORM{.controls = LOCATION_CONTROLS, .texts = LOCATION_TEXTS};
 int location_place[2] = {-1, 0};
 
-// What observer setting `setting` (OBSERVER_SETTING) is, with its unit, as
+// What observer setting `setting` (ObserverSetting) is, with its unit, as
 // the chart's formats show it.
 std::string observer_setting(int h, int setting) {
   char text[MENU_LABEL_SIZE] = {};
@@ -462,14 +462,14 @@ constexpr int kDirectionOrder[11] = {113, 120, 114, 119, 121, 115, 118, 116, 117
 constexpr double kZenithAltitude = 1.5707914786580854;  // one arcsecond short of 90 degrees
 constexpr double kViewHeightShare = 0.4;
 
-constexpr DIALOG_CONTROL HORIZ_CONTROLS[] = {
+constexpr DialogControl HORIZ_CONTROLS[] = {
     {120, K::BUTTON, 0, 0, 1, 0}, {113, K::BUTTON, 0, 1, 1, 0},      {114, K::BUTTON, 0, 2, 1, 0},
     {119, K::BUTTON, 1, 0, 1, 0}, {121, K::BUTTON, 1, 1, 1, 0},      {115, K::BUTTON, 1, 2, 1, 0},
     {118, K::BUTTON, 2, 0, 1, 0}, {117, K::BUTTON, 2, 1, 1, 0},      {116, K::BUTTON, 2, 2, 1, 0},
     {122, K::BUTTON, 3, 1, 1, 0}, {IDCANCEL, K::CANCEL, 4, 1, 1, 0}, {0, K::LABEL, 0, 0, 0, 0},
 };
 
-const DIALOG_FORM HORIZ_FORM{.topic = "@HorizDlg", .controls = HORIZ_CONTROLS, .ok_cancel_mask = 0};
+const DialogForm HORIZ_FORM{.topic = "@HorizDlg", .controls = HORIZ_CONTROLS, .ok_cancel_mask = 0};
 int horiz_place[2] = {-1, 0};
 
 }  // namespace
@@ -523,15 +523,15 @@ namespace {
 
 constexpr int kRaEdit = 220, kDecEdit = 102, kEpochEdit = 103;
 
-constexpr DIALOG_CONTROL RADEC_CONTROLS[] = {
+constexpr DialogControl RADEC_CONTROLS[] = {
     {104, K::LABEL, 0, 0, 1, 0},     {kRaEdit, K::EDIT, 0, 1, 1, 0},    {105, K::LABEL, 1, 0, 1, 0},
     {kDecEdit, K::EDIT, 1, 1, 1, 0}, {106, K::LABEL, 2, 0, 1, 0},       {kEpochEdit, K::EDIT, 2, 1, 1, 0},
     {IDOK, K::OK, 3, 0, 1, 0},       {IDCANCEL, K::CANCEL, 3, 1, 1, 0}, {0, K::LABEL, 0, 0, 0, 0},
 };
-constexpr DIALOG_TEXT RADEC_TEXTS[] = {
+constexpr DialogText RADEC_TEXTS[] = {
     {104, TEXT_RA_LABEL}, {105, TEXT_DEC_LABEL}, {106, TEXT_EPOCH_FIELD_LABEL}, {0, 0}};
 
-const DIALOG_FORM RADEC_FORM{.topic = "@RADecDlg", .controls = RADEC_CONTROLS, .texts = RADEC_TEXTS};
+const DialogForm RADEC_FORM{.topic = "@RADecDlg", .controls = RADEC_CONTROLS, .texts = RADEC_TEXTS};
 int radec_place[2] = {-1, 0};
 
 }  // namespace
@@ -585,7 +585,7 @@ constexpr int kFrames[3] = {2, 3, 4};
 // texts: 592, 1010, 1011, 1012-1015
 constexpr int kFrameCaptions[3] = {592, 1010, 1011};
 
-constexpr DIALOG_CONTROL ALTAZ_CONTROLS[] = {
+constexpr DialogControl ALTAZ_CONTROLS[] = {
     {kLatitudeLabel, K::LABEL, 0, 0, 1, 0},
     {kLatitudeLike, K::EDIT, 0, 1, 1, 0},
     {kLongitudeLabel, K::LABEL, 1, 0, 1, 0},
@@ -595,7 +595,7 @@ constexpr DIALOG_CONTROL ALTAZ_CONTROLS[] = {
     {0, K::LABEL, 0, 0, 0, 0},
 };
 
-const DIALOG_FORM ALTAZ_FORM{.topic = "@AltAzDlg", .controls = ALTAZ_CONTROLS};
+const DialogForm ALTAZ_FORM{.topic = "@AltAzDlg", .controls = ALTAZ_CONTROLS};
 int altaz_place[2] = {-1, 0};
 
 }  // namespace
@@ -669,7 +669,7 @@ constexpr int32_t kFollowValues[4] = {0, 0, -2, -3};
 constexpr int32_t kFollowMinorBody = -1, kFollowSatellite = 999;
 constexpr const char* kPicturePack = "text\\bitmaps.lmp";
 
-constexpr DIALOG_CONTROL TIME_STEP_CONTROLS[] = {
+constexpr DialogControl TIME_STEP_CONTROLS[] = {
     {TimeStepDialog::RUN_LABEL, K::LABEL, 0, 0, 5, 0},
     {TimeStepDialog::RUN_BACK, K::BUTTON, 1, 0, 1, 0},
     {TimeStepDialog::STEP_BACK, K::BUTTON, 1, 1, 1, 0},
@@ -684,7 +684,7 @@ constexpr DIALOG_CONTROL TIME_STEP_CONTROLS[] = {
     {IDCANCEL, K::CANCEL, 5, 3, 2, 0}, {0, K::LABEL, 0, 0, 0, 0},
 };
 // texts: 207, 1158, 1159, 1182-1186, 1752
-constexpr DIALOG_TEXT TIME_STEP_TEXTS[] = {
+constexpr DialogText TIME_STEP_TEXTS[] = {
     // Titled by the item that opens it.
     {-1, 1752},
     {501, 207 + TEXT_KEEPS_MARKS},
@@ -698,7 +698,7 @@ constexpr DIALOG_TEXT TIME_STEP_TEXTS[] = {
     {0, 0},
 };
 
-const DIALOG_FORM TIME_STEP_FORM{
+const DialogForm TIME_STEP_FORM{
     .controls = TIME_STEP_CONTROLS, .texts = TIME_STEP_TEXTS, .place_slot = TimeStepDialog::PLACE_SLOT};
 
 // A picture of the bitmap pack by name ("RRU"), or a null pixmap.

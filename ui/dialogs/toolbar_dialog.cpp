@@ -28,24 +28,24 @@ constexpr const char* kToolbarFile = "toolbar.dat";
 constexpr int kList = 109, kOn = 3, kOff = 4, kShowButtons = 316, kSecondSet = 317, kTitleLength = 318;
 constexpr int kNoTitleCut = 99;
 
-constexpr DIALOG_CONTROL TOOLBAR_CONTROLS[] = {
-    {351, CONTROL_KIND::LABEL, 0, 0, 3, 0},       {109, CONTROL_KIND::LIST, 1, 0, 3, 0},
-    {3, CONTROL_KIND::BUTTON, 2, 0, 1, 0},        {4, CONTROL_KIND::BUTTON, 2, 1, 1, 0},
-    {316, CONTROL_KIND::CHECK, 3, 0, 3, 0},       {317, CONTROL_KIND::CHECK, 4, 0, 3, 0},
-    {318, CONTROL_KIND::EDIT, 5, 0, 1, 0},        {IDOK, CONTROL_KIND::OK, 6, 0, 1, 0},
-    {IDCANCEL, CONTROL_KIND::CANCEL, 6, 2, 1, 0}, {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+constexpr DialogControl TOOLBAR_CONTROLS[] = {
+    {351, ControlKind::LABEL, 0, 0, 3, 0},       {109, ControlKind::LIST, 1, 0, 3, 0},
+    {3, ControlKind::BUTTON, 2, 0, 1, 0},        {4, ControlKind::BUTTON, 2, 1, 1, 0},
+    {316, ControlKind::CHECK, 3, 0, 3, 0},       {317, ControlKind::CHECK, 4, 0, 3, 0},
+    {318, ControlKind::EDIT, 5, 0, 1, 0},        {IDOK, ControlKind::OK, 6, 0, 1, 0},
+    {IDCANCEL, ControlKind::CANCEL, 6, 2, 1, 0}, {0, ControlKind::LABEL, 0, 0, 0, 0},
 };
 // texts: 1332-1335, 1363, 1366
-constexpr DIALOG_TEXT TOOLBAR_TEXTS[] = {
+constexpr DialogText TOOLBAR_TEXTS[] = {
     {-1, 1332}, {3, 1333}, {4, 1334}, {316, 1335}, {317, 1363}, {351, 1366}, {0, 0},
 };
 
-DIALOG_FORM toolbar_form() {
-  DIALOG_FORM form;
+DialogForm toolbar_form() {
+  DialogForm form;
   form.controls = TOOLBAR_CONTROLS;
   return form;
 }
-const DIALOG_FORM TOOLBAR_FORM = toolbar_form();
+const DialogForm TOOLBAR_FORM = toolbar_form();
 
 QListWidget* list_of(const FormDialog& dialog) { return qobject_cast<QListWidget*>(dialog.control(kList)); }
 

@@ -32,7 +32,7 @@ std::string dialog_caption() { return DialogCaption.empty() ? std::string(MESSAG
 
 namespace {
 
-DIALOG_SCRIPT dialog_script;
+DialogScript dialog_script;
 
 // Shown when a typed text does not fit its field.
 constexpr int kTextTooLong = TEXT_FIELD_TEXT_TOO_LONG;
@@ -75,10 +75,10 @@ int16_t place_value(int v) {
 
 }  // namespace
 
-void set_dialog_script(DIALOG_SCRIPT script) { dialog_script = std::move(script); }
+void set_dialog_script(DialogScript script) { dialog_script = std::move(script); }
 
-DIALOG_ANSWER run_dialog(const DIALOG_REQUEST& request,
-                         const std::function<DIALOG_ANSWER(const DIALOG_REQUEST&)>& show) {
+DialogAnswer run_dialog(const DialogRequest& request,
+                         const std::function<DialogAnswer(const DialogRequest&)>& show) {
   if (dialog_script) return dialog_script(request);
   return show(request);
 }
@@ -107,9 +107,9 @@ QWidget* dialog_control(QWidget* dialog, int id) {
   return dialog ? dialog->findChild<QWidget*>(QString::number(id)) : nullptr;
 }
 
-void SetDialogTexts(QWidget* dialog, const DIALOG_TEXT* table) {
+void SetDialogTexts(QWidget* dialog, const DialogText* table) {
   if (!dialog || !table) return;
-  for (const DIALOG_TEXT* entry = table; entry->control != 0; ++entry) {
+  for (const DialogText* entry = table; entry->control != 0; ++entry) {
     const QString text = QString::fromStdString(dialog_text(entry->text));
     if (entry->control < 1) {
       dialog->setWindowTitle(text);
@@ -149,7 +149,7 @@ void CentreDialogOnParent(QWidget* dialog, int& x, int& y) {
 
 void PlaceDialog(QWidget* dialog, int slot, int restore) {
   if (!dialog || slot < 0 || slot >= DIALOG_PLACE_COUNT) return;
-  DIALOG_PLACE& place = DialogPlaces[static_cast<size_t>(slot)];
+  DialogPlace& place = DialogPlaces[static_cast<size_t>(slot)];
   if (!restore) {
     place = {place_value(dialog->pos().x()), place_value(dialog->pos().y())};
     return;

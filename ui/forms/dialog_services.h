@@ -22,7 +22,7 @@ extern std::string DialogCaption;
 std::string dialog_caption();
 
 // The kinds of control a dialog is built from (see ui/forms/form_dialog.h).
-enum class CONTROL_KIND : uint8_t {
+enum class ControlKind : uint8_t {
   LABEL,   // a text
   EDIT,    // a one-line entry
   CHECK,   // a check box
@@ -37,25 +37,25 @@ enum class CONTROL_KIND : uint8_t {
 };
 
 // One control of a dialog as a question shows it and an answer sets it.
-struct DIALOG_FIELD {
+struct DialogField {
   int id = 0;
-  CONTROL_KIND kind = CONTROL_KIND::LABEL;
+  ControlKind kind = ControlKind::LABEL;
   std::string text;                // the text it shows (an entry: the entered text)
   int value = -1;                  // check box 0, 1 or 2 (three-state: neither); radio 0 or 1; list line; -1 none
   std::vector<std::string> items;  // the lines of a list
   bool enabled = true;
 };
 
-struct DIALOG_REQUEST {
+struct DialogRequest {
   std::string dialog;                // which dialog: "@Edit<prompt>", "@ListDlgA", "@OpenClusNumDlg", ...
   std::string prompt;                // its prompt or title
   std::string text;                  // the entry it starts with
   std::vector<std::string> lines;    // the lines of a list
   int top_index = -1;                // a list's first visible line, -1 none
-  std::vector<DIALOG_FIELD> fields;  // a dialog built from a table: its controls in table order
+  std::vector<DialogField> fields;   // a dialog built from a table: its controls in table order
 };
 
-struct DIALOG_ANSWER {
+struct DialogAnswer {
   bool ok = false;     // OK (or a double-click); false: Cancel
   std::string text;    // the entered text
   int selection = -1;  // the chosen line of a list, -1 none
@@ -64,19 +64,19 @@ struct DIALOG_ANSWER {
   // A dialog built from a table: the controls the user changed (by id: an
   // entry's text, a box's or button's value, a list's line), then the push
   // buttons pressed, in order, before the dialog ended.
-  std::vector<DIALOG_FIELD> fields;
+  std::vector<DialogField> fields;
   std::vector<int> pressed;
 };
 
-using DIALOG_SCRIPT = std::function<DIALOG_ANSWER(const DIALOG_REQUEST& request)>;
+using DialogScript = std::function<DialogAnswer(const DialogRequest& request)>;
 // While a script is set it answers every dialog (an empty function removes
 // it).
-void set_dialog_script(DIALOG_SCRIPT script);
+void set_dialog_script(DialogScript script);
 
 // Runs one dialog: the script's answer, or else show(request), the real
 // window.
-DIALOG_ANSWER run_dialog(const DIALOG_REQUEST& request,
-                         const std::function<DIALOG_ANSWER(const DIALOG_REQUEST&)>& show);
+DialogAnswer run_dialog(const DialogRequest& request,
+                         const std::function<DialogAnswer(const DialogRequest&)>& show);
 
 // The longest text the string entry takes.
 constexpr size_t ASK_STRING_MAX = 179;
@@ -116,7 +116,7 @@ constexpr int IDHELP = 9;
 // language text number.  A text number with TEXT_KEEPS_MARKS added keeps its
 // '&' and '^' marks; without it they are removed.  A table ends with a
 // control id 0.
-struct DIALOG_TEXT {
+struct DialogText {
   int32_t control;
   int32_t text;
 };
@@ -133,7 +133,7 @@ std::string dialog_text(int32_t text);
 QWidget* dialog_control(QWidget* dialog, int id);
 // Sets the caption and the control texts of a dialog from the table; a
 // control the dialog does not have is passed over.
-void SetDialogTexts(QWidget* dialog, const DIALOG_TEXT* table);
+void SetDialogTexts(QWidget* dialog, const DialogText* table);
 // Mask bit 1: the OK button (id 1) gets text 800; bit 2: the Cancel button
 // (id 2) gets text 801.
 void SetOkCancelTexts(QWidget* dialog, int mask);

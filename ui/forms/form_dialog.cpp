@@ -40,11 +40,11 @@ const QColor kEntryText(0, 0, 0);
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
-int span_of(const DIALOG_CONTROL& c) { return c.span ? c.span : 1; }
+int span_of(const DialogControl& c) { return c.span ? c.span : 1; }
 
 }  // namespace
 
-FormDialog::FormDialog(const DIALOG_FORM& form, QWidget* parent)
+FormDialog::FormDialog(const DialogForm& form, QWidget* parent)
     : QDialog(parent), form_(form), grid_(new QGridLayout(this)) {
   if (form_.caption) setWindowTitle(QString::fromUtf8(form_.caption));
   build();
@@ -54,36 +54,36 @@ void FormDialog::build() {
   if (!form_.controls) return;
   // The frames first, so that their members find them.
   std::map<int, QGridLayout*> frames;
-  for (const DIALOG_CONTROL* c = form_.controls; c->id != 0; ++c) {
-    if (c->kind != CONTROL_KIND::GROUP) continue;
+  for (const DialogControl* c = form_.controls; c->id != 0; ++c) {
+    if (c->kind != ControlKind::GROUP) continue;
     auto* box = new QGroupBox(this);
     box->setObjectName(QString::number(c->id));
     grid_->addWidget(box, c->row, c->column, 1, span_of(*c));
     if (c->group != 0) frames[c->group] = new QGridLayout(box);
   }
   std::map<int, QButtonGroup*> radios;
-  for (const DIALOG_CONTROL* c = form_.controls; c->id != 0; ++c) {
-    if (c->kind == CONTROL_KIND::GROUP) continue;
+  for (const DialogControl* c = form_.controls; c->id != 0; ++c) {
+    if (c->kind == ControlKind::GROUP) continue;
     const auto frame = frames.find(c->group);
     QGridLayout* grid = frame != frames.end() ? frame->second : grid_;
     QWidget* owner = grid->parentWidget();
     QWidget* widget = nullptr;
     const int id = c->id;
     switch (c->kind) {
-      case CONTROL_KIND::LABEL: {
+      case ControlKind::LABEL: {
         auto* label = new QLabel(owner);
         label->setWordWrap(true);
         widget = label;
         break;
       }
-      case CONTROL_KIND::EDIT: widget = new QLineEdit(owner); break;
-      case CONTROL_KIND::CHECK: {
+      case ControlKind::EDIT: widget = new QLineEdit(owner); break;
+      case ControlKind::CHECK: {
         auto* box = new QCheckBox(owner);
         connect(box, &QCheckBox::stateChanged, this, [this, id] { changed(id); });
         widget = box;
         break;
       }
-      case CONTROL_KIND::RADIO: {
+      case ControlKind::RADIO: {
         auto* radio = new QRadioButton(owner);
         connect(radio, &QRadioButton::toggled, this, [this, id](bool on) {
           if (on) changed(id);
@@ -97,31 +97,31 @@ void FormDialog::build() {
         widget = radio;
         break;
       }
-      case CONTROL_KIND::LIST: {
+      case ControlKind::LIST: {
         auto* list = new QListWidget(owner);
         connect(list, &QListWidget::itemDoubleClicked, this, [this, id] { press(id); });
         connect(list, &QListWidget::currentRowChanged, this, [this, id] { changed(id); });
         widget = list;
         break;
       }
-      case CONTROL_KIND::COMBO: {
+      case ControlKind::COMBO: {
         auto* combo = new QComboBox(owner);
         connect(combo, &QComboBox::currentIndexChanged, this, [this, id] { changed(id); });
         widget = combo;
         break;
       }
-      case CONTROL_KIND::BUTTON:
-      case CONTROL_KIND::OK:
-      case CONTROL_KIND::CANCEL:
-      case CONTROL_KIND::HELP: {
+      case ControlKind::BUTTON:
+      case ControlKind::OK:
+      case ControlKind::CANCEL:
+      case ControlKind::HELP: {
         auto* button = new QPushButton(owner);
         button->setAutoDefault(false);
-        if (c->kind == CONTROL_KIND::OK) button->setDefault(true);
+        if (c->kind == ControlKind::OK) button->setDefault(true);
         connect(button, &QPushButton::clicked, this, [this, id] { press(id); });
         widget = button;
         break;
       }
-      case CONTROL_KIND::GROUP: break;
+      case ControlKind::GROUP: break;
     }
     if (!widget) continue;
     widget->setObjectName(QString::number(id));
@@ -164,19 +164,19 @@ std::string FormDialog::text(int id) const {
 
 std::string FormDialog::label_of(int id) const {
   if (!form_.controls) return {};
-  const DIALOG_CONTROL* entry = nullptr;
-  for (const DIALOG_CONTROL* c = form_.controls; c->id != 0; ++c) {
+  const DialogControl* entry = nullptr;
+  for (const DialogControl* c = form_.controls; c->id != 0; ++c) {
     if (c->id == id) entry = c;
   }
   if (!entry) return {};
-  const DIALOG_CONTROL* left = nullptr;
-  const DIALOG_CONTROL* above = nullptr;
-  for (const DIALOG_CONTROL* c = form_.controls; c->id != 0; ++c) {
-    if (c->kind != CONTROL_KIND::LABEL || c->group != entry->group) continue;
+  const DialogControl* left = nullptr;
+  const DialogControl* above = nullptr;
+  for (const DialogControl* c = form_.controls; c->id != 0; ++c) {
+    if (c->kind != ControlKind::LABEL || c->group != entry->group) continue;
     if (c->row == entry->row && c->column < entry->column && (!left || c->column > left->column)) left = c;
     if (c->column == entry->column && c->row + 1 == entry->row) above = c;
   }
-  const DIALOG_CONTROL* label = left ? left : above;
+  const DialogControl* label = left ? left : above;
   return label ? text(label->id) : std::string();
 }
 
@@ -269,15 +269,15 @@ void FormDialog::remember_place() {
 }
 
 void FormDialog::press(int id) {
-  const DIALOG_CONTROL* c = form_.controls;
+  const DialogControl* c = form_.controls;
   for (; c && c->id != 0 && c->id != id; ++c) {}
   if (!c || c->id == 0) return;
   switch (c->kind) {
-    case CONTROL_KIND::OK: accept(); break;
-    case CONTROL_KIND::CANCEL: reject(); break;
-    case CONTROL_KIND::HELP: RequestHelp(); break;
-    case CONTROL_KIND::BUTTON:
-    case CONTROL_KIND::LIST:
+    case ControlKind::OK: accept(); break;
+    case ControlKind::CANCEL: reject(); break;
+    case ControlKind::HELP: RequestHelp(); break;
+    case ControlKind::BUTTON:
+    case ControlKind::LIST:
       if (on_button) on_button(*this, id);
       break;
     default: break;
@@ -330,18 +330,18 @@ void FormDialog::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-DIALOG_REQUEST FormDialog::make_request() const {
-  DIALOG_REQUEST request;
+DialogRequest FormDialog::make_request() const {
+  DialogRequest request;
   request.dialog = form_.topic ? form_.topic : "";
   request.prompt = windowTitle().toStdString();
-  for (const DIALOG_CONTROL* c = form_.controls; c && c->id != 0; ++c) {
-    DIALOG_FIELD field;
+  for (const DialogControl* c = form_.controls; c && c->id != 0; ++c) {
+    DialogField field;
     field.id = c->id;
     field.kind = c->kind;
     field.text = text(c->id);
     QWidget* w = control(c->id);
     field.enabled = w && w->isEnabled();
-    if (c->kind == CONTROL_KIND::CHECK || c->kind == CONTROL_KIND::RADIO) {
+    if (c->kind == ControlKind::CHECK || c->kind == ControlKind::RADIO) {
       field.value = check_state(c->id);
     } else if (auto* list = qobject_cast<QListWidget*>(w)) {
       field.value = selection(c->id);
@@ -355,8 +355,8 @@ DIALOG_REQUEST FormDialog::make_request() const {
   return request;
 }
 
-void FormDialog::apply_answer(const DIALOG_ANSWER& answer) {
-  for (const DIALOG_FIELD& field : answer.fields) {
+void FormDialog::apply_answer(const DialogAnswer& answer) {
+  for (const DialogField& field : answer.fields) {
     QWidget* w = control(field.id);
     if (!w || !w->isEnabled()) continue;
     if (qobject_cast<QLineEdit*>(w)) {
@@ -379,16 +379,16 @@ int FormDialog::run() {
   OnInitDialog();
   fit_title();
   bool shown = false;
-  auto show = [&](const DIALOG_REQUEST&) {
+  auto show = [&](const DialogRequest&) {
     shown = true;
-    DIALOG_ANSWER answer;
+    DialogAnswer answer;
     answer.ok = exec() == QDialog::Accepted;
     return answer;
   };
   int outcome = IDCANCEL;
   for (int round = 0; round < kScriptRounds; ++round) {
     ended_ = false;
-    const DIALOG_ANSWER answer = run_dialog(make_request(), show);
+    const DialogAnswer answer = run_dialog(make_request(), show);
     if (shown) {
       outcome = answer.ok ? IDOK : IDCANCEL;
       break;
@@ -419,21 +419,21 @@ namespace {
 constexpr int kEntryPrompt = 351;
 constexpr int kEntryField = 107;
 
-constexpr DIALOG_CONTROL EDIT_DIALOG_CONTROLS[] = {
-    {kEntryPrompt, CONTROL_KIND::LABEL, 0, 0, 2, 0},
-    {kEntryField, CONTROL_KIND::EDIT, 1, 0, 2, 0},
-    {IDOK, CONTROL_KIND::OK, 2, 0, 1, 0},
-    {IDCANCEL, CONTROL_KIND::CANCEL, 2, 1, 1, 0},
-    {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+constexpr DialogControl EDIT_DIALOG_CONTROLS[] = {
+    {kEntryPrompt, ControlKind::LABEL, 0, 0, 2, 0},
+    {kEntryField, ControlKind::EDIT, 1, 0, 2, 0},
+    {IDOK, ControlKind::OK, 2, 0, 1, 0},
+    {IDCANCEL, ControlKind::CANCEL, 2, 1, 1, 0},
+    {0, ControlKind::LABEL, 0, 0, 0, 0},
 };
 
-DIALOG_FORM edit_dialog_form() {
-  DIALOG_FORM form;
+DialogForm edit_dialog_form() {
+  DialogForm form;
   form.caption = MESSAGE_BOX_TITLE;
   form.controls = EDIT_DIALOG_CONTROLS;
   return form;
 }
-const DIALOG_FORM EDIT_DIALOG_FORM = edit_dialog_form();
+const DialogForm EDIT_DIALOG_FORM = edit_dialog_form();
 
 // The string entry's place for the rest of the run.
 int edit_dialog_place[2] = {-1, 0};
@@ -467,15 +467,15 @@ void TextEntryDialog::OnInitDialog() {
   }
 }
 
-DIALOG_REQUEST TextEntryDialog::make_request() const {
-  DIALOG_REQUEST request = FormDialog::make_request();
+DialogRequest TextEntryDialog::make_request() const {
+  DialogRequest request = FormDialog::make_request();
   request.dialog = HelpTopic ? HelpTopic : "";
   request.prompt = prompt;
   request.text = text(kEntryField);
   return request;
 }
 
-void TextEntryDialog::apply_answer(const DIALOG_ANSWER& answer) {
+void TextEntryDialog::apply_answer(const DialogAnswer& answer) {
   // A script answers the entry with its text.
   set_text(kEntryField, answer.text);
   FormDialog::apply_answer(answer);

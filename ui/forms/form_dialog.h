@@ -22,27 +22,27 @@
 class QButtonGroup;
 class QGridLayout;
 
-struct DIALOG_CONTROL {
+struct DialogControl {
   int32_t id;  // 0 ends the table; IDOK, IDCANCEL, IDHELP for those buttons
-  CONTROL_KIND kind;
+  ControlKind kind;
   uint8_t row;
   uint8_t column;
   uint8_t span;   // columns taken; 0 counts as 1
   uint8_t group;  // 0: none
 };
 
-struct DIALOG_FORM {
+struct DialogForm {
   const char* topic = nullptr;               // the help topic ("@TimeDlg"), or none
   const char* caption = nullptr;             // a fixed caption; a text-table entry for the caption replaces it
-  const DIALOG_CONTROL* controls = nullptr;  // ended by id 0
-  const DIALOG_TEXT* texts = nullptr;        // ended by control 0; may be none
+  const DialogControl* controls = nullptr;   // ended by id 0
+  const DialogText* texts = nullptr;         // ended by control 0; may be none
   int place_slot = -1;                       // the DialogPlaces slot of its place, -1: none
   int ok_cancel_mask = 3;                    // SetOkCancelTexts mask
 };
 
 class FormDialog : public QDialog {
  public:
-  explicit FormDialog(const DIALOG_FORM& form, QWidget* parent = nullptr);
+  explicit FormDialog(const DialogForm& form, QWidget* parent = nullptr);
 
   // Keeps the dialog's place in a pair of the caller's instead of a slot:
   // x -1 centres it on its parent the first time; remember_on_close keeps
@@ -95,8 +95,8 @@ class FormDialog : public QDialog {
   // Texts, OK and Cancel texts, the init hook and the place.
   virtual void OnInitDialog();
   // What a script is asked, and how its answer sets the controls.
-  virtual DIALOG_REQUEST make_request() const;
-  virtual void apply_answer(const DIALOG_ANSWER& answer);
+  virtual DialogRequest make_request() const;
+  virtual void apply_answer(const DialogAnswer& answer);
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
@@ -107,7 +107,7 @@ class FormDialog : public QDialog {
   void changed(int id);
   void remember_place();
 
-  const DIALOG_FORM& form_;
+  const DialogForm& form_;
   QGridLayout* grid_;
   std::vector<QButtonGroup*> radio_groups_;
   int* own_place_ = nullptr;
@@ -129,6 +129,6 @@ class TextEntryDialog final : public FormDialog {
 
  protected:
   void OnInitDialog() override;
-  DIALOG_REQUEST make_request() const override;
-  void apply_answer(const DIALOG_ANSWER& answer) override;
+  DialogRequest make_request() const override;
+  void apply_answer(const DialogAnswer& answer) override;
 };

@@ -44,11 +44,11 @@ QString shown_line(const std::string& line) {
   return QString::fromStdString(platform::decode_to_utf8(part, page));
 }
 
-DIALOG_ANSWER show_list(const DIALOG_REQUEST& request) {
+DialogAnswer show_list(const DialogRequest& request) {
   ListPickerDialog dialog;
   dialog.lines = request.lines;
   dialog.title = request.prompt;
-  DIALOG_ANSWER answer;
+  DialogAnswer answer;
   answer.ok = dialog.exec() == QDialog::Accepted;
   answer.selection = dialog.result;
   answer.double_clicked = dialog.double_clicked != 0;
@@ -122,13 +122,13 @@ void ListPickerDialog::OnDblclkList() {
   accept();
 }
 
-DIALOG_ANSWER RunListDialog(const std::string& title, const std::vector<std::string>& lines) {
-  DIALOG_REQUEST request;
+DialogAnswer RunListDialog(const std::string& title, const std::vector<std::string>& lines) {
+  DialogRequest request;
   request.dialog = HelpTopic ? HelpTopic : "@ListDlg";
   request.prompt = title;
   request.lines = lines;
   request.top_index = ListTopIndex;
-  DIALOG_ANSWER answer = run_dialog(request, show_list);
+  DialogAnswer answer = run_dialog(request, show_list);
   if (ListTopIndex >= 0 && answer.ok && answer.top_index >= 0) ListTopIndex = answer.top_index;
   return answer;
 }
@@ -144,7 +144,7 @@ int PickLineFromListFile(const std::string& title, const std::string& file, std:
   for (int k = 0; k < count; ++k) records[k] = indexed ? name_list_index(entries[k]) : k;
   MEM_FREE(entries);
 
-  const DIALOG_ANSWER answer = RunListDialog(title, lines);
+  const DialogAnswer answer = RunListDialog(title, lines);
   ListDoubleClicked = answer.double_clicked ? 1 : 0;
   if (!answer.ok) return -2;
   if (answer.selection < 0 || answer.selection >= count) return -1;

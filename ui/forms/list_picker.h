@@ -51,7 +51,7 @@ class ListPickerDialog final : public QDialog {
 
 // Runs a list of the caller's lines under the current help topic through
 // the dialog interface: the answer (ok, selection, double-click).
-DIALOG_ANSWER RunListDialog(const std::string& title, const std::vector<std::string>& lines);
+DialogAnswer RunListDialog(const std::string& title, const std::vector<std::string>& lines);
 
 // Shows the list of a list file (the characters column .. column + width -
 // 1 of each record) and returns the chosen record's index (0 = the first

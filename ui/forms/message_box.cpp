@@ -21,8 +21,8 @@
 #include "ui/forms/dialog_services.h"
 
 namespace {
-MESSAGE_BOX_HOOK message_hook;
-OK_CANCEL_HOOK ok_cancel_hook;
+MessageBoxHook message_hook;
+OkCancelHook ok_cancel_hook;
 bool program_ending = false;
 
 // The program's title on a box shown while a command runs becomes the
@@ -83,7 +83,7 @@ void close_boxes_for_the_end() {
 
 bool ending() { return program_ending; }
 
-void set_message_box_hook(MESSAGE_BOX_HOOK hook) { message_hook = std::move(hook); }
+void set_message_box_hook(MessageBoxHook hook) { message_hook = std::move(hook); }
 
 void show_message_box(QWidget* owner, const QString& given_title, const QString& text) {
   const QString title = own_title(given_title);
@@ -101,7 +101,7 @@ void show_message_box(QWidget* owner, const QString& given_title, const QString&
   box.exec();
 }
 
-void set_ok_cancel_hook(OK_CANCEL_HOOK hook) { ok_cancel_hook = std::move(hook); }
+void set_ok_cancel_hook(OkCancelHook hook) { ok_cancel_hook = std::move(hook); }
 
 bool ask_ok_cancel(QWidget* owner, const QString& given_title, const QString& text) {
   const QString title = own_title(given_title);

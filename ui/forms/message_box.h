@@ -12,18 +12,18 @@ class QWidget;
 // runs is titled by that command's item instead (DialogCaption, ui/forms/dialog_services.h).
 constexpr const char* MESSAGE_BOX_TITLE = "ZORVA";
 
-using MESSAGE_BOX_HOOK = std::function<void(const QString& title, const QString& text)>;
+using MessageBoxHook = std::function<void(const QString& title, const QString& text)>;
 // While a hook is set it receives every message instead of a box (an empty
 // function removes it).
-void set_message_box_hook(MESSAGE_BOX_HOOK hook);
+void set_message_box_hook(MessageBoxHook hook);
 
 // Shows the text in a modal box with an OK button; owner may be null.
 void show_message_box(QWidget* owner, const QString& title, const QString& text);
 
-using OK_CANCEL_HOOK = std::function<bool(const QString& title, const QString& text)>;
+using OkCancelHook = std::function<bool(const QString& title, const QString& text)>;
 // While a hook is set it answers every OK/Cancel question instead of a box
 // (an empty function removes it).
-void set_ok_cancel_hook(OK_CANCEL_HOOK hook);
+void set_ok_cancel_hook(OkCancelHook hook);
 
 // Asks in a modal box with OK and Cancel buttons; true for OK.
 bool ask_ok_cancel(QWidget* owner, const QString& title, const QString& text);

@@ -30,8 +30,8 @@ int clamp_to_picture(long long position, int size) {
   return static_cast<int>(std::clamp(position, -band, band + size));
 }
 
-HELP_FIGURE read_help_figure(std::string_view line, int line_height, int top_line, int width, int height) {
-  HELP_FIGURE figure;
+HelpFigure read_help_figure(std::string_view line, int line_height, int top_line, int width, int height) {
+  HelpFigure figure;
   if (line.size() < 2 || line[0] != '@' || (line[1] != 'm' && line[1] != 'l' && line[1] != 'c')) return figure;
   figure.kind = line[1];
   long long numbers[3] = {0, 0, 0};

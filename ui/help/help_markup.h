@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-struct HELP_FIGURE {
+struct HelpFigure {
   char kind = 0;  // 'm', 'l' or 'c'; 0 for a line that is not a figure
   int x = 0;      // pixels on the picture
   int y = 0;
@@ -22,7 +22,7 @@ constexpr int HELP_FIGURE_MARGIN = 4;
 
 // The figure of a page line on a picture of width x height pixels whose top
 // shows page line top_line.
-HELP_FIGURE read_help_figure(std::string_view line, int line_height, int top_line, int width, int height);
+HelpFigure read_help_figure(std::string_view line, int line_height, int top_line, int width, int height);
 
 // A page position in pixels (taken wide) held to the band round a picture
 // side of size pixels.

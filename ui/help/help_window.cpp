@@ -286,7 +286,7 @@ int HelpWindow::DrawHelpPage(int x, int y, std::string* link_out) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     if (!line.empty() && line[0] == '@') {
       if (drawing) {
-        const HELP_FIGURE figure = read_help_figure(line, line_height_, top_line_, width, height);
+        const HelpFigure figure = read_help_figure(line, line_height_, top_line_, width, height);
         const QPoint at(figure.x, figure.y);
         painter.setPen(bgr(palette[kTextColour]));
         painter.setBrush(Qt::NoBrush);

@@ -38,7 +38,7 @@
 // texts: 6, 7, 15, 16, 67, 68, 128, 209-212, 221, 744, 3042, 809, 813, 814, 818-821, 956, 962, 1062-1064
 // texts: 1066, 1087, 1150, 1189, 1246, 1264-1266, 1269, 1270, 1278, 1279, 1286, 1325, 1338-1340, 1342
 // texts: 1344, 1345, 1406, 1458-1461, 91, 114-116, 1124, 1633-1636
-const COMMAND_TEXT_PAIR COMMAND_TEXT_PAIRS[COMMAND_TEXT_PAIR_COUNT + 1] = {
+const CommandTextPair COMMAND_TEXT_PAIRS[COMMAND_TEXT_PAIR_COUNT + 1] = {
     {1, 809},     {2, 813},     {3, 814},     {8, 819},     {9, 820},     {10, 821},    {12, 818},    {107, 3042},
     {144, 67},    {145, 68},    {181, 221},   {188, 209},   {189, 210},   {190, 211},   {191, 212},   {2027, 1066},
     {2036, 1062}, {2049, 1063}, {2055, 1064}, {2066, 1087}, {2071, 744},  {2095, 1150}, {2139, 1264}, {2140, 1265},
@@ -66,12 +66,12 @@ constexpr const char* kCommandProperty = "zorva_command";
 constexpr const char* kColumnBreakProperty = "zorva_column_break";
 
 // The toolbar bitmap cache: a list looked up by exact name.
-struct BITMAP_ENTRY {
-  std::unique_ptr<BITMAP_ENTRY> next;
+struct BitmapEntry {
+  std::unique_ptr<BitmapEntry> next;
   std::string name;
   std::unique_ptr<QPixmap> bitmap;  // null: the picture could not be had
 };
-std::unique_ptr<BITMAP_ENTRY> bitmap_cache;
+std::unique_ptr<BitmapEntry> bitmap_cache;
 
 bool earth_map_mode() { return chart_param_int(FIRST_CHART_HANDLE, PARAM_EARTH_MAP) > 0; }
 
@@ -127,10 +127,10 @@ QPixmap* LoadToolbarBitmap(const char* name) {
     while (bitmap_cache) bitmap_cache = std::move(bitmap_cache->next);
     return nullptr;
   }
-  for (BITMAP_ENTRY* entry = bitmap_cache.get(); entry; entry = entry->next.get()) {
+  for (BitmapEntry* entry = bitmap_cache.get(); entry; entry = entry->next.get()) {
     if (entry->name == name) return entry->bitmap.get();
   }
-  auto entry = std::make_unique<BITMAP_ENTRY>();
+  auto entry = std::make_unique<BitmapEntry>();
   entry->name = name;
   std::FILE* file = nullptr;
   long size = 0;
@@ -165,7 +165,7 @@ int BuildMenuBar(QMenuBar* menu) {
     return -3;
   }
   MenuMnemonics = {};
-  MENU_FILE_SOURCE source;
+  MenuFileSource source;
   source.text = [](int n) {
     const char* text = guarded_get_text_ptr(n);
     std::string label = text ? text : "";
@@ -178,13 +178,13 @@ int BuildMenuBar(QMenuBar* menu) {
     std::fclose(language);
     return true;
   };
-  const std::vector<MENU_ENTRY> entries = read_menu_file(file, source);
+  const std::vector<MenuEntry> entries = read_menu_file(file, source);
   std::fclose(file);
 
   // The open pull-downs; the bottom one stands for the menu bar.
   std::vector<QMenu*> open;
   QMenu* first_pull_down = nullptr;
-  for (const MENU_ENTRY& entry : entries) {
+  for (const MenuEntry& entry : entries) {
     switch (entry.kind) {
       case MENU_OPEN: open.push_back(new QMenu(menu)); break;
       case MENU_CLOSE: {
@@ -228,9 +228,9 @@ int BuildMenuBar(QMenuBar* menu) {
 int AppendToolbarItems(QMenuBar* menu) {
   std::FILE* file = open_data_file(kToolbarFile, "rb");
   if (!file) return 0;
-  const std::vector<TOOLBAR_BUTTON> buttons = read_toolbar_file(file, earth_map_mode());
+  const std::vector<ToolbarButton> buttons = read_toolbar_file(file, earth_map_mode());
   std::fclose(file);
-  for (const TOOLBAR_BUTTON& button : buttons) {
+  for (const ToolbarButton& button : buttons) {
     QPixmap* bitmap = LoadToolbarBitmap(button.bitmap.c_str());
     if (!bitmap) continue;
     QAction* action = menu->addAction(QIcon(*bitmap), QString());
@@ -339,14 +339,14 @@ int menu_item_command(const QAction* action) {
 
 int command_label_text(int id) {
   int t = -1;
-  for (const FLAG_TOGGLE_ROW* row = FLAG_TOGGLE_TABLE; row->command >= 0; ++row) {
+  for (const FlagToggleRow* row = FLAG_TOGGLE_TABLE; row->command >= 0; ++row) {
     if (row->command == id && row->label >= 0) t = row->label;
   }
   // A row of the command table whose item shows a state names its text; a
   // range row's texts count up with its ids (the layers 740 to 755, the
   // projections from 1091, ...).
-  if (const COMMAND_ROW* row = command_row(id); row && row->label.rule) t = row->label.text + (id - row->first);
-  for (const COMMAND_TEXT_PAIR* pair = COMMAND_TEXT_PAIRS; pair->command != 0; ++pair) {
+  if (const CommandRow* row = command_row(id); row && row->label.rule) t = row->label.text + (id - row->first);
+  for (const CommandTextPair* pair = COMMAND_TEXT_PAIRS; pair->command != 0; ++pair) {
     if (pair->command == id) t = pair->text;
   }
   return t;
@@ -377,7 +377,7 @@ void OnInitMenuPopup(const CChartView* view, QMenu* menu) {
     action->setEnabled(!grey);
     // A language whose file is not installed is no choice: its item is not
     // shown at all.
-    const COMMAND_ROW* row = command_row(menu_item_command(action));
+    const CommandRow* row = command_row(menu_item_command(action));
     action->setVisible(!(grey && row && row->executor == ACTION_LANGUAGE && row->label.arg > ' ' &&
                          !language_file_installed(row->label.arg)));
     action->setCheckable(ticked);

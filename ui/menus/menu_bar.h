@@ -64,12 +64,12 @@ bool second_toolbar_set_installed();
 QString command_title(int id);
 
 // A command and the language text of its menu label.
-struct COMMAND_TEXT_PAIR {
+struct CommandTextPair {
   uint16_t command;  // 0 ends the table
   uint16_t text;
 };
 constexpr int COMMAND_TEXT_PAIR_COUNT = 60;
-extern const COMMAND_TEXT_PAIR COMMAND_TEXT_PAIRS[COMMAND_TEXT_PAIR_COUNT + 1];
+extern const CommandTextPair COMMAND_TEXT_PAIRS[COMMAND_TEXT_PAIR_COUNT + 1];
 
 // The language text of the menu label of command id, whose state the menus
 // show (the flag-toggle table, the layer and projection items, then the

@@ -73,8 +73,8 @@ constexpr size_t kLabelMinimum = 6;
 
 }  // namespace
 
-std::vector<MENU_ENTRY> read_menu_file(std::FILE* file, const MENU_FILE_SOURCE& source) {
-  std::vector<MENU_ENTRY> entries;
+std::vector<MenuEntry> read_menu_file(std::FILE* file, const MenuFileSource& source) {
+  std::vector<MenuEntry> entries;
   int depth = 0;
   int skipped_depth = 0;  // levels of a pull-down left out for its depth
   int line_number = 0;
@@ -174,8 +174,8 @@ std::string shorten_menu_title(const std::string& title, int length, bool mnemon
   return shortened;
 }
 
-std::vector<TOOLBAR_BUTTON> read_toolbar_file(std::FILE* file, bool earth_map_mode) {
-  std::vector<TOOLBAR_BUTTON> buttons;
+std::vector<ToolbarButton> read_toolbar_file(std::FILE* file, bool earth_map_mode) {
+  std::vector<ToolbarButton> buttons;
   std::string line;
   if (!read_line(file, TOOLBAR_LINE_LIMIT, line)) return buttons;
   int count = leading_int(line.c_str());
@@ -191,7 +191,7 @@ std::vector<TOOLBAR_BUTTON> read_toolbar_file(std::FILE* file, bool earth_map_mo
     const char mode = line[kModeColumn];
     const bool fits = mode == 'g' || (mode == 'G' && earth_map_mode) || (mode == ' ' && !earth_map_mode);
     if (!fits) continue;
-    TOOLBAR_BUTTON button;
+    ToolbarButton button;
     button.id = leading_int(std::string(line, 1, kModeColumn - 1).c_str());
     const size_t end = line.find(' ', kNameColumn);
     button.bitmap = line.substr(kNameColumn, end == std::string::npos ? std::string::npos : end - kNameColumn);
@@ -285,14 +285,14 @@ QImage decode_toolbar_bitmap(std::string_view bytes, bool night) {
   return image;
 }
 
-std::vector<CHART_BUTTON> read_chart_buttons(std::FILE* file) {
-  std::vector<CHART_BUTTON> buttons;
+std::vector<ChartButton> read_chart_buttons(std::FILE* file) {
+  std::vector<ChartButton> buttons;
   std::string line;
   while (buttons.size() < CHART_BUTTON_MAX && read_line(file, TOOLBAR_LINE_LIMIT, line)) {
     if (!line.empty() && line[0] == '#') continue;
     // Four decimal integers as "%d %d %d %d" reads them, each within the
     // int32 range.
-    CHART_BUTTON button{};
+    ChartButton button{};
     int32_t* fields[4] = {&button.id, &button.left, &button.right, &button.middle};
     bool fits = true;
     const char* at = line.c_str();

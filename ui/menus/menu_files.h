@@ -41,7 +41,7 @@ constexpr size_t TOOLBAR_LINE_LIMIT = 99;
 constexpr int MENU_PRINT_PREVIEW_OLD = 57608;
 constexpr int MENU_PRINT_PREVIEW = 57609;
 
-enum MENU_ENTRY_KIND {
+enum MenuEntryKind {
   MENU_OPEN,          // a new pull-down one level deeper
   MENU_CLOSE,         // the pull-down ends; label: its title
   MENU_SEPARATOR,     // a separator in the current pull-down
@@ -49,15 +49,15 @@ enum MENU_ENTRY_KIND {
   MENU_COMMAND,       // an item: id and label
 };
 
-struct MENU_ENTRY {
-  MENU_ENTRY_KIND kind;
+struct MenuEntry {
+  MenuEntryKind kind;
   int id = 0;                 // MENU_COMMAND
   bool column_break = false;  // MENU_COMMAND: a new column starts here
   std::string label;
   int depth = 0;  // pull-downs open around the entry (the bar is 0)
 };
 
-struct MENU_FILE_SOURCE {
+struct MenuFileSource {
   // The label of a text number (the variant already chosen); empty when
   // there is no such text.
   std::function<std::string(int text)> text;
@@ -71,7 +71,7 @@ struct MENU_FILE_SOURCE {
 // a '}' without a pull-down is left out, and pull-downs still open at the
 // end of the file are closed without a title; each is reported in the
 // debug log.
-std::vector<MENU_ENTRY> read_menu_file(std::FILE* file, const MENU_FILE_SOURCE& source);
+std::vector<MenuEntry> read_menu_file(std::FILE* file, const MenuFileSource& source);
 
 // A menu-bar title cut after `length` visible characters (an '&' and the
 // letter it marks count as one); the letters marked by '&' in what is left
@@ -79,13 +79,13 @@ std::vector<MENU_ENTRY> read_menu_file(std::FILE* file, const MENU_FILE_SOURCE& 
 // stays whole and no flag is set.
 std::string shorten_menu_title(const std::string& title, int length, bool mnemonics[26]);
 
-struct TOOLBAR_BUTTON {
+struct ToolbarButton {
   int id = 0;
   std::string bitmap;  // '$' file in the text folder, '!' of the bitmap set
 };
 
 // The shown buttons of a toolbar file that fit the mode, in file order.
-std::vector<TOOLBAR_BUTTON> read_toolbar_file(std::FILE* file, bool earth_map_mode);
+std::vector<ToolbarButton> read_toolbar_file(std::FILE* file, bool earth_map_mode);
 
 // The offset of the first entry of the pack whose name equals name, case
 // ignored, with its size; 0 and size 0 when there is none, or when the
@@ -111,11 +111,11 @@ bool read_bitmap_bytes(std::FILE* file, long size, std::string& bytes);
 
 // Chart-button file: lines up to 99 characters, '#' a comment, every other
 // line with four decimal integers one record.
-struct CHART_BUTTON {
+struct ChartButton {
   int32_t id;
   int32_t left;
   int32_t right;
   int32_t middle;
 };
 constexpr int CHART_BUTTON_MAX = 22;
-std::vector<CHART_BUTTON> read_chart_buttons(std::FILE* file);
+std::vector<ChartButton> read_chart_buttons(std::FILE* file);

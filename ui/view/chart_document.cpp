@@ -52,7 +52,7 @@ bool CZorva7Doc::SaveStartupFile(std::string* error) {
 }
 
 void CZorva7Doc::ReportDamagedStartupFile() {
-  const std::optional<DAMAGED_STARTUP_FILE> damaged = take_damaged_startup_file();
+  const std::optional<DamagedStartupFile> damaged = take_damaged_startup_file();
   if (!damaged) return;
   const std::string reason = describe_mark_file_damage(damaged->damage);
   std::optional<std::string> text;
@@ -104,7 +104,7 @@ bool option_starts_at(std::string_view text, size_t i) {
 
 // A failed option in one message: the option, and the reason in the
 // language text the engine gave.
-void report_failed_option(const COMMAND_LINE_OPTION& option, int result) {
+void report_failed_option(const CommandLineOption& option, int result) {
   const std::string shown = std::string("-") + option.letter + option.value;
   std::string text = format_text(3073, "%s", shown.c_str()).value_or(shown);
   if (result > 1) {
@@ -167,8 +167,8 @@ void HorizonView::restore() const {
   if (active_) set_chart_centre(chart_, horizon_, FRAME_HORIZON);
 }
 
-std::vector<COMMAND_LINE_OPTION> parse_command_line(std::string_view text) {
-  std::vector<COMMAND_LINE_OPTION> options;
+std::vector<CommandLineOption> parse_command_line(std::string_view text) {
+  std::vector<CommandLineOption> options;
   size_t i = 0;
   while (i < text.size() && !option_starts_at(text, i)) ++i;
   while (i < text.size()) {
@@ -197,7 +197,7 @@ void run_command_line(int chart, std::string_view text) {
     std::fflush(stdout);
     show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString(options));
   }
-  for (const COMMAND_LINE_OPTION& option : parse_command_line(text)) {
+  for (const CommandLineOption& option : parse_command_line(text)) {
     int result = 0;
     if (option.letter == 'a' || option.letter == 'm') centred_on.clear();
     if (option.letter == 'a' || option.letter == 'm' || option.letter == 'o') on_zenith = false;
@@ -211,7 +211,7 @@ void run_command_line(int chart, std::string_view text) {
         const size_t comma = option.value.find(',');
         // A command that the chart engine does not carry out (one of the
         // window's, or no command at all) would do nothing without a word.
-        const COMMAND_ROW* row = command_row(number);
+        const CommandRow* row = command_row(number);
         if (!row || row->executor == ACTION_UNKNOWN) {
           tell_option(2567, "-a" + option.value);
           break;

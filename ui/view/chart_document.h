@@ -57,7 +57,7 @@ class HorizonView {
 };
 
 // One option of the command line: its letter and value.
-struct COMMAND_LINE_OPTION {
+struct CommandLineOption {
   char letter;
   std::string value;
 };
@@ -71,7 +71,7 @@ constexpr size_t COMMAND_LINE_VALUE_LIMIT = 195;
 // and a letter) or the end, trailing blanks removed (leading blanks kept),
 // so that paths and dates with a '-' in them stay whole.  An option with
 // nothing after its letter is passed over.
-std::vector<COMMAND_LINE_OPTION> parse_command_line(std::string_view text);
+std::vector<CommandLineOption> parse_command_line(std::string_view text);
 
 // Runs the options on the chart: -a<number>,<text> runs command number
 // with the text (nothing without a ',' or for a number of 0 or less),

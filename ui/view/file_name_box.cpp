@@ -37,11 +37,11 @@ void AskFileName(bool open, const std::string& extension, const std::string& nam
   // a private folder of its own.
   if (start.empty()) start = platform::shared_working_folder();
   if (start.empty()) start = QDir::currentPath().toStdString();
-  DIALOG_REQUEST request;
+  DialogRequest request;
   request.dialog = open ? "@FileOpenDlg" : "@FileSaveDlg";
   request.text = name;
   request.lines = {start, extension};
-  const DIALOG_ANSWER answer = run_dialog(request, [&](const DIALOG_REQUEST&) {
+  const DialogAnswer answer = run_dialog(request, [&](const DialogRequest&) {
     QWidget* owner = SHELL.main_frame();
     QFileDialog dialog(owner, QString::fromStdString(dialog_caption()), QString::fromStdString(start));
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
@@ -58,7 +58,7 @@ void AskFileName(bool open, const std::string& extension, const std::string& nam
     } else if (!name.empty()) {
       dialog.selectFile(QString::fromStdString(name));
     }
-    DIALOG_ANSWER a;
+    DialogAnswer a;
     a.ok = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     if (a.ok) a.text = dialog.selectedFiles().front().toStdString();
     return a;

@@ -24,18 +24,18 @@ namespace {
 
 // A run of Qt keys with consecutive virtual-key codes: first_key .. last_key
 // become first_code onwards.  A single key is a run of one.
-struct KEY_RUN {
+struct KeyRun {
   int first_key;
   int last_key;
   int first_code;
 };
 
-constexpr KEY_RUN single(Qt::Key key, int code) { return {key, key, code}; }
+constexpr KeyRun single(Qt::Key key, int code) { return {key, key, code}; }
 
 // Keys of the numeric keypad (the event carries the keypad modifier); a
 // keypad key that is not here (the arrows and the like without Num Lock)
 // has the code of the main keyboard's key.
-constexpr KEY_RUN KEYPAD_KEYS[] = {
+constexpr KeyRun KEYPAD_KEYS[] = {
     {Qt::Key_0, Qt::Key_9, 0x60}, single(Qt::Key_Asterisk, 0x6A), single(Qt::Key_Plus, 0x6B),
     single(Qt::Key_Minus, 0x6D),  single(Qt::Key_Period, 0x6E),   single(Qt::Key_Comma, 0x6E),
     single(Qt::Key_Slash, 0x6F),  single(Qt::Key_Enter, 0x0D),
@@ -44,7 +44,7 @@ constexpr KEY_RUN KEYPAD_KEYS[] = {
 // Every other key.  Punctuation is given for a US keyboard in both its
 // plain and its shifted character, because Qt names the character typed and
 // the virtual key names the key.
-constexpr KEY_RUN MAIN_KEYS[] = {
+constexpr KeyRun MAIN_KEYS[] = {
     {Qt::Key_A, Qt::Key_Z, 0x41},       {Qt::Key_0, Qt::Key_9, 0x30},      {Qt::Key_F1, Qt::Key_F24, 0x70},
     single(Qt::Key_Cancel, 0x03),       single(Qt::Key_Backspace, 0x08),   single(Qt::Key_Tab, 0x09),
     single(Qt::Key_Backtab, 0x09),      single(Qt::Key_Clear, 0x0C),       single(Qt::Key_Return, 0x0D),
@@ -73,8 +73,8 @@ constexpr KEY_RUN MAIN_KEYS[] = {
 };
 
 template <size_t N>
-int code_in(const KEY_RUN (&table)[N], int key) {
-  for (const KEY_RUN& run : table) {
+int code_in(const KeyRun (&table)[N], int key) {
+  for (const KeyRun& run : table) {
     if (key >= run.first_key && key <= run.last_key) return run.first_code + (key - run.first_key);
   }
   return 0;
@@ -222,8 +222,8 @@ int virtual_key_of(const QKeyEvent* event) {
   return code_in(MAIN_KEYS, key);
 }
 
-HOTKEY_PRESS hotkey_press_of(const QKeyEvent* event) {
-  HOTKEY_PRESS press;
+HotkeyPress hotkey_press_of(const QKeyEvent* event) {
+  HotkeyPress press;
   const Qt::KeyboardModifiers modifiers = event->modifiers();
   press.virtual_key = virtual_key_of(event);
   press.shift = modifiers & Qt::ShiftModifier;

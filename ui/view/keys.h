@@ -21,7 +21,7 @@ constexpr int VK_F10 = 0x79;
 int virtual_key_of(const QKeyEvent* event);
 
 // What one key press means to the hotkey table.
-struct HOTKEY_PRESS {
+struct HotkeyPress {
   int virtual_key = 0;  // 0: none
   // The typed character in the Windows code page 1252, 0 when none (also
   // for characters that page lacks).  With Ctrl a letter types its control
@@ -33,7 +33,7 @@ struct HOTKEY_PRESS {
   bool shift = false;
   bool control = false;
 };
-HOTKEY_PRESS hotkey_press_of(const QKeyEvent* event);
+HotkeyPress hotkey_press_of(const QKeyEvent* event);
 
 // The letters A to Z that follow '&' in the shortened titles of the menu
 // bar's pull-down menus: Alt with such a letter opens its menu instead of

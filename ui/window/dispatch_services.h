@@ -11,7 +11,7 @@
 #include <string>
 
 class QWidget;
-struct TDF_DISPLAY_OPTIONS;
+struct TdfDisplayOptions;
 namespace platform {
 class DrawContext;
 }  // namespace platform
@@ -30,7 +30,7 @@ constexpr int ID_TIME_STEP_REFRESH = 2001;
 
 // The setting toggles: the command is compared with the low 16 bits read as
 // a signed number.
-struct FLAG_TOGGLE_ROW {
+struct FlagToggleRow {
   int32_t command;  // negative ends the table
   int32_t param;
   int32_t mask;
@@ -38,7 +38,7 @@ struct FLAG_TOGGLE_ROW {
 };
 constexpr int FLAG_TOGGLE_ROWS = 12;
 // The table with its ending row.
-extern const FLAG_TOGGLE_ROW FLAG_TOGGLE_TABLE[FLAG_TOGGLE_ROWS + 1];
+extern const FlagToggleRow FLAG_TOGGLE_TABLE[FLAG_TOGGLE_ROWS + 1];
 
 class CZorva7View;
 
@@ -46,7 +46,7 @@ class CZorva7View;
 // their place.  They start as the real ones.  (The chart's values are read
 // and changed through the handle interface's chart_param family, whose
 // table CHART_PARAMS tests replace the same way.)
-struct DISPATCH_SERVICES {
+struct DispatchServices {
   int (*execute_action)(int h, int id, const char* text);
   int (*get_object_position)(int h, int code, const char* text, double position[2]);
   int (*set_chart_centre)(int h, const double position[2], int frame);
@@ -67,8 +67,8 @@ struct DISPATCH_SERVICES {
   int (*picked_object_index)(int h);
   int (*draw_cursor_symbols)(int h, platform::DrawContext* dc, int erase);
   int (*find_in_user_catalogue)(const std::string& list_line, const char* name, double position[2]);
-  int (*get_user_catalogue_options)(std::string* list_line, TDF_DISPLAY_OPTIONS* options);
-  int (*set_user_catalogue_options)(const std::string& list_line, const TDF_DISPLAY_OPTIONS& options);
+  int (*get_user_catalogue_options)(std::string* list_line, TdfDisplayOptions* options);
+  int (*set_user_catalogue_options)(const std::string& list_line, const TdfDisplayOptions& options);
   int (*set_setting)(const char* key, const char* value);
   // The telescope and overlay families (get_chart_centre above): mark files, CCD frames, screen to sky, and the
   // telescope on its port.
@@ -82,5 +82,5 @@ struct DISPATCH_SERVICES {
   int (*setup_modem)(int port);
   int (*send_scope_command)(int h, const char* text);
 };
-extern const DISPATCH_SERVICES ENGINE_DISPATCH_SERVICES;
-extern DISPATCH_SERVICES DISPATCH;
+extern const DispatchServices ENGINE_DISPATCH_SERVICES;
+extern DispatchServices DISPATCH;

@@ -10,6 +10,6 @@ bool no_application_command(int) { return false; }
 
 }  // namespace
 
-const SHELL_SERVICES NO_SHELL_SERVICES = {no_main_frame, no_document, no_printer, no_dialog_colours,
-                                          no_application_command};
-SHELL_SERVICES SHELL = NO_SHELL_SERVICES;
+const ShellServices NO_SHELL_SERVICES = {no_main_frame, no_document, no_printer, no_dialog_colours,
+                                         no_application_command};
+ShellServices SHELL = NO_SHELL_SERVICES;

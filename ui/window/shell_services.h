@@ -12,7 +12,7 @@ class CZorva7Doc;
 class QMainWindow;
 class QPrinter;
 
-struct SHELL_SERVICES {
+struct ShellServices {
   // The main frame; null while there is none.
   QMainWindow* (*main_frame)();
   // The one document of the run; null while there is none.
@@ -27,5 +27,5 @@ struct SHELL_SERVICES {
 };
 
 // The entries as they answer without an application object.
-extern const SHELL_SERVICES NO_SHELL_SERVICES;
-extern SHELL_SERVICES SHELL;
+extern const ShellServices NO_SHELL_SERVICES;
+extern ShellServices SHELL;

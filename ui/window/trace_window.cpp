@@ -42,7 +42,7 @@ void CTraceWnd::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), Qt::black);
   painter.setPen(Qt::white);
   const QFontMetrics metrics(font());
-  const TRACE_CELL* cells = trace_screen();
+  const TraceCell* cells = trace_screen();
   for (int row = 0; row < TRACE_ROWS; ++row) {
     QString text;
     for (int column = 0; column < TRACE_COLUMNS; ++column) {

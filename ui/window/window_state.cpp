@@ -15,8 +15,8 @@ std::string MenuFileName = DEFAULT_MENU_FILE;
 int DrawDirectFlag = 1;
 uint8_t ToolbarMode = 1;
 uint8_t MenuTitleLength = 0;
-WINDOW_RECT HelpWindowRect = {};
-std::array<DIALOG_PLACE, DIALOG_PLACE_COUNT> DialogPlaces = {};
+WindowRect HelpWindowRect = {};
+std::array<DialogPlace, DIALOG_PLACE_COUNT> DialogPlaces = {};
 
 namespace {
 
@@ -60,9 +60,9 @@ class Reader {
 };
 
 // The 40 bytes behind a font's five leading fields, in file order.
-uint8_t* font_tail(CHART_LOGFONT& font) { return &font.italic; }
+uint8_t* font_tail(ChartLogFont& font) { return &font.italic; }
 
-void read_font(Reader& in, CHART_LOGFONT& font) {
+void read_font(Reader& in, ChartLogFont& font) {
   int32_t* fields[5] = {&font.height, &font.width, &font.escapement, &font.orientation, &font.weight};
   for (int32_t* field : fields) {
     int16_t value;
@@ -74,13 +74,13 @@ void read_font(Reader& in, CHART_LOGFONT& font) {
   std::memcpy(font_tail(font), tail, taken);
 }
 
-void write_font(std::string& out, CHART_LOGFONT& font) {
+void write_font(std::string& out, ChartLogFont& font) {
   for (int32_t value : {font.height, font.width, font.escapement, font.orientation, font.weight})
     append_u16le(out, value);
   out.append(reinterpret_cast<const char*>(font_tail(font)), kFontTailBytes);
 }
 
-static_assert(offsetof(CHART_LOGFONT, face_name) + sizeof(CHART_LOGFONT::face_name) - offsetof(CHART_LOGFONT, italic) ==
+static_assert(offsetof(ChartLogFont, face_name) + sizeof(ChartLogFont::face_name) - offsetof(ChartLogFont, italic) ==
                   kFontTailBytes,
               "the font's byte fields and face name are the 40 bytes of the file");
 
@@ -115,8 +115,8 @@ bool decode_window_state(std::string_view bytes) {
   } else {
     in.skip(sizeof rect);
   }
-  for (DIALOG_PLACE& place : DialogPlaces) in.int16(&place.x);
-  for (DIALOG_PLACE& place : DialogPlaces) in.int16(&place.y);
+  for (DialogPlace& place : DialogPlaces) in.int16(&place.x);
+  for (DialogPlace& place : DialogPlaces) in.int16(&place.y);
   in.byte(&ToolbarMode);
   in.byte(&MenuTitleLength);
   if (in.byte(&byte)) TEXT_VARIANT = static_cast<int8_t>(byte);
@@ -133,8 +133,8 @@ std::string encode_window_state(bool maximised) {
   write_font(out, CHART_LOGFONTS[1]);
   for (int32_t side : {HelpWindowRect.left, HelpWindowRect.right, HelpWindowRect.bottom, HelpWindowRect.top})
     append_u32le(out, side);
-  for (const DIALOG_PLACE& place : DialogPlaces) append_u16le(out, place.x);
-  for (const DIALOG_PLACE& place : DialogPlaces) append_u16le(out, place.y);
+  for (const DialogPlace& place : DialogPlaces) append_u16le(out, place.x);
+  for (const DialogPlace& place : DialogPlaces) append_u16le(out, place.y);
   out.push_back(static_cast<char>(ToolbarMode));
   out.push_back(static_cast<char>(MenuTitleLength));
   out.push_back(static_cast<char>(TEXT_VARIANT & 0xFF));

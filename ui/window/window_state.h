@@ -44,22 +44,22 @@ extern uint8_t ToolbarMode;
 // Visible characters of the menu bar's titles; 0 = full titles.
 extern uint8_t MenuTitleLength;
 
-struct WINDOW_RECT {
+struct WindowRect {
   int32_t left;
   int32_t top;
   int32_t right;
   int32_t bottom;
 };
 // Screen rectangle of the help window when it was last closed.
-extern WINDOW_RECT HelpWindowRect;
+extern WindowRect HelpWindowRect;
 
 constexpr int DIALOG_PLACE_COUNT = 10;
-struct DIALOG_PLACE {
+struct DialogPlace {
   int16_t x;
   int16_t y;
 };
 // Remembered screen places of ten dialogs.
-extern std::array<DIALOG_PLACE, DIALOG_PLACE_COUNT> DialogPlaces;
+extern std::array<DialogPlace, DIALOG_PLACE_COUNT> DialogPlaces;
 
 // Puts every field above (with the chart fonts and the text variant) back
 // to its default.

@@ -70,8 +70,8 @@ class DeepSkyTest : public gsc_testing::GscChartTest {
     const double radec[2] = {angles::TWO_PI - ra, dec};
     return project_to_pixel(chart_, radec, x, y) == 0;
   }
-  void box(PACKED_RA_DEC* lo, PACKED_RA_DEC* hi) const {
-    const PROJECTION_INFO& p = chart_->projection;
+  void box(PackedRaDec* lo, PackedRaDec* hi) const {
+    const ProjectionInfo& p = chart_->projection;
     const double low[2] = {p.ra_max, p.dec_min}, high[2] = {p.ra_min, p.dec_max};
     pack_ra_dec(lo, low);
     pack_ra_dec(hi, high);
@@ -79,7 +79,7 @@ class DeepSkyTest : public gsc_testing::GscChartTest {
   int draw_objects(platform::RasterContext* dc) {
     chart_->device->dc = dc;
     reset_pen_state();
-    PACKED_RA_DEC lo, hi;
+    PackedRaDec lo, hi;
     box(&lo, &hi);
     const int result = draw_lmp_objects(chart_, &lo, &hi, 1);
     chart_->device->dc = nullptr;
@@ -87,9 +87,9 @@ class DeepSkyTest : public gsc_testing::GscChartTest {
   }
   // The found object of a click at pixel (x, y) (rows from the top), or
   // type 0.
-  FOUND_OBJECT identify(int x, int y, int (*layer)(CHART_INFO*)) {
+  FoundObject identify(int x, int y, int (*layer)(ChartInfo*)) {
     chart_->identify_pass = 1;
-    chart_->found = FOUND_OBJECT{};
+    chart_->found = FoundObject{};
     chart_->found.click_x = int16_t(x);
     chart_->found.click_y = int16_t(chart_->height - y);
     chart_->best_distance = 10000.0;
@@ -98,10 +98,10 @@ class DeepSkyTest : public gsc_testing::GscChartTest {
     chart_->identify_pass = 0;
     return chart_->found;
   }
-  static int lmp_layer(CHART_INFO* chart) {
-    const PROJECTION_INFO& p = chart->projection;
+  static int lmp_layer(ChartInfo* chart) {
+    const ProjectionInfo& p = chart->projection;
     const double low[2] = {p.ra_max, p.dec_min}, high[2] = {p.ra_min, p.dec_max};
-    PACKED_RA_DEC lo, hi;
+    PackedRaDec lo, hi;
     pack_ra_dec(&lo, low);
     pack_ra_dec(&hi, high);
     return draw_lmp_objects(chart, &lo, &hi, 1);
@@ -267,7 +267,7 @@ TEST(DeepSkyNames, ObjectCodesName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    LMP_OBJECT_NAME n;
+    LmpObjectName n;
     lmp_object_name(&n, c.code, c.a, c.b, c.flags);
     if (c.code == 43) {
       EXPECT_EQ(n.type, DEEPSKY_GALAXY);
@@ -348,12 +348,12 @@ class DeepSkyLayerTest : public DeepSkyTest {
   }
   datagen::LmpTileSet fixture(int edition) {
     datagen::LmpTileSet tiles(18, edition);
-    tiles.add(datagen::LMP_VARIABLE{kRa + 0.5 * kDeg, kDec, 1, kOrion, 1, 60, 120});
-    tiles.add(datagen::LMP_VARIABLE{kRa - 0.5 * kDeg, kDec, 2, kOrion, 2, 60, 120});
-    tiles.add(datagen::LMP_VARIABLE{kRa, kDec + 0.6 * kDeg, 10361, 'Z', 0, 90, 100});
-    tiles.add(datagen::LMP_GALAXY{kRa, kDec - 0.6 * kDeg, 10000 + 3333, 12345, 120, 100, 50, 32, 0});
-    tiles.add(datagen::LMP_OBJECT{kRa, kDec, 0, 1976, uint8_t(datagen::size_code_for(200)), 40, 33});
-    tiles.add(datagen::LMP_OBJECT{kRa + 1.0 * kDeg, kDec + 0.5 * kDeg, 4000, 1234, 0x12, 120, 4});
+    tiles.add(datagen::LmpVariable{kRa + 0.5 * kDeg, kDec, 1, kOrion, 1, 60, 120});
+    tiles.add(datagen::LmpVariable{kRa - 0.5 * kDeg, kDec, 2, kOrion, 2, 60, 120});
+    tiles.add(datagen::LmpVariable{kRa, kDec + 0.6 * kDeg, 10361, 'Z', 0, 90, 100});
+    tiles.add(datagen::LmpGalaxy{kRa, kDec - 0.6 * kDeg, 10000 + 3333, 12345, 120, 100, 50, 32, 0});
+    tiles.add(datagen::LmpObject{kRa, kDec, 0, 1976, uint8_t(datagen::size_code_for(200)), 40, 33});
+    tiles.add(datagen::LmpObject{kRa + 1.0 * kDeg, kDec + 0.5 * kDeg, 4000, 1234, 0x12, 120, 4});
     return tiles;
   }
 };
@@ -372,7 +372,7 @@ TEST_F(DeepSkyLayerTest, DrawsAndIdentifiesEachKindOfEntry) {
     const int r = int(10.0 * expand_size_code(datagen::size_code_for(200)) * 3000.0 * 2.9088820866572157e-06 * 0.5);
     EXPECT_TRUE(lit_near(dc, x - r, y)) << r;
     EXPECT_FALSE(lit(dc, x, y));
-    FOUND_OBJECT f = identify(x, y, lmp_layer);
+    FoundObject f = identify(x, y, lmp_layer);
     EXPECT_EQ(f.type, FOUND_DEEPSKY_OBJECT);
     EXPECT_STREQ(f.text, "M 42");
     EXPECT_EQ(f.ids[1], 1976);
@@ -414,7 +414,7 @@ TEST_F(DeepSkyLayerTest, EditionSixPositionsLandWhereTheProjectionPutsThem) {
   int expected_x = 0, expected_y = 0;
   ASSERT_TRUE(pixel(kRa + 1.0 * kDeg, kDec + 0.5 * kDeg, &expected_x, &expected_y));
   chart_->identify_pass = 1;
-  const FOUND_OBJECT f = identify(expected_x, expected_y, lmp_layer);
+  const FoundObject f = identify(expected_x, expected_y, lmp_layer);
   EXPECT_EQ(f.type, FOUND_DEEPSKY_OBJECT);
   EXPECT_NEAR(f.found_x, expected_x, 2);
   EXPECT_NEAR(chart_->height - f.found_y, expected_y, 2);
@@ -472,7 +472,7 @@ TEST_F(DeepSkyLayerTest, MissingAndDamagedTiles) {
 TEST_F(DeepSkyLayerTest, AnAbortStopsTheLayer) {
   data_edition = 8;
   write_tiles(fixture(8));
-  chart_->abort_callback = [](CHART_INFO*) { return 1; };
+  chart_->abort_callback = [](ChartInfo*) { return 1; };
   platform::RasterContext dc(400, 300, 0x000000);
   EXPECT_EQ(draw_objects(&dc), 0);
   chart_->abort_callback = nullptr;
@@ -525,13 +525,13 @@ TEST_F(DeepSkyLayerTest, ChartObjectListHoldsPositionsAndNames) {
 TEST_F(DeepSkyLayerTest, OldLayoutGalaxiesAndOddIndexes) {
   data_edition = 8;
   datagen::LmpTileSet tiles(18, 8, false);
-  tiles.add(datagen::LMP_GALAXY{kRa, kDec, 4486, 41361, 86, 120, 100, 40, 0});
-  tiles.add(datagen::LMP_GALAXY{kRa + 0.5 * kDeg, kDec, -342, (1L << 17) + (1L << 16) + 5, 90, 100, 90, 0, 2});
-  tiles.add(datagen::LMP_VARIABLE{kRa, kDec + 0.5 * kDeg, 7, kOrion, 250, 60, 120});
+  tiles.add(datagen::LmpGalaxy{kRa, kDec, 4486, 41361, 86, 120, 100, 40, 0});
+  tiles.add(datagen::LmpGalaxy{kRa + 0.5 * kDeg, kDec, -342, (1L << 17) + (1L << 16) + 5, 90, 100, 90, 0, 2});
+  tiles.add(datagen::LmpVariable{kRa, kDec + 0.5 * kDeg, 7, kOrion, 250, 60, 120});
   write_tiles(tiles);
   int x = 0, y = 0;
   ASSERT_TRUE(pixel(kRa, kDec, &x, &y));
-  FOUND_OBJECT f = identify(x, y, lmp_layer);
+  FoundObject f = identify(x, y, lmp_layer);
   EXPECT_EQ(f.type, FOUND_GALAXY);
   EXPECT_STREQ(f.text, "M87");
   EXPECT_EQ(f.aux[0], 1200);
@@ -572,7 +572,7 @@ TEST_F(DeepSkyLayerTest, PostScriptSymbolsAreNamedProcedures) {
 
 TEST_F(DeepSkyTest, NgcRecordsAreDrawnByTypeAndIdentified) {
   forget_copies();
-  const std::vector<datagen::RNGC_OBJECT> objects = {
+  const std::vector<datagen::RngcObject> objects = {
       {1976, kRa, kDec, 3, ' ', 40},
       {2000, kRa + 1.0 * kDeg, kDec, 17, ' ', 90},  // type digit 7: never drawn
       {2001, kRa - 1.0 * kDeg, kDec, 25, ' ', 90},  // type digit 5: a galaxy
@@ -594,7 +594,7 @@ TEST_F(DeepSkyTest, NgcRecordsAreDrawnByTypeAndIdentified) {
   EXPECT_EQ(identify(x, y, draw_rngc_objects).number, 2001);
 
   ASSERT_TRUE(pixel(kRa, kDec, &x, &y));
-  FOUND_OBJECT f = identify(x, y, draw_rngc_objects);
+  FoundObject f = identify(x, y, draw_rngc_objects);
   EXPECT_EQ(f.type, FOUND_NGC2000_OBJECT);
   EXPECT_EQ(f.number, 1976);
   EXPECT_EQ(f.messier, 42);
@@ -617,7 +617,7 @@ TEST_F(DeepSkyTest, NgcFileMissingOrCutShort) {
   write_file("ngc2000/rngc.gaz", bytes);
   int x = 0, y = 0;
   ASSERT_TRUE(pixel(kRa, kDec, &x, &y));
-  const FOUND_OBJECT f = identify(x, y, draw_rngc_objects);
+  const FoundObject f = identify(x, y, draw_rngc_objects);
   EXPECT_EQ(f.number, 100);
 }
 
@@ -632,9 +632,9 @@ class OutlineTest : public DeepSkyTest {
     chart_->device->foreground_colour = 0xFFFFFF;
     chart_->zoom_level = 8.0;
   }
-  static datagen::NEBULA square(const char* name, double half, int level) {
-    datagen::NEBULA n{name, {}, {}};
-    datagen::NEBULA_OUTLINE o{level, {}};
+  static datagen::Nebula square(const char* name, double half, int level) {
+    datagen::Nebula n{name, {}, {}};
+    datagen::NebulaOutline o{level, {}};
     for (auto [dx, dy] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
       o.points.push_back({kRa + dx * half * kDeg, kDec + dy * half * kDeg});
     n.outlines.push_back(o);
@@ -664,7 +664,7 @@ TEST_F(OutlineTest, NebulaOutlineIsFilledInItsShade) {
   // An outline wholly off the chart is not drawn.
   data_edition = 8;
   forget_copies();
-  datagen::NEBULA far = square("Far", 1.0, 12);
+  datagen::Nebula far = square("Far", 1.0, 12);
   for (auto& p : far.outlines[0].points) p.first += 90.0 * kDeg;
   ASSERT_TRUE(datagen::write_nebulae(work_.path(), {far}, 8));
   EXPECT_EQ(centre_colour(), 0u);
@@ -686,7 +686,7 @@ TEST_F(OutlineTest, DamagedOutlineFilesAreSkipped) {
   // A point count larger than the data, of 0, a count of entries past the
   // file and a name that is not a plain file name: nothing drawn, no read
   // past the file.
-  datagen::NEBULA big = square("Big", 1.0, 12);
+  datagen::Nebula big = square("Big", 1.0, 12);
   ASSERT_TRUE(datagen::write_nebulae(work_.path(), {big}, 6));
   {
     std::fstream f(std::filesystem::path(work_.path()) / "nebulae" / "nebulae.dat",
@@ -736,8 +736,8 @@ TEST_F(OutlineTest, DamagedOutlineFilesAreSkipped) {
 TEST_F(OutlineTest, LongOutlinesAreCutToTheBuffer) {
   data_edition = 8;
   forget_copies();
-  datagen::NEBULA n{"Ring", {}, {}};
-  datagen::NEBULA_OUTLINE o{12, {}};
+  datagen::Nebula n{"Ring", {}, {}};
+  datagen::NebulaOutline o{12, {}};
   const int points = OUTLINE_POINT_LIMIT + 500;
   for (int i = 0; i < points; ++i) {
     const double t = angles::TWO_PI * i / points;
@@ -749,7 +749,7 @@ TEST_F(OutlineTest, LongOutlinesAreCutToTheBuffer) {
 }
 
 TEST(OutlineHelpers, SimplifyAndSmooth) {
-  CHART_INFO chart{};
+  ChartInfo chart{};
   chart.width = 100;
   chart.height = 100;
   platform::Point left[5] = {{-10, 10}, {-20, 20}, {-30, 30}, {-40, 40}, {-50, 50}};

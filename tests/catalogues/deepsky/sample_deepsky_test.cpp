@@ -90,7 +90,7 @@ class SampleDeepSkyTest : public gsc_testing::GscChartTest {
   // The chart redrawn on a raster of its size, saved as the picture of
   // that name for a person to look at.
   void draw_and_save(platform::RasterContext& dc, const char* picture) {
-    OUTPUT_DEVICE* dev = chart_->device;
+    OutputDevice* dev = chart_->device;
     if (!dev->font_bitmap) dev->font_bitmap = load_bitmap_font("bitfont");
     dev->dc = &dc;
     reset_pen_state();

@@ -24,15 +24,15 @@
 namespace {
 
 constexpr double kDegree = angles::RADIANS_PER_DEGREE;
-constexpr PACKED_RA_DEC kWholeSky[2] = {{0, -9000000}, {PACKED_FULL_CIRCLE, 9000000}};
+constexpr PackedRaDec kWholeSky[2] = {{0, -9000000}, {PACKED_FULL_CIRCLE, 9000000}};
 
 bool write_text(const std::string& path, const std::string& text) {
   return datagen::write_data_file(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 // A line of the map between two places, in steps of half a degree.
-datagen::GEO_POLYLINE line_between(int kind, double lon0, double lat0, double lon1, double lat1) {
-  datagen::GEO_POLYLINE line{kind, {}};
+datagen::GeoPolyline line_between(int kind, double lon0, double lat0, double lon1, double lat1) {
+  datagen::GeoPolyline line{kind, {}};
   for (int i = 0; i <= 40; ++i) line.points.push_back({lon0 + (lon1 - lon0) * i / 40, lat0 + (lat1 - lat0) * i / 40});
   return line;
 }
@@ -90,7 +90,7 @@ class EarthMapTest : public layer_testing::LayerChartTest {
 
   std::string root_;
   platform::RasterContext dc_{200, 100, 0x000000};
-  PACKED_RA_DEC lo_{}, hi_{};
+  PackedRaDec lo_{}, hi_{};
 };
 
 TEST_F(EarthMapTest, CoastsAndBordersLieOnTheirPlacesInEachTiling) {
@@ -124,7 +124,7 @@ TEST_F(EarthMapTest, TheLastTileOfTheFineTilingIsDrawn) {
   EXPECT_EQ(geo_tile_entry(36, 1652), GEO_TILE_ENTRIES - 1);
   EXPECT_EQ(geo_tile_entry(36, 1653), GEO_TILE_ENTRIES - 1);
   std::vector<std::vector<uint8_t>> entries(GEO_TILE_ENTRIES);
-  datagen::GEO_TILE_RECORD ring{0, {}};
+  datagen::GeoTileRecord ring{0, {}};
   for (int lon = 0; lon <= 120; lon += 10) ring.points.push_back(datagen::geo_point_vector(lon, 89.0));
   entries.back() = datagen::encode_geo_record(ring);
   write_geo(datagen::encode_geo_entries(entries));
@@ -142,16 +142,16 @@ TEST_F(EarthMapTest, ADamagedTileEndsThatTileOnly) {
   const int east = geo_tile_entry(36, datagen::geo_tile_of(35.0, 0.0, 36));
   ASSERT_NE(west, east);
   auto record = [](double lon0, double lon1, double lat) {
-    datagen::GEO_TILE_RECORD r{0, {}};
+    datagen::GeoTileRecord r{0, {}};
     for (double lon = lon0; lon <= lon1; lon += 0.5) r.points.push_back(datagen::geo_point_vector(lon, lat));
     return datagen::encode_geo_record(r);
   };
-  struct DAMAGE {
+  struct Damage {
     const char* what;
     int count;  // written over the first record's count
   };
-  for (const DAMAGE& d : {DAMAGE{"past the buffer", GEO_MAX_POINTS + 1}, DAMAGE{"past the tile", 12},
-                          DAMAGE{"negative", -3}, DAMAGE{"largest", 32767}}) {
+  for (const Damage& d : {Damage{"past the buffer", GEO_MAX_POINTS + 1}, Damage{"past the tile", 12},
+                          Damage{"negative", -3}, Damage{"largest", 32767}}) {
     std::vector<std::vector<uint8_t>> entries(GEO_TILE_ENTRIES);
     entries[west] = record(24.0, 27.0, 0.0);
     const std::vector<uint8_t> second = record(24.0, 27.0, 3.0);
@@ -217,10 +217,10 @@ TEST_F(EarthMapTest, TheFlatMapKeepsItsThreeToFiveShape) {
   // map is 833 x 500, on 1000 x 700 it is 1000 x 600.
   ASSERT_TRUE(datagen::write_data_file(root_ + "/geo/world.bin",
                                        datagen::encode_world_outline({{1, {{-180.0, 0.0}, {0.0, 0.0}, {180.0, 0.0}}}})));
-  struct CASE {
+  struct Case {
     int width, height, row, left, right;
   };
-  for (const CASE& c : {CASE{1000, 500, 250, 83, 915}, CASE{1000, 700, 350, 0, 998}}) {
+  for (const Case& c : {Case{1000, 500, 250, 83, 915}, Case{1000, 700, 350, 0, 998}}) {
     platform::RasterContext dc(c.width, c.height, 0x000000);
     reset_pen_state();  // the pen of the last context is not this one's
     set_up_field(0.0, 0.0, c.width, c.height);
@@ -264,7 +264,7 @@ class EarthPlacesTest : public EarthMapTest {
     write_geo(datagen::encode_geo_tiles({}));
     chart_->label_option = 7;
   }
-  void write_places(const std::vector<datagen::GEO_PLACE>& places, const std::vector<datagen::GEO_PLACE>& corrections = {},
+  void write_places(const std::vector<datagen::GeoPlace>& places, const std::vector<datagen::GeoPlace>& corrections = {},
                     const std::vector<std::string>& header = {}) {
     ASSERT_TRUE(write_text(root_ + "/geo/geonames.dat", datagen::encode_place_file(places, {"# places"})));
     // The map reads the working folder's copy of the corrections file.
@@ -308,22 +308,22 @@ TEST_F(EarthPlacesTest, TheListPassWritesTheShownPlacesAsLinks) {
 }
 
 TEST_F(EarthPlacesTest, TheCorrectionsFileAddsHidesOrReplacesThePlaces) {
-  const std::vector<datagen::GEO_PLACE> main = {{1.0, 29.0, 3, false, 250, "Paris-like"},
-                                                {-1.0, 31.0, 3, false, 40, "Small code"},
-                                                {0.5, 30.5, 3, false, 276, "Other"}};
-  const std::vector<datagen::GEO_PLACE> corrections = {{-0.5, 29.5, 3, false, 250, "Corrected"}};
-  struct CASE {
+  const std::vector<datagen::GeoPlace> main = {{1.0, 29.0, 3, false, 250, "Paris-like"},
+                                               {-1.0, 31.0, 3, false, 40, "Small code"},
+                                               {0.5, 30.5, 3, false, 276, "Other"}};
+  const std::vector<datagen::GeoPlace> corrections = {{-0.5, 29.5, 3, false, 250, "Corrected"}};
+  struct Case {
     std::vector<std::string> header;
     std::vector<std::string> shown;
   };
-  const std::vector<CASE> cases = {
+  const std::vector<Case> cases = {
       {{"# local places"}, {"Paris-like", "Corrected", "Other", "Small code"}},
       {{"# Ignore GEONAMES"}, {"Corrected"}},
       {{"# Ignore code #250"}, {"Corrected", "Other", "Small code"}},
       {{"# Ignore code #99"}, {"Paris-like", "Corrected", "Other"}},
   };
   centre_on(30.0, 0.0);
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     write_places(main, corrections, c.header);
     const std::string text = listed(1);
     std::vector<std::string> names;
@@ -381,7 +381,7 @@ TEST_F(EarthPlacesTest, AClickOnAPlaceFindsItsLine) {
 }
 
 TEST_F(EarthPlacesTest, ThePlacesAreFlushedEveryTwoThousand) {
-  std::vector<datagen::GEO_PLACE> many;
+  std::vector<datagen::GeoPlace> many;
   for (int i = 0; i < 4100; ++i) many.push_back({-4.0 + (i % 80) * 0.1, 22.0 + (i / 80) * 0.3, 3, false, 250, "P"});
   write_places(many);
   centre_on(30.0, 0.0, 100.0);

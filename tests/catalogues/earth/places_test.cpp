@@ -63,11 +63,11 @@ class PlaceLookupTest : public ChartTest {
 };
 
 TEST_F(PlaceLookupTest, PlacesAreFoundByNameCountryCodeOrCityAndState) {
-  struct CASE {
+  struct Case {
     const char* text;
     double lat, lon;  // lon west positive
   };
-  const std::vector<CASE> cases = {
+  const std::vector<Case> cases = {
       {"Paris", 48.0 + 52 / 60.0, -(2.0 + 20 / 60.0)},
       {"paris, France", 48.0 + 52 / 60.0, -(2.0 + 20 / 60.0)},
       {"France", 46.0, -2.0},
@@ -87,7 +87,7 @@ TEST_F(PlaceLookupTest, PlacesAreFoundByNameCountryCodeOrCityAndState) {
       {"Charleston West Virginia", 38.35, 81.63},
       {"Charleston, VA", 37.0, 79.0},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     double lat = 99, lon = 999;
     EXPECT_EQ(lookup_site_by_name(c.text, &lat, &lon, 3), 1) << c.text;
     EXPECT_NEAR(lat, c.lat, 2e-3) << c.text;
@@ -123,29 +123,29 @@ TEST_F(PlaceLookupTest, EachLookUpRefusesInputOfTheWrongShapeAndReportsAMissingF
 // ---------------------------------------------------------------- atlas pages
 
 TEST(AtlasPages, The516ChartAtlasTakesEachVolumeFromItsOwnEdge) {
-  struct CASE {
+  struct Case {
     double h, d;
     int page;
   };
-  const std::vector<CASE> cases = {
-      {2.0, 88.0, 2},    {10.0, 88.0, 1},   {10.0, 87.0, 1},   {2.0, -87.0, 516}, {10.0, -89.0, 515},
-      {0.0, 0.0, 270},   {0.1, 0.0, 270},   {7.99, 0.0, 247},  {12.0, 0.0, 775},  {8.0, 0.0, 786},
-      {16.0, 0.0, 1302}, {24.0, 0.0, 270},  {0.0, 86.9, 6},    {0.0, -86.9, 514},
+  const std::vector<Case> cases = {
+      {2.0, 88.0, 2},    {10.0, 88.0, 1},  {10.0, 87.0, 1},  {2.0, -87.0, 516}, {10.0, -89.0, 515},
+      {0.0, 0.0, 270},   {0.1, 0.0, 270},  {7.99, 0.0, 247}, {12.0, 0.0, 775},  {8.0, 0.0, 786},
+      {16.0, 0.0, 1302}, {24.0, 0.0, 270}, {0.0, 86.9, 6},   {0.0, -86.9, 514},
   };
-  for (const CASE& c : cases) EXPECT_EQ(atlas_page_516(c.h, c.d), c.page) << c.h << " " << c.d;
+  for (const Case& c : cases) EXPECT_EQ(atlas_page_516(c.h, c.d), c.page) << c.h << " " << c.d;
   EXPECT_EQ(atlas_page_516(NAN, 0.0), -1);
 }
 
 TEST(AtlasPages, The26And473ChartAtlases) {
-  struct CASE {
+  struct Case {
     double h, d;
     int p26, p473;
   };
-  const std::vector<CASE> cases = {
+  const std::vector<Case> cases = {
       {0.0, 0.0, 17, 215}, {23.9, 60.0, 3, 35}, {0.0, -89.0, 24, 473}, {12.0, -89.0, 25, 472},
       {6.0, 30.0, 5, 0},   {6.0, -30.0, 19, 0},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     int pages[2] = {};
     ASSERT_EQ(atlas_pages_26_473(c.h, c.d, pages), 0);
     EXPECT_EQ(pages[0], c.p26) << c.h << " " << c.d;
@@ -158,12 +158,12 @@ TEST(AtlasPages, The26And473ChartAtlases) {
 }
 
 TEST(AtlasPages, TheMoonAtlasChartOfAPlace) {
-  struct CASE {
+  struct Case {
     double lon, lat;  // degrees
     int chart;
     const char* text;
   };
-  const std::vector<CASE> cases = {
+  const std::vector<Case> cases = {
       {0.0, 0.0, 44, "Plenk 44   "},
       {85.0, 0.0, 260, "Plenk 49/III   "},
       // atan2 gives pi on the west limb: the same chart as -pi.
@@ -172,7 +172,7 @@ TEST(AtlasPages, TheMoonAtlasChartOfAPlace) {
       {0.0, -90.0, 258, "Plenk 73/V   "},
       {180.0, 0.0, -1, ""},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     char text[40];
     EXPECT_EQ(moon_atlas_chart(c.lon * kDegree, c.lat * kDegree, text, sizeof text), c.chart) << c.lon << " " << c.lat;
     EXPECT_STREQ(text, c.text) << c.lon << " " << c.lat;

@@ -43,19 +43,19 @@ class SamplePlacesTest : public ChartTest {
 };
 
 TEST_F(SamplePlacesTest, ANameAloneFindsTheCityNotAnotherPlaceOfThatName) {
-  struct CASE {
+  struct Case {
     const char* text;
     double lat, lon;  // degrees, the longitude positive westward
   };
   // The kstars city list: Paris 48 51 N 2 20 E; London 51 30 N 0 07 W;
   // Moscow 55 46 N 37 40 E; Paris, Illinois 39 35 N 87 40 W.
-  const CASE cases[] = {
+  const Case cases[] = {
       {"Paris", 48.85, -2.333},
       {"London", 51.5, 0.117},
       {"Moscow", 55.767, -37.667},
       {"Paris, USA", 39.583, 87.667},  // a country still picks the place
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     double lat = 0.0, lon = 0.0;
     ASSERT_EQ(lookup_site_by_name(c.text, &lat, &lon, 0), 1) << c.text;
     EXPECT_NEAR(lat, c.lat, 0.02) << c.text;

@@ -36,7 +36,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using datagen::IMAGE_CORNER;
+using datagen::ImageCorner;
 
 std::vector<std::string> messages;
 void record_message(const char*, const char* text) { messages.emplace_back(text); }
@@ -68,7 +68,7 @@ class ImageLayerTest : public layer_testing::LayerChartTest {
 
   // The corners of a square image about the chart centre (corner 2 the
   // first pixel of the first stored row: south-east).
-  static void square(IMAGE_CORNER c[4]) {
+  static void square(ImageCorner c[4]) {
     const double h = kHalf / std::cos(kDec * angles::RADIANS_PER_DEGREE);
     c[0] = {kRa + h, kDec + kHalf};
     c[1] = {kRa - h, kDec + kHalf};
@@ -77,7 +77,7 @@ class ImageLayerTest : public layer_testing::LayerChartTest {
   }
   static std::string line(unsigned low, unsigned high, int w, int h, long offset, int type, const std::string& name,
                           bool user = false) {
-    IMAGE_CORNER c[4];
+    ImageCorner c[4];
     square(c);
     return datagen::image_list_line(c, low, high, w, h, offset, type, name, user);
   }
@@ -125,7 +125,7 @@ std::string le_bytes(const std::vector<uint16_t>& v) {
 // ---------------------------------------------------------------- plate solutions
 
 TEST(PlateSolution, TheSurveyModelGivesTheHandWorkedPositions) {
-  PLATE_SOLUTION s{};
+  PlateSolution s{};
   s.amdx[0] = 67.2, s.amdx[1] = 0.05, s.amdx[2] = -10.0, s.amdx[3] = 0.001, s.amdx[6] = 0.0002, s.amdx[7] = 1e-5;
   s.amdx[12] = 1e-8;
   s.amdy[0] = 67.2, s.amdy[1] = -0.04, s.amdy[2] = 5.0, s.amdy[4] = 0.002, s.amdy[10] = 2e-5;
@@ -155,7 +155,7 @@ TEST(PlateSolution, APlateCentredOnThePoleGivesFinitePositions) {
   // 3600" per mm: one millimetre north of the middle is a tangent-plane
   // offset of 1 degree, atan(pi / 180) from the pole, on the far side of
   // the pole from the plate's RA.
-  PLATE_SOLUTION s = datagen::linear_plate(30.0, 90.0, 3600.0, 100, 100);
+  PlateSolution s = datagen::linear_plate(30.0, 90.0, 3600.0, 100, 100);
   const double y = (s.ppo[5] + 1000.0) / s.y_pixel_size;
   double ra = 0, dec = 0;
   plate_pixel_to_radec(&s, 50, y, &ra, &dec);
@@ -171,10 +171,10 @@ class PlateHeaderTest : public ::testing::Test {
 };
 
 TEST_F(PlateHeaderTest, ACompleteHeaderIsReadAndItsPlateIsAdded) {
-  const PLATE_SOLUTION plate = datagen::linear_plate(83.8, -5.4, 1300.0, 64, 48, 100, 200);
+  const PlateSolution plate = datagen::linear_plate(83.8, -5.4, 1300.0, 64, 48, 100, 200);
   std::vector<std::string> cards = datagen::plate_cards(plate);
   ASSERT_TRUE(datagen::write_fits("p.fit", 64, 48, uniform(64, 48, 5000), cards));
-  PLATE_SOLUTION s;
+  PlateSolution s;
   EXPECT_EQ(read_plate_header(&s, "p.fit"), 0);
   EXPECT_NEAR(s.centre_ra * angles::DEGREES_PER_RADIAN, 83.8, 1e-9);
   EXPECT_NEAR(s.centre_dec * angles::DEGREES_PER_RADIAN, -5.4, 1e-9) << "the sign card comes first";
@@ -207,7 +207,7 @@ TEST_F(PlateHeaderTest, ACompleteHeaderIsReadAndItsPlateIsAdded) {
 }
 
 TEST_F(PlateHeaderTest, HeadersThatAreIncompleteOrUnendedAreRefused) {
-  const PLATE_SOLUTION plate = datagen::linear_plate(10.0, 20.0, 1300.0, 16, 16);
+  const PlateSolution plate = datagen::linear_plate(10.0, 20.0, 1300.0, 16, 16);
   const std::vector<std::string> full = datagen::plate_cards(plate);
   auto without = [&](const char* key, const char* instead) {
     std::vector<std::string> cards;
@@ -233,7 +233,7 @@ TEST_F(PlateHeaderTest, HeadersThatAreIncompleteOrUnendedAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(datagen::write_fits("h.fit", 16, 16, uniform(16, 16, 1), c.cards));
-    PLATE_SOLUTION s;
+    PlateSolution s;
     EXPECT_EQ(read_plate_header(&s, "h.fit"), c.result);
     EXPECT_NE(add_plate_to_realsky_index("h.fit", 0, nullptr), 0);
   }
@@ -244,13 +244,13 @@ TEST_F(PlateHeaderTest, HeadersThatAreIncompleteOrUnendedAreRefused) {
   for (int i = 0; i < 199; ++i) cards += fits_integer_card("COMMENT", i);
   cards += std::string(80, ' ').replace(0, 3, "END");
   dir_.write("long.fit", cards);
-  PLATE_SOLUTION s;
+  PlateSolution s;
   EXPECT_EQ(read_plate_header(&s, "long.fit"), -3);
   EXPECT_EQ(read_plate_header(&s, "none.fit"), -1);
 }
 
 TEST_F(PlateHeaderTest, TheDataOffsetIsWholeHeaderBlocks) {
-  const PLATE_SOLUTION plate = datagen::linear_plate(10.0, 20.0, 1300.0, 16, 16);
+  const PlateSolution plate = datagen::linear_plate(10.0, 20.0, 1300.0, 16, 16);
   // 7 standard cards and 57 of the plate: 64, with END 65; filled up to
   // 72 (two whole blocks) and 73.
   for (const auto& [cards, offset] : {std::pair{72, 5760L}, std::pair{73, 8640L}}) {
@@ -272,7 +272,7 @@ TEST_F(ImageLayerTest, APlateIsDrawnWhereItsSolutionPlacesItsPixels) {
   // A 64 x 64 plate of 0.6 degrees, black but for a bright 8 x 8 square.
   const int n = 64;
   const double scale = 0.6 * 3600.0 / n * 1000.0 / PLATE_DEFAULT_PIXEL_SIZE;
-  const PLATE_SOLUTION plate = datagen::linear_plate(kRa, kDec, scale, n, n, 500, 700);
+  const PlateSolution plate = datagen::linear_plate(kRa, kDec, scale, n, n, 500, 700);
   std::vector<uint16_t> pixels = uniform(n, n, 1000);
   for (int y = 10; y < 18; ++y)
     for (int x = 40; x < 48; ++x) pixels[size_t(y) * n + x] = 11000;
@@ -441,7 +441,7 @@ TEST_F(ImageLayerTest, DamagedImageFilesLeaveOnlyTheOutline) {
   DISPLAY_PALETTE[15] = 0xFFFFFF;
   platform::RasterContext dc(chart_->width, chart_->height, 0x000000);
   EXPECT_EQ(draw_line(dc, line(1000, 11000, w, h, 0, 1, "missing.fit")), -2);
-  IMAGE_LIST_LINE img{};
+  ImageListLine img{};
   const std::string text = line(1000, 11000, w, h, 0, 1, "missing.fit");
   ASSERT_EQ(parse_image_line(chart_, &img, text.c_str()), 0);
   const int mx = int((img.pixel[0][0] + img.pixel[1][0]) / 2), my = int(img.pixel[0][1]);
@@ -458,7 +458,7 @@ TEST_F(ImageLayerTest, LinesThatDoNotParseAreSkipped) {
   std::string bad_point = good;
   bad_point[IMAGE_CORNER_WIDTH + 4] = ',';
   std::string no_name = good.substr(0, REALSKY_NAME_COLUMN);
-  IMAGE_LIST_LINE img{};
+  ImageListLine img{};
   EXPECT_EQ(parse_image_line(chart_, &img, good.c_str()), 0);
   EXPECT_STREQ(img.name, "x.fit");
   EXPECT_EQ(img.width, 4);
@@ -544,7 +544,7 @@ TEST_F(ImageLayerTest, AbsurdSizesAndOffsetsLeaveTheOutlineAndSaySo) {
     EXPECT_EQ(draw_line(dc, text), -2);
     EXPECT_EQ(grey(dc, centre()), 0) << "no pixels drawn";
     // The outline along the top edge.
-    IMAGE_LIST_LINE img{};
+    ImageListLine img{};
     ASSERT_EQ(parse_image_line(chart_, &img, text.c_str()), 0);
     const int mx = int((img.pixel[0][0] + img.pixel[1][0]) / 2), my = int(img.pixel[0][1]);
     int lit = 0;
@@ -562,17 +562,17 @@ TEST_F(ImageLayerTest, AbsurdSizesAndOffsetsLeaveTheOutlineAndSaySo) {
 TEST_F(ImageLayerTest, AnIdentifyPassFindsTheImageAtACorner) {
   const std::string text = line(900, 12000, 16, 16, 2880, 1, "pic.fit");
   work_.write("images.dat", "# first line\n" + text + "\n");
-  IMAGE_LIST_LINE img{};
+  ImageListLine img{};
   ASSERT_EQ(parse_image_line(chart_, &img, text.c_str()), 0);
   chart_->identify_pass = 1;
   chart_->lower_bound = -1.0;
   chart_->best_distance = 10000.0;
-  chart_->found = FOUND_OBJECT{};
+  chart_->found = FoundObject{};
   chart_->found.click_x = int16_t(img.pixel[3][0]);
   chart_->found.click_y = int16_t(chart_->height - int(img.pixel[3][1]));
   EXPECT_EQ(draw_image_list(chart_, "images.dat", 0), 0);
   chart_->identify_pass = 0;
-  const FOUND_OBJECT& f = chart_->found;
+  const FoundObject& f = chart_->found;
   EXPECT_EQ(f.type, FOUND_IMAGE);
   EXPECT_STREQ(f.text, "pic.fit");
   EXPECT_STREQ(f.text + std::strlen(f.text) + 1, "images.dat");
@@ -722,7 +722,7 @@ TEST(HCompressedStream, DamagedStreamsAreRefusedWithinTheirBytes) {
 // ---------------------------------------------------------------- cycling
 
 TEST_F(ImageLayerTest, CyclingMovesTheFirstImageOnTheChartToTheEnd) {
-  IMAGE_CORNER far[4] = {{200, 10}, {199, 10}, {200, 9}, {199, 9}};
+  ImageCorner far[4] = {{200, 10}, {199, 10}, {200, 9}, {199, 9}};
   const std::string a = line(1, 2, 4, 4, 0, 1, "a.fit", true);
   const std::string off = datagen::image_list_line(far, 1, 2, 4, 4, 0, 1, "off.fit");
   const std::string b = line(1, 2, 4, 4, 0, 1, "b.fit");
@@ -796,7 +796,7 @@ TEST_F(SurveyPlateTest, ARequestRunsTheExtractorWhichAddsItsPlate) {
   ASSERT_EQ(lines.size(), 1u);
   ASSERT_GT(lines[0].size(), size_t(REALSKY_NAME_COLUMN));
   EXPECT_EQ(lines[0].substr(REALSKY_NAME_COLUMN), "dss001.fit");
-  PLATE_SOLUTION s;
+  PlateSolution s;
   ASSERT_EQ(read_plate_header(&s, work_.file("dss001.fit").c_str()), 0);
   EXPECT_NEAR(s.centre_ra * angles::DEGREES_PER_RADIAN, 83.8, 0.01);
   EXPECT_NEAR(s.centre_dec * angles::DEGREES_PER_RADIAN, -25.5, 0.01);
@@ -836,20 +836,20 @@ TEST_F(SurveyPlateTest, TheExtractorRefusesAFieldBeyondTheSky) {
       {"1e300 9.00", 1}, {"9.00 1e300", 1}, {"inf 9.00", 1}, {"nan 9.00", 1}, {"10800.01 9", 1},
       {"-5 9.00", 1},    {"10800 10800", 0},
   };
-  platform::PROGRAM_OPTIONS wait;
+  platform::ProgramOptions wait;
   wait.wait = true;
   wait.timeout_ms = 20000;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
     fs::remove(work_.file("dss007.fit"));
     work_.write(DSS_REQUEST_FILE, head + c.size + std::string(20, ' ') + "\r\n");
-    const platform::PROGRAM_RESULT ran = platform::start_program({*extractor}, wait);
+    const platform::ProgramResult ran = platform::start_program({*extractor}, wait);
     ASSERT_TRUE(ran.ended);
     EXPECT_EQ(ran.signal, 0);
     EXPECT_EQ(ran.exit_status, c.status);
     EXPECT_EQ(fs::exists(work_.file("dss007.fit")), c.status == 0);
   }
-  PLATE_SOLUTION s;
+  PlateSolution s;
   ASSERT_EQ(read_plate_header(&s, work_.file("dss007.fit").c_str()), 0);
   EXPECT_EQ(s.naxis1, 1024);
 }
@@ -872,7 +872,7 @@ TEST_F(SurveyPlateTest, APurgeDeletesOnlyTheExtractedImages) {
 
 TEST_F(ImageLayerTest, TheSurveyTilesDrawTheirListsWithTheChartRange) {
   // The tile of the 10-band tiling that holds the chart centre.
-  PACKED_RA_DEC lo, hi;
+  PackedRaDec lo, hi;
   const double c[2] = {chart_->projection.centre_ra, chart_->projection.centre_dec};
   pack_ra_dec(&lo, c);
   hi = lo;

@@ -33,7 +33,7 @@
 namespace {
 
 // What the recording services saw and what they answer.
-struct RECORDING {
+struct Recording {
   std::vector<std::string> calls;
   int rise_result = -2;
   double rise_times[3] = {0, 0, 0};
@@ -44,7 +44,7 @@ struct RECORDING {
   // The shadow axis meets the Earth from axis_from to axis_to.
   double axis_from = 0.0, axis_to = -1.0;
 };
-RECORDING rec;
+Recording rec;
 
 std::string number(double x) {
   char text[64];
@@ -53,16 +53,16 @@ std::string number(double x) {
 }
 
 void install_recording_services() {
-  MOVING_BODIES.compute_all_bodies = [](CHART_INFO*, double jd) {
+  MOVING_BODIES.compute_all_bodies = [](ChartInfo*, double jd) {
     rec.calls.push_back("compute " + number(jd));
     return 0;
   };
-  MOVING_BODIES.get_planet_loc = [](CHART_INFO*, int body, double, double out[2]) {
+  MOVING_BODIES.get_planet_loc = [](ChartInfo*, int body, double, double out[2]) {
     out[0] = 0.1 * body;
     out[1] = 0.01 * body;
     return 0;
   };
-  MOVING_BODIES.list_comets = [](CHART_INFO*, int limit, int kind) {
+  MOVING_BODIES.list_comets = [](ChartInfo*, int limit, int kind) {
     rec.calls.push_back("list_comets " + std::to_string(limit) + " " + std::to_string(kind));
     if (rec.list_count > 0) {
       std::FILE* f = std::fopen(COMET_LIST_FILE, "wb");
@@ -71,20 +71,20 @@ void install_recording_services() {
     }
     return rec.list_count;
   };
-  INFO_TEXT_SERVICES.rise_transit_set = [](CHART_INFO* chart, double times[3], double*, double*) {
+  INFO_TEXT_SERVICES.rise_transit_set = [](ChartInfo* chart, double times[3], double*, double*) {
     rec.calls.push_back("rise " + std::to_string(chart->found.number));
     for (int k = 0; k < 3; ++k) times[k] = rec.rise_times[k];
     return rec.rise_result;
   };
-  INFO_TEXT_SERVICES.get_planet_magnitude = [](CHART_INFO*, double, int) { return 1.25; };
-  INFO_TEXT_SERVICES.list_moon_phases = [](CHART_INFO*, double, int rounds) {
+  INFO_TEXT_SERVICES.get_planet_magnitude = [](ChartInfo*, double, int) { return 1.25; };
+  INFO_TEXT_SERVICES.list_moon_phases = [](ChartInfo*, double, int rounds) {
     rec.calls.push_back("phases " + std::to_string(rounds));
     return rec.moon_age;
   };
-  INFO_TEXT_SERVICES.list_moon_perigee_apogee = [](CHART_INFO*, double, int count) {
+  INFO_TEXT_SERVICES.list_moon_perigee_apogee = [](ChartInfo*, double, int count) {
     rec.calls.push_back("perigees " + std::to_string(count));
   };
-  INFO_TEXT_SERVICES.list_moon_eclipses = [](CHART_INFO*, double, double years, int) {
+  INFO_TEXT_SERVICES.list_moon_eclipses = [](ChartInfo*, double, double years, int) {
     rec.calls.push_back("moon eclipses " + number(years));
     return 0;
   };
@@ -92,13 +92,13 @@ void install_recording_services() {
     rec.calls.push_back("solar eclipses " + number(years));
     return 0;
   };
-  INFO_TEXT_SERVICES.list_jupiter_moon_events = [](CHART_INFO*, double, double days) {
+  INFO_TEXT_SERVICES.list_jupiter_moon_events = [](ChartInfo*, double, double days) {
     rec.calls.push_back("jupiter " + number(days));
     return 0;
   };
   INFO_TEXT_SERVICES.get_sun_mean_longitude = [](double) { return rec.sun_mean_longitude; };
   INFO_TEXT_SERVICES.body_parent = [](int body) { return body == 11 || body == 12 ? 5 : -1; };
-  INFO_TEXT_SERVICES.get_shadow_axis_point = [](const BESSELIAN_ELEMENTS*, double jd, double* out) {
+  INFO_TEXT_SERVICES.get_shadow_axis_point = [](const BesselianElements*, double jd, double* out) {
     if (jd < rec.axis_from || jd > rec.axis_to) return -1;
     if (out) {
       out[0] = 0.5;
@@ -106,7 +106,7 @@ void install_recording_services() {
     }
     return 0;
   };
-  INFO_TEXT_SERVICES.get_eclipse_circumstances = [](const BESSELIAN_ELEMENTS*, const double*, double* out) {
+  INFO_TEXT_SERVICES.get_eclipse_circumstances = [](const BesselianElements*, const double*, double* out) {
     out[ECLIPSE_ZETA] = 0.5;
     out[ECLIPSE_FIRST_CONTACT] = 0.0;
     out[ECLIPSE_SECOND_CONTACT] = 100.0 / 86400;
@@ -150,7 +150,7 @@ class DateTextTest : public ::testing::Test {
     saved_bodies_ = MOVING_BODIES;
     register_catalogue_remarks();
     install_recording_services();
-    rec = RECORDING();
+    rec = Recording();
     allocate_body_table();
   }
   void TearDown() override {
@@ -175,9 +175,9 @@ class DateTextTest : public ::testing::Test {
 
   testing_support::TempDir work_;
   std::unique_ptr<testing_support::ScopedCurrentDir> here_;
-  CHART_INFO chart_;
-  INFO_TEXT_SERVICE_TABLE saved_services_{};
-  MOVING_BODY_TABLE saved_bodies_{};
+  ChartInfo chart_;
+  InfoTextServiceTable saved_services_{};
+  MovingBodyTable saved_bodies_{};
 };
 
 // ---------------------------------------------------------------- calendars
@@ -267,7 +267,7 @@ TEST_F(DateTextTest, WithoutTheWordsFileNothingIsWritten) {
 // ---------------------------------------------------------------- the date text
 
 TEST_F(DateTextTest, EclipseElementsGiveOnlyTheTable) {
-  BESSELIAN_ELEMENTS e{};
+  BesselianElements e{};
   e.t0 = 2451545.0;
   chart_.eclipse_elements = &e;
   chart_.found.type = 10013;
@@ -325,7 +325,7 @@ TEST_F(DateTextTest, ABodysLineShowsTheOneEventOfAOneSidedPassage) {
       {STAYS_DOWN, ""},
   };
   for (const Case& c : cases) {
-    rec = RECORDING{};
+    rec = Recording{};
     rec.rise_result = c.result;
     rec.rise_times[0] = 2461000.25;
     rec.rise_times[1] = 2461000.75;
@@ -535,7 +535,7 @@ TEST_F(DateTextTest, SkyBrightnessOfADarkZenith) {
   }
   chart_.projection.centre_ra = angles::wrap_two_pi(-std::atan2(zenith[1], zenith[0]));
   chart_.projection.centre_dec = std::asin(zenith[2]);
-  ephix::SKY_BRIGHTNESS_BLOCK block{};
+  ephix::SkyBrightnessBlock block{};
   double work[15];
   // 2000 January 1, 12h UT: the year 2000.0 and the month 1.
   const double jd = chart_.jd;
@@ -581,7 +581,7 @@ TEST_F(DateTextTest, SkyBrightnessOfADarkZenith) {
 // ---------------------------------------------------------------- the central-eclipse table
 
 TEST_F(DateTextTest, EclipseRowsRunOverTheGridTimesOfTheAxis) {
-  BESSELIAN_ELEMENTS e{};
+  BesselianElements e{};
   e.t0 = 2451545.0;
   e.poly[2][0] = angles::PI / 180.0;  // d = 1 degree, shown in degrees
   chart_.eclipse_elements = &e;

@@ -113,7 +113,7 @@ class Ngc2000Test : public DeepskyRemarksTest {
     remark_lines[433] = "Bright nebula with the dark bay of the Horsehead; " + std::string(70, 'z') + " end";
     write_text("sac/ngc_rem.txt", remark_lines);
     write_text("text/ic.not", {"~434", "Notes line of IC 434", "~435", "Not this one"});
-    datagen::SAC_OBJECT ic434;
+    datagen::SacObject ic434;
     ic434.ic = true;
     ic434.number = 434;
     ic434.other = "Flame region";
@@ -156,7 +156,7 @@ TEST_F(Ngc2000Test, Ic434WritesItsRecordRemarkNotesAndOldSacRecord) {
 
 TEST_F(Ngc2000Test, ALongSacRecordIsPrintedByItsTemplateOnly) {
   std::filesystem::remove(work_.file("sac/sac_60.dat"));
-  datagen::SAC_OBJECT m42;
+  datagen::SacObject m42;
   m42.number = 1976;
   m42.other = "M 42";
   m42.type = "BRTNB";
@@ -188,8 +188,8 @@ TEST_F(Ngc2000Test, MissingFilesLeaveTheirPartsOut) {
 
 class PgcTest : public DeepskyRemarksTest {
  protected:
-  static datagen::PGC_GALAXY m31() {
-    datagen::PGC_GALAXY g;
+  static datagen::PgcGalaxy m31() {
+    datagen::PgcGalaxy g;
     g.number = 2557;
     g.ra_hours = 0.712314;
     g.dec_degrees = 41.26875;
@@ -201,7 +201,7 @@ class PgcTest : public DeepskyRemarksTest {
     return g;
   }
   // Edition 8: the index and the compressed file of long records.
-  void write_edition8(const std::vector<datagen::PGC_GALAXY>& galaxies) {
+  void write_edition8(const std::vector<datagen::PgcGalaxy>& galaxies) {
     data_edition = 8;
     std::vector<uint32_t> numbers;
     std::vector<std::string> records;
@@ -266,9 +266,9 @@ TEST_F(PgcTest, CrossIdentificationsHandOverToTheirSections) {
     long handed;  // the NGC 2000 number written, 0 none
   };
   const Case cases[] = {{"NGC 4038B", 0}, {"NGC 4038A", 4038}, {"NGC 4038", 4038}, {"IC 342", 10342}};
-  std::vector<datagen::PGC_GALAXY> galaxies;
+  std::vector<datagen::PgcGalaxy> galaxies;
   for (size_t i = 0; i < std::size(cases); ++i) {
-    datagen::PGC_GALAXY g;
+    datagen::PgcGalaxy g;
     g.number = 100 + static_cast<long>(i);
     g.ids = {cases[i].id};
     galaxies.push_back(g);
@@ -304,7 +304,7 @@ TEST_F(PgcTest, OlderDataReadTheirSourcesInTurnWithTheRc3Record) {
   // This test lowers the process-wide memory of the PGC sources, so it
   // walks the sources from the first to the last.
   data_edition = 6;
-  datagen::PGC_GALAXY g = m31();
+  datagen::PgcGalaxy g = m31();
   g.rc3 = 1201;  // the second fixed file's first record
   // 1. The compressed file of medium records, RC3 from comp_rc3.dat.
   write("pgc/comp_pgc.dat", datagen::encode_compressed_text_file({datagen::fixed_fields(975, {}),
@@ -356,7 +356,7 @@ TEST_F(PgcTest, OlderDataReadTheirSourcesInTurnWithTheRc3Record) {
 }
 
 TEST_F(PgcTest, UgcMcgAndEsoSections) {
-  datagen::UGC_GALAXY u;
+  datagen::UgcGalaxy u;
   u.number = 454;
   u.ra_hours = 0.6667;
   u.dec_degrees = 41.0;
@@ -368,7 +368,7 @@ TEST_F(PgcTest, UgcMcgAndEsoSections) {
   u.blue_minor = 63.0;
   u.pa = 35;
   u.magnitude = 4.4;
-  datagen::UGC_GALAXY a = u;
+  datagen::UgcGalaxy a = u;
   a.component = 'A';
   // UGC n is looked for from record n - 1 on.
   std::string ugc;
@@ -399,7 +399,7 @@ TEST_F(PgcTest, UgcMcgAndEsoSections) {
   EXPECT_TRUE(has_line(lines, "Description giant spiral"));
   EXPECT_EQ(remarks([&] { show_mcg_remarks(chart_, 7, 2, 17); }), "");
 
-  datagen::ESO_GALAXY e;
+  datagen::EsoGalaxy e;
   e.ra_hours = 0.5;
   e.dec_degrees = -45.5;
   e.field = 350;
@@ -701,7 +701,7 @@ TEST_F(DeepskyRemarksTest, FeatureDescriptionsBreakAfterSixtyCharacters) {
       {"Arsia", {"Arsia"}},
   };
   for (const Case& c : cases) {
-    FOUND_OBJECT f{};
+    FoundObject f{};
     f.type = FOUND_SURFACE_FEATURE;
     f.number = 4;
     std::snprintf(f.text, sizeof f.text, "%s", c.name);

@@ -83,9 +83,9 @@ class StarRemarksTest : public ::testing::Test {
 
   testing_support::TempDir work_;
   std::unique_ptr<testing_support::ScopedCurrentDir> here_;
-  CHART_INFO chart_;
+  ChartInfo chart_;
   int saved_edition_ = 6;
-  INFO_TEXT_SERVICE_TABLE saved_services_{};
+  InfoTextServiceTable saved_services_{};
 };
 
 // ---------------------------------------------------------------- magnitudes
@@ -109,7 +109,7 @@ class HdRemarksTest : public StarRemarksTest {
  protected:
   void write_hd_fixture() {
     std::vector<std::string> records;
-    datagen::HD_FIELDS first;
+    datagen::HdFields first;
     first.hd = 1;
     first.ra1900 = 1.25;
     first.dec1900 = 67.5;
@@ -120,7 +120,7 @@ class HdRemarksTest : public StarRemarksTest {
     first.magnitude2 = datagen::hd_magnitude_field(8.12);
     first.spectral = "K0";
     records.push_back(datagen::hd_text_record(first));
-    datagen::HD_FIELDS bright = first;
+    datagen::HdFields bright = first;
     bright.hd = 2;
     bright.flag = ' ';
     bright.dm_catalogue = "C^";  // outside text loses its marks
@@ -128,14 +128,14 @@ class HdRemarksTest : public StarRemarksTest {
     bright.magnitude2 = "    ";
     bright.spectral = "A0";
     records.push_back(datagen::hd_text_record(bright));
-    datagen::HD_FIELDS special = first;
+    datagen::HdFields special = first;
     special.hd = 3;
     special.dm_catalogue.clear();
     special.dm.clear();
     special.magnitude1 = "3   ";
     special.spectral.clear();
     records.push_back(datagen::hd_text_record(special));
-    datagen::HD_FIELDS last = bright;
+    datagen::HdFields last = bright;
     last.hd = 4;
     last.magnitude1 = datagen::hd_magnitude_field(11.0);
     records.push_back(datagen::hd_text_record(last));
@@ -218,9 +218,9 @@ TEST_F(HdRemarksTest, OldMichiganTablesAreReadFromTheVolumeTable) {
 TEST_F(HdRemarksTest, ExtensionStarsMoveByTheirMotionAlongTheParallel) {
   // Record 0 is HDE 272151 (the interpolating search starts there); record
   // 5 is 1000005.
-  std::vector<datagen::HDE_FIELDS> records;
+  std::vector<datagen::HdeFields> records;
   for (int i = 0; i < 6; ++i) {
-    datagen::HDE_FIELDS f;
+    datagen::HdeFields f;
     f.number = i == 0 ? 272151 : 1000000 + i;
     f.ra = 150.0;  // 10h
     f.dec = 60.0;
@@ -274,8 +274,8 @@ class BscRemarksTest : public StarRemarksTest {
   void SetUp() override {
     StarRemarksTest::SetUp();
     data_edition = 7;
-    std::map<long, datagen::BSC_FIELDS> stars;
-    datagen::BSC_FIELDS first;
+    std::map<long, datagen::BscFields> stars;
+    datagen::BscFields first;
     first.hd = 0;
     first.sao = 0;
     first.ra = 1.25;
@@ -287,7 +287,7 @@ class BscRemarksTest : public StarRemarksTest {
     first.dm_zone_code = datagen::bsc_dm_zone_code("BD", 0);
     first.text = "First";
     stars[1] = first;
-    datagen::BSC_FIELDS canopus = first;
+    datagen::BscFields canopus = first;
     canopus.magnitude = -72;
     canopus.dm_number = 45;
     canopus.dm_zone_code = 18;  // BD -1
@@ -296,13 +296,13 @@ class BscRemarksTest : public StarRemarksTest {
     canopus.variable = "VAR?";
     canopus.text = "alp Car";
     stars[499] = canopus;
-    datagen::BSC_FIELDS border = first;
+    datagen::BscFields border = first;
     border.magnitude = -146;
     border.dm_number = 0;
     border.hd = 1;
     border.text = "Bor^der";
     stars[500] = border;
-    datagen::BSC_FIELDS last = first;
+    datagen::BscFields last = first;
     last.text = "Last";
     last.dm_zone_code = datagen::bsc_dm_zone_code("CP", -50);
     stars[9110] = last;
@@ -315,7 +315,7 @@ class BscRemarksTest : public StarRemarksTest {
     write_hd1();
   }
   void write_hd1() {
-    datagen::HD_FIELDS f;
+    datagen::HdFields f;
     f.hd = 1;
     f.magnitude1 = datagen::hd_magnitude_field(-1.46);
     write("hd/hd_small.dat", datagen::encode_compressed_text_file({datagen::hd_text_record(f)}));
@@ -389,7 +389,7 @@ TEST_F(BscRemarksTest, ParallaxInTheCataloguesArcseconds) {
       {9, '\0', nullptr},
   };
   for (const auto& c : cases) {
-    datagen::BSC_FIELDS f;
+    datagen::BscFields f;
     f.text = "Star";
     f.parallax_flag = c.flag;
     std::vector<uint8_t> bytes = datagen::encode_bsc_file({{1, f}});
@@ -460,7 +460,7 @@ class VariableRemarksTest : public StarRemarksTest {
   // GCVS lines of R And (1 1), the star of Leo with the file key 4 and the
   // last star (Vul 1).
   void write_gcvs(int edition) {
-    datagen::GCVS_FIELDS first;
+    datagen::GcvsFields first;
     first.constellation = 1;
     first.number = 1;
     first.name = "R And";
@@ -474,7 +474,7 @@ class VariableRemarksTest : public StarRemarksTest {
     first.epoch_flag = '<';
     first.period = "409.33";
     first.remark = "S3,5e-S8,8e";
-    datagen::GCVS_FIELDS leo = first;
+    datagen::GcvsFields leo = first;
     leo.constellation = 45;
     leo.number = 4;
     leo.name = "U Leo";
@@ -485,7 +485,7 @@ class VariableRemarksTest : public StarRemarksTest {
     leo.min = "(0.8)";
     leo.system = 'B';
     leo.remark = "= NSV 12345";
-    datagen::GCVS_FIELDS last = first;
+    datagen::GcvsFields last = first;
     last.constellation = 88;
     last.number = 1;
     last.name = "R Vul";
@@ -502,7 +502,7 @@ class VariableRemarksTest : public StarRemarksTest {
   void write_nsv(int edition, long count) {
     std::string text;
     for (long i = 0; i < count; ++i) {
-      datagen::NSV_FIELDS f;
+      datagen::NsvFields f;
       const long listed = i + 1;
       f.number = edition < 8 ? nsv_number_of_listed_for(listed) : listed;
       if (edition < 8 && listed == 10360) f.number = 99999;  // the gap
@@ -666,11 +666,11 @@ TEST_F(VariableRemarksTest, CrossIndexFindsEveryBlockAndEachSectionOnce) {
 
   // NSV 2: HD 1 and BS 500, whose record names HD 1 again.
   write_nsv(8, 3);
-  std::map<long, datagen::BSC_FIELDS> stars;
+  std::map<long, datagen::BscFields> stars;
   stars[500].hd = 1;
   stars[500].magnitude = 200;
   write("bsc/compbsc4.dat", datagen::encode_bsc_file(stars));
-  datagen::HD_FIELDS hd;
+  datagen::HdFields hd;
   hd.hd = 1;
   hd.magnitude1 = datagen::hd_magnitude_field(2.0);
   write("hd/hd_small.dat", datagen::encode_compressed_text_file({datagen::hd_text_record(hd)}));
@@ -691,7 +691,7 @@ TEST_F(VariableRemarksTest, BrightStarDesignationsLeadToTheirVariableSections) {
   data_edition = 8;
   write_gcvs(8);
   write_nsv(8, 3);
-  std::map<long, datagen::BSC_FIELDS> stars;
+  std::map<long, datagen::BscFields> stars;
   stars[1].variable = "R And";
   stars[2].variable = "VAR";
   write("bsc/compbsc4.dat", datagen::encode_bsc_file(stars));

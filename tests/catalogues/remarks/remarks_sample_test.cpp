@@ -224,7 +224,7 @@ TEST_F(SampleRemarksTest, BetelgeuseTakesItsExtensionValuesAndActMotions) {
   pick_betelgeuse(h);
   if (HasFatalFailure()) return;
   const int region = chart_->found.aux[0], number = chart_->found.aux[1];
-  datagen::TYCHO_EXTENSION x;
+  datagen::TychoExtension x;
   x.star = static_cast<int16_t>(number);
   x.parallax = 8;
   x.parallax_error = 2;
@@ -382,12 +382,12 @@ TEST_F(TemplateTest, CannedTemplatesPrintTheirFieldsWithoutOutsideMarks) {
 TEST_F(TemplateTest, UserTemplateLinesThatMarksLeaveShortAreSkipped) {
   // A user template's '&' and '^' go before its line is read: lines that
   // are shorter than a kind then are passed over, the others still work.
-  struct CASE {
+  struct Case {
     const char* lines;
     int own_template;
     const char* text;
   };
-  const CASE cases[] = {
+  const Case cases[] = {
       {"~&\n~c  0  0  kept\n", 0, "kept"},
       {"~&&&\n~^^\n~&c\n~c  1  2  [%s]\n", 0, "[AB]"},
       {"~c&  0  0  x\n", 0, "x"},
@@ -395,7 +395,7 @@ TEST_F(TemplateTest, UserTemplateLinesThatMarksLeaveShortAreSkipped) {
       {"~c  0  0  own&^\n", 1, "own&^"},
   };
   const std::string path = work_.file("user.tdf");
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
     work_.write("user.tdf", c.lines);
     std::FILE* file = std::fopen(path.c_str(), "rb");

@@ -47,8 +47,8 @@ class StarRemarksTest : public remarks_testing::RemarksChartTest {
   }
 };
 
-datagen::PPM_STAR ppm_star(long n, double magnitude) {
-  datagen::PPM_STAR s;
+datagen::PpmStar ppm_star(long n, double magnitude) {
+  datagen::PpmStar s;
   s.number = n;
   s.ra_ms = ((5 * 60 + 55) * 60 + 10) * 1000 + 300;  // 5h55m10.300s
   s.dec_cas = ((7 * 60 + 24) * 60 + 25) * 100 + 43;  // +7 24' 25.43"
@@ -78,9 +78,9 @@ TEST_F(StarRemarksTest, PpmMagnitudesKeepTheirSignAndDmLinesTheirZone) {
       {181732, 12.3, 3, -23, "Magnitude 12.3", "^BD^ -22  1234 "},
       {181733, 9.9, 1, -24, "Magnitude 9.9", "^CD^ -23  1234 "},
   };
-  std::vector<datagen::PPM_STAR> stars;
+  std::vector<datagen::PpmStar> stars;
   for (const Case& c : cases) {
-    datagen::PPM_STAR s = ppm_star(c.ppm, c.magnitude);
+    datagen::PpmStar s = ppm_star(c.ppm, c.magnitude);
     s.dm = 14234;  // printed mod 13000
     s.dm_catalogue = c.dm_catalogue;
     s.dm_zone = c.zone;
@@ -106,7 +106,7 @@ TEST_F(StarRemarksTest, PpmMagnitudesKeepTheirSignAndDmLinesTheirZone) {
 }
 
 TEST_F(StarRemarksTest, PpmAgkCpAndRemarkFlags) {
-  datagen::PPM_STAR agk = ppm_star(1, 5.0), cp = ppm_star(2, 5.0), flags = ppm_star(3, 5.0);
+  datagen::PpmStar agk = ppm_star(1, 5.0), cp = ppm_star(2, 5.0), flags = ppm_star(3, 5.0);
   agk.agk_cp = 21234;  // letter 'b'
   agk.agk_zone = -3;
   cp.agk_cp = 4321;
@@ -122,7 +122,7 @@ TEST_F(StarRemarksTest, PpmAgkCpAndRemarkFlags) {
 }
 
 TEST_F(StarRemarksTest, PpmPlaceAtDateOnlyWithAProperMotion) {
-  datagen::PPM_STAR still = ppm_star(1, 5.0), moving = ppm_star(2, 5.0);
+  datagen::PpmStar still = ppm_star(1, 5.0), moving = ppm_star(2, 5.0);
   moving.pm_ra = 17;   // 0.0017 s a year
   moving.pm_dec = -9;  // -0.009" a year
   moving.epoch_ra = moving.epoch_dec = 9000;  // 1990.00
@@ -176,7 +176,7 @@ TEST_F(StarRemarksTest, PpmPositionForTheChartsEpoch) {
 }
 
 TEST_F(StarRemarksTest, PpmPositionAtDateMovesByTheMotion) {
-  datagen::PPM_STAR s = ppm_star(1, 5.0);
+  datagen::PpmStar s = ppm_star(1, 5.0);
   s.pm_ra = -250;  // -0.025 s a year
   s.pm_dec = 1200;  // 1.2" a year
   const std::vector<uint8_t> r = datagen::encode_ppm_record(s);
@@ -208,8 +208,8 @@ TEST_F(StarRemarksTest, PpmDoubleStarSearchReachesEveryEntry) {
 
 // ---------------------------------------------------------------- SAO and the cross-references
 
-SAO_RECORD sao_record(int magnitude_hundredths, uint16_t hr = 0) {
-  SAO_RECORD r{};
+SaoRecord sao_record(int magnitude_hundredths, uint16_t hr = 0) {
+  SaoRecord r{};
   r.ra = static_cast<int32_t>(88.79 * angles::RADIANS_PER_DEGREE * 268435456.0);
   r.dec = static_cast<int32_t>(7.407 * angles::RADIANS_PER_DEGREE * 268435456.0);
   r.magnitude = static_cast<uint16_t>(magnitude_hundredths + 200);
@@ -233,7 +233,7 @@ TEST_F(StarRemarksTest, SaoMagnitudesKeepTheirSign) {
       {4, 5, "Magnitude 0.05"},
       {258997, 1234, "Magnitude 12.34"},
   };
-  std::map<long, SAO_RECORD> records;
+  std::map<long, SaoRecord> records;
   for (const Case& c : cases) records[c.sao] = sao_record(c.hundredths);
   const auto [index, lmp] = datagen::encode_sao_files(records);
   write("sao/index.sao", index);
@@ -273,7 +273,7 @@ TEST_F(StarRemarksTest, PositionAndMotionLines) {
 }
 
 TEST_F(StarRemarksTest, PpmAndSaoThatNameEachOtherPrintEachSectionOnce) {
-  datagen::PPM_STAR p = ppm_star(10, 0.5);
+  datagen::PpmStar p = ppm_star(10, 0.5);
   p.sao = 20;
   write("ppm/ppm.dat", datagen::encode_ppm_file({p}));
   const auto [index, lmp] = datagen::encode_sao_files({{20, sao_record(50)}});
@@ -304,8 +304,8 @@ TEST_F(StarRemarksTest, PpmGscCrossReferenceStopsAtTheLimit) {
   ASSERT_TRUE(data.add_region(r));
   data.add_empty_regions();
   GscChartTest::write(data);
-  datagen::PPM_STAR at_limit = ppm_star(1, 5.0), below = ppm_star(2, 5.0);
-  for (datagen::PPM_STAR* s : {&at_limit, &below}) {
+  datagen::PpmStar at_limit = ppm_star(1, 5.0), below = ppm_star(2, 5.0);
+  for (datagen::PpmStar* s : {&at_limit, &below}) {
     s->gsc_region = static_cast<uint16_t>(region);
     s->gsc_number = 1;
   }
@@ -329,12 +329,12 @@ TEST_F(StarRemarksTest, GscEntriesWithTheirPlatesAndTheNearestPpmStar) {
   std::memcpy(r.plates[0].name, "+056", 4);
   std::memcpy(r.plates[1].name, "PL0A", 4);
   std::memcpy(r.plates[2].name, "PL0B", 4);
-  GSC_ENTRY first = datagen::gsc_first_entry(box[0] + 100, box[1] + 100, 1234);
+  GscEntry first = datagen::gsc_first_entry(box[0] + 100, box[1] + 100, 1234);
   first.position_error = 12;
   first.mag_error = 25;
   first.band = 1;
   first.plate_index = 1;
-  GSC_ENTRY again = first, third = first;
+  GscEntry again = first, third = first;
   again.repeat = third.repeat = 1;
   again.plate_index = 0;
   third.plate_index = 2;
@@ -385,8 +385,8 @@ TEST_F(StarRemarksTest, GscEntriesWithTheirPlatesAndTheNearestPpmStar) {
 
 // ---------------------------------------------------------------- double stars
 
-datagen::WDS_PAIR pair(const std::string& discoverer) {
-  datagen::WDS_PAIR p;
+datagen::WdsPair pair(const std::string& discoverer) {
+  datagen::WdsPair p;
   p.designation = "05552+0724";
   p.discoverer = discoverer;
   p.components = "AB";
@@ -441,7 +441,7 @@ TEST_F(StarRemarksTest, DoubleStarsWithTheirDiscoverers) {
 // no line for what the record leaves blank; no heading names an edition
 // year that a record's own years could contradict.
 TEST_F(StarRemarksTest, DoubleStarFieldsUnderTheirLabels) {
-  datagen::WDS_PAIR unknown = pair("");
+  datagen::WdsPair unknown = pair("");
   unknown.first_year = unknown.observations = unknown.first_angle = unknown.first_separation = "";
   unknown.last_year = "2014";
   write("wds/wdscat.dat", bytes_of(datagen::wds96_record(pair("STF 123")) + datagen::wds96_record(unknown)));
@@ -481,8 +481,8 @@ TEST_F(StarRemarksTest, SaoLeadsToTheDoubleStarOnce) {
 
 // ---------------------------------------------------------------- Hipparcos
 
-datagen::HIP_STAR hip_star(long n) {
-  datagen::HIP_STAR s;
+datagen::HipStar hip_star(long n) {
+  datagen::HipStar s;
   s.hip = n;
   s.ra = 88.79293899;
   s.dec = 7.40703634;
@@ -500,7 +500,7 @@ datagen::HIP_STAR hip_star(long n) {
 }
 
 TEST_F(StarRemarksTest, HipRecordsAndTheirPlaces) {
-  datagen::HIP_STAR first = hip_star(1), hms = hip_star(3);
+  datagen::HipStar first = hip_star(1), hms = hip_star(3);
   first.ra = 0.00091185;
   first.dec = 1.08901332;
   hms.with_degrees = false;
@@ -525,7 +525,7 @@ TEST_F(StarRemarksTest, HipRecordsAndTheirPlaces) {
 
 TEST_F(StarRemarksTest, TheObjectSearchFindsHipAndPpmStars) {
   write("hipp/hip_comp.dat", datagen::encode_hip_file({hip_star(2)}));
-  datagen::PPM_STAR moving = ppm_star(5, 5.0);
+  datagen::PpmStar moving = ppm_star(5, 5.0);
   moving.pm_dec = 1000;  // 1" a year
   write("ppm/ppm.dat", datagen::encode_ppm_file({moving}));
   double out[2];
@@ -540,7 +540,7 @@ TEST_F(StarRemarksTest, TheObjectSearchFindsHipAndPpmStars) {
 }
 
 TEST_F(StarRemarksTest, HipparcosSectionWithDistanceOnlyForAGoodParallax) {
-  datagen::HIP_STAR good = hip_star(2), poor = hip_star(3), negative = hip_star(4);
+  datagen::HipStar good = hip_star(2), poor = hip_star(3), negative = hip_star(4);
   poor.parallax = 1.5;
   poor.parallax_error = 1.5;
   negative.parallax = -2.0;
@@ -589,7 +589,7 @@ TEST_F(StarRemarksTest, HipparcosSectionWithDistanceOnlyForAGoodParallax) {
 
   // A record without a parallax or motions leaves out their lines and the
   // line ends that close them.
-  datagen::HIP_STAR bare = hip_star(6);
+  datagen::HipStar bare = hip_star(6);
   bare.parallax = bare.parallax_error = bare.pm_ra = bare.pm_dec = std::numeric_limits<double>::quiet_NaN();
   bare.pm_ra_error = bare.pm_dec_error = std::numeric_limits<double>::quiet_NaN();
   write("hipp/hip_comp.dat", datagen::encode_hip_file({bare}));
@@ -682,7 +682,7 @@ class TychoRemarksTest : public StarRemarksTest {
  protected:
   // A Tycho star of GSC region 100 as the found object.
   void found_star(uint32_t hip, const char* name = "") {
-    TYCHO_STAR s;
+    TychoStar s;
     std::memset(&s, 0, sizeof s);
     std::snprintf(s.name, sizeof s.name, "%s", name);
     s.region = 100;
@@ -704,7 +704,7 @@ class TychoRemarksTest : public StarRemarksTest {
 
 TEST_F(TychoRemarksTest, OldDataTakeTheExtensionFile) {
   data_edition = 6;
-  datagen::TYCHO_EXTENSION x;
+  datagen::TychoExtension x;
   x.star = 7;
   x.parallax = 40;
   x.parallax_error = 5;
@@ -766,7 +766,7 @@ TEST_F(TychoRemarksTest, ActMotionsMoveTheFoundStar) {
   write("act.dat", datagen::encode_region_entry_file(
                        {{99, {datagen::act_entry(7, 5, 5, 1, 1)}},
                         {100, {datagen::act_entry(6, 0, 0, 0, 0), datagen::act_entry(7, 2000, -1000, 25, 30)}}}));
-  ACT_RECORD act;
+  ActRecord act;
   ASSERT_EQ(read_act_record(100, 7, &act), 0);
   EXPECT_EQ(act.pm_ra, 2000);
   EXPECT_EQ(act.pm_dec, -1000);

@@ -130,7 +130,7 @@ class CompressedTextFileTest : public ::testing::Test {
   }
 
   // Writes the bytes and opens them with an index span.
-  COMPRESSED_TEXT_HANDLE* open(const Bytes& bytes, int span, uint32_t* header = nullptr) {
+  CompressedTextHandle* open(const Bytes& bytes, int span, uint32_t* header = nullptr) {
     EXPECT_TRUE(datagen::write_data_file(dir_.file("text.dat"), bytes));
     file_ = std::fopen(dir_.file("text.dat").c_str(), "rb");
     handle_ = open_compressed_text(file_, span, header);
@@ -146,7 +146,7 @@ class CompressedTextFileTest : public ::testing::Test {
 
   TempDir dir_;
   std::FILE* file_ = nullptr;
-  COMPRESSED_TEXT_HANDLE* handle_ = nullptr;
+  CompressedTextHandle* handle_ = nullptr;
 };
 
 TEST_F(CompressedTextFileTest, ReadsRecordsInOrderAndOutOfOrderAcrossIndexBlocks) {

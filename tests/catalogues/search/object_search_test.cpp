@@ -86,7 +86,7 @@ class FindObjectTest : public ChartTest {
     return s + "\n";
   }
   int handle_ = -1;
-  CHART_INFO* chart_ = nullptr;
+  ChartInfo* chart_ = nullptr;
 };
 
 TEST_F(FindObjectTest, MessierLinesAndUnknownCodes) {

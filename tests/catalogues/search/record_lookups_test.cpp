@@ -247,7 +247,7 @@ TEST_F(LookupTest, SaoRecordFields) {
   put_le(p + 29, 4321, 2);
   p[31] = 0xF0;  // zone -16
   put_le(p + 32, 'V' | (0x800000u << 8), 4);
-  SAO_RECORD r{};
+  SaoRecord r{};
   decode_sao_record(&r, p);
   EXPECT_EQ(r.ra, -123456);
   EXPECT_EQ(r.dec, 654321);

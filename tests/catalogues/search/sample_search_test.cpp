@@ -107,7 +107,7 @@ TEST_F(SampleSearchTest, BetelgeuseByItsCatalogueNumbersAndFlamsteedNumber) {
 // cross-identifications: far south, at 0 h and just after, by both poles,
 // and the last numbers of the catalogues the sample holds.  Each number the
 // star has finds it at its place; 0 is a number the star lacks.
-struct NUMBERED_STAR {
+struct NumberedStar {
   const char* what;
   double ra_hours, dec_degrees;
   double motion_ra, motion_dec;  // mas/yr, the motion in RA along the great circle
@@ -116,7 +116,7 @@ struct NUMBERED_STAR {
 };
 constexpr double hours(int h, int m, double s) { return h + m / 60.0 + s / 3600.0; }
 constexpr double degrees(int sign, int d, int m, double s) { return sign * (d + m / 60.0 + s / 3600.0); }
-const NUMBERED_STAR kNumberedStars[] = {
+const NumberedStar kNumberedStars[] = {
     {"Achernar, far south", hours(1, 37, 42.84), degrees(-1, 57, 14, 12.4), 88.0, -40.1,  //
      472, 7588, 232481, 10144, nullptr},
     {"Canopus, far south", hours(6, 23, 57.11), degrees(-1, 52, 41, 44.4), 20.0, 23.7,  //
@@ -143,7 +143,7 @@ constexpr double kHrArcminutes = 0.015, kHipArcminutes = 0.001, kSaoArcminutes =
                  kFlamsteedArcminutes = 0.1;
 
 TEST_F(SampleSearchTest, CatalogueNumbersFindTheirStarsAllOverTheSky) {
-  for (const NUMBERED_STAR& star : kNumberedStars) {
+  for (const NumberedStar& star : kNumberedStars) {
     SCOPED_TRACE(star.what);
     const double ra = angles::TWO_PI - 15.0 * star.ra_hours * angles::RADIANS_PER_DEGREE;
     const double dec = star.dec_degrees * angles::RADIANS_PER_DEGREE;
@@ -215,7 +215,7 @@ TEST_F(SampleSearchTest, TheHandleInterfaceSearchesByNameWithCodeMinusOne) {
 
 TEST_F(SampleSearchTest, OrionsBayerLabelsHoldBetelgeuse) {
   int count = 0;
-  BAYER_LABEL* labels = get_bayer_labels(find_constellation_abbrev("Ori"), &count);
+  BayerLabel* labels = get_bayer_labels(find_constellation_abbrev("Ori"), &count);
   ASSERT_NE(labels, nullptr);
   bool alpha = false;
   for (int i = 0; i < count; ++i) {

@@ -33,7 +33,7 @@ class StarNameTest : public ChartTest {
     cyg_ = find_constellation_abbrev("Cyg");
     // alp2 Cap and alp1 Cap, a plain alp Cap, mu Cep, 61 Cyg and the
     // last record of the file, omega Cyg with a Flamsteed number.
-    std::vector<datagen::STAR_NAME_ENTRY> stars = {
+    std::vector<datagen::StarNameEntry> stars = {
         {cap_, 1, 2, 6, 304.5, -12.5}, {cap_, 1, 1, 5, 304.4, -12.6}, {cap_, 1, 0, 0, 300.0, -10.0},
         {cep_, 12, 0, 0, 325.9, 58.8}, {cyg_, 0, 0, 61, 316.7, 38.7}, {cyg_, 24, 0, 46, 310.0, 48.0},
     };
@@ -82,7 +82,7 @@ TEST_F(StarNameTest, BayerAndFlamsteedDesignations) {
 
 TEST_F(StarNameTest, LabelsOfAConstellation) {
   int count = 0;
-  BAYER_LABEL* labels = get_bayer_labels(cap_, &count);
+  BayerLabel* labels = get_bayer_labels(cap_, &count);
   ASSERT_NE(labels, nullptr);
   ASSERT_EQ(count, 3);
   EXPECT_STREQ(labels[0].label, "alp2 (fl. 6)");

@@ -45,8 +45,8 @@ class OverlayTest : public ::testing::Test {
   TempDir dir_;
 };
 
-datagen::OVERLAY_RECORD line_record(std::vector<std::pair<double, double>> points) {
-  datagen::OVERLAY_RECORD r;
+datagen::OverlayRecord line_record(std::vector<std::pair<double, double>> points) {
+  datagen::OverlayRecord r;
   r.colour = 3;
   for (auto [ra, dec] : points) r.points.push_back({ra, dec, 0});
   return r;
@@ -87,11 +87,11 @@ TEST_F(OverlayTest, TheCacheKeepsSevenMostRecentlyUsedFirstAndDropsTheOldest) {
 }
 
 TEST(OverlayWriter, WritesPointsInFixedPointWithTheChartsReversedRa) {
-  datagen::OVERLAY_RECORD label;
+  datagen::OverlayRecord label;
   label.colour = 1;
   label.points.push_back({90.0, 30.0, 0});
   label.label = "Ori";
-  datagen::OVERLAY_RECORD line = line_record({{0.0, 0.0}, {360.0, -45.5}});
+  datagen::OverlayRecord line = line_record({{0.0, 0.0}, {360.0, -45.5}});
   line.points[1].extra = 0x1203;
   const auto bytes = datagen::encode_overlay({label, line}, true);
   ASSERT_EQ(bytes.size(), 2 * 2 + 6 * 2 + 2 + 4 + 2 * 2 + 2 * 6 * 2u);
@@ -119,7 +119,7 @@ TEST(OverlayWriter, WritesPointsInFixedPointWithTheChartsReversedRa) {
 // cap above +87 (UMi), a south cap below -82 (Oct), and between them And
 // west of RA 100 degrees (to 340, across 0 h) and Ori east of it.  No edge
 // spans half a circle or more of RA.
-std::vector<datagen::CONSTELLATION_OUTLINE> fixture_outlines() {
+std::vector<datagen::ConstellationOutline> fixture_outlines() {
   const double h100 = 100.0 / 15, h340 = 340.0 / 15;
   return {
       {constellation("UMi"), {{0, 87}, {0, 90}, {24, 90}, {24, 87}, {18, 87}, {12, 87}, {6, 87}, {0, 87}}},
@@ -191,7 +191,7 @@ TEST_F(ConstellationFixtureTest, FindsTheConstellationByTheNearestBoundaryWest) 
 TEST_F(ConstellationFixtureTest, ThePolarCapsAnswerWhereNoBoundaryIsCrossed) {
   // Only the boundary at RA 100 from -30 to +30: the caps come from the
   // declination alone.
-  datagen::OVERLAY_RECORD r = line_record({{100, 30}, {100, -30}});
+  datagen::OverlayRecord r = line_record({{100, 30}, {100, -30}});
   r.points[1].extra = static_cast<uint16_t>(constellation("And") | constellation("Ori") << 8);
   write("constbnd", datagen::encode_overlay({r}, true));
   EXPECT_EQ(at(120, 0), constellation("Ori"));
@@ -209,8 +209,8 @@ TEST_F(ConstellationFixtureTest, ARayThroughACornerTakesTheSegmentNearerJustAbov
   const auto sides = static_cast<uint16_t>(constellation("Ori") | constellation("And") << 8);
   for (bool corner_first : {true, false}) {
     empty_overlay_cache();
-    datagen::OVERLAY_RECORD falling = line_record({{40, 10 + 1 / 60.0}, {50, 10}});
-    datagen::OVERLAY_RECORD rising = line_record({{50, 10}, {50, 30}});
+    datagen::OverlayRecord falling = line_record({{40, 10 + 1 / 60.0}, {50, 10}});
+    datagen::OverlayRecord rising = line_record({{50, 10}, {50, 30}});
     falling.points[1].extra = rising.points[1].extra = sides;
     write("constbnd",
           datagen::encode_overlay(corner_first ? std::vector{falling, rising} : std::vector{rising, falling}, true));
@@ -220,7 +220,7 @@ TEST_F(ConstellationFixtureTest, ARayThroughACornerTakesTheSegmentNearerJustAbov
 }
 
 TEST_F(ConstellationFixtureTest, DamagedBoundaryDataGivesNoConstellationAndNoOverrun) {
-  datagen::OVERLAY_RECORD r = line_record({{100, 30}, {100, -30}});
+  datagen::OverlayRecord r = line_record({{100, 30}, {100, -30}});
   r.points[1].extra = 200 << 8;  // not a constellation
   auto bytes = datagen::encode_overlay({r}, true);
   write("constbnd", bytes);

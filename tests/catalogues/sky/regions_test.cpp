@@ -29,7 +29,7 @@ using gsc_testing::region_at;
 // ---------------------------------------------------------------- the region scheme
 
 TEST(GscRegionScheme, TheWholeSkyHoldsEverySmallRegionOnce) {
-  const PACKED_RA_DEC lo{0, -9000000}, hi{36000000, 9000000};
+  const PackedRaDec lo{0, -9000000}, hi{36000000, 9000000};
   EXPECT_EQ(list_gsc_regions(&lo, &hi, nullptr, 32500, GSC_LIST_SMALL), 9537);
   std::vector<int16_t> list(9537);
   ASSERT_EQ(list_gsc_regions(&lo, &hi, list.data(), 9537, GSC_LIST_SMALL), 9537);
@@ -39,12 +39,12 @@ TEST(GscRegionScheme, TheWholeSkyHoldsEverySmallRegionOnce) {
   EXPECT_EQ(*distinct.rbegin(), 9537);
   EXPECT_EQ(list_gsc_regions(&lo, &hi, nullptr, 32500, GSC_LIST_LARGE), 732);
   // A box outside the RA range lists nothing.
-  const PACKED_RA_DEC beyond_lo{36000001, 0}, beyond_hi{36000100, 10};
+  const PackedRaDec beyond_lo{36000001, 0}, beyond_hi{36000100, 10};
   EXPECT_EQ(list_gsc_regions(&beyond_lo, &beyond_hi, nullptr, 32500, GSC_LIST_SMALL), 0);
 }
 
 TEST(GscRegionScheme, TheNorthPoleCapHoldsTheLast48NorthernRegions) {
-  const PACKED_RA_DEC lo{0, 8250001}, hi{36000000, 9000000};
+  const PackedRaDec lo{0, 8250001}, hi{36000000, 9000000};
   std::vector<int16_t> list(100);
   ASSERT_EQ(list_gsc_regions(&lo, &hi, list.data(), 100, GSC_LIST_SMALL), 48);
   const std::set<int16_t> got(list.begin(), list.begin() + 48);
@@ -113,12 +113,12 @@ TEST(GscRegionScheme, EveryRegionListsAtTheCentreOfItsBounds) {
 
 // A region with the given stars, each one first entry (and the repeats
 // behind it).
-datagen::GscRegion make_region(int n, const std::vector<std::vector<GSC_ENTRY>>& stars) {
+datagen::GscRegion make_region(int n, const std::vector<std::vector<GscEntry>>& stars) {
   datagen::GscRegion r;
   r.region = n;
   for (const auto& entries : stars) {
     for (size_t i = 0; i < entries.size(); ++i) {
-      GSC_ENTRY e = entries[i];
+      GscEntry e = entries[i];
       e.repeat = i > 0;
       r.entries.push_back(e);
     }
@@ -126,7 +126,7 @@ datagen::GscRegion make_region(int n, const std::vector<std::vector<GSC_ENTRY>>&
   return r;
 }
 
-GSC_REGION_DESC desc_of(int n) { return gsc_region_desc(n); }
+GscRegionDesc desc_of(int n) { return gsc_region_desc(n); }
 
 class GscLoadTest : public GscChartTest {};
 
@@ -142,7 +142,7 @@ TEST_F(GscLoadTest, StarsGetTheirBoxFractionsMeanMagnitudeAndClassCounts) {
                                                  {e(249999, 249999, 1500, 3)},
                                              })));
   write(data);
-  GSC_REGION_DESC d = desc_of(1);
+  GscRegionDesc d = desc_of(1);
   ASSERT_EQ(load_gsc_region(chart_, &d), 0);
   ASSERT_EQ(d.star_count, 3u);
   ASSERT_NE(d.block1, nullptr);
@@ -165,7 +165,7 @@ TEST_F(GscLoadTest, StarsGetTheirBoxFractionsMeanMagnitudeAndClassCounts) {
   EXPECT_EQ(d.block1[2].v, (249999 * k) >> 16);
 
   // All entries of one star, copied out.
-  std::array<GSC_ENTRY, 4> out{};
+  std::array<GscEntry, 4> out{};
   EXPECT_EQ(find_gsc_entries(chart_, 1, 1, out.data(), 4), 3);
   EXPECT_EQ(out[1].magnitude, 811);
   EXPECT_EQ(out[2].star_class, 3);
@@ -175,13 +175,13 @@ TEST_F(GscLoadTest, StarsGetTheirBoxFractionsMeanMagnitudeAndClassCounts) {
 }
 
 TEST_F(GscLoadTest, ARegionOfMoreThan9999StarsHasTwoBlocks) {
-  std::vector<std::vector<GSC_ENTRY>> stars;
+  std::vector<std::vector<GscEntry>> stars;
   for (int s = 1; s <= 12000; ++s) stars.push_back({datagen::gsc_first_entry(s * 20, s * 20, uint16_t(700 + s % 800))});
   datagen::GscDataSet data;
   ASSERT_TRUE(data.add_region(make_region(1, stars)));
   write(data);
   const uint32_t before = heap_byte_count;
-  GSC_REGION_DESC d = desc_of(1);
+  GscRegionDesc d = desc_of(1);
   ASSERT_EQ(load_gsc_region(chart_, &d), 0);
   EXPECT_EQ(d.star_count, 12000u);
   ASSERT_NE(d.block2, nullptr);
@@ -196,7 +196,7 @@ TEST_F(GscLoadTest, ARegionOfMoreThan9999StarsHasTwoBlocks) {
 TEST_F(GscLoadTest, TheCacheKeepsFiftyRegionsAndDropsTheLeastRecentlyUsed) {
   datagen::GscDataSet data;
   for (int n = 1; n <= 52; ++n) {
-    std::vector<std::vector<GSC_ENTRY>> stars;
+    std::vector<std::vector<GscEntry>> stars;
     int32_t box[4];
     gsc_region_bounds(box, n);
     for (int s = 0; s < n % 5 + 1; ++s) stars.push_back({datagen::gsc_first_entry(box[0] + s, box[1] + s, 1000)});
@@ -204,7 +204,7 @@ TEST_F(GscLoadTest, TheCacheKeepsFiftyRegionsAndDropsTheLeastRecentlyUsed) {
   }
   write(data);
   auto load = [&](int n) {
-    GSC_REGION_DESC d = desc_of(n);
+    GscRegionDesc d = desc_of(n);
     EXPECT_EQ(load_gsc_region(chart_, &d), 0) << n;
     return d.star_count;
   };
@@ -230,7 +230,7 @@ TEST_F(GscLoadTest, TheCacheKeepsFiftyRegionsAndDropsTheLeastRecentlyUsed) {
   for (int n : {1, 2}) {
     int32_t box[4];
     gsc_region_bounds(box, n);
-    std::vector<std::vector<GSC_ENTRY>> stars(9, {datagen::gsc_first_entry(box[0], box[1], 1000)});
+    std::vector<std::vector<GscEntry>> stars(9, {datagen::gsc_first_entry(box[0], box[1], 1000)});
     ASSERT_TRUE(changed.add_region(make_region(n, stars)));
   }
   open_region_index(1);
@@ -256,12 +256,12 @@ TEST_F(GscLoadTest, TheCacheKeepsFiftyRegionsAndDropsTheLeastRecentlyUsed) {
 
 TEST_F(GscLoadTest, AFailedAllocationLeavesTheSlotEmpty) {
   datagen::GscDataSet data;
-  std::vector<std::vector<GSC_ENTRY>> stars(99, {datagen::gsc_first_entry(10, 10, 1000)});
+  std::vector<std::vector<GscEntry>> stars(99, {datagen::gsc_first_entry(10, 10, 1000)});
   ASSERT_TRUE(data.add_region(make_region(1, stars)));
   write(data);
   // The star block of 100 records.
   set_heap_fault_injector([](uint32_t size) { return size == 600; });
-  GSC_REGION_DESC d = desc_of(1);
+  GscRegionDesc d = desc_of(1);
   EXPECT_EQ(load_gsc_region(chart_, &d), -1);
   EXPECT_EQ(d.block1, nullptr);
   // The cascade found nothing else to drop and freed the table itself.
@@ -291,17 +291,17 @@ TEST_F(GscLoadTest, DamagedRegionsAreSkipped) {
     if (damage == LENGTH_BELOW_HEADER) data.set_entry(1, offset, 100);
     if (damage == OFFSET_BEYOND_FILE) data.set_entry(1, 0xFFFFFF00u, length);
     write(data);
-    GSC_REGION_DESC d = desc_of(1);
+    GscRegionDesc d = desc_of(1);
     EXPECT_EQ(load_gsc_region(chart_, &d), -1);
     EXPECT_EQ(d.block1, nullptr);
     EXPECT_EQ(d.has_data, 0);
-    std::array<GSC_ENTRY, 2> out{};
+    std::array<GscEntry, 2> out{};
     EXPECT_EQ(find_gsc_entries(chart_, 1, 1, out.data(), 2), 0);
   }
 }
 
 TEST_F(GscLoadTest, AMissingIndexOrZoneFileIsAnEmptyPieceOfSky) {
-  GSC_REGION_DESC d = desc_of(1);
+  GscRegionDesc d = desc_of(1);
   EXPECT_EQ(load_gsc_region(chart_, &d), -1);
   uint32_t length = 7;
   EXPECT_EQ(seek_gsc_region(1, &length), nullptr);
@@ -408,7 +408,7 @@ TEST_F(GscLoadTest, ANumberBeyondItsKeyRangeIsNotServedAnotherPiece) {
   }
   EXPECT_EQ(load_lmp_region(LMP_SM_VAR, 0, &count), objects);  // still cached
   // A GSC region numbered as the cached tile's key, with a good box.
-  GSC_REGION_DESC d = desc_of(1);
+  GscRegionDesc d = desc_of(1);
   d.region = REGION_KEY_SM_VAR_LMP;
   EXPECT_EQ(load_gsc_region(chart_, &d), -1);
   EXPECT_EQ(d.block1, nullptr);
@@ -423,14 +423,14 @@ TEST_F(GscLoadTest, ANumberBeyondItsKeyRangeIsNotServedAnotherPiece) {
 // the file's mark) and the Tycho large region 1 (small regions 1..9 of
 // 1..9 bytes, byte i of the file being i + shift).  tile0_at is the tile
 // whose bytes the index names for tile 0.
-struct FIELD_FILES {
+struct FieldFiles {
   uint8_t mark = 'x';
   uint8_t tycho_shift = 0;
   int tile0_at = 0;
 };
 constexpr int kFieldTiles = 60;
 
-void write_field(const std::filesystem::path& root, const FIELD_FILES& f, bool objects_only = false) {
+void write_field(const std::filesystem::path& root, const FieldFiles& f, bool objects_only = false) {
   namespace fs = std::filesystem;
   std::vector<uint8_t> lmp;
   datagen::GscIndex index;
@@ -469,7 +469,7 @@ void settle_field(const std::filesystem::path& root, int seconds) {
 
 // Loads every piece of the field and checks its bytes; the count of
 // allocations the loads made.
-int load_field(const FIELD_FILES& f) {
+int load_field(const FieldFiles& f) {
   int allocations = 0;
   set_heap_fault_injector([&allocations](uint32_t) {
     ++allocations;
@@ -511,7 +511,7 @@ void close_field_files() {
 
 TEST_F(GscLoadTest, AFieldOfMorePiecesThanSlotsIsServedAgainWithoutReadingOrAllocating) {
   const std::filesystem::path root(work_.path());
-  const FIELD_FILES field;
+  const FieldFiles field;
   write_field(root, field);
   EXPECT_GT(load_field(field), 0);
   EXPECT_EQ(load_field(field), 0);
@@ -530,7 +530,7 @@ TEST_F(GscLoadTest, KeptPiecesAreServedOnlyWhileTheirFilesAreUnchanged) {
   constexpr int kUnsettled = -3600;
   struct Case {
     const char* what;
-    FIELD_FILES changed;
+    FieldFiles changed;
     int age, changed_age;  // of the files before and after, seconds
     bool read_again;
   } cases[] = {
@@ -543,12 +543,12 @@ TEST_F(GscLoadTest, KeptPiecesAreServedOnlyWhileTheirFilesAreUnchanged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     close_region_files();
-    write_field(root, FIELD_FILES{});
+    write_field(root, FieldFiles{});
     open_region_index(0);  // the working copy of the index is made
     open_region_index(1);
     settle_field(root, c.age);
-    load_field(FIELD_FILES{});
-    ASSERT_EQ(load_field(FIELD_FILES{}), 0);
+    load_field(FieldFiles{});
+    ASSERT_EQ(load_field(FieldFiles{}), 0);
     close_field_files();
     if (c.read_again) {
       // The file alone rewritten in place (the same inode and size) when
@@ -567,8 +567,8 @@ TEST_F(GscLoadTest, KeptPiecesAreServedOnlyWhileTheirFilesAreUnchanged) {
 // before any slot, and at once.
 TEST_F(GscLoadTest, TheMemoryCascadeDropsTheKeptPiecesFirst) {
   const std::filesystem::path root(work_.path());
-  write_field(root, FIELD_FILES{});
-  load_field(FIELD_FILES{});
+  write_field(root, FieldFiles{});
+  load_field(FieldFiles{});
   ASSERT_GT(region_cache_kept_pieces(), 0u);
   auto occupied = [] {
     int n = 0;
@@ -585,7 +585,7 @@ TEST_F(GscLoadTest, TheMemoryCascadeDropsTheKeptPiecesFirst) {
   EXPECT_EQ(occupied(), REGION_CACHE_SLOTS - 1);
   region_cache_release_floor = 0;
   // What was dropped is read again.
-  EXPECT_GT(load_field(FIELD_FILES{}), 0);
+  EXPECT_GT(load_field(FieldFiles{}), 0);
 }
 
 TEST_F(GscLoadTest, AMissingTychoFileIsLookedForOnceAPass) {
@@ -610,33 +610,33 @@ TEST_F(GscLoadTest, AMissingTychoFileIsLookedForOnceAPass) {
   struct Case {
     const char* what;
     bool in_pass;
-    void (*then)(std::optional<TYCHO_FILE_PASS>& pass);
+    void (*then)(std::optional<TychoFilePass>& pass);
     bool found;
   } cases[] = {
-      {"no pass: every load looks", false, [](std::optional<TYCHO_FILE_PASS>&) {}, true},
-      {"the same pass does not look again", true, [](std::optional<TYCHO_FILE_PASS>&) {}, false},
+      {"no pass: every load looks", false, [](std::optional<TychoFilePass>&) {}, true},
+      {"the same pass does not look again", true, [](std::optional<TychoFilePass>&) {}, false},
       {"nor does a pass inside it", true,
-       [](std::optional<TYCHO_FILE_PASS>&) {
-         const TYCHO_FILE_PASS inner;
+       [](std::optional<TychoFilePass>&) {
+         const TychoFilePass inner;
          uint32_t bytes = 0;
          EXPECT_EQ(load_tycho_region(0, 4, &bytes), nullptr);
        },
        false},
-      {"after the pass", true, [](std::optional<TYCHO_FILE_PASS>& pass) { pass.reset(); }, true},
+      {"after the pass", true, [](std::optional<TychoFilePass>& pass) { pass.reset(); }, true},
       {"in the next pass", true,
-       [](std::optional<TYCHO_FILE_PASS>& pass) {
+       [](std::optional<TychoFilePass>& pass) {
          pass.reset();
          pass.emplace();
        },
        true},
-      {"the Tycho file closed", true, [](std::optional<TYCHO_FILE_PASS>&) { load_tycho_region(0, 0, nullptr); }, true},
-      {"the region files closed", true, [](std::optional<TYCHO_FILE_PASS>&) { close_region_files(); }, true},
+      {"the Tycho file closed", true, [](std::optional<TychoFilePass>&) { load_tycho_region(0, 0, nullptr); }, true},
+      {"the region files closed", true, [](std::optional<TychoFilePass>&) { close_region_files(); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     close_region_files();
     fs::remove(tycho_path);
-    std::optional<TYCHO_FILE_PASS> pass;
+    std::optional<TychoFilePass> pass;
     if (c.in_pass) pass.emplace();
     uint32_t bytes = 0;
     EXPECT_EQ(load_tycho_region(0, 4, &bytes), nullptr);

@@ -187,7 +187,7 @@ TEST_F(SampleOverlayTest, TheFigureLinesFollowTheirStarsProperMotion) {
 
 // The memory release that a drawing pass may call (here from the abort
 // poll of every record) frees every overlay but the one being drawn.
-int drain_overlay_cache(CHART_INFO*) {
+int drain_overlay_cache(ChartInfo*) {
   while (load_overlay(nullptr) == 1) {}
   return 0;
 }
@@ -302,7 +302,7 @@ TEST_F(SampleOverlayTest, TheConstellationNamesStandAtTheirPlaces) {
   centre_on(84.0, 0.0);
   chart_->element_colours[6] = 12;
   platform::RasterContext dc(chart_->width, chart_->height, background_);
-  OUTPUT_DEVICE* dev = chart_->device;
+  OutputDevice* dev = chart_->device;
   // The chart was made before the data folder was the sample's.
   if (!dev->font_bitmap) dev->font_bitmap = load_bitmap_font("bitfont");
   ASSERT_NE(dev->font_bitmap, nullptr);

@@ -12,9 +12,9 @@
 namespace {
 
 TEST(SkyTiles, TheWholeSkyOfTenBandsHas128Tiles) {
-  const PACKED_RA_DEC lo{0, -9000000}, hi{36000000, 9000000};
+  const PackedRaDec lo{0, -9000000}, hi{36000000, 9000000};
   std::vector<int16_t> numbers(200);
-  std::vector<SKY_TILE_RECT> rects(200);
+  std::vector<SkyTileRect> rects(200);
   ASSERT_EQ(list_sky_tiles(&lo, &hi, 10, numbers.data(), rects.data()), 128);
   for (int i = 0; i < 128; ++i) {
     EXPECT_EQ(numbers[i], i);
@@ -30,12 +30,12 @@ TEST(SkyTiles, TheWholeSkyOfTenBandsHas128Tiles) {
 }
 
 TEST(SkyTiles, ABoxAcrossRaZeroFindsOnlyTheTilesOnItsSide) {
-  const PACKED_RA_DEC lo{-1000000, -9000000}, hi{1000000, 9000000};
-  std::vector<SKY_TILE_RECT> rects(200);
+  const PackedRaDec lo{-1000000, -9000000}, hi{1000000, 9000000};
+  std::vector<SkyTileRect> rects(200);
   const int n = list_sky_tiles(&lo, &hi, 10, nullptr, rects.data());
   EXPECT_EQ(n, 10);  // one per band
   for (int i = 0; i < n; ++i) EXPECT_EQ(rects[i].ra_low, 0);
-  const PACKED_RA_DEC lo2{35000000, -9000000}, hi2{37000000, 9000000};
+  const PackedRaDec lo2{35000000, -9000000}, hi2{37000000, 9000000};
   const int m = list_sky_tiles(&lo2, &hi2, 10, nullptr, rects.data());
   EXPECT_EQ(m, 10);
   for (int i = 0; i < m; ++i) {
@@ -57,7 +57,7 @@ TEST(FixedVectors, ARotationIsAFixedPointProduct) {
 class StarLabelTest : public ChartTest {};
 
 TEST_F(StarLabelTest, ZoomDependentLabelsWaitForTheirLevel) {
-  CHART_INFO chart{};
+  ChartInfo chart{};
   chart.display_flags = 0x1000 | 0x10 | 0x80 | 0x4000 | 0x1;
   chart.zoomed_in_flags = 0x1000 | 0x80;
   chart.zoom_step = 9;
@@ -72,7 +72,7 @@ TEST_F(StarLabelTest, ZoomDependentLabelsWaitForTheirLevel) {
 }
 
 TEST_F(StarLabelTest, TheUpperMagnitudeLabelLimitFollowsTheSetting) {
-  CHART_INFO chart{};
+  ChartInfo chart{};
   chart.mag_text = 110;
   struct Case {
     const char* value;

@@ -23,8 +23,8 @@ using gsc_testing::region_at;
 
 // ---------------------------------------------------------------- the packed record
 
-GSC_REGION_HEADER test_header() {
-  GSC_REGION_HEADER h{};
+GscRegionHeader test_header() {
+  GscRegionHeader h{};
   h.base_ra = 1000000;
   h.base_dec = 500000;
   h.running_ra = h.base_ra;
@@ -39,9 +39,9 @@ GSC_REGION_HEADER test_header() {
   return h;
 }
 
-GSC_ENTRY entry(bool repeat, int32_t ra, int32_t dec, uint16_t mag, uint16_t mag_error, uint16_t pos_error,
-                uint16_t band, uint16_t cls, uint16_t plate) {
-  GSC_ENTRY e{};
+GscEntry entry(bool repeat, int32_t ra, int32_t dec, uint16_t mag, uint16_t mag_error, uint16_t pos_error,
+               uint16_t band, uint16_t cls, uint16_t plate) {
+  GscEntry e{};
   e.repeat = repeat;
   e.ra = ra;
   e.dec = dec;
@@ -58,7 +58,7 @@ GSC_ENTRY entry(bool repeat, int32_t ra, int32_t dec, uint16_t mag, uint16_t mag
 TEST(GscPackedRecord, EveryEscapeSurvivesEncodeThenDecode) {
   struct Case {
     const char* what;
-    GSC_ENTRY e;
+    GscEntry e;
     int length;
   };
   const Case cases[] = {
@@ -76,7 +76,7 @@ TEST(GscPackedRecord, EveryEscapeSurvivesEncodeThenDecode) {
       {"repeat, large 32-bit deltas", entry(true, 1352769 + 5000000, 697129 - 40000, 904, 21, 0, 1, 0, 0), 15},
       {"repeat with every optional byte", entry(true, 6352769, 657129 + 100000, 1800, 300, 400, 9, 2, 11), 26},
   };
-  GSC_REGION_HEADER writer = test_header();
+  GscRegionHeader writer = test_header();
   std::vector<uint8_t> stream;
   std::vector<size_t> starts;
   for (const Case& c : cases) {
@@ -84,12 +84,12 @@ TEST(GscPackedRecord, EveryEscapeSurvivesEncodeThenDecode) {
     ASSERT_TRUE(datagen::encode_packed_star_record(stream, writer, c.e)) << c.what;
   }
   stream.resize(stream.size() + GSC_MAX_ENTRY_BYTES);
-  GSC_REGION_HEADER reader = test_header();
+  GscRegionHeader reader = test_header();
   uint16_t star = 0;
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.what);
-    GSC_ENTRY d;
+    GscEntry d;
     EXPECT_EQ(decode_packed_star_record(&d, &reader, stream.data() + starts[i]), c.length);
     if (!c.e.repeat) ++star;
     EXPECT_EQ(d.ra, c.e.ra);
@@ -110,12 +110,12 @@ TEST(GscPackedRecord, EveryEscapeSurvivesEncodeThenDecode) {
 // Bytes laid out by hand from the format, so that the encoder and the
 // decoder cannot share a mistake.
 TEST(GscPackedRecord, HandMadeBytesDecodeAsTheFormatSays) {
-  GSC_REGION_HEADER state = test_header();
+  GscRegionHeader state = test_header();
   // Plate 2, mag error code 3; magnitude code 634 = 0x27A; position error
   // code 4; Dec offset 0x51234 (bits 17-18 in byte 2, bit 16 in byte 5);
   // RA offset 0x654321.
   const uint8_t first[8 + GSC_MAX_ENTRY_BYTES] = {0x62, 0x7A, 0xA2, 0x12, 0x34, 0xE5, 0x43, 0x21};
-  GSC_ENTRY e;
+  GscEntry e;
   ASSERT_EQ(decode_packed_star_record(&e, &state, first), 8);
   EXPECT_EQ(e.ra, 1000000 + 0x654321);
   EXPECT_EQ(e.dec, 500000 + 0x51234);
@@ -127,7 +127,7 @@ TEST(GscPackedRecord, HandMadeBytesDecodeAsTheFormatSays) {
   EXPECT_EQ(e.star_number, 1);
   EXPECT_EQ(e.repeat, 0);
   // The encoder writes the same bytes.
-  GSC_REGION_HEADER w = test_header();
+  GscRegionHeader w = test_header();
   std::vector<uint8_t> encoded;
   ASSERT_TRUE(datagen::encode_packed_star_record(encoded, w, e));
   EXPECT_EQ(encoded, std::vector<uint8_t>(first, first + 8));
@@ -145,14 +145,14 @@ TEST(GscPackedRecord, HandMadeBytesDecodeAsTheFormatSays) {
 }
 
 TEST(GscPackedRecord, PositionsWrapIntoOneCircle) {
-  GSC_REGION_HEADER state = test_header();
+  GscRegionHeader state = test_header();
   state.base_ra = 35990000;
-  GSC_REGION_HEADER writer = state;
+  GscRegionHeader writer = state;
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(datagen::encode_packed_star_record(bytes, writer, entry(false, 5000, 500000, 1000, 20, 0, 1, 0, 0)));
   ASSERT_TRUE(datagen::encode_packed_star_record(bytes, writer, entry(true, 35999990, 500000, 1000, 20, 0, 1, 0, 0)));
   bytes.resize(bytes.size() + GSC_MAX_ENTRY_BYTES);
-  GSC_ENTRY e;
+  GscEntry e;
   const int first = decode_packed_star_record(&e, &state, bytes.data());
   EXPECT_EQ(e.ra, 5000);  // base + 15000 past the full circle
   decode_packed_star_record(&e, &state, bytes.data() + first);
@@ -160,7 +160,7 @@ TEST(GscPackedRecord, PositionsWrapIntoOneCircle) {
 }
 
 TEST(GscSort, BrightestFirstWithTheLabelsAlongside) {
-  std::vector<GSC_STAR> stars;
+  std::vector<GscStar> stars;
   std::vector<int16_t> labels;
   const uint8_t mags[] = {120, 80, 250, 95, 80, 110, 71, 140, 100, 90, 240, 75, 130};
   for (size_t i = 0; i < std::size(mags); ++i) {
@@ -287,7 +287,7 @@ TEST_F(GscLayerTest, AStarIsAtItsPixelWithAndWithoutTheFastGrid) {
     set_up_region_field(scale);
     redraw_chart(chart_);  // sets up the projection
     const auto [x, y] = pixel_of(ra, dec);
-    chart_->found = FOUND_OBJECT{};
+    chart_->found = FoundObject{};
     chart_->identify_pass = 1;
     chart_->found.click_x = int16_t(x);
     chart_->found.click_y = int16_t(300 - y);
@@ -364,7 +364,7 @@ TEST_F(GscLayerTest, ATruncatedZoneFileStopsTheLayerWithoutACrash) {
   write(data);
   platform::RasterContext dc(400, 300, 0x000000);
   chart_->device->dc = &dc;
-  const PACKED_RA_DEC lo{box_[0], box_[1]}, hi{box_[2], box_[3]};
+  const PackedRaDec lo{box_[0], box_[1]}, hi{box_[2], box_[3]};
   init_projection(&chart_->projection);
   EXPECT_EQ(draw_gsc_stars(chart_, &lo, &hi), -1);
   chart_->device->dc = nullptr;

@@ -101,7 +101,7 @@ TEST_F(SampleSkyTest, OrionIsLabelledOnScreenAndOnPaper) {
   std::filesystem::create_directories(kPictureDir);
 
   platform::RasterContext dc(chart_->width, chart_->height, 0x000000);
-  OUTPUT_DEVICE* dev = chart_->device;
+  OutputDevice* dev = chart_->device;
   // The chart was made before the data folder was the sample's.
   if (!dev->font_bitmap) dev->font_bitmap = load_bitmap_font("bitfont");
   ASSERT_NE(dev->font_bitmap, nullptr);
@@ -129,7 +129,7 @@ TEST_F(SampleSkyTest, OrionIsLabelledOnScreenAndOnPaper) {
   const std::string page = (kPictureDir / "sample_orion_labels.ps").string();
   std::FILE* fp = std::fopen(page.c_str(), "w");
   ASSERT_TRUE(fp);
-  PS_SAVED_STATE saved{};
+  PsSavedState saved{};
   const int32_t width = chart_->width, height = chart_->height;
   // 640 x 480 pixels become 6400 x 4800 units of 1/600 inch.
   // (The new size takes the scale of the zoom level; the test's own scale
@@ -169,7 +169,7 @@ TEST_F(SampleSkyTest, BayerLetterLabelsBetelgeuse) {
   constexpr uint32_t kLabels = LABEL_SAO | LABEL_BAYER | LABEL_FLAMSTEED | LABEL_HD | LABEL_HIP | LABEL_BRIGHT_STAR |
                                LABEL_PPM | LABEL_STAR_NUMBER | LABEL_COMMON_NAME;
   chart_->element_colours[ELEMENT_STAR_NAME] = 15;
-  OUTPUT_DEVICE* dev = chart_->device;
+  OutputDevice* dev = chart_->device;
   if (!dev->font_bitmap) dev->font_bitmap = load_bitmap_font("bitfont");
   ASSERT_NE(dev->font_bitmap, nullptr);
   auto label_pixels = [&](uint32_t labels) {
@@ -198,7 +198,7 @@ TEST_F(SampleSkyTest, IdentifyFindsBetelgeuseByName) {
   chart_->found.click_y = int16_t(chart_->height - y - 1);
   draw_chart_layers(chart_);
   chart_->identify_pass = 0;
-  const FOUND_OBJECT& f = chart_->found;
+  const FoundObject& f = chart_->found;
   ASSERT_EQ(f.type, FOUND_TYCHO_STAR);
   EXPECT_STREQ(f.text + TYCHO_STAR_NAME_OFFSET, "Betelgeuse");
   EXPECT_EQ(f.magnitude, 45);
@@ -211,7 +211,7 @@ TEST_F(SampleSkyTest, IdentifyFindsBetelgeuseByName) {
   EXPECT_NEAR(f.ra, angles::TWO_PI - kOrion[1].ra * angles::RADIANS_PER_DEGREE, 5e-8);
   EXPECT_NEAR(f.dec, kOrion[1].dec * angles::RADIANS_PER_DEGREE, 5e-8);
   // The star can be found again by its Tycho identifier.
-  TYCHO_STAR s;
+  TychoStar s;
   ASSERT_EQ(find_tycho_star(f.aux[0], f.aux[1], 0, &s), 0);
   EXPECT_STREQ(s.name, "Betelgeuse");
 }

@@ -20,7 +20,7 @@ TEST(StellariumTables, CrossIdentificationLines) {
   const struct {
     const char* line;
     bool good;
-    STELLARIUM_CROSS_ID want;
+    StellariumCrossId want;
   } cases[] = {
       {"27989\t\t113271\t39801\t2061", true, {27989, ' ', 113271, 39801, 2061}},
       {"65378\tA\t28737\t116656\t5054\r", true, {65378, 'A', 28737, 116656, 5054}},
@@ -35,7 +35,7 @@ TEST(StellariumTables, CrossIdentificationLines) {
       {"3\t\t-1\t2\t3", false, {}},
   };
   for (const auto& c : cases) {
-    STELLARIUM_CROSS_ID got;
+    StellariumCrossId got;
     EXPECT_EQ(parse_cross_id_line(c.line, &got), c.good) << c.line;
     if (!c.good) continue;
     EXPECT_EQ(got.hip, c.want.hip) << c.line;
@@ -47,7 +47,7 @@ TEST(StellariumTables, CrossIdentificationLines) {
 }
 
 TEST(StellariumTables, VariableStarLines) {
-  STELLARIUM_VARIABLE v;
+  StellariumVariable v;
   ASSERT_TRUE(parse_variable_line("27989\t\xCE\xB1 Ori\tSRC\t0.0\t0\t1.3\t\tV\t\t2335.\t\tM1-M2Ia-Ibe", &v));
   EXPECT_EQ(v.hip, 27989u);
   EXPECT_EQ(v.designation, "\xCE\xB1 Ori");
@@ -72,7 +72,7 @@ TEST(StellariumTables, VariableStarLines) {
 }
 
 TEST(StellariumTables, DoubleStarLines) {
-  STELLARIUM_DOUBLE d;
+  StellariumDouble d;
   ASSERT_TRUE(parse_double_line("65378\t13239+5456\t1999\t359\t999.9", &d));
   EXPECT_EQ(d.hip, 65378u);
   EXPECT_EQ(d.designation, "13239+5456");
@@ -109,7 +109,7 @@ TEST(StellariumTables, DesignationLines) {
       {"  9640 \xCE\xB3_And", false, 0, 0, 0, ""},
   };
   for (const auto& c : cases) {
-    STELLARIUM_DESIGNATION d;
+    StellariumDesignation d;
     EXPECT_EQ(parse_designation_line(c.line, &d), c.good) << c.line;
     if (!c.good) continue;
     EXPECT_EQ(d.bayer, c.bayer) << c.line;
@@ -130,7 +130,7 @@ TEST(StellariumTables, AFolderWithSomeFilesMissing) {
   dir.write("cross-id.dat", "# HIP\t\tSAO\tHD\tHR\n27989\t\t113271\t39801\t2061\nbad line\n");
   dir.write("hip_pm.dat", "# Proper motion data\n27989\t27.54\t11.30\n27990\tx\t1\n");
   dir.write("name.fab", " 27989|\xCE\xB1_Ori\n 27989|58_Ori\n 65477|g_UMa\n");
-  STELLARIUM_STAR_TABLES t;
+  StellariumStarTables t;
   ASSERT_TRUE(read_stellarium_star_tables(dir.path(), &t));
   EXPECT_EQ(t.cross_ids.size(), 1u);
   ASSERT_EQ(t.motions.count(27989), 1u);
@@ -175,12 +175,12 @@ TEST(StellariumTables, SequenceNumbersOfVariableStarDesignations) {
 // numbers.
 TEST(SampleStarIds, ByHdNumberFirstThenByBayerLetter) {
   auto star = [](const char* genitive, double pm_ra) {
-    KSTARS_STAR k;
+    KstarsStar k;
     k.genitive = genitive;
     k.pm_ra = pm_ra;
     return k;
   };
-  const std::vector<KSTARS_STAR> stars = {
+  const std::vector<KstarsStar> stars = {
       star("alp Ori", 27.0),  // HD 100: HIP 10
       star("bet2Cyg", -7.0),  // no HD line; its letter's HIP number has another HD: the other superscript's
       star("", -1.0),         // HD 300: HIP 21, beta2 Cyg
@@ -188,15 +188,15 @@ TEST(SampleStarIds, ByHdNumberFirstThenByBayerLetter) {
       star("", 27.0),         // HD 100 again: HIP 10 is taken
   };
   const std::vector<uint32_t> hd = {100, 183912, 300, 400, 100};
-  STELLARIUM_STAR_TABLES t;
+  StellariumStarTables t;
   t.cross_ids = {{10, ' ', 5, 100, 7},   {20, ' ', 87301, 0, 7417}, {21, ' ', 87302, 300, 7418},
                  {30, 'A', 6, 400, 0},   {31, 'B', 8, 400, 0}};
   t.motions = {{10, {27.5, 11.3}}, {30, {-20.0, 0.0}}, {31, {49.0, 0.0}}};
-  STELLARIUM_DESIGNATION beta1{20, 2, 1, 0, constellation("Cyg")}, beta2{21, 2, 2, 0, constellation("Cyg")};
-  STELLARIUM_DESIGNATION fifty_eight{10, 0, 0, 58, constellation("Ori")};
+  StellariumDesignation beta1{20, 2, 1, 0, constellation("Cyg")}, beta2{21, 2, 2, 0, constellation("Cyg")};
+  StellariumDesignation fifty_eight{10, 0, 0, 58, constellation("Ori")};
   t.designations = {beta1, beta2, fifty_eight};
-  STAR_ID_COUNTS n;
-  const std::vector<STAR_IDS> ids = assign_star_ids(stars, hd, t, &n);
+  StarIdCounts n;
+  const std::vector<StarIds> ids = assign_star_ids(stars, hd, t, &n);
   ASSERT_EQ(ids.size(), 5u);
   EXPECT_EQ(ids[0].hip, 10u);
   EXPECT_EQ(ids[0].sao, 5u);

@@ -29,7 +29,7 @@ const char* kUnnamed = "050905.45 +390008.2 -000020.7-000039.100039.5 08.9903.16
 const char* kXiCyg = "210455.87 +435540.3 +000008.6+000000.300002.8 03.7201.61K5 0            , xi  Cyg";
 
 TEST(KstarsStarList, ReadsTheFixedColumns) {
-  KSTARS_STAR s;
+  KstarsStar s;
   ASSERT_TRUE(parse_kstars_star_line(kBetelgeuse, &s));
   EXPECT_NEAR(s.ra, 15.0 * (5 + 55 / 60.0 + 10.31 / 3600.0), 1e-12);
   EXPECT_NEAR(s.dec, 7 + 24 / 60.0 + 25.4 / 3600.0, 1e-12);
@@ -73,7 +73,7 @@ TEST(KstarsStarList, ReadsTheFixedColumns) {
 }
 
 TEST(KstarsStarList, RefusesCommentsAndDamagedLines) {
-  KSTARS_STAR s;
+  KstarsStar s;
   const std::string good = kBetelgeuse;
   const std::string bad[] = {
       "# Star catalog derived from the Hipparcos and Tycho star catalogs.",
@@ -88,7 +88,7 @@ TEST(KstarsStarList, RefusesCommentsAndDamagedLines) {
 
   testing_support::TempDir dir;
   dir.write("stars.dat", "# comment\n" + good + "\n" + good.substr(0, 30) + "\n" + kAtlas + "\n");
-  std::vector<KSTARS_STAR> stars;
+  std::vector<KstarsStar> stars;
   std::string error;
   int skipped = 0;
   ASSERT_TRUE(read_kstars_stars(dir.file("stars.dat"), &stars, &error, &skipped)) << error;
@@ -138,9 +138,9 @@ TEST(SampleStars, BayerDesignationFromTheGenitive) {
 }
 
 TEST(SampleStars, CatalogueStarFromTheList) {
-  KSTARS_STAR k;
+  KstarsStar k;
   ASSERT_TRUE(parse_kstars_star_line(kRigilKent, &k));
-  const TYCHO_STAR s = tycho_star_from_kstars(k, 128620);
+  const TychoStar s = tycho_star_from_kstars(k, 128620);
   // The sample's edition holds places for J1991.25: the J2000 place carried
   // back 8.75 years (about 0.018 degree in RA for this fast star).
   const double years = -8.75;
@@ -164,14 +164,14 @@ TEST(SampleStars, CatalogueStarFromTheList) {
 
 TEST(SampleStars, StarsAreNumberedInTheirRegionsBrightestFirst) {
   auto star = [](double ra, double dec, double v) {
-    KSTARS_STAR k;
+    KstarsStar k;
     k.ra = ra, k.dec = dec, k.v = v;
     return tycho_star_from_kstars(k, 0);
   };
-  std::vector<TYCHO_STAR> stars = {star(88.8, 7.1, 0.45), star(10.0, -80.0, 5.0), star(88.9, 7.2, 3.0),
-                                   star(88.7, 7.0, 0.10), star(359.99, 89.99, 2.0)};
+  std::vector<TychoStar> stars = {star(88.8, 7.1, 0.45), star(10.0, -80.0, 5.0), star(88.9, 7.2, 3.0),
+                                  star(88.7, 7.0, 0.10), star(359.99, 89.99, 2.0)};
   number_tycho_stars(stars);
-  for (const TYCHO_STAR& s : stars) {
+  for (const TychoStar& s : stars) {
     int32_t box[4];
     ASSERT_GE(gsc_region_bounds(box, s.region), 0);
     const int32_t ra = int32_t(s.ra / 100), dec = int32_t(s.dec / 100) - 9000000;
@@ -190,7 +190,7 @@ TEST(SampleStars, StarsAreNumberedInTheirRegionsBrightestFirst) {
 }
 
 // A binary star file of the layout the reader expects, with the stars given.
-std::string binary_star_file(const std::vector<KSTARS_HD_STAR>& stars) {
+std::string binary_star_file(const std::vector<KstarsHdStar>& stars) {
   tycho_testing::Bytes b;
   std::string description = "KStars Star Data v1.0. To be read using the 32-bit starData structure only.";
   description.resize(124, '\0');
@@ -209,7 +209,7 @@ std::string binary_star_file(const std::vector<KSTARS_HD_STAR>& stars) {
   const uint32_t offset = uint32_t(b.b.size() + 12 + 5);
   b.u32(0).u32(offset).u32(uint32_t(stars.size()));
   b.u16(800).u8(3).u16(uint16_t(stars.size()));
-  for (const KSTARS_HD_STAR& s : stars) {
+  for (const KstarsHdStar& s : stars) {
     b.u32(uint32_t(int32_t(std::lround(s.ra / 15.0 * 1e6))))
         .u32(uint32_t(int32_t(std::lround(s.dec * 1e5))))
         .u32(0)
@@ -227,18 +227,18 @@ std::string binary_star_file(const std::vector<KSTARS_HD_STAR>& stars) {
 }
 
 TEST(KstarsBinaryStars, HdNumbersByPosition) {
-  KSTARS_STAR betelgeuse, atlas;
+  KstarsStar betelgeuse, atlas;
   ASSERT_TRUE(parse_kstars_star_line(kBetelgeuse, &betelgeuse));
   ASSERT_TRUE(parse_kstars_star_line(kAtlas, &atlas));
   testing_support::TempDir dir;
-  const std::vector<KSTARS_HD_STAR> file_stars = {
+  const std::vector<KstarsHdStar> file_stars = {
       {betelgeuse.ra + 1.0 / 3600.0, betelgeuse.dec, 0.45, 39801},  // 1" away
       {atlas.ra, atlas.dec + 3.0 / 3600.0, 3.62, 23850},            // 3" away: not the same star
       {atlas.ra, atlas.dec, 5.0, 99999},                            // another magnitude
       {10.0, 10.0, 1.0, 0},                                         // no HD number
   };
   dir.write("named.dat", binary_star_file(file_stars));
-  std::vector<KSTARS_HD_STAR> read;
+  std::vector<KstarsHdStar> read;
   std::string error;
   ASSERT_TRUE(read_kstars_hd_numbers(dir.file("named.dat"), &read, &error)) << error;
   ASSERT_EQ(read.size(), 3u);
@@ -278,7 +278,7 @@ TEST(KstarsBoundaries, OutlinesByConstellation) {
   dir.write("cbounds.dat",
             ":Andromeda\n  -0.5698071   53.1870041 1\n  -1.0438099   53.1680298 1\n   1.0   22.0 0\n"
             "  -0.5698071   53.1870041 1\n:Serpens Cauda\n 18.0 5.0 1\n 18.5 5.0 1\n 18.5 -5.0 1\n 18.0 5.0 1\n");
-  std::vector<datagen::CONSTELLATION_OUTLINE> outlines;
+  std::vector<datagen::ConstellationOutline> outlines;
   std::string error;
   ASSERT_TRUE(read_kstars_boundaries(dir.file("cbounds.dat"), dir.file("cnames.dat"), &outlines, &error)) << error;
   ASSERT_EQ(outlines.size(), 2u);

@@ -38,16 +38,16 @@ using tycho_testing::Bytes;
 
 constexpr double kJulianYear = 365.25;
 
-TYCHO_STAR blank_star() {
-  TYCHO_STAR s;
+TychoStar blank_star() {
+  TychoStar s;
   std::memset(&s, 0, sizeof s);
   return s;
 }
 
 // A star as the files hold it: degrees and mas/yr rounded to the stored
 // units (1e-7 degree, 0.01 mas/yr), J2000 epoch codes of edition 8.
-TYCHO_STAR stored_star(double ra_deg, double dec_deg, double pm_ra, double pm_dec, int parallax) {
-  TYCHO_STAR s = blank_star();
+TychoStar stored_star(double ra_deg, double dec_deg, double pm_ra, double pm_dec, int parallax) {
+  TychoStar s = blank_star();
   s.ra = uint32_t(std::llround(ra_deg * 1e7));
   s.dec = uint32_t(std::llround((dec_deg + 90.0) * 1e7));
   s.pm_ra = int32_t(std::llround(pm_ra * 100.0));
@@ -84,7 +84,7 @@ class TychoLayerTest : public gsc_testing::GscChartTest {
   // The observer (the Earth's heliocentric position, equatorial J2000, AU)
   // and the chart's date, years from J2000.0.
   void set_observer(double x, double y, double z, double years) {
-    BODY_RECORD& earth = body_table[BODY_EARTH];
+    BodyRecord& earth = body_table[BODY_EARTH];
     earth.position[0] = x, earth.position[1] = y, earth.position[2] = z;
     chart_->jd = TYCHO_J2000_JD + years * kJulianYear;
     compute_parallax_vector(chart_);
@@ -92,7 +92,7 @@ class TychoLayerTest : public gsc_testing::GscChartTest {
   }
 
   // The star's place with the true RA.
-  void place(const TYCHO_STAR& s, double* ra, double* dec, int* magnitude = nullptr) {
+  void place(const TychoStar& s, double* ra, double* dec, int* magnitude = nullptr) {
     double pos[2];
     const int m = tycho_star_position(chart_, s, pos);
     if (magnitude) *magnitude = m;
@@ -160,7 +160,7 @@ TEST_F(TychoLayerTest, SmallShiftsAreAddedToThePlace) {
 
 TEST_F(TychoLayerTest, ParallaxCountsAboveFiftyMilliarcseconds) {
   set_observer(0.3, -0.9, -0.4, 0.0);
-  const TYCHO_STAR far = stored_star(100.0, -20.0, 0.0, 0.0, 50);
+  const TychoStar far = stored_star(100.0, -20.0, 0.0, 0.0, 50);
   double ra = 0, dec = 0;
   place(far, &ra, &dec);
   EXPECT_DOUBLE_EQ(ra, 100.0 * angles::RADIANS_PER_DEGREE);
@@ -186,7 +186,7 @@ TEST_F(TychoLayerTest, EditionEightPlacesOfJ1991AreCarriedToJ2000) {
   // from 2448349.0625 to 2451545.0 of 1000 and -800 mas/yr at RA 45, dec
   // 30: 0.785447146217 0.523564838121.
   set_observer(0.0, 0.0, 0.0, 0.0);
-  TYCHO_STAR s = stored_star(45.0, 30.0, 1000.0, -800.0, 5);
+  TychoStar s = stored_star(45.0, 30.0, 1000.0, -800.0, 5);
   s.ra_epoch = s.dec_epoch = 0;
   double ra = 0, dec = 0;
   place(s, &ra, &dec);
@@ -203,7 +203,7 @@ TEST_F(TychoLayerTest, MagnitudeFollowsTheDistanceFromTheObserver) {
   // farther: 5 log10(366,400 / 376,400) = -0.059 and 5 log10(386,400 /
   // 376,400) = +0.057 magnitude, truncated to hundredths.
   set_observer(0.0, 0.0, 0.0, 0.0);
-  const TYCHO_STAR s = stored_star(0.0, 0.0, 0.0, 0.0, 548);
+  const TychoStar s = stored_star(0.0, 0.0, 0.0, 0.0, 548);
   const struct {
     double x;
     int want;
@@ -231,7 +231,7 @@ TEST_F(TychoLayerTest, ParallaxVectorFollowsAMovingViewpoint) {
   EXPECT_DOUBLE_EQ(TYCHO_PARALLAX_VECTOR[2], 10.0 * TYCHO_MAS);
 }
 
-int observer_off_the_body(CHART_INFO* /*chart*/, double jd, double out[3]) {
+int observer_off_the_body(ChartInfo* /*chart*/, double jd, double out[3]) {
   out[0] = 0.5;
   out[1] = jd == TYCHO_J2000_JD ? -1.0 : 99.0;
   out[2] = 0.25;
@@ -239,7 +239,7 @@ int observer_off_the_body(CHART_INFO* /*chart*/, double jd, double out[3]) {
 }
 
 TEST_F(TychoLayerTest, ParallaxVectorAddsTheObserversPlaceFromTheMovingBodies) {
-  const MOVING_BODY_TABLE saved = MOVING_BODIES;
+  const MovingBodyTable saved = MOVING_BODIES;
   MOVING_BODIES.get_observer_loc = observer_off_the_body;
   set_observer(1.0, 2.0, 3.0, 0.0);
   MOVING_BODIES = saved;
@@ -336,7 +336,7 @@ TEST(TychoCommonNames, TheIndexFindsWhatAWalkOverTheListFinds) {
 TEST_F(TychoLayerTest, PiecesOnAndOffTheChart) {
   set_up_field(1.0, 0.5);
   init_projection(&chart_->projection);
-  PACKED_RA_DEC centre;
+  PackedRaDec centre;
   const double c[2] = {1.0, 0.5};
   pack_ra_dec(&centre, c);
   const int32_t d = 100000;  // 1 degree
@@ -388,7 +388,7 @@ TEST_F(TychoStarPassTest, IdentifyFillsTheFoundStar) {
   const std::vector<uint8_t> r = record("NSV 12000", 0);
   identify_at(100, 50);
   EXPECT_EQ(draw_tycho_star(chart_, r.data(), r.size()), int(r.size()));
-  const FOUND_OBJECT& f = chart_->found;
+  const FoundObject& f = chart_->found;
   EXPECT_EQ(f.type, FOUND_TYCHO_STAR);
   EXPECT_EQ(f.magnitude, 32);  // from BT 2.287 and VT 0.498
   EXPECT_EQ(f.ids[2], 39801);
@@ -509,7 +509,7 @@ TEST_F(TychoStarPassTest, AMotionLineLeadsTheWayTheStarMoves) {
 }
 
 TEST_F(TychoStarPassTest, LabelsByTheActiveLabelFlags) {
-  TYCHO_STAR s = blank_star();
+  TychoStar s = blank_star();
   s.bayer = 1, s.superscript = 2, s.flamsteed = 58, s.bright_star = 2061, s.hip = 27989, s.sao = 113271;
   s.hd = 39801, s.ppm = 149643, s.number = 1234, s.magnitude = 42;
   const CommonNameBlock list("  24436 Rigel\r\n  27989 Betelgeuse\r\n");
@@ -594,8 +594,8 @@ TEST_F(TychoStarPassTest, LabelsByTheActiveLabelFlags) {
 // ---------------------------------------------------------------- the level files
 
 // A star of the region that holds its place, numbered as given.
-TYCHO_STAR file_star(double ra_deg, double dec_deg, int magnitude, int number, char component = 0) {
-  TYCHO_STAR s = stored_star(ra_deg, dec_deg, 0.0, 0.0, 0);
+TychoStar file_star(double ra_deg, double dec_deg, int magnitude, int number, char component = 0) {
+  TychoStar s = stored_star(ra_deg, dec_deg, 0.0, 0.0, 0);
   s.magnitude = int16_t(magnitude);
   s.ra_epoch = s.dec_epoch = TYCHO_OLD_EPOCH_CODE;
   s.region = int16_t(gsc_testing::region_at(int32_t(std::lround(ra_deg * 1e5)), int32_t(std::lround(dec_deg * 1e5))));
@@ -642,7 +642,7 @@ class TychoFilesTest : public TychoLayerTest {
   // The star within a few pixels of the pixel that a pass over the piece
   // found, or 0.
   int found_at_pixel(int level, int number, std::pair<int, int> pixel) {
-    chart_->found = FOUND_OBJECT{};
+    chart_->found = FoundObject{};
     chart_->identify_pass = 1;
     chart_->best_distance = 4.0;
     chart_->lower_bound = -1.0;
@@ -656,7 +656,7 @@ class TychoFilesTest : public TychoLayerTest {
   // An identify pass of the whole chart at the pixel: the found star's
   // number and region, or 0.
   int identify(std::pair<int, int> pixel) {
-    chart_->found = FOUND_OBJECT{};
+    chart_->found = FoundObject{};
     chart_->identify_pass = 1;
     chart_->lower_bound = 0.0;
     chart_->found.click_x = int16_t(pixel.first);
@@ -671,7 +671,7 @@ class TychoFilesTest : public TychoLayerTest {
 
 // A star 1 degree east of the centre (bright), one 2 degrees west (faint)
 // and, for the upper levels, one star in every piece of levels 1 to 4.
-datagen::TychoDataSet levelled_set(datagen::TYCHO_LEVEL_CUTS cuts, bool fill_upper_levels) {
+datagen::TychoDataSet levelled_set(datagen::TychoLevelCuts cuts, bool fill_upper_levels) {
   datagen::TychoDataSet data(7, cuts);
   EXPECT_TRUE(data.add_star(file_star(91.0, 10.0, 450, 11)));
   EXPECT_TRUE(data.add_star(file_star(88.0, 10.5, 820, 22)));
@@ -722,7 +722,7 @@ TEST_F(TychoFilesTest, AMissingPieceHandsTheFieldToTheNextLevel) {
   ASSERT_TRUE(data.add_star(file_star(88.5, 11.0, 450, 11)));
   write_tycho(data);
   init_projection(&chart_->projection);
-  PACKED_RA_DEC lo, hi;
+  PackedRaDec lo, hi;
   const double low[2] = {chart_->projection.ra_max, chart_->projection.dec_min};
   const double high[2] = {chart_->projection.ra_min, chart_->projection.dec_max};
   pack_ra_dec(&lo, low);
@@ -744,8 +744,8 @@ TEST_F(TychoFilesTest, AStoppedLayerDrawsNoMore) {
   ASSERT_TRUE(data.add_star(file_star(91.0, 10.0, 450, 11)));
   write_tycho(data);
   init_projection(&chart_->projection);
-  const PACKED_RA_DEC lo{8000000, 0}, hi{10000000, 2000000};
-  chart_->abort_callback = [](CHART_INFO*) { return 1; };
+  const PackedRaDec lo{8000000, 0}, hi{10000000, 2000000};
+  chart_->abort_callback = [](ChartInfo*) { return 1; };
   chart_->identify_pass = 1;
   chart_->best_distance = 10000.0;
   chart_->lower_bound = -1.0;
@@ -765,15 +765,15 @@ TEST_F(TychoFilesTest, TheBrighterStarsLabelTakesTheFirstPlace) {
   for (const bool faint_first : {true, false}) {
     SCOPED_TRACE(faint_first ? "the faint star first" : "the bright star first");
     datagen::TychoDataSet data(7);
-    const TYCHO_STAR bright = file_star(91.0, 10.0, 150, 11), faint = file_star(91.0, 10.0, 800, 22);
+    const TychoStar bright = file_star(91.0, 10.0, 150, 11), faint = file_star(91.0, 10.0, 800, 22);
     ASSERT_TRUE(data.add_star(faint_first ? faint : bright));
     ASSERT_TRUE(data.add_star(faint_first ? bright : faint));
     write_tycho(data);
     init_projection(&chart_->projection);
-    const PACKED_RA_DEC lo{8000000, 0}, hi{10000000, 2000000};
+    const PackedRaDec lo{8000000, 0}, hi{10000000, 2000000};
     chart_->active_label_flags = LABEL_STAR_NUMBER;
     platform::RecordingContext dc;
-    OUTPUT_DEVICE& dev = *chart_->device;
+    OutputDevice& dev = *chart_->device;
     dev.dc = &dc;
     dev.cell_width = dev.char_avg_width = 8;  // the labels' boxes: 8 x 16 a character
     dev.cell_height = dev.char_text_height = 16;
@@ -805,13 +805,13 @@ TEST_F(TychoFilesTest, TheBrighterStarsLabelTakesTheFirstPlace) {
 
 TEST_F(TychoFilesTest, FindsAStarByRegionNumberAndComponent) {
   datagen::TychoDataSet data(7);
-  const TYCHO_STAR first = file_star(91.0, 10.0, 450, 11, '1');
-  const TYCHO_STAR second = file_star(91.001, 10.0, 600, 11, '2');
+  const TychoStar first = file_star(91.0, 10.0, 450, 11, '1');
+  const TychoStar second = file_star(91.001, 10.0, 600, 11, '2');
   ASSERT_TRUE(data.add_star(first));
   ASSERT_TRUE(data.add_star(second));
   ASSERT_TRUE(data.add_star(file_star(91.002, 10.0, 700, 12)));
   write_tycho(data);
-  TYCHO_STAR s;
+  TychoStar s;
   ASSERT_EQ(find_tycho_star(first.region, 11, 2, &s), 0);
   EXPECT_EQ(s.magnitude, 600);
   ASSERT_EQ(find_tycho_star(first.region, 11, 0, &s), 0);
@@ -824,7 +824,7 @@ TEST_F(TychoFilesTest, FindsAStarByRegionNumberAndComponent) {
 
 TEST_F(TychoFilesTest, ADamagedPieceKeepsTheStarsBeforeTheDamage) {
   datagen::TychoDataSet data(7);
-  const TYCHO_STAR good = file_star(91.0, 10.0, 450, 11);
+  const TychoStar good = file_star(91.0, 10.0, 450, 11);
   ASSERT_TRUE(data.add_star(good));
   // A record whose name never ends.
   data.append_raw(0, good.region, Bytes().head(good.region, 12, 300, good.ra, good.dec, TYCHO_HAS_NAME).u8('A').b);
@@ -843,8 +843,8 @@ TEST_F(TychoFilesTest, ADamagedPieceKeepsTheStarsBeforeTheDamage) {
 // of the piece is lost, for the small-region pieces of level 0 and the
 // large-region pieces of level 1 alike.
 TEST_F(TychoFilesTest, AnOverflowingMotionEndsThePieceOnEveryLevel) {
-  const TYCHO_STAR good = file_star(91.0, 10.0, 450, 11);
-  const TYCHO_STAR behind = file_star(90.2, 11.0, 450, 13);
+  const TychoStar good = file_star(91.0, 10.0, 450, 11);
+  const TychoStar behind = file_star(90.2, 11.0, 450, 13);
   ASSERT_EQ(behind.region, good.region);
   int32_t where[4];
   ASSERT_GE(gsc_region_locate(good.region, where), 0);
@@ -874,7 +874,7 @@ TEST_F(TychoFilesTest, AnOverflowingMotionEndsThePieceOnEveryLevel) {
     EXPECT_EQ(found_at_pixel(level, number, at_behind), 0);
     EXPECT_EQ(region_cache_release_floor, 0);
   }
-  TYCHO_STAR s;
+  TychoStar s;
   EXPECT_EQ(find_tycho_star(good.region, 11, 0, &s), 0);
   EXPECT_EQ(find_tycho_star(good.region, 12, 0, &s), -1);
   EXPECT_EQ(find_tycho_star(good.region, 13, 0, &s), -1);
@@ -884,7 +884,7 @@ TEST_F(TychoFilesTest, ARedrawSeesAChangedPieceAndAChangedDate) {
   // The same piece drawn again is served from its decoded stars: a star
   // that moves with the date, and a star rewritten elsewhere in the same
   // piece, are found where they now stand.
-  TYCHO_STAR star = file_star(91.0, 10.0, 450, 11);
+  TychoStar star = file_star(91.0, 10.0, 450, 11);
   star.pm_dec = 36000000;  // 360 arcseconds a year north
   auto found_at = [&](std::pair<int, int> pixel) { return found_at_pixel(0, star.region, pixel); };
   datagen::TychoDataSet data(7);
@@ -902,7 +902,7 @@ TEST_F(TychoFilesTest, ARedrawSeesAChangedPieceAndAChangedDate) {
   EXPECT_EQ(found_at(before), 11);
 
   // The piece rewritten with another star of the same region.
-  const TYCHO_STAR other = file_star(90.2, 11.0, 450, 13);
+  const TychoStar other = file_star(90.2, 11.0, 450, 13);
   ASSERT_EQ(other.region, star.region);
   datagen::TychoDataSet rewritten(7);
   ASSERT_TRUE(rewritten.add_star(other));
@@ -953,7 +953,7 @@ TEST_F(TychoFilesTest, GscStarsOfTheTychoStarsAreNotDrawnTwice) {
   gsc.add_empty_regions();
   write(gsc);
   datagen::TychoDataSet tycho(7);
-  TYCHO_STAR star = file_star(tycho_place.first, tycho_place.second, 900, 5);
+  TychoStar star = file_star(tycho_place.first, tycho_place.second, 900, 5);
   ASSERT_EQ(star.region, region);
   ASSERT_TRUE(tycho.add_star(star));
   write_tycho(tycho);

@@ -17,10 +17,10 @@ struct DecodeCase {
   const char* what;
   int edition;
   std::vector<uint8_t> record;
-  TYCHO_STAR want;  // fields compared one by one
+  TychoStar want;  // fields compared one by one
 };
 
-void expect_same(const TYCHO_STAR& got, const TYCHO_STAR& want, const char* what) {
+void expect_same(const TychoStar& got, const TychoStar& want, const char* what) {
   SCOPED_TRACE(what);
   EXPECT_EQ(got.region, want.region);
   EXPECT_EQ(got.number, want.number);
@@ -56,8 +56,8 @@ void expect_same(const TYCHO_STAR& got, const TYCHO_STAR& want, const char* what
   EXPECT_EQ(got.dec_epoch, want.dec_epoch);
 }
 
-TYCHO_STAR blank_star() {
-  TYCHO_STAR s;
+TychoStar blank_star() {
+  TychoStar s;
   std::memset(&s, 0, sizeof s);
   return s;
 }
@@ -66,7 +66,7 @@ std::vector<DecodeCase> decode_cases() {
   std::vector<DecodeCase> cases;
   {
     // Edition 6, no optional part: two small motions in mas/yr.
-    TYCHO_STAR w = blank_star();
+    TychoStar w = blank_star();
     w.region = 4662, w.number = 17, w.magnitude = 845, w.ra = 3599999999u, w.dec = 1799999999u;
     w.pm_ra = 1200, w.pm_dec = -12600, w.ra_epoch = w.dec_epoch = 91;
     cases.push_back(
@@ -74,7 +74,7 @@ std::vector<DecodeCase> decode_cases() {
   }
   {
     // Edition 6, the wide forms of the small motions.
-    TYCHO_STAR w = blank_star();
+    TychoStar w = blank_star();
     w.region = 1, w.number = 2, w.magnitude = -144, w.ra = 10, w.dec = 20;
     w.pm_ra = 300 * 100, w.pm_dec = -100000 * 100, w.ra_epoch = w.dec_epoch = 91;
     cases.push_back({"edition 6, escaped motions", 6,
@@ -82,7 +82,7 @@ std::vector<DecodeCase> decode_cases() {
   }
   {
     // -128 announces an i32 as -127 does.
-    TYCHO_STAR w = blank_star();
+    TychoStar w = blank_star();
     w.region = 1, w.number = 3, w.magnitude = 500, w.pm_ra = 700000 * 100, w.pm_dec = -127 * 100;
     w.ra_epoch = w.dec_epoch = 91;
     cases.push_back(
@@ -91,7 +91,7 @@ std::vector<DecodeCase> decode_cases() {
   {
     // Edition 6, a HIP star whose HIP word announces a name; i16 motions
     // in 0.01 mas/yr and the 0x7FFF escape.
-    TYCHO_STAR w = blank_star();
+    TychoStar w = blank_star();
     w.region = 300, w.number = 5, w.magnitude = 50, w.hip = 0xFFFFF, w.pm_ra = -79784, w.pm_dec = 1032693;
     std::strcpy(w.name, "NSV 12000");
     w.ra_epoch = w.dec_epoch = 91;
@@ -109,7 +109,7 @@ std::vector<DecodeCase> decode_cases() {
   }
   {
     // Edition 7: the extension and every optional part, in file order.
-    TYCHO_STAR w = blank_star();
+    TychoStar w = blank_star();
     w.region = 1234, w.number = 567, w.magnitude = 42, w.ra = 884561000u, w.dec = 974069000u;
     w.parallax = 8, w.parallax_error = 1, w.ra_error = 12, w.dec_error = 9, w.bt = 2287, w.vt = 498;
     std::memcpy(w.ident, "  1", 3);
@@ -148,7 +148,7 @@ std::vector<DecodeCase> decode_cases() {
   {
     // Edition 8: error codes in place of the magnitude, which follows from
     // BT and VT; epoch codes; four small motions; a one-letter spectrum.
-    TYCHO_STAR w = blank_star();
+    TychoStar w = blank_star();
     w.region = 9537, w.number = 1, w.ra = 5, w.dec = 6;
     w.bt = 1500, w.vt = 1000, w.magnitude = 95;
     w.vt_error = 30, w.bt_error = 960;  // codes 23 and 63
@@ -173,7 +173,7 @@ std::vector<DecodeCase> decode_cases() {
   {
     // A name of more than 14 characters is cut in the star, not in the
     // record.
-    TYCHO_STAR w = blank_star();
+    TychoStar w = blank_star();
     w.region = 7, w.number = 8, w.magnitude = 1;
     std::strcpy(w.name, "Rigel Kentauru");
     w.ra_epoch = w.dec_epoch = 91;
@@ -185,7 +185,7 @@ std::vector<DecodeCase> decode_cases() {
 
 TEST(TychoRecord, DecodesEachEditionAndOptionalPart) {
   for (const DecodeCase& c : decode_cases()) {
-    TYCHO_STAR got;
+    TychoStar got;
     std::memset(&got, 0x5A, sizeof got);  // the decoder clears what the record lacks
     EXPECT_EQ(decode_compressed_star_record(c.record.data(), &got, c.edition), int(c.record.size())) << c.what;
     expect_same(got, c.want, c.what);
@@ -200,7 +200,7 @@ TEST(TychoRecord, RecordsFollowEachOtherInAPiece) {
   size_t at = 0;
   for (const DecodeCase& c : cases) {
     if (c.edition != 6) continue;
-    TYCHO_STAR got;
+    TychoStar got;
     const int n = decode_tycho_record_within(piece.data() + at, piece.size() - at, &got, 6);
     ASSERT_EQ(n, int(c.record.size())) << c.what;
     expect_same(got, c.want, c.what);
@@ -212,14 +212,14 @@ TEST(TychoRecord, RecordsFollowEachOtherInAPiece) {
 TEST(TychoRecord, ARecordThatRunsPastItsPieceIsRefused) {
   for (const DecodeCase& c : decode_cases()) {
     for (size_t cut = 0; cut < c.record.size(); ++cut) {
-      TYCHO_STAR got;
+      TychoStar got;
       EXPECT_EQ(decode_tycho_record_within(c.record.data(), cut, &got, c.edition), 0) << c.what << " cut " << cut;
       EXPECT_EQ(got.magnitude, 0);
     }
   }
   // A name without its end byte never ends inside the piece.
   std::vector<uint8_t> open_name = Bytes().head(1, 1, 1, 0, 0, TYCHO_HAS_NAME).u8('A').u8('B').b;
-  TYCHO_STAR got;
+  TychoStar got;
   EXPECT_EQ(decode_tycho_record_within(open_name.data(), open_name.size(), &got, 6), 0);
 }
 
@@ -257,7 +257,7 @@ TEST(TychoRecord, AMotionBeyondItsFieldIsADamagedRecord) {
       else if (c.hip) r.u16(c.escape).u32(uint32_t(c.value));
       else r.u8(c.escape).u32(uint32_t(c.value));
     }
-    TYCHO_STAR got;
+    TychoStar got;
     const int n = decode_tycho_record_within(r.b.data(), r.b.size(), &got, c.edition);
     if (!c.accepted) {
       EXPECT_EQ(n, 0);
@@ -303,7 +303,7 @@ TEST(TychoRecord, ColourCodeBySpectrumOrColour) {
       {"", 1100, 700, 35}, {"", 2000, 700, 50}, {"", 3000, 700, 59},
   };
   for (const auto& c : cases) {
-    TYCHO_STAR s = blank_star();
+    TychoStar s = blank_star();
     std::strcpy(s.spectral, c.spectral);
     s.bt = int16_t(c.bt), s.vt = int16_t(c.vt);
     EXPECT_EQ(tycho_colour_code(s), c.want) << c.spectral << " " << c.bt << " " << c.vt;
@@ -326,7 +326,7 @@ TEST(TychoRecord, ByteFormKeepsEveryFieldInPlace) {
   EXPECT_EQ(bytes[64] | (bytes[65] << 8), 2061);  // bright-star number
   EXPECT_EQ(bytes[78] | (bytes[79] << 8), 2287);  // BT
   EXPECT_EQ(bytes[88] | (bytes[89] << 8), 91);    // Dec epoch code
-  TYCHO_STAR back;
+  TychoStar back;
   read_tycho_star_bytes(bytes, &back);
   expect_same(back, full.want, "read back");
 }
@@ -338,12 +338,12 @@ TEST(TychoRecordWriter, EncodedStarsDecodeToThemselves) {
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(datagen::encode_tycho_record(bytes, c.want, c.edition)) << c.what;
     EXPECT_LE(bytes.size(), c.record.size()) << c.what;
-    TYCHO_STAR got;
+    TychoStar got;
     EXPECT_EQ(decode_tycho_record_within(bytes.data(), bytes.size(), &got, c.edition), int(bytes.size())) << c.what;
     expect_same(got, c.want, c.what);
   }
   // The wide forms of the motions of both kinds of star.
-  TYCHO_STAR s;
+  TychoStar s;
   std::memset(&s, 0, sizeof s);
   s.magnitude = 700;
   const int32_t motions[] = {0, 12600, -12600, 12700, -3276800, 3276700, 3276800, -100000000};
@@ -355,7 +355,7 @@ TEST(TychoRecordWriter, EncodedStarsDecodeToThemselves) {
       s.pm_ra_error = int16_t(m / 1000);
       std::vector<uint8_t> bytes;
       ASSERT_TRUE(datagen::encode_tycho_record(bytes, s, 7));
-      TYCHO_STAR got;
+      TychoStar got;
       decode_compressed_star_record(bytes.data(), &got, 7);
       EXPECT_EQ(got.pm_ra, m) << hip;
       EXPECT_EQ(got.pm_dec, -m) << hip;
@@ -368,15 +368,15 @@ TEST(TychoRecordWriter, EncodedStarsDecodeToThemselves) {
   s.pm_dec = -1251;
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(datagen::encode_tycho_record(bytes, s, 6));
-  TYCHO_STAR got;
+  TychoStar got;
   decode_compressed_star_record(bytes.data(), &got, 6);
   EXPECT_EQ(got.pm_ra, 1200);
   EXPECT_EQ(got.pm_dec, -1300);
 }
 
 TEST(TychoRecordWriter, RefusesValuesBeyondTheirFields) {
-  auto refused = [](void (*change)(TYCHO_STAR&), int edition) {
-    TYCHO_STAR s;
+  auto refused = [](void (*change)(TychoStar&), int edition) {
+    TychoStar s;
     std::memset(&s, 0, sizeof s);
     s.magnitude = 500;
     change(s);
@@ -384,13 +384,13 @@ TEST(TychoRecordWriter, RefusesValuesBeyondTheirFields) {
     const bool ok = datagen::encode_tycho_record(bytes, s, edition);
     return !ok && bytes.empty();
   };
-  EXPECT_TRUE(refused([](TYCHO_STAR& s) { s.hd = 0x1000000; }, 6));
-  EXPECT_TRUE(refused([](TYCHO_STAR& s) { s.ppm = 0x1000000; }, 6));
-  EXPECT_TRUE(refused([](TYCHO_STAR& s) { s.sao = 0x1000000; }, 6));
-  EXPECT_TRUE(refused([](TYCHO_STAR& s) { s.hip = 0x100000; }, 6));
-  EXPECT_TRUE(refused([](TYCHO_STAR& s) { s.ra_epoch = 200; }, 8));
-  EXPECT_FALSE(refused([](TYCHO_STAR& s) { s.ra_epoch = 200; }, 7));  // not written before edition 8
-  EXPECT_TRUE(refused([](TYCHO_STAR& s) { s.spectral[0] = char(0xC1); }, 6));
+  EXPECT_TRUE(refused([](TychoStar& s) { s.hd = 0x1000000; }, 6));
+  EXPECT_TRUE(refused([](TychoStar& s) { s.ppm = 0x1000000; }, 6));
+  EXPECT_TRUE(refused([](TychoStar& s) { s.sao = 0x1000000; }, 6));
+  EXPECT_TRUE(refused([](TychoStar& s) { s.hip = 0x100000; }, 6));
+  EXPECT_TRUE(refused([](TychoStar& s) { s.ra_epoch = 200; }, 8));
+  EXPECT_FALSE(refused([](TychoStar& s) { s.ra_epoch = 200; }, 7));  // not written before edition 8
+  EXPECT_TRUE(refused([](TychoStar& s) { s.spectral[0] = char(0xC1); }, 6));
 }
 
 TEST(TychoRecordWriter, NearestErrorCodes) {

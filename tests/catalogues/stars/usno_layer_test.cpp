@@ -49,7 +49,7 @@ TEST(UsnoMagnitudes, TheWordGivesRedBlueFieldAndTheShownMagnitude) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
-    const USNO_MAGNITUDES m = usno_magnitudes(c.word);
+    const UsnoMagnitudes m = usno_magnitudes(c.word);
     EXPECT_EQ(m.red, c.red);
     EXPECT_EQ(m.blue, c.blue);
     EXPECT_EQ(m.field, c.field);
@@ -63,7 +63,7 @@ TEST(UsnoMagnitudes, TheWordGivesRedBlueFieldAndTheShownMagnitude) {
 
 TEST(UsnoRecord, BigEndianWordsDecodeAsWritten) {
   const uint8_t bytes[12] = {0x07, 0x5B, 0xCD, 0x15, 0x00, 0x00, 0x01, 0x00, 0xC4, 0x65, 0x36, 0x00};
-  const USNO_RECORD r = decode_usno_record(bytes);
+  const UsnoRecord r = decode_usno_record(bytes);
   EXPECT_EQ(r.ra, 123456789u);
   EXPECT_EQ(r.spd, 256u);
   EXPECT_EQ(r.mag, int32_t(0xC4653600u));
@@ -80,7 +80,7 @@ class UsnoEditionTest : public ::testing::Test {
 };
 
 TEST_F(UsnoEditionTest, ABoxAcrossRaZeroIsReadTwiceOnceShiftedByATurn) {
-  USNO_ZONE_ENTRY e[48];
+  UsnoZoneEntry e[48];
   // RA -1 to +1 degree, Dec -76 to -74: zones 1 and 2 (SPD 7.5-15 and 15-22.5).
   const int n = usno_a_zone_list(e, 0, 15 * 360000, 2 * 360000, 2 * 360000);
   ASSERT_EQ(n, 4);
@@ -105,7 +105,7 @@ TEST_F(UsnoEditionTest, ABoxAcrossRaZeroIsReadTwiceOnceShiftedByATurn) {
 }
 
 TEST_F(UsnoEditionTest, ABoxPassingBothEndsOfRaIsOneCopy) {
-  USNO_ZONE_ENTRY e[48];
+  UsnoZoneEntry e[48];
   const int n = usno_a_zone_list(e, 180 * 360000, 62 * 360000, 400 * 360000, 360000);
   ASSERT_EQ(n, 1);
   EXPECT_EQ(e[0].ra_low, 0);
@@ -151,12 +151,12 @@ TEST(UsnoDiscText, TheDiscListIsWordedIntoTheTemplate) {
 TEST(UsnoAccelerator, BandsGiveTheRecordRangeAndTheLastBandIsHeld) {
   testing_support::TempDir work;
   testing_support::ScopedCurrentDir here(work.path());
-  std::vector<USNO_RECORD> stars;
+  std::vector<UsnoRecord> stars;
   for (int i = 0; i < 200; ++i) stars.push_back(usno_star(i * 1.8, -75.5, usno_magnitude_word(120, 130)));
   const datagen::UsnoCatalogueSet set(stars);
   ASSERT_TRUE(set.write_zones("disc", 1u << 1, true));
 
-  USNO_ZONE_ENTRY e{};
+  UsnoZoneEntry e{};
   e.zone = 1;
   e.ra_low = 10 * 360000;  // band 2 (7.5..11.25 degrees)
   e.ra_high = USNO_FULL_RA;  // line 96 would be past the file
@@ -167,14 +167,14 @@ TEST(UsnoAccelerator, BandsGiveTheRecordRangeAndTheLastBandIsHeld) {
   // A cut file and a line whose numbers do not read give the empty range.
   const std::string bytes = set.acc_bytes(1);
   ASSERT_TRUE(datagen::write_usno_file(work.path() + "/cut/zone0075.acc", bytes.substr(0, 95 * 30 + 10)));
-  e = USNO_ZONE_ENTRY{0, USNO_FULL_RA, 0, 0, 7, 7, 1, 1};
+  e = UsnoZoneEntry{0, USNO_FULL_RA, 0, 0, 7, 7, 1, 1};
   EXPECT_EQ(read_usno_a_acc(&e, "cut/zone0075.cat"), 1);
   EXPECT_EQ(e.first_record, 0);
   EXPECT_EQ(e.end_record, 0);
   std::string garbled = bytes;
   garbled.replace(5, 11, "   abcdefgh");
   ASSERT_TRUE(datagen::write_usno_file(work.path() + "/bad/zone0075.acc", garbled));
-  e = USNO_ZONE_ENTRY{0, 360000, 0, 0, 7, 7, 1, 1};
+  e = UsnoZoneEntry{0, 360000, 0, 0, 7, 7, 1, 1};
   EXPECT_EQ(read_usno_a_acc(&e, "bad/zone0075.cat"), 1);
   EXPECT_EQ(e.end_record, 0);
   EXPECT_EQ(read_usno_a_acc(&e, "none/zone0075.cat"), 1);
@@ -220,7 +220,7 @@ class UsnoLayerTest : public layer_testing::LayerChartTest {
 
   // Writes the catalogue's zone files into "cat" and its index where the
   // layer reads it, and names the folder in the setting.
-  void write_catalogue(const std::vector<USNO_RECORD>& stars, const char* setting = "A1_PATH",
+  void write_catalogue(const std::vector<UsnoRecord>& stars, const char* setting = "A1_PATH",
                        const char* prefix = "") {
     const datagen::UsnoCatalogueSet set(stars);
     ASSERT_TRUE(set.write_zones(work_.path() + "/cat"));
@@ -233,7 +233,7 @@ class UsnoLayerTest : public layer_testing::LayerChartTest {
     return star_lines(testing_support::read_file(work_.path() + "/remarks.txt"));
   }
 
-  std::pair<int, int> pixel_of(const USNO_RECORD& r) const {
+  std::pair<int, int> pixel_of(const UsnoRecord& r) const {
     int x = 0, y = 0;
     layer_testing::screen_pixel(chart_, angles::TWO_PI - r.ra / 360000.0 * angles::RADIANS_PER_DEGREE,
                                 r.spd / 360000.0 * angles::RADIANS_PER_DEGREE - angles::PI / 2, &x, &y);
@@ -241,7 +241,7 @@ class UsnoLayerTest : public layer_testing::LayerChartTest {
   }
 
   // How many pixels within 3 of the star differ from the background.
-  int lit_near(const platform::RasterContext& dc, const USNO_RECORD& r) const {
+  int lit_near(const platform::RasterContext& dc, const UsnoRecord& r) const {
     const auto [px, py] = pixel_of(r);
     const uint32_t background = dc.get_pixel(0, 0);
     int n = 0;
@@ -253,11 +253,11 @@ class UsnoLayerTest : public layer_testing::LayerChartTest {
 
 TEST_F(UsnoLayerTest, AFieldAcrossRaZeroShowsEachStarOnce) {
   set_up_usno_field(0.0, 20.0);
-  const std::vector<USNO_RECORD> stars = {
+  const std::vector<UsnoRecord> stars = {
       usno_star(359.0, 20.0, usno_magnitude_word(120, 140, 5)),
       usno_star(1.0, 21.0, usno_magnitude_word(125, 999, 6)),
       usno_star(357.5, 17.0, usno_magnitude_word(110, 130, 7)),
-      usno_star(3.0, 23.0, usno_magnitude_word(160, 170, 8)),  // fainter than the limit
+      usno_star(3.0, 23.0, usno_magnitude_word(160, 170, 8)),   // fainter than the limit
       usno_star(30.0, 20.0, usno_magnitude_word(120, 140, 9)),  // outside the field
   };
   write_catalogue(stars);
@@ -285,7 +285,7 @@ TEST_F(UsnoLayerTest, AFieldAcrossRaZeroShowsEachStarOnce) {
 
 TEST_F(UsnoLayerTest, AFieldAtThePoleReadsTheZoneOnceForEveryRa) {
   set_up_usno_field(0.0, -89.0);
-  std::vector<USNO_RECORD> stars;
+  std::vector<UsnoRecord> stars;
   for (int k = 0; k < 12; ++k) stars.push_back(usno_star(30.0 * k + 5.0, -87.0, usno_magnitude_word(120, 130, k)));
   write_catalogue(stars, "SA1_PATH");
   // The small catalogue's index has 180 bins.
@@ -301,12 +301,12 @@ TEST_F(UsnoLayerTest, AFieldAtThePoleReadsTheZoneOnceForEveryRa) {
   chart_->device->dc = &dc;
   EXPECT_EQ(redraw_chart(chart_), 0);
   chart_->device->dc = nullptr;
-  for (const USNO_RECORD& star : stars) EXPECT_GT(lit_near(dc, star), 0) << star.ra;
+  for (const UsnoRecord& star : stars) EXPECT_GT(lit_near(dc, star), 0) << star.ra;
 }
 
 TEST_F(UsnoLayerTest, IdentifyFindsTheStarWithItsMagnitudes) {
   set_up_usno_field(100.0, 10.0);
-  const USNO_RECORD star = usno_star(101.0, 11.0, usno_magnitude_word(120, 150, 321));
+  const UsnoRecord star = usno_star(101.0, 11.0, usno_magnitude_word(120, 150, 321));
   write_catalogue({star, usno_star(98.0, 8.0, usno_magnitude_word(130, 140, 1))});
   init_projection(&chart_->projection);
   const auto [x, y] = pixel_of(star);
@@ -341,10 +341,10 @@ TEST_F(UsnoLayerTest, AMagnitudeThresholdInTheSettingHoldsBackTheCatalogue) {
 
 TEST_F(UsnoLayerTest, AnExtractedFieldIsDrawnAndZonesAreNotReadTwice) {
   set_up_usno_field(0.0, 20.0);
-  const USNO_RECORD extracted = usno_star(2.0, 19.0, usno_magnitude_word(120, 130, 44));
+  const UsnoRecord extracted = usno_star(2.0, 19.0, usno_magnitude_word(120, 130, 44));
   ASSERT_TRUE(datagen::write_usno_file(work_.path() + "/a10.dat", datagen::usno_records_bytes({extracted})));
   // The same zone in two folders and two catalogues: drawn from the first.
-  const std::vector<USNO_RECORD> stars = {usno_star(1.0, 20.0, usno_magnitude_word(120, 130, 45))};
+  const std::vector<UsnoRecord> stars = {usno_star(1.0, 20.0, usno_magnitude_word(120, 130, 45))};
   write_catalogue(stars);
   ASSERT_TRUE(datagen::write_usno_file(work_.path() + "/realsky/A20.idx",
                                        datagen::UsnoCatalogueSet(stars).index_bytes(USNO_BINS)));
@@ -356,7 +356,7 @@ TEST_F(UsnoLayerTest, AnExtractedFieldIsDrawnAndZonesAreNotReadTwice) {
 
 TEST_F(UsnoLayerTest, DamagedZoneFilesAndIndexesDrawWhatIsThere) {
   set_up_usno_field(0.0, 20.0);
-  std::vector<USNO_RECORD> stars;
+  std::vector<UsnoRecord> stars;
   for (int k = 0; k < 20; ++k) stars.push_back(usno_star(std::fmod(355.0 + 0.5 * k, 360.0), 20.0, usno_magnitude_word(120, 130, k)));
   write_catalogue(stars);
   const datagen::UsnoCatalogueSet set(stars);
@@ -444,7 +444,7 @@ class UsnoExtractionTest : public ::testing::TestWithParam<bool> {
   testing_support::TempDir work_;
   std::unique_ptr<testing_support::ScopedCurrentDir> here_;
   PromptScript prompts_;
-  std::vector<USNO_RECORD> stars_;
+  std::vector<UsnoRecord> stars_;
 };
 
 TEST_P(UsnoExtractionTest, TheSecondDiscIsAskedForAndEveryStarCopiedOnce) {

@@ -21,12 +21,12 @@
 
 namespace {
 
-using datagen::TDF_OBJECT;
+using datagen::TdfObject;
 
 constexpr double kDeg = angles::RADIANS_PER_DEGREE;
 
 // The definition of a text, read from a temporary file.
-int read_definition(const std::string& text, TDF_DEFINITION* def) {
+int read_definition(const std::string& text, TdfDefinition* def) {
   testing_support::TempDir dir;
   dir.write("d.tdf", text);
   std::FILE* f = std::fopen(dir.file("d.tdf").c_str(), "rb");
@@ -41,7 +41,7 @@ double true_ra_hours(double reversed) { return (angles::TWO_PI - reversed) * 12.
 // ---------------------------------------------------------------- definitions
 
 TEST(TdfDefinition, KeywordsAreReadWithoutRegardToCase) {
-  TDF_DEFINITION d;
+  TdfDefinition d;
   ASSERT_EQ(read_definition("# a comment\n"
                             "TITLE  Sample objects\n"
                             "MAG LIM 120\n"
@@ -103,7 +103,7 @@ TEST(TdfDefinition, DefaultsDamagedValuesAndMissingEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    TDF_DEFINITION d;
+    TdfDefinition d;
     EXPECT_EQ(read_definition(c.text, &d), c.result);
     EXPECT_EQ(d.start[TDF_RA_H], c.ra_start);
     EXPECT_EQ(d.width[TDF_RA_H], c.ra_width);
@@ -117,7 +117,7 @@ TEST(TdfDefinition, DefaultsDamagedValuesAndMissingEnd) {
 TEST(TdfDefinition, LanguageFileLinesAndBoundedTexts) {
   const int saved = LANGUAGE_LETTER;
   const std::string text = "file f french.dat\nfile plain.dat\nend\n";
-  TDF_DEFINITION d;
+  TdfDefinition d;
   LANGUAGE_LETTER = 'e';
   ASSERT_EQ(read_definition(text, &d), 0);
   EXPECT_EQ(d.data_file, "plain.dat");
@@ -172,9 +172,9 @@ TEST(TdfRecord, CoordinatesSignsAndScaleCodes) {
   };
   for (const RecordCase& c : cases) {
     SCOPED_TRACE(std::string(c.definition) + "|" + c.record);
-    TDF_DEFINITION d;
+    TdfDefinition d;
     ASSERT_EQ(read_definition(c.definition, &d), 0);
-    TDF_RECORD_VALUES v;
+    TdfRecordValues v;
     ASSERT_EQ(parse_tdf_record(&d, c.record, &v, nullptr), c.result);
     if (c.result != 0) continue;
     EXPECT_NEAR(true_ra_hours(v.ra), c.ra_hours, 1e-6);
@@ -184,12 +184,12 @@ TEST(TdfRecord, CoordinatesSignsAndScaleCodes) {
 }
 
 TEST(TdfRecord, SizesMagnitudesNamesAndGeographicPlaces) {
-  TDF_DEFINITION d;
+  TdfDefinition d;
   ASSERT_EQ(read_definition("ra h 1 2\nde d 4 3\nsize 8 4\nsiz2 13 4\nresize -999\nmag  18 3\nunits6 1\n"
                             "text 22 12\nlabel sp\npa   35 3\nend\n",
                             &d),
             0);
-  TDF_RECORD_VALUES v;
+  TdfRecordValues v;
   std::string name;
   ASSERT_EQ(parse_tdf_record(&d, "10 +20 1.0  0.3  123  NGC   1 2    45", &v, &name), 0);
   // Logarithmic sizes: 10^1 tenths of an arc-minute, an axis ratio 10^0.3.
@@ -209,9 +209,9 @@ TEST(TdfRecord, SizesMagnitudesNamesAndGeographicPlaces) {
 }
 
 TEST(TdfRecord, AnOlderEquinoxIsPrecessedToJ2000) {
-  TDF_DEFINITION d;
+  TdfDefinition d;
   ASSERT_EQ(read_definition("ra h 1 2\nra m 4 4\nde d 9 3\nde m 13 2\nepoch 1950.0\nend\n", &d), 0);
-  TDF_RECORD_VALUES v;
+  TdfRecordValues v;
   // Polaris, B1950 1h 48.8m +89 02': about 2h 31.8m +89 15.8' in J2000.
   ASSERT_EQ(parse_tdf_record(&d, "01 48.8 +89 02", &v, nullptr), 0);
   EXPECT_NEAR(true_ra_hours(v.ra), 2.0 + 31.8 / 60.0, 0.05);
@@ -228,7 +228,7 @@ TEST(TdfRecord, CollapseBlanks) {
 
 // ---------------------------------------------------------------- the three record forms
 
-std::vector<TDF_OBJECT> some_objects() {
+std::vector<TdfObject> some_objects() {
   return {
       {"Alpha", 10.0, 20.0, 5.5, 3.0, 1.5, 30.0, 'G'},
       {"Beta", 2.25, -33.5, 0.0, 0.0, 0.0, 0.0, 'O'},
@@ -238,20 +238,20 @@ std::vector<TDF_OBJECT> some_objects() {
 }
 
 TEST(TdfDataFiles, EachRecordFormReadsBackWhatWasWritten) {
-  const datagen::TDF_RECORD_FORM forms[] = {datagen::TDF_TEXT_RECORDS, datagen::TDF_FIXED_RECORDS,
-                                            datagen::TDF_COMPRESSED_RECORDS};
-  const std::vector<TDF_OBJECT> objects = some_objects();
-  for (const datagen::TDF_RECORD_FORM form : forms) {
+  const datagen::TdfRecordForm forms[] = {datagen::TDF_TEXT_RECORDS, datagen::TDF_FIXED_RECORDS,
+                                          datagen::TDF_COMPRESSED_RECORDS};
+  const std::vector<TdfObject> objects = some_objects();
+  for (const datagen::TdfRecordForm form : forms) {
     SCOPED_TRACE(form);
     testing_support::TempDir dir;
     testing_support::ScopedCurrentDir here(dir.path());
-    datagen::TDF_DEFINITION_TEXT text;
+    datagen::TdfDefinitionText text;
     text.title = "Forms";
     text.data_file = "forms.dat";
     text.form = form;
     dir.write("forms.tdf", datagen::tdf_definition(text));
     ASSERT_TRUE(datagen::write_data_file(dir.file("forms.dat"), datagen::tdf_data_file(objects, form)));
-    TDF_DEFINITION d;
+    TdfDefinition d;
     std::FILE* f = std::fopen("forms.tdf", "rb");
     ASSERT_EQ(parse_tdf_definition(f, &d), 0);
     std::fclose(f);
@@ -265,9 +265,9 @@ TEST(TdfDataFiles, EachRecordFormReadsBackWhatWasWritten) {
     size_t n = 0;
     for (; read_tdf_record(data, &d, static_cast<int>(n), &record, &bytes); ++n) {
       ASSERT_LT(n, objects.size());
-      TDF_RECORD_VALUES v;
+      TdfRecordValues v;
       ASSERT_EQ(parse_tdf_record(&d, record, &v, &name), 0) << record;
-      const TDF_OBJECT& o = objects[n];
+      const TdfObject& o = objects[n];
       EXPECT_EQ(name, o.name);
       EXPECT_NEAR(true_ra_hours(v.ra), o.ra_hours, 0.1 / 3600.0);
       EXPECT_NEAR(v.dec / kDeg, o.dec_degrees, 1.0 / 3600.0);
@@ -289,7 +289,7 @@ TEST(TdfDataFiles, EachRecordFormReadsBackWhatWasWritten) {
 TEST(TdfDataFiles, DamagedDataEndsTheReadingCleanly) {
   testing_support::TempDir dir;
   testing_support::ScopedCurrentDir here(dir.path());
-  TDF_DEFINITION d;
+  TdfDefinition d;
   long bytes = 0;
   std::string record;
   // A text line longer than the record buffer is cut; the next line follows.
@@ -334,7 +334,7 @@ TEST(TdfDataFiles, DamagedDataEndsTheReadingCleanly) {
   bytes_of[4] = 0xFF;
   bytes_of[5] = 0xFF;
   ASSERT_TRUE(datagen::write_data_file(dir.file("bad.cmp"), bytes_of));
-  TDF_DEFINITION c;
+  TdfDefinition c;
   f = open_tdf_data_file("bad.cmp");
   open_tdf_compressed(f, &c);
   EXPECT_EQ(c.compressed, nullptr);

@@ -25,7 +25,7 @@
 
 namespace {
 
-using datagen::TDF_OBJECT;
+using datagen::TdfObject;
 
 constexpr double kDeg = angles::RADIANS_PER_DEGREE;
 constexpr int kWidth = 400;
@@ -52,10 +52,10 @@ class TdfLayerTest : public layer_testing::LayerChartTest {
     init_projection(&chart_->projection);
   }
 
-  void write_catalogue(const std::vector<TDF_OBJECT>& objects, int sort = 0,
-                       datagen::TDF_RECORD_FORM form = datagen::TDF_TEXT_RECORDS,
+  void write_catalogue(const std::vector<TdfObject>& objects, int sort = 0,
+                       datagen::TdfRecordForm form = datagen::TDF_TEXT_RECORDS,
                        const std::vector<std::string>& extra = {}, const std::string& type = "type 8") {
-    datagen::TDF_DEFINITION_TEXT text;
+    datagen::TdfDefinitionText text;
     text.title = "Test objects";
     // Labels off: the pixels tested are the symbols'.
     text.shown = 5;
@@ -69,19 +69,19 @@ class TdfLayerTest : public layer_testing::LayerChartTest {
                                          datagen::tdf_data_file(datagen::sorted_tdf_objects(objects, sort), form)));
   }
 
-  bool pixel_of(const TDF_OBJECT& o, int* x, int* y) const {
+  bool pixel_of(const TdfObject& o, int* x, int* y) const {
     return layer_testing::screen_pixel(chart_, reversed_ra(o.ra_hours), o.dec_degrees * kDeg, x, y);
   }
 
   // Draws the chart; for each object whether pixels near it are lit.
-  std::vector<bool> lit(const std::vector<TDF_OBJECT>& objects) {
+  std::vector<bool> lit(const std::vector<TdfObject>& objects) {
     platform::RasterContext dc(kWidth, kHeight, 0x000000);
     chart_->device->dc = &dc;
     EXPECT_EQ(redraw_chart(chart_), 0);
     chart_->device->dc = nullptr;
     const uint32_t background = dc.get_pixel(0, 0);
     std::vector<bool> out;
-    for (const TDF_OBJECT& o : objects) {
+    for (const TdfObject& o : objects) {
       int px = 0, py = 0;
       bool any = false;
       if (pixel_of(o, &px, &py))
@@ -94,11 +94,11 @@ class TdfLayerTest : public layer_testing::LayerChartTest {
   }
 
   // An identify pass with a click one pixel beside the object.
-  void identify(const TDF_OBJECT& o) {
+  void identify(const TdfObject& o) {
     int x = 0, y = 0;
     ASSERT_TRUE(pixel_of(o, &x, &y));
     chart_->identify_pass = 1;
-    chart_->found = FOUND_OBJECT{};
+    chart_->found = FoundObject{};
     chart_->found.click_x = int16_t(x + 1);
     chart_->found.click_y = int16_t(kHeight - y);
     chart_->lower_bound = 0.0;
@@ -110,7 +110,7 @@ class TdfLayerTest : public layer_testing::LayerChartTest {
 };
 
 // Objects about the chart centre (10h, +20) and one far off it.
-std::vector<TDF_OBJECT> field_objects() {
+std::vector<TdfObject> field_objects() {
   return {
       {"In1", 10.0, 20.0, 5.0, 40.0, 0.0, 0.0, 'A'},  {"In2", 10.1, 21.0, 6.0, 40.0, 0.0, 0.0, 'A'},
       {"In3", 9.9, 18.5, 7.0, 40.0, 0.0, 0.0, 'B'},    {"Far", 3.0, -40.0, 5.0, 40.0, 0.0, 0.0, 'A'},
@@ -120,12 +120,12 @@ std::vector<TDF_OBJECT> field_objects() {
 
 TEST_F(TdfLayerTest, EverySortOrderAndRecordFormDrawsTheObjectsOfTheChart) {
   set_up_sky(10.0, 20.0);
-  std::vector<TDF_OBJECT> objects = field_objects();
+  std::vector<TdfObject> objects = field_objects();
   // Enough records that the binary search has steps to take.
   for (int i = 0; i < 200; ++i)
     objects.push_back({"Fill" + std::to_string(i), i * 24.0 / 200.0, -60.0 + i * 0.5, 9.0, 1.0, 0.0, 0.0, 'A'});
   const std::vector<bool> want = {true, true, true, false, false};
-  const std::vector<TDF_OBJECT> probe(objects.begin(), objects.begin() + 5);
+  const std::vector<TdfObject> probe(objects.begin(), objects.begin() + 5);
   for (const int sort : {0, 1, -1, 2, -2}) {
     for (const auto form : {datagen::TDF_TEXT_RECORDS, datagen::TDF_FIXED_RECORDS, datagen::TDF_COMPRESSED_RECORDS}) {
       SCOPED_TRACE("sort " + std::to_string(sort) + " form " + std::to_string(form));
@@ -138,12 +138,12 @@ TEST_F(TdfLayerTest, EverySortOrderAndRecordFormDrawsTheObjectsOfTheChart) {
 
 TEST_F(TdfLayerTest, TheSortedSearchStopsNearTheBox) {
   set_up_sky(10.0, 20.0);
-  std::vector<TDF_OBJECT> objects;
+  std::vector<TdfObject> objects;
   for (int i = 0; i < 1000; ++i) objects.push_back({"S" + std::to_string(i), i * 0.024, 20.0, 5.0, 1.0, 0.0, 0.0, 'A'});
   for (const auto form : {datagen::TDF_TEXT_RECORDS, datagen::TDF_FIXED_RECORDS, datagen::TDF_COMPRESSED_RECORDS}) {
     SCOPED_TRACE(form);
     write_catalogue(objects, 1, form);
-    TDF_DEFINITION def;
+    TdfDefinition def;
     std::FILE* f = std::fopen("cat.tdf", "rb");
     ASSERT_EQ(parse_tdf_definition(f, &def), 0);
     std::fclose(f);
@@ -156,7 +156,7 @@ TEST_F(TdfLayerTest, TheSortedSearchStopsNearTheBox) {
     // reversed RA); the next one lies within it.
     std::string record;
     long bytes = 0;
-    TDF_RECORD_VALUES v;
+    TdfRecordValues v;
     ASSERT_TRUE(read_tdf_record(data, &def, static_cast<int>(found), &record, &bytes));
     ASSERT_EQ(parse_tdf_record(&def, record, &v, nullptr), 0);
     EXPECT_GT(v.ra, box[2]) << record;
@@ -169,7 +169,7 @@ TEST_F(TdfLayerTest, TheSortedSearchStopsNearTheBox) {
   }
   // A first record that already lies in the box leaves the file at its start.
   write_catalogue({{"First", 10.0, 20.0, 5.0, 1.0, 0.0, 0.0, 'A'}, {"Next", 11.0, 20.0, 5.0, 1.0, 0.0, 0.0, 'A'}}, 1);
-  TDF_DEFINITION def;
+  TdfDefinition def;
   std::FILE* f = std::fopen("cat.tdf", "rb");
   ASSERT_EQ(parse_tdf_definition(f, &def), 0);
   std::fclose(f);
@@ -182,9 +182,9 @@ TEST_F(TdfLayerTest, TheSortedSearchStopsNearTheBox) {
 
 TEST_F(TdfLayerTest, AChartAcrossRaZeroAndOneOverAPole) {
   set_up_sky(0.0, 20.0);
-  const std::vector<TDF_OBJECT> across = {{"East", 0.15, 20.0, 5.0, 40.0, 0.0, 0.0, 'A'},
-                                          {"West", 23.85, 21.0, 5.0, 40.0, 0.0, 0.0, 'A'},
-                                          {"Off", 12.0, 20.0, 5.0, 40.0, 0.0, 0.0, 'A'}};
+  const std::vector<TdfObject> across = {{"East", 0.15, 20.0, 5.0, 40.0, 0.0, 0.0, 'A'},
+                                         {"West", 23.85, 21.0, 5.0, 40.0, 0.0, 0.0, 'A'},
+                                         {"Off", 12.0, 20.0, 5.0, 40.0, 0.0, 0.0, 'A'}};
   for (const int sort : {0, 1, -1}) {
     SCOPED_TRACE(sort);
     write_catalogue(across, sort);
@@ -200,7 +200,7 @@ TEST_F(TdfLayerTest, AChartAcrossRaZeroAndOneOverAPole) {
   // The pole lies between the sample points of the box: objects at every RA
   // around it are drawn.
   set_up_sky(0.0, 89.0);
-  std::vector<TDF_OBJECT> ring;
+  std::vector<TdfObject> ring;
   for (int k = 0; k < 12; ++k) ring.push_back({"P" + std::to_string(k), 2.0 * k + 0.5, 87.5, 5.0, 40.0, 0.0, 0.0, 'A'});
   // One beside the pole, north of every sample point.
   ring.push_back({"Pole", 6.0, 89.9, 5.0, 40.0, 0.0, 0.0, 'A'});
@@ -214,9 +214,9 @@ TEST_F(TdfLayerTest, AChartAcrossRaZeroAndOneOverAPole) {
 TEST_F(TdfLayerTest, FieldLimitsMagnitudeLimitsAndRecordSelection) {
   set_up_sky(10.0, 20.0);
   const int f = field_tenths();
-  const std::vector<TDF_OBJECT> objects = {{"Bright", 10.0, 20.0, 5.0, 40.0, 0.0, 0.0, 'A'},
-                                           {"Faint", 10.2, 21.0, 9.5, 40.0, 0.0, 0.0, 'A'},
-                                           {"None", 9.8, 19.0, 0.0, 40.0, 0.0, 0.0, 'X'}};
+  const std::vector<TdfObject> objects = {{"Bright", 10.0, 20.0, 5.0, 40.0, 0.0, 0.0, 'A'},
+                                          {"Faint", 10.2, 21.0, 9.5, 40.0, 0.0, 0.0, 'A'},
+                                          {"None", 9.8, 19.0, 0.0, 40.0, 0.0, 0.0, 'X'}};
   struct Case {
     std::vector<std::string> lines;
     std::vector<bool> want;
@@ -257,9 +257,9 @@ TEST_F(TdfLayerTest, EllipsesStarsAndSymbolsDraw) {
   // The first default galaxy size is the line-width unit too; objects
   // without a size are drawn at half of it.
   chart_->galaxy_size_values_2 = {8, 4};
-  const std::vector<TDF_OBJECT> objects = {{"Big", 10.0, 20.0, 5.0, 60.0, 20.0, 45.0, 'A'},
-                                           {"NoSize", 10.2, 21.0, 6.0, 0.0, 0.0, 0.0, 'A'},
-                                           {"TooFaint", 9.8, 19.0, 12.0, 0.0, 0.0, 0.0, 'A'}};
+  const std::vector<TdfObject> objects = {{"Big", 10.0, 20.0, 5.0, 60.0, 20.0, 45.0, 'A'},
+                                          {"NoSize", 10.2, 21.0, 6.0, 0.0, 0.0, 0.0, 'A'},
+                                          {"TooFaint", 9.8, 19.0, 12.0, 0.0, 0.0, 0.0, 'A'}};
   write_catalogue(objects, 0, datagen::TDF_TEXT_RECORDS, {"color 12", "shown 5"}, "type 7");
   EXPECT_EQ(lit(objects), (std::vector<bool>{true, true, true}));
   // Star disks: fainter than the chart's limit gives no disk, without a
@@ -289,7 +289,7 @@ TEST_F(TdfLayerTest, AnEllipseSpansTheObjectsSizes) {
   };
   for (const Case c : {Case{0.0, true}, Case{90.0, false}}) {
     SCOPED_TRACE(c.pa);
-    const TDF_OBJECT o{"Oval", 10.0, 20.0, 5.0, 300.0, 100.0, c.pa, 'A'};
+    const TdfObject o{"Oval", 10.0, 20.0, 5.0, 300.0, 100.0, c.pa, 'A'};
     write_catalogue({o}, 0, datagen::TDF_TEXT_RECORDS, {"color 12"}, "type 7");
     platform::RasterContext dc(kWidth, kHeight, 0x000000);
     chart_->device->dc = &dc;
@@ -316,15 +316,15 @@ TEST_F(TdfLayerTest, AnEllipseSpansTheObjectsSizes) {
 
 TEST_F(TdfLayerTest, IdentifyFindsTheObjectAndItsRemarksReadTheSameRecord) {
   set_up_sky(10.0, 20.0);
-  const std::vector<TDF_OBJECT> objects = {{"First", 10.0, 20.0, 5.0, 10.0, 0.0, 0.0, 'A'},
-                                           {"Sec^ond", 10.3, 21.0, 6.5, 12.5, 0.0, 0.0, 'Q'}};
+  const std::vector<TdfObject> objects = {{"First", 10.0, 20.0, 5.0, 10.0, 0.0, 0.0, 'A'},
+                                          {"Sec^ond", 10.3, 21.0, 6.5, 12.5, 0.0, 0.0, 'Q'}};
   for (const auto form : {datagen::TDF_TEXT_RECORDS, datagen::TDF_COMPRESSED_RECORDS}) {
     SCOPED_TRACE(form);
     write_catalogue(objects, 0, form,
                     {"~b  1 10  Name %s\\n", "~c 33  4  Magnitude %s\\n", "~r 38  6  Size %s'\\n", "~b 56  0Q Queer\\n",
                      "~b  0  0  At %1R %1D\\n"});
     identify(objects[1]);
-    const FOUND_OBJECT& found = chart_->found;
+    const FoundObject& found = chart_->found;
     ASSERT_EQ(found.type, FOUND_USER_CATALOGUE_OBJECT);
     EXPECT_STREQ(found.text, "Sec^ond");
     EXPECT_STREQ(found.text + std::strlen(found.text) + 1, "cat.tdf");
@@ -360,7 +360,7 @@ TEST_F(TdfLayerTest, AConvertedSkyfetchAnswerIsDrawnAsACatalogue) {
       testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/tests/fetcher/answers/good.txt");
   work_.write("skyfetch.dat", convert_query_text(answer));
   work_.write("skyfetch.tdf", testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/skyfetch.tdf"));
-  const TDF_OBJECT object{"N0123456789ab", 160.00012345 / 15.0, -15.50012345, 0.0, 0.0, 0.0, 0.0, ' '};
+  const TdfObject object{"N0123456789ab", 160.00012345 / 15.0, -15.50012345, 0.0, 0.0, 0.0, 0.0, ' '};
   EXPECT_EQ(lit({object}), std::vector<bool>{true});
   identify(object);
   ASSERT_EQ(chart_->found.type, FOUND_USER_CATALOGUE_OBJECT);
@@ -442,7 +442,7 @@ TEST_F(TdfListTest, TheListHoldsTheShownCataloguesWhoseDataOpen) {
   EXPECT_EQ(titles, (std::vector<std::string>{"Beta", "Fetched", "Hidden", "Long data", "Zeta"}));
   EXPECT_EQ(all[3][90], ' ');
   // The offset of a later definition finds it again.
-  TDF_DEFINITION def;
+  TdfDefinition def;
   ASSERT_EQ(read_listed_tdf_definition(all[3], &def), 0);
   EXPECT_EQ(def.title, "Hidden");
 
@@ -481,18 +481,18 @@ TEST_F(TdfListTest, DefinitionsThatDrawNothingAreNamed) {
 // whose last line is whole without a line end too) says nothing.
 TEST_F(TdfLayerTest, ADataFileCutInsideItsRecordsIsNamedOnceAndDrawsWhatReads) {
   set_up_sky(10.0, 20.0);
-  const std::vector<TDF_OBJECT> objects = field_objects();  // the last one lies off the chart
+  const std::vector<TdfObject> objects = field_objects();  // the last one lies off the chart
   const std::vector<bool> want = {true, true, true, false, false};
-  struct CASE {
-    datagen::TDF_RECORD_FORM form;
+  struct Case {
+    datagen::TdfRecordForm form;
     long cut;  // bytes taken from the end; a negative count drops the last line end only
     bool told;
   };
   const long record = datagen::TDF_WRITER_RECORD_LENGTH;
-  for (const CASE c : {CASE{datagen::TDF_TEXT_RECORDS, 1, true}, CASE{datagen::TDF_FIXED_RECORDS, record - 5, true},
-                       CASE{datagen::TDF_FIXED_RECORDS, 1, true}, CASE{datagen::TDF_COMPRESSED_RECORDS, 40, true},
-                       CASE{datagen::TDF_TEXT_RECORDS, 0, false}, CASE{datagen::TDF_TEXT_RECORDS, -1, false},
-                       CASE{datagen::TDF_FIXED_RECORDS, 0, false}, CASE{datagen::TDF_COMPRESSED_RECORDS, 0, false}}) {
+  for (const Case c : {Case{datagen::TDF_TEXT_RECORDS, 1, true}, Case{datagen::TDF_FIXED_RECORDS, record - 5, true},
+                       Case{datagen::TDF_FIXED_RECORDS, 1, true}, Case{datagen::TDF_COMPRESSED_RECORDS, 40, true},
+                       Case{datagen::TDF_TEXT_RECORDS, 0, false}, Case{datagen::TDF_TEXT_RECORDS, -1, false},
+                       Case{datagen::TDF_FIXED_RECORDS, 0, false}, Case{datagen::TDF_COMPRESSED_RECORDS, 0, false}}) {
     SCOPED_TRACE("form " + std::to_string(c.form) + " cut " + std::to_string(c.cut));
     write_catalogue(objects, 0, c.form);
     const std::filesystem::path data = work_.file("cat.dat");
@@ -535,7 +535,7 @@ TEST_F(TdfListTest, FindsObjectsByName) {
               "NGC  7000  20 +44\n"
               "Bad        xx +10\n"
               "Bad        05 +10\n");
-  TDF_DEFINITION def;
+  TdfDefinition def;
   std::FILE* f = std::fopen("c.tdf", "rb");
   std::vector<long> offsets;
   while (parse_tdf_definition(f, &def) == 0) offsets.push_back(def.definition_offset);
@@ -592,7 +592,7 @@ TEST_F(TdfListTest, OptionsAreReadAndWrittenBackIntoTheDefinition) {
   work_.write("o.tdf", text);
   std::string line = list_line("o.tdf", 0);
   line.resize(TDF_LIST_TITLE_COLUMN);
-  TDF_DISPLAY_OPTIONS options{};
+  TdfDisplayOptions options{};
   ASSERT_EQ(get_tdf_display_options(&line, &options), 0);
   EXPECT_EQ(line.substr(TDF_LIST_TITLE_COLUMN), "First");
   EXPECT_EQ(options.display_mode, 1);
@@ -629,11 +629,11 @@ TEST_F(TdfListTest, OptionsAreReadAndWrittenBackIntoTheDefinition) {
 
   // A definition without a "shown" line gets its options before "end".
   const long second = static_cast<long>(work_.read("o.tdf").find("title Second"));
-  TDF_DISPLAY_OPTIONS o2{2, 1, 40, 10, 500, 0, 0, 0};
+  TdfDisplayOptions o2{2, 1, 40, 10, 500, 0, 0, 0};
   ASSERT_EQ(set_tdf_display_options(list_line("o.tdf", second), o2), 0);
   const std::string after = work_.read("o.tdf");
   EXPECT_NE(after.find("title Second\r\nfield 10 500\r\nmag lim 40\r\nshown 2\r\nend\r\n"), std::string::npos) << after;
-  TDF_DEFINITION def;
+  TdfDefinition def;
   ASSERT_EQ(read_listed_tdf_definition(list_line("o.tdf", second), &def), 0);
   EXPECT_EQ(def.display_mode, 2);
   EXPECT_EQ(def.mag_limit, 40);
@@ -642,7 +642,7 @@ TEST_F(TdfListTest, OptionsAreReadAndWrittenBackIntoTheDefinition) {
   // A title longer than 39 characters still finds its definition.
   const std::string title(45, 'L');
   work_.write("long.tdf", "title " + title + "\nshown 0\nend\n");
-  ASSERT_EQ(set_tdf_display_options(list_line("long.tdf", 0), TDF_DISPLAY_OPTIONS{1, 1, 0, 0, 1800, 0, 0, 0}), 0);
+  ASSERT_EQ(set_tdf_display_options(list_line("long.tdf", 0), TdfDisplayOptions{1, 1, 0, 0, 1800, 0, 0, 0}), 0);
   EXPECT_EQ(work_.read("long.tdf"), "title " + title + "\r\nshown 1\r\nend\r\n");
 
   // Unreadable definitions fail and change nothing.
@@ -667,7 +667,7 @@ TEST_F(TdfListTest, ARewriteThatFailsLeavesTheOldFile) {
   rlimit small = old_limit;
   small.rlim_cur = 100;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const int result = set_tdf_display_options(list_line("big.tdf", 0), TDF_DISPLAY_OPTIONS{2, 1, 50, 0, 1800, 0, 0, 0});
+  const int result = set_tdf_display_options(list_line("big.tdf", 0), TdfDisplayOptions{2, 1, 50, 0, 1800, 0, 0, 0});
   setrlimit(RLIMIT_FSIZE, &old_limit);
   std::signal(SIGXFSZ, old_handler);
   EXPECT_EQ(result, -1);

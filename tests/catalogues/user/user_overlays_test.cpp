@@ -20,13 +20,13 @@
 
 namespace {
 
-using datagen::UOV_POINT;
+using datagen::UovPoint;
 namespace fs = std::filesystem;
 
 constexpr double kRa = 1.0, kDec = 0.3;  // the chart centre
-const UOV_POINT kA{kRa + 0.12, kDec - 0.08};
-const UOV_POINT kB{kRa - 0.10, kDec - 0.10};
-const UOV_POINT kC{kRa, kDec + 0.12};
+const UovPoint kA{kRa + 0.12, kDec - 0.08};
+const UovPoint kB{kRa - 0.10, kDec - 0.10};
+const UovPoint kC{kRa, kDec + 0.12};
 
 class UserOverlayTest : public layer_testing::LayerChartTest {
  protected:
@@ -41,7 +41,7 @@ class UserOverlayTest : public layer_testing::LayerChartTest {
     ASSERT_TRUE(datagen::write_user_overlay(work_.file(file), elements));
   }
   std::string read(const std::string& file) const { return testing_support::read_file(work_.file(file)); }
-  std::pair<int, int> at(const UOV_POINT& p, double t = 0.0, const UOV_POINT* q = nullptr) const {
+  std::pair<int, int> at(const UovPoint& p, double t = 0.0, const UovPoint* q = nullptr) const {
     double ra = p.first, dec = p.second;
     if (q) {
       ra += t * (q->first - ra);
@@ -70,7 +70,7 @@ class UserOverlayTest : public layer_testing::LayerChartTest {
     chart_->identify_pass = 1;
     chart_->lower_bound = -1.0;
     chart_->best_distance = 10000.0;
-    chart_->found = FOUND_OBJECT{};
+    chart_->found = FoundObject{};
     chart_->found.click_x = int16_t(p.first);
     chart_->found.click_y = int16_t(chart_->height - p.second);
     const int result = draw_user_overlay(chart_, file);
@@ -80,7 +80,7 @@ class UserOverlayTest : public layer_testing::LayerChartTest {
 };
 
 TEST_F(UserOverlayTest, EveryElementKindIsDrawnWhereItsPointsProject) {
-  const std::vector<UOV_POINT> triangle = {kA, kB, kC};
+  const std::vector<UovPoint> triangle = {kA, kB, kC};
   struct Case {
     const char* name;
     std::string element;
@@ -133,7 +133,7 @@ TEST_F(UserOverlayTest, APickedLineGivesItsLineStartCodeAndTrackTime) {
   const std::string text = datagen::uov_text(9, "x^y", kC);
   write("picks.uov", {name, text, datagen::uov_track(0x25, {kA, kB}, 1, 2451545.0, 2.0, 0)});
   ASSERT_EQ(pick("picks.uov", at(kA, 0.25, &kB)), 0);
-  const FOUND_OBJECT& f = chart_->found;
+  const FoundObject& f = chart_->found;
   ASSERT_EQ(f.type, FOUND_USER_OVERLAY_ELEMENT);
   EXPECT_EQ(f.ids[0], int(name.size() + text.size()));
   EXPECT_EQ(f.aux[0], 0x25);
@@ -239,7 +239,7 @@ TEST_F(UserOverlayTest, ARecolourOfAnythingButAnElementLineChangesNoFile) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    chart_->found = FOUND_OBJECT{};
+    chart_->found = FoundObject{};
     chart_->found.type = k.type;
     chart_->found.ids[0] = k.line_start;
     std::strcpy(chart_->found.text, k.file);
@@ -295,7 +295,7 @@ TEST_F(UserOverlayTest, TheWritersAppendElementsThatReadBack) {
   EXPECT_EQ(read("w.uov"), "x 0  5 2 3 2451545.0000000 0.500000000 1\n" + p + q + "s 0250\n" + p + "l 0  7 2\n" + p +
                                q + "s 0350\n" + p + "t 0  9 ab\n" + p + "e 0  7\n" + p + datagen::uov_angle(radius));
   // The services' track writer takes its ticks from the track values.
-  const OVERLAY_TICKS ticks = {{4, 2}, 2451600.5, 0.25};
+  const OverlayTicks ticks = {{4, 2}, 2451600.5, 0.25};
   ASSERT_EQ(CATALOGUE_SERVICES.append_overlay_polyline("v.uov", 0x100 | 3, 2, points, &ticks), 0);
   EXPECT_EQ(read("v.uov"), "x 0  3 2 4 2451600.5000000 0.250000000 2\n" + p + q);
   // No file outside the working folder.

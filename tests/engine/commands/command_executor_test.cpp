@@ -40,37 +40,37 @@ using layer_testing::objects;
 constexpr double kDay = 86400.0;
 
 // What the hand-on points were asked.
-struct HAND_ON {
+struct HandOn {
   std::string family;
   int id;
   int value;  // the language letter, or the find code
   std::string text;
   const double* out;  // find only
 };
-std::vector<HAND_ON> handed_on;
+std::vector<HandOn> handed_on;
 int hand_on_result = 0;
 
-int record_observer(CHART_INFO*, int id, char* text) {
+int record_observer(ChartInfo*, int id, char* text) {
   handed_on.push_back({"observer", id, 0, text, nullptr});
   return hand_on_result;
 }
-int record_display(CHART_INFO*, int id, char* text) {
+int record_display(ChartInfo*, int id, char* text) {
   handed_on.push_back({"display", id, 0, text, nullptr});
   return hand_on_result;
 }
-int record_language(CHART_INFO*, int id, int letter) {
+int record_language(ChartInfo*, int id, int letter) {
   handed_on.push_back({"language", id, letter, "", nullptr});
   return hand_on_result;
 }
-int record_catalogue(CHART_INFO*, int id, char* text) {
+int record_catalogue(ChartInfo*, int id, char* text) {
   handed_on.push_back({"catalogue", id, 0, text, nullptr});
   return hand_on_result;
 }
-int record_errata(CHART_INFO*, const char* text) {
+int record_errata(ChartInfo*, const char* text) {
   handed_on.push_back({"errata", 107, 0, text, nullptr});
   return hand_on_result;
 }
-int record_find(CHART_INFO*, int32_t code, const char* text, double* out) {
+int record_find(ChartInfo*, int32_t code, const char* text, double* out) {
   handed_on.push_back({"find", 0, code, text, out});
   return -1;  // not found: the command still redraws
 }
@@ -142,7 +142,7 @@ TEST_F(ActionTest, EveryIdReachesItsHandlerAndNoOtherIdDoesAnything) {
   const std::set<int> view = ids_of(kViewIds), observer = ids_of(kObserverIds), display = ids_of(kDisplayIds),
                       language = ids_of(kLanguageIds), letters = ids_of(kLetterIds), catalogue = ids_of(kCatalogueIds);
   hand_on_result = 4242;
-  CHART_INFO before;
+  ChartInfo before;
   std::memcpy(&before, chart_, sizeof before);
 
   for (int id = -5; id <= 3000; ++id) {
@@ -537,7 +537,7 @@ TEST_F(ActionTest, ATextThatDoesNotReadGivesATextNumberAndChangesNothing) {
       {181, "inf", 1532}, {2037, "xyz", 1533}, {2037, "?", 1533},
   };
   for (const auto& c : cases) {
-    CHART_INFO before;
+    ChartInfo before;
     std::memcpy(&before, chart_, sizeof before);
     EXPECT_EQ(run(c.id, c.text), c.result) << c.id << " " << c.text;
     EXPECT_EQ(std::memcmp(&before, chart_, sizeof before), 0) << c.id << " " << c.text;
@@ -586,37 +586,37 @@ TEST_F(DisplayCommandTest, FainterAndBrighterMoveEveryLimitButFixedClassesByHalf
 }
 
 TEST_F(DisplayCommandTest, FlagsAndValues) {
-  struct CASE {
+  struct Case {
     int id;
     const char* text;
     int result;
-    std::function<double(const CHART_INFO*)> field;
+    std::function<double(const ChartInfo*)> field;
     double before, after;
   };
-  const CASE cases[] = {
-      {CMD_CHART_BORDER_FLAG, "", 1, [](const CHART_INFO* c) { return c->display_flags & 4; }, 0, 4},
-      {CMD_CROSS_HAIR, "", 0, [](const CHART_INFO* c) { return c->display_flags & 1; }, 0, 1},
+  const Case cases[] = {
+      {CMD_CHART_BORDER_FLAG, "", 1, [](const ChartInfo* c) { return c->display_flags & 4; }, 0, 4},
+      {CMD_CROSS_HAIR, "", 0, [](const ChartInfo* c) { return c->display_flags & 1; }, 0, 1},
       // Without the GSC data installed the objects are switched on all the
       // same, and the message says that there is nothing to show.
-      {CMD_GSC_NON_STELLAR, "", 3015, [](const CHART_INFO* c) { return c->mark2_flags & 1; }, 0, 1},
-      {CMD_NEBULA_OUTLINES, "", 1, [](const CHART_INFO* c) { return c->outline_value_1; }, 1, 0},
-      {CMD_FREEZE_ZOOM_STEP, "", 0, [](const CHART_INFO* c) { return c->view_value; }, 0, 1},
-      {CMD_CURSOR_READOUT, "", 0, [](const CHART_INFO* c) { return c->cursor_readout; }, 1, 0},
-      {CMD_MAG_LABELS_TO, "6.25", 1, [](const CHART_INFO* c) { return c->mag_text; }, 0, 63},
-      {CMD_MAG_LABELS_TO, "", 0, [](const CHART_INFO* c) { return c->mag_text; }, 40, 40},
-      {CMD_MOTION_LINE_DAYS, "2.5", 1, [](const CHART_INFO* c) { return c->motion_line_days; }, 0, 2.5},
-      {CMD_GRS_LONGITUDE, "45", 1, [](const CHART_INFO* c) { return c->grs_longitude; }, 10, 45},
-      {CMD_GRS_LONGITUDE, "0", 0, [](const CHART_INFO* c) { return c->grs_longitude; }, 10, 10},
-      {CMD_PLANET_MAP_CONTRAST_LOW, "", 1, [](const CHART_INFO* c) { return c->planet_contrast_value; }, 2, 3},
-      {CMD_PLANET_MAP_CONTRAST_HIGH, "", 1, [](const CHART_INFO* c) { return c->planet_contrast_value; }, 3, 2},
-      {CMD_LAYER_FIRST + 4, "", 1, [](const CHART_INFO* c) { return c->layer_flags; }, 0x10, 0},
-      {CMD_SCOPE_TIMEOUT, "7", 0, [](const CHART_INFO* c) { return c->scope_timeout; }, 0, 7},
+      {CMD_GSC_NON_STELLAR, "", 3015, [](const ChartInfo* c) { return c->mark2_flags & 1; }, 0, 1},
+      {CMD_NEBULA_OUTLINES, "", 1, [](const ChartInfo* c) { return c->outline_value_1; }, 1, 0},
+      {CMD_FREEZE_ZOOM_STEP, "", 0, [](const ChartInfo* c) { return c->view_value; }, 0, 1},
+      {CMD_CURSOR_READOUT, "", 0, [](const ChartInfo* c) { return c->cursor_readout; }, 1, 0},
+      {CMD_MAG_LABELS_TO, "6.25", 1, [](const ChartInfo* c) { return c->mag_text; }, 0, 63},
+      {CMD_MAG_LABELS_TO, "", 0, [](const ChartInfo* c) { return c->mag_text; }, 40, 40},
+      {CMD_MOTION_LINE_DAYS, "2.5", 1, [](const ChartInfo* c) { return c->motion_line_days; }, 0, 2.5},
+      {CMD_GRS_LONGITUDE, "45", 1, [](const ChartInfo* c) { return c->grs_longitude; }, 10, 45},
+      {CMD_GRS_LONGITUDE, "0", 0, [](const ChartInfo* c) { return c->grs_longitude; }, 10, 10},
+      {CMD_PLANET_MAP_CONTRAST_LOW, "", 1, [](const ChartInfo* c) { return c->planet_contrast_value; }, 2, 3},
+      {CMD_PLANET_MAP_CONTRAST_HIGH, "", 1, [](const ChartInfo* c) { return c->planet_contrast_value; }, 3, 2},
+      {CMD_LAYER_FIRST + 4, "", 1, [](const ChartInfo* c) { return c->layer_flags; }, 0x10, 0},
+      {CMD_SCOPE_TIMEOUT, "7", 0, [](const ChartInfo* c) { return c->scope_timeout; }, 0, 7},
   };
   // The planet-map items act on the one planet whose map is shown.
-  const MOVING_BODY_TABLE bodies = MOVING_BODIES;
-  MOVING_BODIES.find_planet_on_chart = [](CHART_INFO*) { return 5; };
+  const MovingBodyTable bodies = MOVING_BODIES;
+  MOVING_BODIES.find_planet_on_chart = [](ChartInfo*) { return 5; };
   MOVING_BODIES.planet_map_shown = [](int) { return 1; };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     // Put the field's starting value in place through the same setter the
     // case reads back.
     chart_->display_flags = chart_->mark2_flags = 0;
@@ -646,7 +646,7 @@ TEST_F(DisplayCommandTest, TheThreeStateCycleAndTheGridMarkings) {
   }
   EXPECT_EQ(states, (std::vector<std::pair<uint32_t, uint32_t>>{{4, 4}, {4, 0}, {0, 4}, {4, 4}}));
 
-  MARKING_INFO& six = chart_->markings[6];
+  MarkingInfo& six = chart_->markings[6];
   six.style = 0;
   six.frame = 0;
   six.auto_step = 0;
@@ -659,7 +659,7 @@ TEST_F(DisplayCommandTest, TheThreeStateCycleAndTheGridMarkings) {
 
   // A record that holds a grid of another style becomes its frame's main
   // circle (5 minus a style of 2 would be border labels of the ecliptic).
-  MARKING_INFO& five = chart_->markings[5];
+  MarkingInfo& five = chart_->markings[5];
   five.style = 2;
   five.frame = 2;
   EXPECT_EQ(run(CMD_GRID_MARKING_FIRST), 1);
@@ -693,7 +693,7 @@ TEST_F(DisplayCommandTest, ALayerWithoutItsDataSaysSo) {
   };
   static int installed = 0;
   static int asked = -1;
-  const CATALOGUE_SERVICE_TABLE saved = CATALOGUE_SERVICES;
+  const CatalogueServiceTable saved = CATALOGUE_SERVICES;
   CATALOGUE_SERVICES.layer_data_installed = [](int layer) {
     asked = layer;
     return installed;

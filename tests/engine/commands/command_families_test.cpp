@@ -44,15 +44,15 @@ constexpr double kDeg = angles::RADIANS_PER_DEGREE;
 
 // ---------------------------------------------------------------- recorders
 
-struct CALL {
+struct Call {
   std::string what;
   double a = 0, b = 0;
   std::string text;
 };
-std::vector<CALL> calls;
+std::vector<Call> calls;
 std::vector<std::string> messages;
 
-int observer_body_set(CHART_INFO* chart, int body) {
+int observer_body_set(ChartInfo* chart, int body) {
   calls.push_back({"set_observer_body", double(body)});
   chart->home_body = body;
   return 0;
@@ -61,7 +61,7 @@ int pair_usable = 1;
 double approach_period = 27.3;
 int refine_result = 0;
 double refine_found_after = 5.0;  // days after the search's start
-int refine(CHART_INFO*, double jd, double* out) {
+int refine(ChartInfo*, double jd, double* out) {
   calls.push_back({"refine", jd});
   out[APPROACH_OUT_TIME] = jd + refine_found_after;
   out[APPROACH_OUT_RA] = 1.25;
@@ -71,12 +71,12 @@ int refine(CHART_INFO*, double jd, double* out) {
 // The searches find an event (making its elements) while this is 0.
 int search_result = 0;
 int32_t flag_seen_by_search = -1;
-void make_elements(CHART_INFO* chart) {
+void make_elements(ChartInfo* chart) {
   if (!chart->eclipse_elements) {
-    chart->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+    chart->eclipse_elements = static_cast<BesselianElements*>(MUST_CALLOC(sizeof(BesselianElements)));
   }
 }
-int next_approach(CHART_INFO* chart, int backwards) {
+int next_approach(ChartInfo* chart, int backwards) {
   calls.push_back({"find_next_approach", double(backwards)});
   flag_seen_by_search = chart->eclipse_flag;
   if (search_result != 0) {
@@ -87,7 +87,7 @@ int next_approach(CHART_INFO* chart, int backwards) {
   make_elements(chart);
   return 0;
 }
-int approach_elements(CHART_INFO* chart, double jd) {
+int approach_elements(ChartInfo* chart, double jd) {
   calls.push_back({"compute_approach_elements", jd});
   if (search_result != 0) return -1;
   make_elements(chart);
@@ -106,7 +106,7 @@ int merge(const char* target, const char* source) {
   return merge_result;
 }
 int astrometry_used = 3;
-int astrometry(CHART_INFO*, const char* file, long number, double* out) {
+int astrometry(ChartInfo*, const char* file, long number, double* out) {
   calls.push_back({"astrometry", double(number), 0, file});
   out[0] = 1.5;
   out[1] = -0.25;
@@ -135,11 +135,11 @@ int tdf_list(const char* list, const char* pattern, int all) {
   return 0;
 }
 int images_in_view[2] = {0, 0};
-int cycle_images(CHART_INFO*, const char* list) {
+int cycle_images(ChartInfo*, const char* list) {
   calls.push_back({"cycle_image_list", 0, 0, list});
   return std::strcmp(list, "images.dat") == 0 ? images_in_view[0] : images_in_view[1];
 }
-int dss_request(CHART_INFO*, const double* position, const char* options, double width, double height) {
+int dss_request(ChartInfo*, const double* position, const char* options, double width, double height) {
   calls.push_back({"request_dss_image", width, height, options});
   EXPECT_NE(position, nullptr);
   return 0;
@@ -164,15 +164,15 @@ int usno_extract(int drive, const char*, double ra, double dec, double width, do
   return 0;
 }
 int find_result = -1;
-int find_by_code(CHART_INFO*, int32_t code, const char* text, double*) {
+int find_by_code(ChartInfo*, int32_t code, const char* text, double*) {
   calls.push_back({"find_object", double(code), 0, text});
   return find_result;
 }
-int find_by_name(CHART_INFO*, const char* text, double*) {
+int find_by_name(ChartInfo*, const char* text, double*) {
   calls.push_back({"find_object_by_name", 0, 0, text});
   return find_result;
 }
-int find_satellite(CHART_INFO*, const char* file, const char* name, double* out) {
+int find_satellite(ChartInfo*, const char* file, const char* name, double* out) {
   calls.push_back({"find_satellite_by_name", 0, 0, std::string(file ? file : "") + " " + name});
   out[0] = 2.0;
   out[1] = 0.1;
@@ -189,10 +189,10 @@ int record_fetcher(const char* const* arguments, int count) {
 
 int calls_of(const std::string& what) {
   int n = 0;
-  for (const CALL& c : calls) n += c.what == what;
+  for (const Call& c : calls) n += c.what == what;
   return n;
 }
-const CALL* last_call(const std::string& what) {
+const Call* last_call(const std::string& what) {
   for (auto it = calls.rbegin(); it != calls.rend(); ++it)
     if (it->what == what) return &*it;
   return nullptr;
@@ -223,14 +223,14 @@ class FamilyTest : public layer_testing::LayerChartTest {
     MOVING_BODIES.find_close_approach_after = refine;
     MOVING_BODIES.find_next_approach = next_approach;
     MOVING_BODIES.compute_approach_elements = approach_elements;
-    MOVING_BODIES.find_planet_on_chart = [](CHART_INFO*) { return planet_on_chart; };
+    MOVING_BODIES.find_planet_on_chart = [](ChartInfo*) { return planet_on_chart; };
     MOVING_BODIES.planet_map_shown = [](int) { return map_shown; };
     MOVING_BODIES.open_planet_map = planet_map;
     MOVING_BODIES.merge_orbital_elements = merge;
     MOVING_BODIES.run_last_minute_astrometry = astrometry;
     MOVING_BODIES.current_orbit_body = [] { return 5; };
-    MENU_LABEL_SERVICES.check_approach_pair = [](CHART_INFO*) { return pair_usable; };
-    MENU_LABEL_SERVICES.get_approach_period = [](CHART_INFO*) { return approach_period; };
+    MENU_LABEL_SERVICES.check_approach_pair = [](ChartInfo*) { return pair_usable; };
+    MENU_LABEL_SERVICES.get_approach_period = [](ChartInfo*) { return approach_period; };
     CATALOGUE_SERVICES.find_place_by_name = find_place;
     CATALOGUE_SERVICES.edit_overlay_list_field = overlay_field;
     CATALOGUE_SERVICES.add_list_entry = list_entry;
@@ -277,16 +277,16 @@ class FamilyTest : public layer_testing::LayerChartTest {
   char text_[ACTION_TEXT_SIZE] = "";
 
  private:
-  MOVING_BODY_TABLE saved_bodies_{};
-  CATALOGUE_SERVICE_TABLE saved_catalogues_{};
-  MENU_LABEL_SERVICE_TABLE saved_labels_{};
+  MovingBodyTable saved_bodies_{};
+  CatalogueServiceTable saved_catalogues_{};
+  MenuLabelServiceTable saved_labels_{};
 };
 
 // ---------------------------------------------------------------- observer
 
 // Each typed value, a good and a bad text: the result and the field after.
 TEST_F(FamilyTest, SiteAndAtmosphereTexts) {
-  struct CASE {
+  struct Case {
     int id;
     const char* text;
     bool imperial;
@@ -294,7 +294,7 @@ TEST_F(FamilyTest, SiteAndAtmosphereTexts) {
     double after;  // the field read back; NAN: unchanged
   };
   const double kOld = 12345.0;
-  const CASE cases[] = {
+  const Case cases[] = {
       {101, "E 10 30", false, 1, 10.5 * kDeg},
       {101, "W 71", false, 1, -71.0 * kDeg},
       {101, "10 30", false, 136, NAN},  // no hemisphere letter
@@ -333,7 +333,7 @@ TEST_F(FamilyTest, SiteAndAtmosphereTexts) {
       {2159, "-5", false, 2804, NAN},
       {2159, "x", false, 2804, NAN},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     double* field = nullptr;
     switch (c.id) {
       case 101: field = &chart_->site_longitude; break;
@@ -388,7 +388,7 @@ TEST_F(FamilyTest, FlagsAndTheEclipseMapSettings) {
 }
 
 TEST_F(FamilyTest, TheObserverStandsOnTheFoundObject) {
-  struct CASE {
+  struct Case {
     int32_t type;
     int32_t number;
     const char* name;
@@ -396,14 +396,14 @@ TEST_F(FamilyTest, TheObserverStandsOnTheFoundObject) {
     int body;
     const char* home;
   };
-  const CASE cases[] = {
+  const Case cases[] = {
       {FOUND_BODY, 4, "Mars", 1, 4, ""},
       {FOUND_ASTEROID, 433, "(433) Eros", 1, BODY_SUN, "a(433) Eros"},
       {FOUND_COMET, 0, "1P/Halley", 1, 5, "c1P/Halley"},  // the orbit record's centre body
       {FOUND_ARTIFICIAL_SATELLITE, 0, "ISS", 1, BODY_EARTH, "sISS"},
       {FOUND_GSC_STAR, 12, "star", 0, 7, "old"},  // nothing changes
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     chart_->home_body = 7;
     std::strcpy(chart_->home_object_name, "old");
     chart_->found.type = c.type;
@@ -705,7 +705,7 @@ TEST_F(FamilyTest, AMarkFileIsListedOnlyOnceItIsWritten) {
   EXPECT_EQ(last_call("add_list_entry")->text, "marks.nam My sky");
   ASSERT_TRUE(exists("mysky___.mar"));
   EXPECT_FALSE(exists("savemark.tmp"));
-  CHART_INFO* other = CHART_TABLE[new_chart()];
+  ChartInfo* other = CHART_TABLE[new_chart()];
   ASSERT_EQ(read_mar_file(other, "mysky___.mar"), 0);
   EXPECT_EQ(other->star_mag_limit, 61);
 
@@ -725,20 +725,20 @@ TEST_F(FamilyTest, AMarkFileIsListedOnlyOnceItIsWritten) {
 }
 
 TEST_F(FamilyTest, PlanetMapVariantsAndFeatures) {
-  struct CASE {
+  struct Case {
     uint8_t before;
     bool map;
     uint8_t after;
     int result;
   } cases[] = {
       {2, true, 3, 1},
-      {2, false, 0, 1},                                   // no map of the new variant: back to 0
+      {2, false, 0, 1},                                                        // no map of the new variant: back to 0
       {15 | PLANET_MAP_FEATURE_SYMBOLS, true, PLANET_MAP_FEATURE_SYMBOLS, 1},  // the feature bit stays
       {14 | PLANET_MAP_GRID, true, 15 | PLANET_MAP_GRID, 1},
       // Only the first map: nothing changes, and the message says why.
       {0, false, 0, 3115},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     PLANET_MAP_OPTIONS[5] = c.before;
     map_exists = c.map;
     EXPECT_EQ(run(CMD_PLANET_MAP_VARIANT), c.result) << int(c.before);
@@ -842,7 +842,7 @@ TEST_F(FamilyTest, ObjectListsOfTheFieldAndOfTheMap) {
 }
 
 TEST_F(FamilyTest, ErrataLines) {
-  FOUND_OBJECT& found = chart_->found;
+  FoundObject& found = chart_->found;
   found.ra = angles::TWO_PI - 10.0 * kDeg;
   found.dec = -(5.0 + 30.0 / 60.0) * kDeg;
   found.type = FOUND_GSC_STAR;
@@ -869,7 +869,7 @@ TEST_F(FamilyTest, ErrataLines) {
 }
 
 TEST_F(FamilyTest, SearchesByNameAndTheirAnswers) {
-  struct CASE {
+  struct Case {
     int id;
     const char* text;
     int found;  // what the search answers
@@ -885,7 +885,7 @@ TEST_F(FamilyTest, SearchesByNameAndTheirAnswers) {
       {CMD_FIND_SATELLITE, "Fallen", SATELLITE_DECAYED, TEXT_SATELLITE_DECAYED, false},
       {CMD_FIND_SATELLITE, "", 0, 0, false},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     find_result = c.found;
     chart_->projection.centre_ra = 1.0;
     EXPECT_EQ(run(c.id, c.text), c.result) << c.id << " " << c.text;
@@ -1023,7 +1023,7 @@ TEST_F(ImageListTest, AStepLeavesALineWithoutValuesAndAMissingListIsSaid) {
 }
 
 TEST_F(FamilyTest, SurveyImageRequests) {
-  struct CASE {
+  struct Case {
     int id;
     const char* text;
     int result;
@@ -1039,10 +1039,10 @@ TEST_F(FamilyTest, SurveyImageRequests) {
       {2161, "", 1, 0, 0, ""},  // the default size
       {2410, "", 1, 15, 15, " -1"},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     calls.clear();
     EXPECT_EQ(run(c.id, c.text), c.result) << c.id << " " << c.text;
-    const CALL* request = last_call("request_dss_image");
+    const Call* request = last_call("request_dss_image");
     if (!c.options) {
       EXPECT_EQ(request, nullptr) << c.text;
       continue;
@@ -1109,7 +1109,7 @@ TEST_F(FamilyTest, UsnoAFields) {
   chart_->data_drive = 'F';
   USNO_A2_FLAG = 1;
   EXPECT_EQ(run(CMD_CATALOGUE_EXTRACTION, "30"), 1);
-  const CALL* extraction = last_call("extract_usno_a");
+  const Call* extraction = last_call("extract_usno_a");
   ASSERT_NE(extraction, nullptr);
   EXPECT_NEAR(extraction->a, 1.0, 1e-12) << "30' at 60 degrees is a degree of RA";
   EXPECT_NEAR(extraction->b, 0.5, 1e-12);

@@ -12,7 +12,7 @@ int run_shadowed(int) { return 3; }
 
 using Handler = int (*)(int);
 
-constexpr COMMAND_HANDLER<Handler> kRows[] = {
+constexpr CommandHandler<Handler> kRows[] = {
     {CMD_MARGINS, run_first},
     {CMD_FOCUS_FIRST, CMD_FOCUS_LAST, run_range},
     // The rows are searched in order: this row never wins.
@@ -42,8 +42,8 @@ TEST(CommandHandlers, AnIdFindsTheFirstRowThatHoldsItAndAnUnknownIdNone) {
 TEST(CommandHandlers, TheCompileTimeFamiliesAreThoseOfTheTable) {
   int unlisted = 0;
   for (int id = -1; id <= COMMAND_TABLE[COMMAND_TABLE_SIZE - 1].last + 1; ++id) {
-    const COMMAND_KIND kind = command_kind(id);
-    const COMMAND_ROW* row = command_row(id);
+    const CommandKind kind = command_kind(id);
+    const CommandRow* row = command_row(id);
     ASSERT_EQ(kind.listed, row != nullptr) << id;
     if (!row) {
       ++unlisted;
@@ -56,19 +56,19 @@ TEST(CommandHandlers, TheCompileTimeFamiliesAreThoseOfTheTable) {
 }
 
 TEST(CommandHandlers, ATableHoldsOnlyTheCommandsOfItsFamily) {
-  constexpr COMMAND_HANDLER<Handler> scope[] = {{CMD_FOCUS_FIRST, CMD_FOCUS_LAST, run_range}};
+  constexpr CommandHandler<Handler> scope[] = {{CMD_FOCUS_FIRST, CMD_FOCUS_LAST, run_range}};
   static_assert(handlers_of_view_family(scope, FAMILY_SCOPE));
   static_assert(!handlers_of_view_family(scope, FAMILY_FILES));
   // One id past the range is no telescope command; an id no row holds is
   // of no family; a range given back to front holds nothing.
-  constexpr COMMAND_HANDLER<Handler> past[] = {{CMD_FOCUS_FIRST, CMD_FOCUS_LAST + 1, run_range}};
+  constexpr CommandHandler<Handler> past[] = {{CMD_FOCUS_FIRST, CMD_FOCUS_LAST + 1, run_range}};
   static_assert(!handlers_of_view_family(past, FAMILY_SCOPE));
-  constexpr COMMAND_HANDLER<Handler> unknown[] = {{0, run_first}};
+  constexpr CommandHandler<Handler> unknown[] = {{0, run_first}};
   static_assert(!handlers_of_view_family(unknown, FAMILY_NONE));
-  constexpr COMMAND_HANDLER<Handler> reversed[] = {{CMD_FOCUS_LAST, CMD_FOCUS_FIRST, run_range}};
+  constexpr CommandHandler<Handler> reversed[] = {{CMD_FOCUS_LAST, CMD_FOCUS_FIRST, run_range}};
   static_assert(!handlers_of_view_family(reversed, FAMILY_SCOPE));
-  constexpr COMMAND_HANDLER<Handler> images[] = {{CMD_IMAGE_LIST_ENTRY, run_first},
-                                                 {CMD_DISPLAY_RANGE_FIRST, CMD_DISPLAY_RANGE_LAST, run_range}};
+  constexpr CommandHandler<Handler> images[] = {{CMD_IMAGE_LIST_ENTRY, run_first},
+                                                {CMD_DISPLAY_RANGE_FIRST, CMD_DISPLAY_RANGE_LAST, run_range}};
   static_assert(handlers_of_executor_family(images, ACTION_CATALOGUE));
   static_assert(!handlers_of_executor_family(images, ACTION_DISPLAY));
   SUCCEED();

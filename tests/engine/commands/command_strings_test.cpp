@@ -28,7 +28,7 @@ struct ActionCall {
 std::vector<ActionCall> actions;
 std::vector<std::string> opened;
 
-int record_action(CHART_INFO* /*chart*/, int id, char* text) {
+int record_action(ChartInfo* /*chart*/, int id, char* text) {
   actions.push_back({id, text});
   // The executor may write its whole buffer.
   std::memset(text, 'w', ACTION_TEXT_SIZE - 1);
@@ -59,7 +59,7 @@ class CommandStringTest : public ::testing::Test {
   }
   testing_support::TempDir work_;
   std::unique_ptr<testing_support::ScopedCurrentDir> here_;
-  CHART_INFO chart_{};
+  ChartInfo chart_{};
 };
 
 struct TokenCase {

@@ -8,7 +8,7 @@ namespace {
 TEST(CommandTable, RowsAscendAndNoTwoShareAnId) {
   ASSERT_GT(COMMAND_TABLE_SIZE, 0u);
   for (size_t i = 0; i < COMMAND_TABLE_SIZE; ++i) {
-    const COMMAND_ROW& row = COMMAND_TABLE[i];
+    const CommandRow& row = COMMAND_TABLE[i];
     EXPECT_LE(row.first, row.last) << "row " << i;
     if (i > 0) {
       EXPECT_GT(row.first, COMMAND_TABLE[i - 1].last) << "row " << i << " (id " << row.first << ")";

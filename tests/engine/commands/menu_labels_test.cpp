@@ -98,9 +98,9 @@ class MenuLabelTest : public ChartTest {
   }
 
   int h_ = -1;
-  CHART_INFO* chart_ = nullptr;
-  MENU_LABEL_SERVICE_TABLE saved_{};
-  CATALOGUE_SERVICE_TABLE saved_catalogue_{};
+  ChartInfo* chart_ = nullptr;
+  MenuLabelServiceTable saved_{};
+  CatalogueServiceTable saved_catalogue_{};
 };
 
 // The Earth map's countries and places come from level 2 on: below it
@@ -137,24 +137,24 @@ TEST_F(MenuLabelTest, TheGscItemIsTickedWhileItsStarsAreShown) {
 TEST_F(MenuLabelTest, ChoicesInForceAndZoomStepsAtTheirEndsAreGrey) {
   struct Case {
     const char* what;
-    std::function<void(CHART_INFO*)> set;
+    std::function<void(ChartInfo*)> set;
     int text;
     const char* expected;
   } cases[] = {
-      {"at level 1", [](CHART_INFO* c) { c->zoom_level = 1.0; }, 1637, "@$Level 1"},
-      {"at level 1", [](CHART_INFO* c) { c->zoom_level = 1.0; }, 1638, "Level 2"},
-      {"at level 1", [](CHART_INFO* c) { c->zoom_level = 1.0; }, 1631, "@Zoom out"},
-      {"at level 1", [](CHART_INFO* c) { c->zoom_level = 1.0; }, 1636, "@Out five levels"},
-      {"at level 1", [](CHART_INFO* c) { c->zoom_level = 1.0; }, 1630, "Zoom in"},
-      {"between levels", [](CHART_INFO* c) { c->zoom_level = 1.5; }, 1637, "Level 1"},
-      {"between levels", [](CHART_INFO* c) { c->zoom_level = 1.5; }, 1631, "Zoom out"},
-      {"at level 20", [](CHART_INFO* c) { c->zoom_level = 20.0; }, 1630, "@Zoom in"},
-      {"at level 20", [](CHART_INFO* c) { c->zoom_level = 20.0; }, 1633, "@In two levels"},
-      {"at level 20", [](CHART_INFO* c) { c->zoom_level = 20.0; }, 1656, "@$Level 20"},
-      {"turned", [](CHART_INFO* c) { c->inversion = 1; }, 1788, "@$Turned"},
-      {"upright", [](CHART_INFO* c) { c->inversion = 0; }, 1788, "Turned"},
-      {"zenith up", [](CHART_INFO* c) { c->zenith_mode = 1; }, 1792, "@$Zenith up"},
-      {"north up", [](CHART_INFO* c) { c->zenith_mode = 0; }, 1792, "Zenith up"},
+      {"at level 1", [](ChartInfo* c) { c->zoom_level = 1.0; }, 1637, "@$Level 1"},
+      {"at level 1", [](ChartInfo* c) { c->zoom_level = 1.0; }, 1638, "Level 2"},
+      {"at level 1", [](ChartInfo* c) { c->zoom_level = 1.0; }, 1631, "@Zoom out"},
+      {"at level 1", [](ChartInfo* c) { c->zoom_level = 1.0; }, 1636, "@Out five levels"},
+      {"at level 1", [](ChartInfo* c) { c->zoom_level = 1.0; }, 1630, "Zoom in"},
+      {"between levels", [](ChartInfo* c) { c->zoom_level = 1.5; }, 1637, "Level 1"},
+      {"between levels", [](ChartInfo* c) { c->zoom_level = 1.5; }, 1631, "Zoom out"},
+      {"at level 20", [](ChartInfo* c) { c->zoom_level = 20.0; }, 1630, "@Zoom in"},
+      {"at level 20", [](ChartInfo* c) { c->zoom_level = 20.0; }, 1633, "@In two levels"},
+      {"at level 20", [](ChartInfo* c) { c->zoom_level = 20.0; }, 1656, "@$Level 20"},
+      {"turned", [](ChartInfo* c) { c->inversion = 1; }, 1788, "@$Turned"},
+      {"upright", [](ChartInfo* c) { c->inversion = 0; }, 1788, "Turned"},
+      {"zenith up", [](ChartInfo* c) { c->zenith_mode = 1; }, 1792, "@$Zenith up"},
+      {"north up", [](ChartInfo* c) { c->zenith_mode = 0; }, 1792, "Zenith up"},
   };
   for (const Case& c : cases) {
     c.set(chart_);
@@ -175,7 +175,7 @@ TEST_F(MenuLabelTest, ALanguageWithoutItsFileIsGrey) {
 
 // The eclipse map's time marks are drawn on the eclipse map only.
 TEST_F(MenuLabelTest, TheEclipseMapsTimeMarksAreGreyOffTheMap) {
-  BESSELIAN_ELEMENTS elements{};
+  BesselianElements elements{};
   chart_->eclipse_flag = 0;
   EXPECT_EQ(label(1767), "@Time marks: bands");
   chart_->eclipse_elements = &elements;
@@ -273,21 +273,21 @@ TEST_F(MenuLabelTest, TenthsKeepTheirSign) {
 }
 
 TEST_F(MenuLabelTest, GreyComesBeforeTheTick) {
-  BESSELIAN_ELEMENTS elements{};
+  BesselianElements elements{};
   chart_->eclipse_elements = &elements;
   chart_->selected_kinds = {0, 10013};
   EXPECT_EQ(label(1265), "@$Eclipse");
   chart_->selected_kinds = {0, 0};
   EXPECT_EQ(label(1265), "$Eclipse");
   chart_->eclipse_elements = nullptr;
-  MENU_LABEL_SERVICES.check_approach_pair = [](CHART_INFO*) { return 1; };
+  MENU_LABEL_SERVICES.check_approach_pair = [](ChartInfo*) { return 1; };
   EXPECT_EQ(label(1265), "Eclipse");
 }
 
 TEST_F(MenuLabelTest, ServicesAboveTheEngineGreyTheirItems) {
-  MENU_LABEL_SERVICES.make_ephemeris = [](CHART_INFO*, int, int) { return -2; };
+  MENU_LABEL_SERVICES.make_ephemeris = [](ChartInfo*, int, int) { return -2; };
   EXPECT_EQ(label(210), "@Tracks");
-  MENU_LABEL_SERVICES.make_ephemeris = [](CHART_INFO*, int, int) { return 0; };
+  MENU_LABEL_SERVICES.make_ephemeris = [](ChartInfo*, int, int) { return 0; };
   EXPECT_EQ(label(210), "Tracks");
   MENU_LABEL_SERVICES.open_mpcorb = []() -> std::FILE* { return nullptr; };
   chart_->asteroid_epoch = 1;

@@ -51,7 +51,7 @@ TEST(ClipSegment, EachEdge) {
 }
 
 TEST(PolygonOutcode, BitsOfTheSidesReached) {
-  CHART_INFO chart{};
+  ChartInfo chart{};
   chart.width = 100;
   chart.height = 80;
   const double inside[] = {10, 10, 90, 10, 90, 70};
@@ -270,14 +270,14 @@ TEST_F(CcdTest, TheIdentifyPassHitsTheNearestSide) {
   EXPECT_EQ(chart_->found.found_y, 200 - top);
   // A click on the side itself is a hit too.
   chart_->best_distance = 10000.0;
-  chart_->found = FOUND_OBJECT{};
+  chart_->found = FoundObject{};
   chart_->found.click_x = 100;
   chart_->found.click_y = int16_t(200 - top);
   draw_ccd_frames(chart_.get());
   EXPECT_EQ(chart_->found.number, 11);
   EXPECT_DOUBLE_EQ(chart_->best_distance, 1.0 + LINE_HIT_RANK);
   // Nothing nearer than the lower bound, nothing beyond the best.
-  chart_->found = FOUND_OBJECT{};
+  chart_->found = FoundObject{};
   chart_->lower_bound = 1.0 + LINE_HIT_RANK;
   chart_->best_distance = 10000.0;
   chart_->found.click_x = 100;
@@ -329,7 +329,7 @@ TEST_F(CentreMarksTest, EyepieceCirclesShowTheFieldAroundTheCentre) {
   static int calls;
   calls = 0;
   // The empty slot asks nothing; the 3 degree field's call says stop.
-  chart_->abort_callback = [](CHART_INFO*) { return ++calls == 2 ? 1 : 0; };
+  chart_->abort_callback = [](ChartInfo*) { return ++calls == 2 ? 1 : 0; };
   draw_centre_marks(chart_.get());
   EXPECT_EQ(calls, 2);
   save_picture(dc, "eyepiece_circle");

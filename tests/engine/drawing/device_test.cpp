@@ -45,7 +45,7 @@ class DrawscrTest : public ::testing::Test {
     std::copy(TEST_PALETTE.begin(), TEST_PALETTE.end(), DISPLAY_PALETTE);
     reset_pen_state();
     pens_at_start_ = platform::live_pen_count();
-    dev_ = OUTPUT_DEVICE{};
+    dev_ = OutputDevice{};
     dev_.width = 64;
     dev_.height = 48;
     dev_.colour_count = 16;
@@ -74,7 +74,7 @@ class DrawscrTest : public ::testing::Test {
     return out;
   }
 
-  OUTPUT_DEVICE dev_{};
+  OutputDevice dev_{};
   std::array<uint32_t, PALETTE_SIZE> saved_palette_{};
   long pens_at_start_ = 0;
 };
@@ -118,12 +118,12 @@ TEST_F(DrawscrTest, DiscsAreSpansOfTheSquaredRadius) {
 // walked (a tree of a landscape seen at a deep zoom is a disc of 16000
 // pixels radius far outside the chart).
 TEST_F(DrawscrTest, DiscsWalkOnlyTheRowsOnTheDevice) {
-  struct CASE {
+  struct Case {
     int x, y;
     int32_t r2;
     int rows;  // rows drawn on 64 x 48
   };
-  const CASE cases[] = {
+  const Case cases[] = {
       {30, 20, 10, 9},               // wholly inside
       {30, 20, 256000000, 48},       // over the whole device
       {30, -15990, 256000000, 11},   // the lowest rows reach rows 0 .. 10
@@ -133,7 +133,7 @@ TEST_F(DrawscrTest, DiscsWalkOnlyTheRowsOnTheDevice) {
       {30000, 30000, 256000000, 0},  // far below and to the right
       {70, -3, 50, 0},               // just off the corner
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << " " << c.y << " " << c.r2);
     platform::DeviceFacts facts = RecordingContext::default_facts();
     facts.width = 64;
@@ -188,7 +188,7 @@ TEST_F(DrawscrTest, XorDrawingTwiceRestoresEveryPixel) {
   dev_.dc = &dc;
   set_xor_mode(&dev_, 1);
   EXPECT_EQ(dev_.xor_mode, 1);
-  const DEVICE_POINT quad[] = {{5, 5}, {60, 9}, {30, 44}, {40, 3}};
+  const DevicePoint quad[] = {{5, 5}, {60, 9}, {30, 44}, {40, 3}};
   for (int pass = 0; pass < 2; ++pass) {
     set_colour(&dev_, 5);
     draw_circle(&dev_, 30, 24, 20);
@@ -212,7 +212,7 @@ TEST_F(DrawscrTest, XorDrawingTwiceRestoresEveryPixel) {
 TEST_F(DrawscrTest, PolygonsFillWithoutOutlineOrDrawAnOpenOutline) {
   RasterContext dc(32, 32);
   dev_.dc = &dc;
-  const DEVICE_POINT square[] = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
+  const DevicePoint square[] = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
   draw_polygon(&dev_, 0x00AA00, 4, square, 0);
   auto filled = marked(dc);
   EXPECT_EQ(filled.size(), 100u);
@@ -221,7 +221,7 @@ TEST_F(DrawscrTest, PolygonsFillWithoutOutlineOrDrawAnOpenOutline) {
 
   RasterContext open(32, 32);
   dev_.dc = &open;
-  const DEVICE_POINT tri[] = {{2, 2}, {12, 2}, {12, 12}};
+  const DevicePoint tri[] = {{2, 2}, {12, 2}, {12, 12}};
   draw_polygon(&dev_, 0x0000AA, 3, tri, 1);
   // (2,2) -> (12,2) -> (12,12) and no closing line back to (2,2)
   EXPECT_EQ(marked(open).size(), 20u);
@@ -230,7 +230,7 @@ TEST_F(DrawscrTest, PolygonsFillWithoutOutlineOrDrawAnOpenOutline) {
 }
 
 TEST_F(DrawscrTest, PolygonColoursFollowTheDevice) {
-  const DEVICE_POINT square[] = {{1, 1}, {5, 1}, {5, 5}};
+  const DevicePoint square[] = {{1, 1}, {5, 1}, {5, 5}};
   RecordingContext rec;
   dev_.dc = &rec;
   dev_.colour_index = 4;
@@ -248,9 +248,9 @@ TEST_F(DrawscrTest, PolygonColoursFollowTheDevice) {
   draw_polygon(&dev_, 0x123480, 3, square, 1);
   EXPECT_EQ(rec.calls()[1], "select_pen solid 1 0x808080");
   rec.clear();
-  const DEVICE_POINT left_of_device[] = {{-30, 5}, {-1, 5}, {-10, 40}};
+  const DevicePoint left_of_device[] = {{-30, 5}, {-1, 5}, {-10, 40}};
   draw_polygon(&dev_, 0x123480, 3, left_of_device, 0);
-  const DEVICE_POINT below_device[] = {{3, 49}, {9, 60}, {1, 70}};
+  const DevicePoint below_device[] = {{3, 49}, {9, 60}, {1, 70}};
   draw_polygon(&dev_, 0x123480, 3, below_device, 1);
   EXPECT_TRUE(rec.calls().empty());
 }
@@ -471,7 +471,7 @@ TEST_F(PostScriptTest, RectangleFillsAreWhite) {
 
 TEST_F(PostScriptTest, PolygonsSetTheirGreyAndLeaveColourOne) {
   set_colour(&dev_, 1);
-  const DEVICE_POINT tri[] = {{1, 2}, {30, 2}, {15, 40}};
+  const DevicePoint tri[] = {{1, 2}, {30, 2}, {15, 40}};
   draw_polygon(&dev_, 0x000080, 3, tri, 1);
   draw_polygon(&dev_, 0x0000FF, 3, tri, 0);
   EXPECT_EQ(dev_.colour_index, 1);
@@ -483,7 +483,7 @@ TEST_F(PostScriptTest, PolygonsSetTheirGreyAndLeaveColourOne) {
             "stroke 0 setgray\nsolidline\n"
             "stroke 0.00 setgray\n1 46 moveto\n30 46 lineto\n15 8 lineto\nclosepath fill\n"
             "stroke 0 setgray\nsolidline\n");
-  const DEVICE_POINT off[] = {{-10, 2}, {-1, 2}, {-5, 40}};
+  const DevicePoint off[] = {{-10, 2}, {-1, 2}, {-5, 40}};
   const std::string before = ps_.text();
   draw_polygon(&dev_, 0x000080, 3, off, 1);
   EXPECT_EQ(ps_.text(), before);
@@ -584,11 +584,11 @@ class PostScriptPageTest : public DrawscrTest {
 
   // Writes one page through `draw` and returns its text.
   template <typename Draw>
-  std::string write_page(const std::string& name, const PS_PAGE& page, Draw draw) {
+  std::string write_page(const std::string& name, const PsPage& page, Draw draw) {
     std::FILE* fp = std::fopen(dir_.file(name).c_str(), "w");
     EXPECT_TRUE(fp);
     if (!fp) return {};
-    PS_SAVED_STATE saved{};
+    PsSavedState saved{};
     begin_ps_page(&dev_, fp, page, &saved);
     draw();
     end_ps_page(&dev_, saved);
@@ -614,8 +614,8 @@ TEST_F(PostScriptPageTest, APortraitPageAsTextAndAsPixels) {
   dev_.font_index = 2;
   const std::string header = testing_support::read_file(std::string(ZORVA_SOURCE_DIR) + "/data/text/header.ps");
   ASSERT_FALSE(header.empty());
-  const DEVICE_POINT square[] = {{600, 600}, {1800, 600}, {1800, 1800}, {600, 1800}};
-  const DEVICE_POINT over_edge[] = {{-600, 3000}, {300, 3000}, {300, 3600}, {-600, 3600}};
+  const DevicePoint square[] = {{600, 600}, {1800, 600}, {1800, 1800}, {600, 1800}};
+  const DevicePoint over_edge[] = {{-600, 3000}, {300, 3000}, {300, 3600}, {-600, 3600}};
   std::string text = write_page("portrait.ps", {4800, 6300, 0, 0, 0}, [&] {
     EXPECT_EQ(dev_.font_index, 1);
     EXPECT_EQ(dev_.output_kind, 1);
@@ -660,7 +660,7 @@ TEST_F(PostScriptPageTest, APortraitPageAsTextAndAsPixels) {
 TEST_F(PostScriptPageTest, ALandscapePageTurnsTheChartOnThePaper) {
   dev_.width = 6300;
   dev_.height = 4800;
-  const DEVICE_POINT corner[] = {{0, 0}, {600, 0}, {600, 600}, {0, 600}};
+  const DevicePoint corner[] = {{0, 0}, {600, 0}, {600, 600}, {0, 600}};
   std::string text =
       write_page("landscape.ps", {6300, 4800, 0, 0, 1}, [&] { draw_polygon(&dev_, 0x0000FF, 4, corner, 0); });
   EXPECT_NE(text.find("\nlandscape\n"), std::string::npos);

@@ -48,7 +48,7 @@ class FontsTest : public ::testing::Test {
     for (int i = 0; i < PALETTE_SIZE; ++i) DISPLAY_PALETTE[i] = 0x010101u * uint32_t(i);
     messages.clear();
     register_message_box(record_message);
-    dev_ = OUTPUT_DEVICE{};
+    dev_ = OutputDevice{};
     dev_.width = 120;
     dev_.height = 60;
     dev_.cell_width = 8;
@@ -92,7 +92,7 @@ class FontsTest : public ::testing::Test {
 
   testing_support::TempDir work_;
   std::unique_ptr<testing_support::ScopedCurrentDir> here_;
-  OUTPUT_DEVICE dev_{};
+  OutputDevice dev_{};
   int saved_oem_ = 1;
   int saved_letter_ = 'e';
   uint32_t saved_palette_[PALETTE_SIZE] = {};
@@ -235,7 +235,7 @@ TEST_F(FontsTest, GreekLetterAndPlanetSignArePixelsOfTheBitfont) {
 
   // The PostScript writer takes the same byte as Jupiter's procedure.
   testing_support::PsCapture ps;
-  OUTPUT_DEVICE page = dev_;
+  OutputDevice page = dev_;
   page.ps_file = ps.file();
   page.symbol_glyphs = 0;
   draw_text(&page, "\x84", 0, 0, 1);
@@ -250,14 +250,14 @@ TEST_F(FontsTest, BodySignsInTheRealFontAreTheirSymbols) {
   load_small_font();
   dev_.real_font = 1;
   OEM_TEXT_FLAG = 0;
-  struct CASE {
+  struct Case {
     const char* text;
     const char* symbol;
   } cases[] = {
       {"\x7F", "\u2609"}, {"\x80", "\u263F"}, {"\x83", "\u2642"}, {"\x84", "\u2643"},
       {"\x85", "\u2644"}, {"\x89", "\u263D"},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     dc.clear();
     draw_text(&dev_, (std::string(c.text) + " Mars").c_str(), 0, 0, 0xFFFFFF);
     std::string written;
@@ -300,7 +300,7 @@ TEST_F(FontsTest, ABodysSignIsItsSignInEveryLanguage) {
   dev_.drawing_phase = 0;
 
   testing_support::PsCapture ps;
-  OUTPUT_DEVICE page = dev_;
+  OutputDevice page = dev_;
   page.ps_file = ps.file();
   page.symbol_glyphs = 0;
   draw_body_sign_colour(&page, 0x84, 0, 0, 1);
@@ -577,7 +577,7 @@ TEST_F(FontsTest, PrinterFontHeightIsConvertedFromPoints) {
     int height, expected;
   } const cases[] = {{10, 42}, {-10, 42}, {12, 50}, {0, 33}};  // no height chosen: 8 points
   for (const Case& c : cases) {
-    CHART_LOGFONT logfont{};
+    ChartLogFont logfont{};
     logfont.height = c.height;
     std::snprintf(logfont.face_name, sizeof logfont.face_name, "%s", "Serif");
     platform::FontSpec font;
@@ -586,7 +586,7 @@ TEST_F(FontsTest, PrinterFontHeightIsConvertedFromPoints) {
     EXPECT_EQ(font.face, "Serif");
     EXPECT_EQ(logfont.height, c.height);
   }
-  CHART_LOGFONT screen{};
+  ChartLogFont screen{};
   screen.height = -13;
   platform::FontSpec font;
   ASSERT_NE(create_device_font(nullptr, &font, screen), 0);

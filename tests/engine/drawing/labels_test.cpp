@@ -41,7 +41,7 @@ struct Drawn {
 class LabelsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dev_ = OUTPUT_DEVICE{};
+    dev_ = OutputDevice{};
     dev_.width = 200;
     dev_.height = 100;
     dev_.cell_width = 8;
@@ -81,7 +81,7 @@ class LabelsTest : public ::testing::Test {
   }
 
   RecordingContext dc_;
-  OUTPUT_DEVICE dev_{};
+  OutputDevice dev_{};
   uint32_t blocks_ = 0;
 };
 
@@ -529,7 +529,7 @@ TEST_F(PostScriptLabelsTest, LabelsAreWrittenAtOnceOnAPage) {
   const std::string page = dir.file("labels.ps");
   std::FILE* fp = std::fopen(page.c_str(), "w");
   ASSERT_TRUE(fp);
-  PS_SAVED_STATE saved{};
+  PsSavedState saved{};
   begin_ps_page(&dev_, fp, {4800, 6300, 0, 0, 0}, &saved);
   set_colour(&dev_, -2);
   EXPECT_EQ(place_label(&dev_, nullptr, 0, 0, 1, 4800, 6300), 1) << "no obstacle on PostScript";

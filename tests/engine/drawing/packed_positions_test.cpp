@@ -26,7 +26,7 @@ TEST(PackedPositions, RoundTripAtTheEndsOfTheRanges) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.ra << " " << c.dec);
-    PACKED_RA_DEC packed;
+    PackedRaDec packed;
     const double radec[2] = {c.ra, c.dec};
     pack_ra_dec(&packed, radec);
     EXPECT_NEAR(packed.ra, c.word0, 1);
@@ -37,7 +37,7 @@ TEST(PackedPositions, RoundTripAtTheEndsOfTheRanges) {
     EXPECT_NEAR(back[1], c.dec, 2e-7);
   }
   // RA 0 and 360 degrees come back exactly.
-  PACKED_RA_DEC zero{36000000, 9000000}, full{0, -9000000};
+  PackedRaDec zero{36000000, 9000000}, full{0, -9000000};
   double back[2];
   unpack_ra_dec(back, &zero);
   EXPECT_EQ(back[0], 0.0);
@@ -47,7 +47,7 @@ TEST(PackedPositions, RoundTripAtTheEndsOfTheRanges) {
   EXPECT_NEAR(back[1], -angles::HALF_PI, 1e-15);
   // Values beyond the words saturate instead of wrapping.
   const double wild[2] = {1e12, -1e12};
-  PACKED_RA_DEC packed;
+  PackedRaDec packed;
   pack_ra_dec(&packed, wild);
   EXPECT_EQ(packed.dec, INT32_MIN);
 }

@@ -215,7 +215,7 @@ class NightColoursTest : public PaletteTest {
   void SetUp() override {
     PaletteTest::SetUp();
     for (int i = 0; i < WINDOW_COLOUR_ROLE_COUNT; ++i) desk_colours[i] = 0x101010u * static_cast<uint32_t>(i);
-    static const WINDOW_COLOUR_HOOKS hooks = {fake_get, fake_set};
+    static const WindowColourHooks hooks = {fake_get, fake_set};
     register_window_colours(&hooks);
     register_dialog_colour_scheme(fake_dialogs);
     set_night_colours(0);
@@ -253,8 +253,8 @@ TEST_F(NightColoursTest, WithoutHooksNothingChanges) {
 }
 
 TEST_F(NightColoursTest, RebuildPaletteSetsColoursAndDialogsExceptOnPostScript) {
-  OUTPUT_DEVICE device = {};
-  CHART_INFO chart = {};
+  OutputDevice device = {};
+  ChartInfo chart = {};
   chart.device = &device;
   device.colour_count = 16;
   device.colour_mode = 2;

@@ -63,7 +63,7 @@ class PixelRowTest : public ::testing::Test {
   testing_support::TempDir root_;
   std::unique_ptr<testing_support::ScopedCurrentDir> cwd_;
   RasterContext dc_{16, 16, 0x808080};
-  OUTPUT_DEVICE dev_;
+  OutputDevice dev_;
 };
 
 TEST_F(PixelRowTest, ColourRowLandsAsItIsAndInvertsTwiceToNothing) {

@@ -9,7 +9,7 @@ namespace {
 // ---------------------------------------------------------------- selection
 
 TEST(SelectedObject, TheTwoLastObjectsAndTheLastPosition) {
-  CHART_INFO chart{};
+  ChartInfo chart{};
   chart.last_approach_jd = 2451545.0;
   const double a[2] = {1.0, 0.1}, a2[2] = {1.1, 0.2}, b[2] = {2.0, -0.3};
   set_selected_object(&chart, 10000, 3, a);

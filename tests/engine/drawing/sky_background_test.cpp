@@ -17,7 +17,7 @@ namespace {
 using namespace mark_testing;
 
 double sun_sine = 0.0;
-double fake_sun_altitude_sine(CHART_INFO* /*chart*/, double /*jd*/) { return sun_sine; }
+double fake_sun_altitude_sine(ChartInfo* /*chart*/, double /*jd*/) { return sun_sine; }
 
 class BackgroundTest : public MarkTest {
  protected:
@@ -32,7 +32,7 @@ class BackgroundTest : public MarkTest {
     MOVING_BODIES = saved_;
     MarkTest::TearDown();
   }
-  MOVING_BODY_TABLE saved_;
+  MovingBodyTable saved_;
 };
 
 struct SchemeCase {
@@ -226,7 +226,7 @@ TEST(ReadableColours, EveryPaletteColourReadsOnEverySkyOfTheTwilightTable) {
   testing_support::TempDir folder;
   testing_support::ScopedCurrentDir cwd(folder.path());
   build_palette(256, 0);
-  OUTPUT_DEVICE dev{};
+  OutputDevice dev{};
   dev.colour_count = 256;
   dev.colour_mode = 4;  // the sky follows the Sun
   int skies = 0;

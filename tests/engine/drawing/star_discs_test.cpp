@@ -45,7 +45,7 @@ TEST(StarDiscOrder, TheTableFollowsTheDefinition) {
   const std::vector<Offset> first = {{0, 0},   {1, 0},   {0, -1}, {-1, 0}, {0, 1},  {1, 1},  {1, -1},
                                      {-1, -1}, {-1, 1},  {2, 0},  {0, -2}, {-2, 0}, {0, 2},  {2, 1},
                                      {1, -2},  {-2, -1}, {-1, 2}, {1, 2},  {2, -1}, {-1, -2}};
-  const STAR_DISC_OFFSET* table = star_disc_order();
+  const StarDiscOffset* table = star_disc_order();
   for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(Offset(table[i].dx, table[i].dy), first[i]) << i;
   const std::vector<Offset> defined = defined_disc_order(STAR_DISC_TABLE_SIZE);
   for (size_t i = 0; i < defined.size(); ++i) ASSERT_EQ(Offset(table[i].dx, table[i].dy), defined[i]) << i;
@@ -124,7 +124,7 @@ TEST_F(StarTest, DitherCodesColourThePixelsInDiscOrder) {
     dev_.colour_count = c.two_colour ? 2 : 16;
     use_sizes({c.v << 8});
     EXPECT_EQ(draw_star(&dev_, 100, 100, 0, c.code), 2);
-    const STAR_DISC_OFFSET* order = star_disc_order();
+    const StarDiscOffset* order = star_disc_order();
     const std::string want = c.pixels;
     std::string got;
     for (size_t i = 0; i < want.size(); ++i) {
@@ -176,7 +176,7 @@ TEST_F(StarTest, AFuzzyRimFadesInStepsOfQPixels) {
   use_sizes({180 << 8});
   draw_star(&dev_, 100, 100, 0, STAR_WHITE);
   save_picture(dc, "star_fuzzy_rim");
-  const STAR_DISC_OFFSET* order = star_disc_order();
+  const StarDiscOffset* order = star_disc_order();
   auto colour_at = [&](int i) { return index_of(dc.get_pixel(100 + order[i].dx, 100 + order[i].dy)); };
   EXPECT_EQ(colour_at(0), 15);
   EXPECT_EQ(colour_at(59), 15);
@@ -263,7 +263,7 @@ TEST_F(StarTest, FaintStarsBlendIntoOnePixelOnTrueColourScreens) {
 // night sky keeps them white.
 TEST_F(StarTest, OnADaySkyStarsAreDrawnDark) {
   constexpr Colour kDaylight = 0xFFFF80;  // the sky's colour with the Sun up
-  struct CASE {
+  struct Case {
     const char* what;
     int32_t size;  // star-size table entry
     int code;
@@ -273,7 +273,7 @@ TEST_F(StarTest, OnADaySkyStarsAreDrawnDark) {
       {"a solid disc", 80 * 768, STAR_WHITE},
       {"a blended faint star", 600, STAR_WHITE},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RasterContext dc(60, 60, kDaylight);
     attach(&dc);

@@ -23,7 +23,7 @@ class SymbolTest : public MarkTest {
  protected:
   // Draws a symbol in palette colour 3 at the middle of a fresh white
   // 160 x 160 raster, at one pixel per symbol unit.
-  void draw_at_middle(RasterContext& dc, SYMBOL_STRING text) {
+  void draw_at_middle(RasterContext& dc, SymbolString text) {
     attach(&dc);
     set_colour(&dev_, 3);
     EXPECT_EQ(draw_symbol(chart_.get(), text, 80, 80, 0.0, 0.0), 0);

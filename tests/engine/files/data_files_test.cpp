@@ -371,7 +371,7 @@ TEST_F(DataFileTest, FilesOverTheirSizeLimitAreRefusedNamingTheFileAndTheLimit) 
   forget_checked_working_copies();
   list_messages.clear();
   EXPECT_EQ(update_list_index(LIST_INDEX_OVERLAYS), -1);
-  auto chart = std::make_unique<CHART_INFO>();
+  auto chart = std::make_unique<ChartInfo>();
   EXPECT_EQ(draw_listed_overlays(chart.get(), "overlays.nam"), 0);
   EXPECT_EQ(list_messages, std::vector<std::string>{refused("overlays.nam", LIST_FILE_SIZE_LIMIT)});
   EXPECT_EQ(std::filesystem::file_size(work_path("overlays.nam")), 1UL << 30) << "the list is left as it is";

@@ -57,7 +57,7 @@ void save_picture(QImage* image, const std::string& name) {
 
 // A frame of a grid and the way back from its coordinates (true longitude
 // and latitude, radians) to the chart's position (reversed RA, dec).
-struct GRID_FRAME {
+struct GridFrame {
   const char* name;
   int frame;
   int epoch_kind;
@@ -82,7 +82,7 @@ class MarkingsTest : public ChartTest {
     chart_->site_height = 0.0;
     chart_->default_epoch_kind = 'J';
     chart_->default_epoch = 2000.0;
-    for (MARKING_INFO& m : chart_->markings) m = MARKING_INFO{};
+    for (MarkingInfo& m : chart_->markings) m = MarkingInfo{};
     chart_->device->cell_height = 16;
     build_palette(256, 0);
     reset_pen_state();
@@ -97,7 +97,7 @@ class MarkingsTest : public ChartTest {
   // A chart of the given projection centred on the chart position (ra, dec),
   // 130 pixels per unit of its plane.
   void set_view(int type, double ra, double dec, double scale = 130.0) {
-    PROJECTION_INFO& p = chart_->projection;
+    ProjectionInfo& p = chart_->projection;
     p.type = type;
     p.centre_ra = ra;
     p.centre_dec = dec;
@@ -113,8 +113,8 @@ class MarkingsTest : public ChartTest {
   // bounds, on a fresh raster of the sky colour.
   void draw(platform::RasterContext& dc) {
     chart_->device->dc = &dc;
-    const PROJECTION_INFO& proj = chart_->projection;
-    PACKED_RA_DEC lo, hi;
+    const ProjectionInfo& proj = chart_->projection;
+    PackedRaDec lo, hi;
     const double low[2] = {proj.ra_max, proj.dec_min};
     const double high[2] = {proj.ra_min, proj.dec_max};
     pack_ra_dec(&lo, low);
@@ -134,7 +134,7 @@ class MarkingsTest : public ChartTest {
 
   // The chart position of a point of a grid frame, found without the grid's
   // own frame matrices.
-  void to_chart(const GRID_FRAME& f, double lon, double lat, double out[2]) const {
+  void to_chart(const GridFrame& f, double lon, double lat, double out[2]) const {
     switch (f.frame) {
       case MARKING_FRAME_EQUATORIAL: {
         out[0] = angles::TWO_PI - lon;
@@ -162,10 +162,10 @@ class MarkingsTest : public ChartTest {
     }
   }
 
-  MARKING_INFO& record(int k) { return chart_->markings[k]; }
+  MarkingInfo& record(int k) { return chart_->markings[k]; }
 
   int handle_ = -1;
-  CHART_INFO* chart_ = nullptr;
+  ChartInfo* chart_ = nullptr;
 };
 
 bool near_colour(QImage* image, int x, int y, int r, uint32_t colour) {
@@ -186,24 +186,24 @@ uint32_t pixel_rgb(QImage* image, int x, int y) {
 
 // ---------------------------------------------------------------- grid lines
 
-struct GRID_CASE {
+struct GridCase {
   const char* name;
-  GRID_FRAME frame;
+  GridFrame frame;
   int projection;
   double ra, dec;             // chart centre
   double lon_step, lat_step;  // degrees
 };
 
-class GridLineTest : public MarkingsTest, public ::testing::WithParamInterface<GRID_CASE> {};
+class GridLineTest : public MarkingsTest, public ::testing::WithParamInterface<GridCase> {};
 
 // Every intersection of the grid in view is drawn where the frame's own
 // conversion and project_point put it, and the middle of every cell stays
 // sky.  A longitude step of 35 degrees does not divide the circle evenly, so
 // a grid turned the wrong way round or mirrored is caught too.
 TEST_P(GridLineTest, LinesPassThroughTheProjectedIntersections) {
-  const GRID_CASE& c = GetParam();
+  const GridCase& c = GetParam();
   set_view(c.projection, c.ra, c.dec);
-  MARKING_INFO& m = record(1);
+  MarkingInfo& m = record(1);
   m.frame = c.frame.frame;
   m.epoch_kind = c.frame.epoch_kind;
   m.epoch = c.frame.epoch;
@@ -243,31 +243,31 @@ TEST_P(GridLineTest, LinesPassThroughTheProjectedIntersections) {
   EXPECT_GE(cells, 4);
 }
 
-const GRID_FRAME kJ2000{"J2000", MARKING_FRAME_EQUATORIAL, 'J', 2000.0};
-const GRID_FRAME kB1950{"B1950", MARKING_FRAME_EQUATORIAL, 'B', 1950.0};
-const GRID_FRAME kEcliptic{"ecliptic", MARKING_FRAME_ECLIPTIC, 'J', 2000.0};
-const GRID_FRAME kGalactic{"galactic", MARKING_FRAME_GALACTIC, 'J', 2000.0};
-const GRID_FRAME kHorizon{"horizon", MARKING_FRAME_HORIZON, 'J', 2000.0};
+const GridFrame kJ2000{"J2000", MARKING_FRAME_EQUATORIAL, 'J', 2000.0};
+const GridFrame kB1950{"B1950", MARKING_FRAME_EQUATORIAL, 'B', 1950.0};
+const GridFrame kEcliptic{"ecliptic", MARKING_FRAME_ECLIPTIC, 'J', 2000.0};
+const GridFrame kGalactic{"galactic", MARKING_FRAME_GALACTIC, 'J', 2000.0};
+const GridFrame kHorizon{"horizon", MARKING_FRAME_HORIZON, 'J', 2000.0};
 
 INSTANTIATE_TEST_SUITE_P(
     FramesAndProjections, GridLineTest,
-    ::testing::Values(GRID_CASE{"j2000_stereographic", kJ2000, PROJECTION_STEREOGRAPHIC, 2.0, 0.3, 35, 20},
-                      GRID_CASE{"j2000_across_0h", kJ2000, PROJECTION_STEREOGRAPHIC, 0.05, 0.2, 30, 20},
-                      GRID_CASE{"j2000_north_pole", kJ2000, PROJECTION_STEREOGRAPHIC, 1.0, 1.5, 30, 20},
-                      GRID_CASE{"b1950_orthographic", kB1950, PROJECTION_ORTHOGRAPHIC, 2.5, -0.4, 35, 20},
-                      GRID_CASE{"b1950_gnomonic", kB1950, PROJECTION_GNOMONIC, 4.0, 0.1, 35, 20},
-                      GRID_CASE{"ecliptic_stereographic", kEcliptic, PROJECTION_STEREOGRAPHIC, 3.3, 0.1, 35, 20},
-                      GRID_CASE{"ecliptic_orthographic_pole", kEcliptic, PROJECTION_ORTHOGRAPHIC, 1.571, 1.16, 30, 20},
-                      GRID_CASE{"galactic_gnomonic", kGalactic, PROJECTION_GNOMONIC, 3.5, -0.2, 35, 20},
-                      GRID_CASE{"galactic_equidistant", kGalactic, PROJECTION_AZIMUTHAL_EQUIDISTANT, 4.5, -0.5, 35, 20},
-                      GRID_CASE{"horizon_stereographic", kHorizon, PROJECTION_STEREOGRAPHIC, 3.0, 0.5, 35, 20}),
-    [](const ::testing::TestParamInfo<GRID_CASE>& info) { return std::string(info.param.name); });
+    ::testing::Values(GridCase{"j2000_stereographic", kJ2000, PROJECTION_STEREOGRAPHIC, 2.0, 0.3, 35, 20},
+                      GridCase{"j2000_across_0h", kJ2000, PROJECTION_STEREOGRAPHIC, 0.05, 0.2, 30, 20},
+                      GridCase{"j2000_north_pole", kJ2000, PROJECTION_STEREOGRAPHIC, 1.0, 1.5, 30, 20},
+                      GridCase{"b1950_orthographic", kB1950, PROJECTION_ORTHOGRAPHIC, 2.5, -0.4, 35, 20},
+                      GridCase{"b1950_gnomonic", kB1950, PROJECTION_GNOMONIC, 4.0, 0.1, 35, 20},
+                      GridCase{"ecliptic_stereographic", kEcliptic, PROJECTION_STEREOGRAPHIC, 3.3, 0.1, 35, 20},
+                      GridCase{"ecliptic_orthographic_pole", kEcliptic, PROJECTION_ORTHOGRAPHIC, 1.571, 1.16, 30, 20},
+                      GridCase{"galactic_gnomonic", kGalactic, PROJECTION_GNOMONIC, 3.5, -0.2, 35, 20},
+                      GridCase{"galactic_equidistant", kGalactic, PROJECTION_AZIMUTHAL_EQUIDISTANT, 4.5, -0.5, 35, 20},
+                      GridCase{"horizon_stereographic", kHorizon, PROJECTION_STEREOGRAPHIC, 3.0, 0.5, 35, 20}),
+    [](const ::testing::TestParamInfo<GridCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MarkingsTest, AFullGridHasNoParallelAtThePoles) {
   // The north pole in view: the parallels stop at 80 degrees, the meridians
   // meet at the pole.
   set_view(PROJECTION_STEREOGRAPHIC, 1.0, 1.4);
-  MARKING_INFO& m = record(0);
+  MarkingInfo& m = record(0);
   m = {3000000.0, 1000000.0, 2000.0, 130.0, 'J', MARKING_FRAME_EQUATORIAL, MARKING_STYLE_LINES, 0, 15};
   platform::RasterContext dc(kSize, kSize, kSky);
   draw(dc);
@@ -286,7 +286,7 @@ TEST_F(MarkingsTest, AFullGridHasNoParallelAtThePoles) {
 // not all run in to the pole, as a starburst; a few do, spaced wide.
 TEST_F(MarkingsTest, LinesOfLongitudeThinOutTowardsThePole) {
   set_view(PROJECTION_STEREOGRAPHIC, 1.0, angles::HALF_PI - 1e-7, 80.0 / (0.1 * kDeg));
-  MARKING_INFO& m = record(0);
+  MarkingInfo& m = record(0);
   m = {10000.0, 10000.0, 2000.0, 130.0, 'J', MARKING_FRAME_EQUATORIAL, MARKING_STYLE_LINES, 0, 15};
   platform::RasterContext dc(kSize, kSize, kSky);
   draw(dc);
@@ -310,7 +310,7 @@ TEST_F(MarkingsTest, LinesOfLongitudeThinOutTowardsThePole) {
 TEST_F(MarkingsTest, AMainCircleOutsideTheViewDrawsNothingAndACrossesGridDrawsTicks) {
   // An ecliptic main circle seen from far off the ecliptic.
   set_view(PROJECTION_GNOMONIC, 4.7, 1.1, 400.0);
-  MARKING_INFO& m = record(2);
+  MarkingInfo& m = record(2);
   m = {1000000.0, 1000000.0, 2000.0, 130.0, 'J', MARKING_FRAME_ECLIPTIC, MARKING_STYLE_MAIN_CIRCLE, 0, 15};
   platform::RasterContext empty(kSize, kSize, kSky);
   draw(empty);
@@ -377,7 +377,7 @@ TEST_F(MarkingsTest, AnIdentifyPassFindsTheGridLineNearTheClick) {
 // ---------------------------------------------------------------- spacing
 
 TEST_F(MarkingsTest, TheSpacingFollowsTheZoom) {
-  struct ZOOM_CASE {
+  struct ZoomCase {
     double scale;       // pixels per radian at the centre
     double centre_dec;  // degrees
     double lat_step;    // expected, degrees
@@ -385,7 +385,7 @@ TEST_F(MarkingsTest, TheSpacingFollowsTheZoom) {
   };
   // 130 preferred pixels: the latitude step nearest to 130 / scale
   // radians, the longitude step to that over cos(latitude).
-  const ZOOM_CASE cases[] = {
+  const ZoomCase cases[] = {
       {130.0 / (20.0 * kDeg), 0.0, 15.0, 3600.0},         // 20 deg: 15 deg is nearer than 30; 80 min: 1 h
       {130.0 / (1.0 * kDeg), 0.0, 1.0, 300.0},            // 4 min of time: 5 min
       {130.0 / (1.0 * kDeg), 60.0, 1.0, 600.0},           // 8 min of time: 10 min
@@ -393,12 +393,12 @@ TEST_F(MarkingsTest, TheSpacingFollowsTheZoom) {
       {130.0 / (1.0 / 60.0 * kDeg), 0.0, 1.0 / 60, 5.0},  // 1' and 4 s: the smallest entries
       {130.0 / (1.0 * kDeg), 89.99999, 1.0, 7200.0},      // at the pole the longitude step is capped
   };
-  for (const ZOOM_CASE& c : cases) {
+  for (const ZoomCase& c : cases) {
     SCOPED_TRACE(c.scale);
     chart_->projection.scale = c.scale;
     chart_->projection.centre_ra = 1.0;
     chart_->projection.centre_dec = c.centre_dec * kDeg;
-    MARKING_INFO& m = record(0);
+    MarkingInfo& m = record(0);
     m.pixel_step = 130.0;
     m.frame = MARKING_FRAME_EQUATORIAL;
     int i = -1, j = -1;
@@ -409,7 +409,7 @@ TEST_F(MarkingsTest, TheSpacingFollowsTheZoom) {
     EXPECT_EQ(chart_->tick_size, static_cast<int>(16 * 8594366.92696235 / c.scale));
   }
   // The table entries back from the steps.
-  MARKING_INFO m{};
+  MarkingInfo m{};
   set_marking_spacing(&m, 0, 3, 7);
   int i, j;
   nearest_grid_spacing(&m, 0, &i, &j);
@@ -467,7 +467,7 @@ TEST_F(MarkingsTest, AMarkFileStepBelowOneUnitIsRefused) {
     damaged.replace(at, good.size(), std::string("25 marking  3  0 1 2 J2000.000000 ") + bad + " 4 130.00");
     work_.write("damaged.mar", damaged);
     ASSERT_EQ(read_mar_file(chart_, "damaged"), MARK_FILE_DAMAGED);
-    EXPECT_EQ(mark_file_damage().kind, MARK_FILE_DAMAGE::BAD_LINE);
+    EXPECT_EQ(mark_file_damage().kind, MarkFileDamage::BAD_LINE);
     EXPECT_EQ(mark_file_damage().number, 25);
     EXPECT_EQ(record(3).style, MARKING_STYLE_LINES) << "nothing of the file is taken";
     EXPECT_EQ(record(3).long_step, 3000000.0);
@@ -481,14 +481,14 @@ TEST_F(MarkingsTest, TheApparentHorizonHasRefractionAndDip) {
   const double mars = INFO_TEXT_SERVICES.body_radius_m(4);
   ASSERT_GT(earth, 6e6);
   ASSERT_GT(mars, 3e6);
-  struct CASE {
+  struct Case {
     int body;
     double height;
     double expected;
   };
   // The dip is the angle whose cosine is R / (R + h).
   const double refraction = -0.009890780871051866;  // 34' of refraction
-  const CASE cases[] = {
+  const Case cases[] = {
       {3, 0.0, refraction},
       {3, -20.0, refraction},
       {3, 1000.0, refraction - std::acos(earth / (earth + 1000.0))},
@@ -497,7 +497,7 @@ TEST_F(MarkingsTest, TheApparentHorizonHasRefractionAndDip) {
       {4, 0.0, 0.0},
       {4, 1000.0, -std::acos(mars / (mars + 1000.0))},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.height);
     chart_->home_body = c.body;
     chart_->site_height = c.height;
@@ -511,14 +511,14 @@ TEST_F(MarkingsTest, TheApparentHorizonHasRefractionAndDip) {
 // ---------------------------------------------------------------- file helpers
 
 TEST(CopyTextLine, CutsALineAndPassesOverWhatEndsIt) {
-  struct CASE {
+  struct Case {
     const char* src;
     int max;
     const char* line;
     int consumed;
   };
   const std::string long_line = std::string(150, 'x') + "\r\nnext";
-  const CASE cases[] = {
+  const Case cases[] = {
       {"abc\r\n\r\nmore", 100, "abc", 7},
       {"abc", 100, "abc", 3},
       {"", 100, "", 0},
@@ -526,7 +526,7 @@ TEST(CopyTextLine, CutsALineAndPassesOverWhatEndsIt) {
       {"ab\tcd\nef", 100, "ab", 6},
       {long_line.c_str(), 100, nullptr, 152},  // cut to 99 characters; the rest passed over
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.src);
     char dest[100];
     std::memset(dest, '#', sizeof dest);
@@ -710,7 +710,7 @@ TEST_F(HorizonTest, LabelsStandingBelowTheHorizonAreWithdrawn) {
       {PROJECTION_AZIMUTHAL_EQUIDISTANT, 20.0, 60.0, 40.0, 0.0, true},
   };
   platform::RecordingContext rec;
-  OUTPUT_DEVICE* dev = chart_->device;
+  OutputDevice* dev = chart_->device;
   dev->dc = &rec;
   dev->char_avg_width = 4;
   dev->real_font = 1;
@@ -835,11 +835,11 @@ TEST_F(HorizonTest, TheLandscapeIsDrawnAboveTheGround) {
 TEST_F(HorizonTest, DirectionsBehindTheLandscape) {
   work_.write("horizon.dat", kLandscape);
   work_.write("objects.dat", kObjects);
-  struct CASE {
+  struct Case {
     double az, alt;
     int behind;
   };
-  const CASE cases[] = {
+  const Case cases[] = {
       {190.0, 4.0, 1},                     // the house
       {190.0, 8.0, 1},                     // under its roof
       {186.0, 8.5, 0},                     // beside the roof's ridge
@@ -849,7 +849,7 @@ TEST_F(HorizonTest, DirectionsBehindTheLandscape) {
       {160.0, 1.5, 0},                     // a hill profile never covers
       {180.0, 15.0, 0}, {-170.0, 4.0, 1},  // the house a turn away
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.az);
     const double altaz[2] = {c.az * kDeg, c.alt * kDeg};
     EXPECT_EQ(is_behind_landscape(chart_, altaz), c.behind);
@@ -924,12 +924,12 @@ TEST_F(HorizonTest, ARegionBoxWestOfTheViewSkipsTheRestOfTheText) {
 TEST_F(HorizonTest, DamagedOrSelfInsertingHorizonFilesEnd) {
   std::string long_shape = "f9000  63 0 0\r\n";
   for (int i = 0; i < 9000; ++i) long_shape += std::to_string(170 + (i % 20)) + " " + std::to_string(i % 7) + "\r\n";
-  struct CASE {
+  struct Case {
     const char* name;
     std::string landscape;
     std::string objects;
   };
-  const CASE cases[] = {
+  const Case cases[] = {
       {"self insertion", "iloop 0 0 1\r\ne\r\n", "oloop\r\niloop 1 0 1\r\niloop 0 1 1\r\ne\r\n"},
       {"mutual insertion", "ia 0 0 1\r\n", "oa\r\nib 0 0 1\r\nib 0 0 1\r\ne\r\nob\r\nia 0 0 1\r\nia 0 0 1\r\ne\r\n"},
       {"a shape longer than the store", long_shape, ""},
@@ -941,7 +941,7 @@ TEST_F(HorizonTest, DamagedOrSelfInsertingHorizonFilesEnd) {
       {"huge numbers", "c3\r\n1e308 1e308 1e308\r\nf3  1 1 1\r\n-1e308 0\r\n1e308 nan\r\ninf 1\r\n", ""},
   };
   chart_->horizon_flags = HORIZON_GROUND | HORIZON_LANDSCAPE;
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     work_.write("horizon.dat", c.landscape);
     work_.write("objects.dat", c.objects);
@@ -957,12 +957,12 @@ TEST_F(HorizonTest, ShapesAndInsertionsWithoutFiniteNumbersAreLeftOut) {
   // Each landscape would cover the direction (180, 2) if its numbers were
   // used: a disc or polygon with one damaged number, or an object inserted
   // at a scale beyond the bound (itself inserting itself ever larger).
-  struct CASE {
+  struct Case {
     const char* name;
     const char* landscape;
     const char* objects;
   };
-  const CASE cases[] = {
+  const Case cases[] = {
       {"a disc of radius nan", "c4\r\n180 2 nan\r\n", ""},
       {"a disc at an infinite azimuth", "c4\r\ninf 2 5\r\n", ""},
       {"a polygon with one nan point", "f4  63 0 0\r\n170 -5\r\n190 -5\r\n190 nan\r\n170 10\r\n", ""},
@@ -973,7 +973,7 @@ TEST_F(HorizonTest, ShapesAndInsertionsWithoutFiniteNumbersAreLeftOut) {
   };
   chart_->horizon_flags = HORIZON_LANDSCAPE;
   const double direction[2] = {180.0 * kDeg, 2.0 * kDeg};
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     work_.write("horizon.dat", c.landscape);
     work_.write("objects.dat", c.objects);
@@ -996,12 +996,12 @@ TEST_F(HorizonTest, ShapesAndInsertionsWithoutFiniteNumbersAreLeftOut) {
 // ---------------------------------------------------------------- border ticks and labels
 
 TEST(GridLabelText, TimeAndAngleForms) {
-  struct CASE {
+  struct Case {
     double a;
     bool time;
     const char* text;
   };
-  const CASE cases[] = {
+  const Case cases[] = {
       {-angles::PI / 12.0, true, " 01h "},
       {-1.5 * angles::PI / 12.0, true, " 01h30m "},
       {-59.6 / 13750.987083139758, true, " 00h01m "},
@@ -1014,7 +1014,7 @@ TEST(GridLabelText, TimeAndAngleForms) {
       {1e300, false, nullptr},
       {std::nan(""), true, " 00h "},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.a);
     char buf[GRID_LABEL_SIZE];
     std::memset(buf, '#', sizeof buf);
@@ -1034,12 +1034,12 @@ class BorderTest : public MarkingsTest {
  protected:
   // Lit pixels of each band along the edges (bottom, right, top, left; in
   // pixels from the border) and of the inside.
-  struct BANDS {
+  struct Bands {
     long edge[4];
     long inside;
   };
-  static BANDS count(QImage* image, int band) {
-    BANDS b{};
+  static Bands count(QImage* image, int band) {
+    Bands b{};
     for (int y = 0; y < kSize; ++y)
       for (int x = 0; x < kSize; ++x) {
         if ((image->pixel(x, y) & 0xFFFFFF) == kSky) continue;
@@ -1060,7 +1060,7 @@ TEST_F(BorderTest, TicksStandAcrossEveryEdgeAndNowhereInside) {
   platform::RasterContext dc(kSize, kSize, kSky);
   draw(dc);
   save_picture(dc.image(), "border_ticks");
-  const BANDS b = count(dc.image(), 16);
+  const Bands b = count(dc.image(), 16);
   for (int edge = 0; edge < 4; ++edge) EXPECT_GT(b.edge[edge], 10) << "edge " << edge;
   EXPECT_EQ(b.inside, 0);
 
@@ -1093,8 +1093,8 @@ TEST_F(BorderTest, LabelsOnTheScreenStandInsideAlongTheirLines) {
   record(0) = {1500000.0, 1000000.0, 2000.0, 130.0, 'J', MARKING_FRAME_EQUATORIAL, MARKING_STYLE_LABELS, 0, 15};
   platform::RecordingContext rec;
   chart_->device->dc = &rec;
-  const PROJECTION_INFO& proj = chart_->projection;
-  PACKED_RA_DEC lo, hi;
+  const ProjectionInfo& proj = chart_->projection;
+  PackedRaDec lo, hi;
   const double low[2] = {proj.ra_max, proj.dec_min}, high[2] = {proj.ra_min, proj.dec_max};
   pack_ra_dec(&lo, low);
   pack_ra_dec(&hi, high);
@@ -1124,15 +1124,15 @@ TEST_F(BorderTest, LabelsOnTheScreenStandInsideAlongTheirLines) {
 // of a labelled grid shows lit pixels that the same grid with ticks alone
 // does not, also the edges where the grid lines leave the chart.
 TEST_F(BorderTest, LabelsShowOnEveryEdgeWhereverTheirLinesRun) {
-  struct VIEW {
+  struct View {
     const char* name;
     double ra, dec;
   };
-  const VIEW views[] = {{"north of the equator", 2.0, 0.3}, {"south of the equator", 4.0, -0.5}};
-  for (const VIEW& v : views) {
+  const View views[] = {{"north of the equator", 2.0, 0.3}, {"south of the equator", 4.0, -0.5}};
+  for (const View& v : views) {
     SCOPED_TRACE(v.name);
     set_view(PROJECTION_STEREOGRAPHIC, v.ra, v.dec);
-    BANDS bands[2];
+    Bands bands[2];
     const int32_t styles[2] = {MARKING_STYLE_TICKS, MARKING_STYLE_LABELS};
     for (int i = 0; i < 2; ++i) {
       record(0) = {1500000.0, 1000000.0, 2000.0, 130.0, 'J', MARKING_FRAME_EQUATORIAL, styles[i], 0, 15};
@@ -1156,8 +1156,8 @@ TEST_F(BorderTest, APrintedPageWithTheMarginFlagPutsLabelsOutsideOnTheCheckedSid
   chart_->legend_flags = 0xFFFF;
   platform::RecordingContext rec;
   chart_->device->dc = &rec;
-  const PROJECTION_INFO& proj = chart_->projection;
-  PACKED_RA_DEC lo, hi;
+  const ProjectionInfo& proj = chart_->projection;
+  PackedRaDec lo, hi;
   const double low[2] = {proj.ra_max, proj.dec_min}, high[2] = {proj.ra_min, proj.dec_max};
   pack_ra_dec(&lo, low);
   pack_ra_dec(&hi, high);
@@ -1186,7 +1186,7 @@ TEST_F(BorderTest, APieceAcrossTheLongitudeSeamGetsNothing) {
   // centre's right ascension: a piece that passes the opposite meridian has
   // its ends almost a turn apart.
   set_view(PROJECTION_STEREOGRAPHIC, 0.0, angles::HALF_PI - 0.01, 130.0);
-  MARKING_INFO m = {1000000.0, 1000000.0, 2000.0, 130.0, 'J', MARKING_FRAME_EQUATORIAL, MARKING_STYLE_TICKS, 0, 15};
+  MarkingInfo m = {1000000.0, 1000000.0, 2000.0, 130.0, 'J', MARKING_FRAME_EQUATORIAL, MARKING_STYLE_TICKS, 0, 15};
   chart_->tick_size = 100000;
   platform::RecordingContext rec;
   chart_->device->dc = &rec;

@@ -103,7 +103,7 @@ TEST_F(AsteroidNumberingTest, KnownDataSets) {
 
 TEST_F(AsteroidNumberingTest, NoAsteroidDataLeavesTheCounts) {
   const int h = new_chart();
-  CHART_INFO* c = CHART_TABLE[h];
+  ChartInfo* c = CHART_TABLE[h];
   EXPECT_EQ(setup_asteroid_numbering(c), -1);
   EXPECT_EQ(asteroid_record_count, 1000);
   EXPECT_EQ(numbered_asteroid_count, 8000);

@@ -34,7 +34,7 @@ namespace {
 
 using testing_support::read_file;
 
-void change_every_field(CHART_INFO* c);
+void change_every_field(ChartInfo* c);
 
 // Charts in a working folder of their own, with the program's own data
 // tree as the data folder (for the language texts), and the program-wide
@@ -70,17 +70,17 @@ class MarkFileTest : public ChartTest {
     scope_globals = {0, DEFAULT_SECOND_BAUD};
   }
 
-  CHART_INFO* chart(int h) { return CHART_TABLE[h]; }
+  ChartInfo* chart(int h) { return CHART_TABLE[h]; }
   std::string work_file(const std::string& name) { return read_file(work_.file(name)); }
 
   // A file that does not read whole is refused with what was wrong, and
   // leaves the chart as it was (its text as the writer gives it, without the
   // time of writing).
-  void expect_refused(CHART_INFO* c, const char* name, MARK_FILE_DAMAGE::KIND kind, long long where = -1,
+  void expect_refused(ChartInfo* c, const char* name, MarkFileDamage::Kind kind, long long where = -1,
                       int number = -1) {
     const std::string before = chart_text(c);
     EXPECT_EQ(read_mar_file(c, name), MARK_FILE_DAMAGED);
-    const MARK_FILE_DAMAGE damage = mark_file_damage();
+    const MarkFileDamage damage = mark_file_damage();
     EXPECT_EQ(damage.kind, kind);
     if (where >= 0) {
       EXPECT_EQ(damage.where, where);
@@ -98,7 +98,7 @@ class MarkFileTest : public ChartTest {
     EXPECT_EQ(write_mar_file(chart(h), "full", nullptr), 0);
     return work_file("full.mar");
   }
-  static std::string chart_text(CHART_INFO* c) {
+  static std::string chart_text(ChartInfo* c) {
     const std::string text = mark_file_text(c, nullptr);
     return text.substr(text.find('\n') + 1);
   }
@@ -111,8 +111,8 @@ char* caption_copy(const char* text) {
 }
 
 // Gives every field that a mark file carries a value other than its default.
-void change_every_field(CHART_INFO* c) {
-  OUTPUT_DEVICE* d = c->device;
+void change_every_field(ChartInfo* c) {
+  OutputDevice* d = c->device;
   c->projection.centre_ra = 123.25 * angles::RADIANS_PER_DEGREE;
   c->projection.centre_dec = -12.5 * angles::RADIANS_PER_DEGREE;
   c->zoom_level = 7.5;
@@ -142,7 +142,7 @@ void change_every_field(CHART_INFO* c) {
   c->printer_extra = {3, 4};
   c->layer_flags = 0x50;
   for (int k = 0; k < MARKING_COUNT; ++k) {
-    MARKING_INFO& m = c->markings[static_cast<size_t>(k)];
+    MarkingInfo& m = c->markings[static_cast<size_t>(k)];
     m.long_step = 1000.0 + k;
     m.lat_step = 2000.5 + k;
     m.epoch = 2000.0 + k;
@@ -230,7 +230,7 @@ void change_every_field(CHART_INFO* c) {
   c->ephem_value_2 = 2;
   c->whole_zoom_levels = 0;
   d->device_flags = 2;
-  c->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+  c->eclipse_elements = static_cast<BesselianElements*>(MUST_CALLOC(sizeof(BesselianElements)));
   for (int k = 0; k < 8; ++k) {
     for (int j = 0; j < 4; ++j) c->eclipse_elements->poly[k][j] = k + j * 0.125 - 3.0;
   }
@@ -290,8 +290,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 TEST_F(MarkFileTest, EveryFieldSurvivesAWriteAndARead) {
   const int a = new_chart(), b = new_chart(), fresh = new_chart();
-  CHART_INFO* written = chart(a);
-  CHART_INFO* read = chart(b);
+  ChartInfo* written = chart(a);
+  ChartInfo* read = chart(b);
   ASSERT_EQ(write_mar_file(chart(fresh), "fresh", nullptr), 0);
   change_every_field(written);
   change_every_global();
@@ -325,7 +325,7 @@ TEST_F(MarkFileTest, EveryFieldSurvivesAWriteAndARead) {
   EXPECT_EQ(read->captions[2], nullptr);
   EXPECT_STREQ(read->tle_file_name, "visual.tle");
   ASSERT_NE(read->eclipse_elements, nullptr);
-  EXPECT_EQ(std::memcmp(read->eclipse_elements, written->eclipse_elements, sizeof(BESSELIAN_ELEMENTS)), 0);
+  EXPECT_EQ(std::memcmp(read->eclipse_elements, written->eclipse_elements, sizeof(BesselianElements)), 0);
   EXPECT_EQ(read->jd, 2451545.125);
   EXPECT_EQ(read->default_epoch_kind, 'B');
   EXPECT_EQ(read->markings[0].epoch_kind, 'D');
@@ -388,7 +388,7 @@ TEST_F(MarkFileTest, OlderVersionsAreReadWithTheirRules) {
   for (int version : {0, 601, 602, 603, 604, 605, 701, 702}) {
     SCOPED_TRACE("version " + std::to_string(version));
     const int h = new_chart();
-    CHART_INFO* c = chart(h);
+    ChartInfo* c = chart(h);
     const int32_t drive = c->data_drive;
     work_.write("old.mar", old_mark_file(version));
     ASSERT_EQ(read_mar_file(c, "old"), 0);
@@ -399,7 +399,7 @@ TEST_F(MarkFileTest, OlderVersionsAreReadWithTheirRules) {
     EXPECT_EQ(c->default_epoch_kind, 0);
     EXPECT_EQ(c->default_epoch, 1950.0);
     EXPECT_STREQ(c->zone_name, version < 702 ? "CET" : "1");
-    const MARKING_INFO& m = c->markings[2];
+    const MarkingInfo& m = c->markings[2];
     EXPECT_EQ(m.auto_step, 1);
     EXPECT_EQ(m.style, 2);
     EXPECT_EQ(m.epoch_kind, 0);
@@ -440,7 +440,7 @@ TEST_F(MarkFileTest, AUsersOldFileReadsAsItsLinesSay) {
   const std::string legacy = read_file(LEGACY_CHART);
   ASSERT_FALSE(legacy.empty()) << LEGACY_CHART;
   const int h = new_chart();
-  CHART_INFO* c = chart(h);
+  ChartInfo* c = chart(h);
   work_.write("legacy.mar", legacy);
   ASSERT_EQ(read_mar_file(c, "legacy"), 0) << mark_file_read_error();
 
@@ -459,7 +459,7 @@ TEST_F(MarkFileTest, AUsersOldFileReadsAsItsLinesSay) {
   EXPECT_EQ(c->jd, 2461399.604861);
   EXPECT_STREQ(c->zone_name, "EST");
   EXPECT_EQ(c->julian_flag, 1);
-  const MARKING_INFO& grid = c->markings[3];
+  const MarkingInfo& grid = c->markings[3];
   EXPECT_EQ(grid.auto_step, 0);
   EXPECT_EQ(grid.style, 1);
   EXPECT_EQ(grid.frame, 0);
@@ -515,7 +515,7 @@ TEST_F(MarkFileTest, AFileThatEndsAtALineKeepsTheDefaultsOfWhatItLacks) {
   ASSERT_NE(cut, std::string::npos);
   work_.write("short.mar", full.substr(0, cut));
 
-  CHART_INFO* c = chart(b);
+  ChartInfo* c = chart(b);
   ASSERT_EQ(read_mar_file(c, "short"), 0);
   // Lines before the cut are read...
   EXPECT_EQ(c->mark2_flags, 0x70u);
@@ -540,7 +540,7 @@ TEST_F(MarkFileTest, AFileCutInsideALineIsNotTaken) {
   for (size_t length : {cut + 40, size_t{1000}, full.size() - 1}) {
     SCOPED_TRACE(length);
     work_.write("cut.mar", full.substr(0, length));
-    expect_refused(chart(b), "cut", MARK_FILE_DAMAGE::CUT_SHORT);
+    expect_refused(chart(b), "cut", MarkFileDamage::CUT_SHORT);
   }
   EXPECT_EQ(chart(b)->mark2_flags, 0u);
 }
@@ -549,11 +549,11 @@ TEST_F(MarkFileTest, AFileCutInsideALineIsNotTaken) {
 // later version: the file is damaged at its line 998, and nothing is taken.
 TEST_F(MarkFileTest, AFileOfAnImpossibleVersionIsNotTaken) {
   const int h = new_chart();
-  CHART_INFO* c = chart(h);
+  ChartInfo* c = chart(h);
   for (const char* version : {"-702", "-1"}) {
     SCOPED_TRACE(version);
     work_.write("versioned.mar", std::string("998 created 2461000.5 ") + version + "\r\n86 cache    33 1\r\n");
-    expect_refused(c, "versioned", MARK_FILE_DAMAGE::BAD_LINE, 1, 998);
+    expect_refused(c, "versioned", MarkFileDamage::BAD_LINE, 1, 998);
     EXPECT_EQ(c->image_cache_size, 10) << "none of its lines";
   }
   work_.write("versioned.mar", "998 created 2461000.5 702\r\n86 cache    33 1\r\n");
@@ -569,21 +569,21 @@ TEST_F(MarkFileTest, AFileWithADamagedLineIsNotTaken) {
   const std::string after = "200 future   1 2 3\r\n28 altitude 12.00\r\n";
   const struct {
     const char* line;
-    MARK_FILE_DAMAGE::KIND kind;
+    MarkFileDamage::Kind kind;
     int number;
   } cases[] = {
-      {"4  mag0     77", MARK_FILE_DAMAGE::BAD_LINE, 4},
-      {"11 lat/lon  10.000000 x 0", MARK_FILE_DAMAGE::BAD_LINE, 11},
-      {"47 anim spd 0.5 1.0 2.0 3 4 z", MARK_FILE_DAMAGE::BAD_LINE, 47},
-      {"25 marking  9  1 2 0 J2000.000000 1000.000000 2000.000000 5 130.00", MARK_FILE_DAMAGE::BAD_LINE, 25},
-      {"66 color mo 1 1 ffffff zz 000080", MARK_FILE_DAMAGE::BAD_LINE, 66},
-      {"83 data low 1 2 3", MARK_FILE_DAMAGE::BAD_LINE, 83},
-      {"84 data hi  70000 1 1 1 1 1 1 1 1 1 1 1 1 1 1", MARK_FILE_DAMAGE::BAD_LINE, 84},
-      {"57 video    99999", MARK_FILE_DAMAGE::BAD_LINE, 57},
-      {"not a line", MARK_FILE_DAMAGE::NOT_A_LINE, -1},
+      {"4  mag0     77", MarkFileDamage::BAD_LINE, 4},
+      {"11 lat/lon  10.000000 x 0", MarkFileDamage::BAD_LINE, 11},
+      {"47 anim spd 0.5 1.0 2.0 3 4 z", MarkFileDamage::BAD_LINE, 47},
+      {"25 marking  9  1 2 0 J2000.000000 1000.000000 2000.000000 5 130.00", MarkFileDamage::BAD_LINE, 25},
+      {"66 color mo 1 1 ffffff zz 000080", MarkFileDamage::BAD_LINE, 66},
+      {"83 data low 1 2 3", MarkFileDamage::BAD_LINE, 83},
+      {"84 data hi  70000 1 1 1 1 1 1 1 1 1 1 1 1 1 1", MarkFileDamage::BAD_LINE, 84},
+      {"57 video    99999", MarkFileDamage::BAD_LINE, 57},
+      {"not a line", MarkFileDamage::NOT_A_LINE, -1},
   };
   const int h = new_chart();
-  CHART_INFO* c = chart(h);
+  ChartInfo* c = chart(h);
   for (const auto& k : cases) {
     SCOPED_TRACE(k.line);
     work_.write("damaged.mar", before + k.line + "\r\n" + after);
@@ -600,17 +600,17 @@ TEST_F(MarkFileTest, AFileWithADamagedLineIsNotTaken) {
 // The files that are no mark file at all.
 TEST_F(MarkFileTest, WhatIsNoMarkFileIsNotTaken) {
   const int h = new_chart();
-  CHART_INFO* c = chart(h);
+  ChartInfo* c = chart(h);
   work_.write("empty.mar", "");
-  expect_refused(c, "empty", MARK_FILE_DAMAGE::EMPTY);
+  expect_refused(c, "empty", MarkFileDamage::EMPTY);
   work_.make_folder("folder.mar");
-  expect_refused(c, "folder", MARK_FILE_DAMAGE::FOLDER);
+  expect_refused(c, "folder", MarkFileDamage::FOLDER);
   std::string bytes;
   for (int i = 0; i < 3000; ++i) bytes += static_cast<char>((i * 7919 + 13) % 256);
   work_.write("random.mar", bytes + "\n");
-  expect_refused(c, "random", MARK_FILE_DAMAGE::NOT_A_LINE, 1);
+  expect_refused(c, "random", MarkFileDamage::NOT_A_LINE, 1);
   work_.write("numbers.mar", "300 a\r\n998 created 2451545.000000 702\r\n999 name    only a name\r\n");
-  expect_refused(c, "numbers", MARK_FILE_DAMAGE::NO_KNOWN_LINE);
+  expect_refused(c, "numbers", MarkFileDamage::NO_KNOWN_LINE);
   // Larger than any mark file: refused before it is read.
   {
     std::FILE* big = std::fopen(work_.file("big.mar").c_str(), "wb");
@@ -619,7 +619,7 @@ TEST_F(MarkFileTest, WhatIsNoMarkFileIsNotTaken) {
     std::fputs("1  ra       10.000000\r\n", big);
     std::fclose(big);
   }
-  expect_refused(c, "big", MARK_FILE_DAMAGE::TOO_LARGE, MARK_FILE_SIZE_LIMIT + 23);
+  expect_refused(c, "big", MarkFileDamage::TOO_LARGE, MARK_FILE_SIZE_LIMIT + 23);
   // One of the right size with its last line whole is taken.
   work_.write("last.mar", std::string(MARK_FILE_SIZE_LIMIT - 23, '\n') + "1  ra       10.000000\r\n");
   EXPECT_EQ(read_mar_file(c, "last"), 0);
@@ -628,7 +628,7 @@ TEST_F(MarkFileTest, WhatIsNoMarkFileIsNotTaken) {
 
 TEST_F(MarkFileTest, AnOldZoomWidthTooLargeForThousandthsIsADamagedLine) {
   const int h = new_chart();
-  CHART_INFO* c = chart(h);
+  ChartInfo* c = chart(h);
   const auto widths = c->zoom_widths;
   // Without line 998 the file is version 0, whose widths are scaled by 1000.
   // 18446744073709552 thousandths are 2^64 + 384 units.
@@ -637,7 +637,7 @@ TEST_F(MarkFileTest, AnOldZoomWidthTooLargeForThousandthsIsADamagedLine) {
     std::string line = std::string("33 sizes    ") + first;
     for (int i = 1; i <= 20; ++i) line += " 1";
     work_.write("sizes.mar", line + "\r\n86 cache    33 1\r\n");
-    expect_refused(c, "sizes", MARK_FILE_DAMAGE::BAD_LINE, 1, 33);
+    expect_refused(c, "sizes", MarkFileDamage::BAD_LINE, 1, 33);
     EXPECT_EQ(c->zoom_widths, widths);
   }
   // The largest width that fits is read.
@@ -664,7 +664,7 @@ TEST_F(MarkFileTest, AZoneNameCutToItsFieldReadsBackAsWritten) {
 
 TEST_F(MarkFileTest, DisplayLimitsStopAtTheFirstValueThatIsNotADigit) {
   const int h = new_chart();
-  CHART_INFO* c = chart(h);
+  ChartInfo* c = chart(h);
   work_.write("limits.mar", "81 disp lim 5.00 -1.00 7.00 8.00 9.00 10.00\r\n");
   ASSERT_EQ(read_mar_file(c, "limits"), 0);
   EXPECT_EQ(c->display_limits[0][0], 5.0);
@@ -679,7 +679,7 @@ TEST_F(MarkFileTest, EclipseElementsAreReadOnlyForAnEarthMap) {
       "72 ecl elem 8  2451545.500000   1\r\n"
       "82 ecl obj  1 7 42 1.500000 -0.250000\r\n";
   const int h = new_chart();
-  CHART_INFO* c = chart(h);
+  ChartInfo* c = chart(h);
   work_.write("map.mar", "16 currtime 2451000.000000\r\n" + rows);
   ASSERT_EQ(read_mar_file(c, "map"), 0);
   EXPECT_EQ(c->eclipse_elements, nullptr);
@@ -700,7 +700,7 @@ TEST_F(MarkFileTest, EclipseElementsAreReadOnlyForAnEarthMap) {
 
 TEST_F(MarkFileTest, NamesAndMissingFiles) {
   const int h = new_chart();
-  CHART_INFO* c = chart(h);
+  ChartInfo* c = chart(h);
   c->captions[0] = caption_copy("kept");
   EXPECT_EQ(read_mar_file(c, "nowhere"), -1);
   EXPECT_STREQ(c->captions[0], "kept");
@@ -745,13 +745,13 @@ TEST_F(MarkFileTest, ZoomLevelsOutsideTheRangeAreRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.level);
     const int h = new_chart();
-    CHART_INFO* chart = this->chart(h);
+    ChartInfo* chart = this->chart(h);
     chart->whole_zoom_levels = 0;
     chart->zoom_level = 5.0;
     chart->star_mag_limit = 60;
     work_.write("zoom.mar", std::string("3  level    ") + c.level + "\r\n" + default_widths_line());
     if (c.read == 5.0) {
-      expect_refused(chart, "zoom", MARK_FILE_DAMAGE::BAD_LINE, 1, 3);
+      expect_refused(chart, "zoom", MarkFileDamage::BAD_LINE, 1, 3);
     } else {
       ASSERT_EQ(read_mar_file(chart, "zoom"), 0);
     }
@@ -763,12 +763,12 @@ TEST_F(MarkFileTest, ZoomLevelsOutsideTheRangeAreRefused) {
 
 TEST_F(MarkFileTest, MagnitudeLimitsThatZoomingWouldOverflowAreNotTaken) {
   const int h = new_chart();
-  CHART_INFO* c = chart(h);
+  ChartInfo* c = chart(h);
   std::string classes = "46 data     ";
   for (int k = 0; k < CLASS_COUNT; ++k) classes += k == 3 ? "0 2147483647 " : k == 4 ? "0 -2147483648 " : "0 50 ";
   // A star limit that zooming would overflow is a damaged line.
   work_.write("limits.mar", "4  mag0     2147483647 0\r\n" + classes + "\r\n" + default_widths_line());
-  expect_refused(c, "limits", MARK_FILE_DAMAGE::BAD_LINE, 1, 4);
+  expect_refused(c, "limits", MarkFileDamage::BAD_LINE, 1, 4);
   EXPECT_EQ(c->star_mag_limit, 0);
   // Class limits beyond the bound are held at it.
   work_.write("limits.mar", "4  mag0     0 0\r\n" + classes + "\r\n" + default_widths_line());
@@ -808,11 +808,11 @@ TEST_F(MarkFileTest, ApplyingTheLevelKeepsTheMagnitudeLimitsOfTheFile) {
     text = replace_line(text, "71 ephemer  ", std::string("71 ephemer  1f 0 ") + c.whole_levels + " 0");
     work_.write("level.mar", text);
     const int h = new_chart();
-    CHART_INFO* chart = this->chart(h);
+    ChartInfo* chart = this->chart(h);
     ASSERT_EQ(read_mar_file(chart, "level"), 0);
     EXPECT_EQ(chart->zoom_level, c.applied);
     EXPECT_EQ(chart->star_mag_limit, this->chart(base)->star_mag_limit);
-    const CLASS_DISPLAY& want = this->chart(base)->class_display;
+    const ClassDisplay& want = this->chart(base)->class_display;
     for (int k = 0; k < CLASS_COUNT; ++k) EXPECT_EQ(chart->class_display.mag_limits[k], want.mag_limits[k]) << k;
     EXPECT_EQ(chart->fixed_mag_limits, 0) << "the file's own switch is kept";
     free_chart(h);
@@ -824,12 +824,12 @@ TEST_F(MarkFileTest, OldZoomWidthsThatOverflowAreRefused) {
   for (const char* width : {"9223372036854775807", "2147484"}) {
     SCOPED_TRACE(width);
     const int h = new_chart();
-    CHART_INFO* c = chart(h);
+    ChartInfo* c = chart(h);
     // A version-0 file keeps the widths in arcseconds.
     std::string line = std::string("33 sizes    ") + width + " ";
     for (int i = 1; i <= 20; ++i) line += "1 ";
     work_.write("old.mar", line + "\r\n");
-    expect_refused(c, "old", MARK_FILE_DAMAGE::BAD_LINE, 1, 33);
+    expect_refused(c, "old", MarkFileDamage::BAD_LINE, 1, 33);
     EXPECT_EQ(c->zoom_widths, ZOOM_WIDTHS);
     free_chart(h);
   }
@@ -839,7 +839,7 @@ TEST_F(MarkFileTest, OldZoomWidthsThatOverflowAreRefused) {
 // whole-levels switch, so that saving and reading it again changes nothing.
 TEST_F(MarkFileTest, AFractionalLevelUnderWholeLevelsIsRoundedWhenTheFileIsRead) {
   const int h = new_chart();
-  CHART_INFO* c = chart(h);
+  ChartInfo* c = chart(h);
   work_.write("whole.mar", "998 created 2451545.000000 702\r\n3  level    3.500000\r\n71 ephemer  0 0 1 0\r\n");
   ASSERT_EQ(read_mar_file(c, "whole"), 0);
   EXPECT_EQ(c->zoom_level, 4.0);
@@ -856,15 +856,15 @@ TEST_F(MarkFileTest, AFractionalLevelUnderWholeLevelsIsRoundedWhenTheFileIsRead)
 // value: the line is not taken, and the chart keeps what it had.
 TEST_F(MarkFileTest, NumbersTooLargeToWriteBackAreRefused) {
   const int h = new_chart();
-  CHART_INFO* c = chart(h);
+  ChartInfo* c = chart(h);
   c->jd = 2451545.0;
   c->earth_map_mode = 1;
   const std::string huge(70, '8');
   const std::string fits = "72 ecl elem 1     1.0   2.0   3.0   999999999999999.0\r\n67 projecti 4\r\n";
   work_.write("huge.mar", "16 currtime 1e20\r\n" + fits);
-  expect_refused(c, "huge", MARK_FILE_DAMAGE::BAD_LINE, 1, 16);
+  expect_refused(c, "huge", MarkFileDamage::BAD_LINE, 1, 16);
   work_.write("huge.mar", "72 ecl elem 0     1.0   2.0   3.0 " + huge + ".0\r\n" + fits);
-  expect_refused(c, "huge", MARK_FILE_DAMAGE::BAD_LINE, 1, 72);
+  expect_refused(c, "huge", MarkFileDamage::BAD_LINE, 1, 72);
   EXPECT_EQ(c->jd, 2451545.0);
   EXPECT_EQ(c->eclipse_elements, nullptr) << "no elements were made";
   work_.write("huge.mar", fits);
@@ -888,7 +888,7 @@ TEST_F(MarkFileTest, TheHomeObjectFollowsABodyNumberOfAnyWidth) {
       {"20 home       3", 3, ""},
   };
   const int h = new_chart();
-  CHART_INFO* c = chart(h);
+  ChartInfo* c = chart(h);
   for (const auto& test : cases) {
     SCOPED_TRACE(test.line);
     std::strcpy(c->home_object_name, "old");
@@ -954,7 +954,7 @@ TEST_F(MarkFileTest, EclipseLinesFollowTheEarthMapSwitchWhereverItStands) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const int h = new_chart();
-    CHART_INFO* chart = this->chart(h);
+    ChartInfo* chart = this->chart(h);
     work_.write("map.mar", shipped + c.text);
     ASSERT_EQ(read_mar_file(chart, "map"), 0);
     ASSERT_EQ(chart->eclipse_elements != nullptr, c.elements);
@@ -977,7 +977,7 @@ TEST_F(MarkFileTest, EclipseLinesFollowTheEarthMapSwitchWhereverItStands) {
 
 TEST_F(MarkFileTest, TextsLongerThanTheirFieldsAreCut) {
   const int h = new_chart();
-  CHART_INFO* c = chart(h);
+  ChartInfo* c = chart(h);
   work_.write("long.mar",
               "998 created 2451545.000000 702\r\n"
               "17 zonename ABCDEFGHIJKLMNOP\r\n"
@@ -1012,7 +1012,7 @@ TEST_F(MarkFileTest, TextsLongerThanTheirFieldsAreCut) {
 }
 
 // Values at the edges of what the fields hold.
-void change_to_edge_values(CHART_INFO* c) {
+void change_to_edge_values(ChartInfo* c) {
   c->home_body = 1234;
   std::memset(c->home_object_name, 0, sizeof c->home_object_name);
   std::memset(c->home_object_name, 'h', sizeof c->home_object_name - 1);
@@ -1035,7 +1035,7 @@ void change_to_edge_values(CHART_INFO* c) {
   c->zoom_level = 20.0;
   c->star_mag_limit = -15;
   c->default_epoch_kind = 0;
-  for (MARKING_INFO& m : c->markings) m.epoch_kind = 0;
+  for (MarkingInfo& m : c->markings) m.epoch_kind = 0;
   c->data_drive = 0;
   c->background_colours = {0xFFFFFF, 0, 0xABCDEF};
   for (uint8_t& choice : PLANET_MAP_OPTIONS) choice = 0xFF;
@@ -1043,9 +1043,9 @@ void change_to_edge_values(CHART_INFO* c) {
 }
 
 // An Earth map that holds only the first row of eclipse elements.
-void change_to_partial_eclipse(CHART_INFO* c) {
+void change_to_partial_eclipse(ChartInfo* c) {
   c->earth_map_mode = 1;
-  c->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+  c->eclipse_elements = static_cast<BesselianElements*>(MUST_CALLOC(sizeof(BesselianElements)));
   c->eclipse_elements->poly[0][1] = 0.5;
   c->eclipse_elements->unknown_rows = 0x1FE;
   c->selected_kinds = {3, 10};
@@ -1053,7 +1053,7 @@ void change_to_partial_eclipse(CHART_INFO* c) {
 }
 
 // Eclipse values wider than their column, which must still stand apart.
-void change_to_wide_eclipse_values(CHART_INFO* c) {
+void change_to_wide_eclipse_values(ChartInfo* c) {
   change_to_partial_eclipse(c);
   c->eclipse_elements->unknown_rows = 0;
   c->eclipse_elements->poly[0][2] = 3.0;
@@ -1067,11 +1067,11 @@ TEST_F(MarkFileTest, ChartsWrittenReadAndWrittenAgainGiveTheSameFile) {
   const std::string shipped = read_file(std::string(ZORVA_SOURCE_DIR) + "/data/startup.mar");
   const struct {
     const char* name;
-    void (*change)(CHART_INFO*);
+    void (*change)(ChartInfo*);
   } cases[] = {
-      {"the start-up chart", [](CHART_INFO*) {}},
+      {"the start-up chart", [](ChartInfo*) {}},
       {"every field changed",
-       [](CHART_INFO* c) {
+       [](ChartInfo* c) {
          change_every_field(c);
          change_every_global();
        }},
@@ -1118,11 +1118,11 @@ TEST_F(MarkFileTest, ValuesOutsideTheirRangesAreRefusedByName) {
       {"3  level    21.000000", 3, "zoom level"},
   };
   const int h = new_chart();
-  CHART_INFO* c = chart(h);
+  ChartInfo* c = chart(h);
   for (const auto& k : refused) {
     SCOPED_TRACE(k.line);
     work_.write("range.mar", std::string("998 created 2451545.000000 702\r\n") + k.line + "\r\n");
-    expect_refused(c, "range", MARK_FILE_DAMAGE::BAD_LINE, 2, k.number);
+    expect_refused(c, "range", MarkFileDamage::BAD_LINE, 2, k.number);
     EXPECT_NE(mark_file_read_error().find(k.field), std::string::npos) << mark_file_read_error();
   }
   work_.write("range.mar",
@@ -1140,13 +1140,13 @@ TEST_F(MarkFileTest, ValuesOutsideTheirRangesAreRefusedByName) {
 TEST_F(MarkFileTest, AChartThatWouldNotReadBackIsNotWritten) {
   const struct {
     const char* name;
-    void (*change)(CHART_INFO*);
+    void (*change)(ChartInfo*);
     const char* reason;
   } cases[] = {
-      {"a time that is not a number", [](CHART_INFO* c) { c->jd = std::nan(""); }, "(number 16)"},
-      {"a time of 1e300", [](CHART_INFO* c) { c->jd = 1e300; }, "(number 16)"},
-      {"a centre at -nan", [](CHART_INFO* c) { c->projection.centre_dec = -std::nan(""); }, "(number 2)"},
-      {"a centre beyond the pole", [](CHART_INFO* c) { c->projection.centre_dec = 3.0; }, "declination"},
+      {"a time that is not a number", [](ChartInfo* c) { c->jd = std::nan(""); }, "(number 16)"},
+      {"a time of 1e300", [](ChartInfo* c) { c->jd = 1e300; }, "(number 16)"},
+      {"a centre at -nan", [](ChartInfo* c) { c->projection.centre_dec = -std::nan(""); }, "(number 2)"},
+      {"a centre beyond the pole", [](ChartInfo* c) { c->projection.centre_dec = 3.0; }, "declination"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
@@ -1166,26 +1166,26 @@ TEST_F(MarkFileTest, AChartThatWouldNotReadBackIsNotWritten) {
 TEST_F(MarkFileTest, WrittenValuesReadBackAsTheChartHeldThem) {
   const struct {
     const char* name;
-    void (*change)(CHART_INFO*);
-    bool (*same)(const CHART_INFO* written, const CHART_INFO* read);
+    void (*change)(ChartInfo*);
+    bool (*same)(const ChartInfo* written, const ChartInfo* read);
   } cases[] = {
-      {"a display limit of 1e300", [](CHART_INFO* c) { c->display_limits[0][0] = 1e300; },
-       [](const CHART_INFO* w, const CHART_INFO* r) { return r->display_limits[0][0] == w->display_limits[0][0]; }},
+      {"a display limit of 1e300", [](ChartInfo* c) { c->display_limits[0][0] = 1e300; },
+       [](const ChartInfo* w, const ChartInfo* r) { return r->display_limits[0][0] == w->display_limits[0][0]; }},
       {"a caption of 600 characters and one after it",
-       [](CHART_INFO* c) {
+       [](ChartInfo* c) {
          c->captions[0] = caption_copy(std::string(600, 'c').c_str());
          c->captions[1] = caption_copy("After");
        },
-       [](const CHART_INFO*, const CHART_INFO* r) {
+       [](const ChartInfo*, const ChartInfo* r) {
          return r->captions[0] && std::string(r->captions[0]) == std::string(600, 'c') && r->captions[1] &&
                 std::string(r->captions[1]) == "After";
        }},
-      {"a feature density of 0.003", [](CHART_INFO* c) { c->planet_contrast_value = 0.003; },
-       [](const CHART_INFO* w, const CHART_INFO* r) { return r->planet_contrast_value == w->planet_contrast_value; }},
-      {"a feature density of -1e-300", [](CHART_INFO* c) { c->planet_contrast_value = -1e-300; },
-       [](const CHART_INFO* w, const CHART_INFO* r) { return r->planet_contrast_value == w->planet_contrast_value; }},
-      {"a feature density of 12.5", [](CHART_INFO* c) { c->planet_contrast_value = 12.5; },
-       [](const CHART_INFO*, const CHART_INFO* r) { return r->planet_contrast_value == 12.5; }},
+      {"a feature density of 0.003", [](ChartInfo* c) { c->planet_contrast_value = 0.003; },
+       [](const ChartInfo* w, const ChartInfo* r) { return r->planet_contrast_value == w->planet_contrast_value; }},
+      {"a feature density of -1e-300", [](ChartInfo* c) { c->planet_contrast_value = -1e-300; },
+       [](const ChartInfo* w, const ChartInfo* r) { return r->planet_contrast_value == w->planet_contrast_value; }},
+      {"a feature density of 12.5", [](ChartInfo* c) { c->planet_contrast_value = 12.5; },
+       [](const ChartInfo*, const ChartInfo* r) { return r->planet_contrast_value == 12.5; }},
   };
   work_.write("shipped.mar", read_file(std::string(ZORVA_SOURCE_DIR) + "/data/startup.mar"));
   for (const auto& test : cases) {
@@ -1212,8 +1212,8 @@ TEST_F(MarkFileTest, WrittenValuesReadBackAsTheChartHeldThem) {
 // The values two charts differ in, to the precision the file writes them.
 TEST_F(MarkFileTest, TheDifferenceOfTwoChartsIsWhatTheFileWouldShow) {
   const int a = new_chart(), b = new_chart();
-  CHART_INFO* x = chart(a);
-  CHART_INFO* y = chart(b);
+  ChartInfo* x = chart(a);
+  ChartInfo* y = chart(b);
   EXPECT_EQ(mark_file_difference(*x, *y), "");
   y->display_limits[1][0] = x->display_limits[1][0] + 0.004;  // written with two decimals
   EXPECT_EQ(mark_file_difference(*x, *y), "");
@@ -1234,27 +1234,27 @@ TEST_F(MarkFileTest, TheDifferenceOfTwoChartsIsWhatTheFileWouldShow) {
 // them too: a value such a line loses on its way through the file must not
 // pass the comparison unseen.
 TEST_F(MarkFileTest, TheLinesOfTheirOwnTellTheirDifference) {
-  struct CASE {
-    void (*change)(CHART_INFO& c);
+  struct Case {
+    void (*change)(ChartInfo& c);
     const char* difference;
   };
-  const CASE cases[] = {
-      {[](CHART_INFO& c) { c.printer_extra[1] += 1; }, "line 22"},
-      {[](CHART_INFO& c) { std::snprintf(c.printer_port, sizeof c.printer_port, "%s", "LPT9"); }, "line 22"},
-      {[](CHART_INFO& c) { c.aperture_count = std::clamp(c.aperture_count, 0, 9) + 1; }, "line 26: "},
-      {[](CHART_INFO& c) {
+  const Case cases[] = {
+      {[](ChartInfo& c) { c.printer_extra[1] += 1; }, "line 22"},
+      {[](ChartInfo& c) { std::snprintf(c.printer_port, sizeof c.printer_port, "%s", "LPT9"); }, "line 22"},
+      {[](ChartInfo& c) { c.aperture_count = std::clamp(c.aperture_count, 0, 9) + 1; }, "line 26: "},
+      {[](ChartInfo& c) {
          c.aperture_count = std::max(c.aperture_count, 1);
          c.aperture_list[0] += 0.01;
        },
        "line 26"},
-      {[](CHART_INFO& c) { c.captions[2] = caption_copy("Only here"); }, "line 36"},
-      {[](CHART_INFO& c) { set_tle_file_name(&c, "other.tle"); }, "line 69"},
-      {[](CHART_INFO& c) {
-         c.eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+      {[](ChartInfo& c) { c.captions[2] = caption_copy("Only here"); }, "line 36"},
+      {[](ChartInfo& c) { set_tle_file_name(&c, "other.tle"); }, "line 69"},
+      {[](ChartInfo& c) {
+         c.eclipse_elements = static_cast<BesselianElements*>(MUST_CALLOC(sizeof(BesselianElements)));
        },
        "line 72: elements on one side only"},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     const int a = new_chart(), b = new_chart();
     c.change(*chart(b));
     const std::string difference = mark_file_difference(*chart(a), *chart(b));
@@ -1423,7 +1423,7 @@ TEST_F(MarkFileTest, TheShippedStartUpFileIsWhatTheCodeWrites) {
   EXPECT_EQ(chart(h)->markings[6].frame, MARKING_FRAME_HORIZON);
   EXPECT_EQ(chart(h)->markings[7].frame, MARKING_FRAME_GALACTIC);
   for (int k : {0, 1, 2, 5, 7}) {
-    const MARKING_INFO& grid = chart(h)->markings[static_cast<size_t>(k)];
+    const MarkingInfo& grid = chart(h)->markings[static_cast<size_t>(k)];
     EXPECT_EQ(grid.style, MARKING_STYLE_NONE) << "record " << k;
     EXPECT_EQ(grid.epoch_kind, 'J') << "record " << k;
     EXPECT_EQ(grid.epoch, 2000.0) << "record " << k;

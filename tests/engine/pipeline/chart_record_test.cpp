@@ -19,7 +19,7 @@ namespace {
 
 TEST_F(ChartTest, NewRecordHasTheDefaults) {
   const int h = new_chart();
-  const CHART_INFO& c = *CHART_TABLE[h];
+  const ChartInfo& c = *CHART_TABLE[h];
   struct Case {
     const char* field;
     double actual;
@@ -71,7 +71,7 @@ TEST_F(ChartTest, NewRecordHasTheDefaults) {
   };
   for (const Case& k : cases) EXPECT_EQ(k.actual, k.expected) << k.field;
 
-  for (const MARKING_INFO& m : c.markings) EXPECT_EQ(m.pixel_step, 130.0);
+  for (const MarkingInfo& m : c.markings) EXPECT_EQ(m.pixel_step, 130.0);
   for (uint16_t bound : c.class_display.high_bounds) EXPECT_EQ(bound, 18000);
   for (uint16_t bound : c.class_display.low_bounds) EXPECT_EQ(bound, 0);
   ASSERT_NE(c.tle_file_name, nullptr);
@@ -96,7 +96,7 @@ TEST_F(ChartTest, ZoomWidthsHalveFromTheWholeCircle) {
 
 TEST_F(ChartTest, PixelSizeSetsTheProjectionRectangle) {
   const int h = new_chart();
-  CHART_INFO* c = CHART_TABLE[h];
+  ChartInfo* c = CHART_TABLE[h];
   c->projection.offset_x = 17;
   c->projection.offset_y = -4;
   EXPECT_EQ(set_chart_pixel_size(c, 640, 480), 0);
@@ -123,11 +123,11 @@ TEST_F(ChartTest, CountListLineCountsOnePerCall) {
 
 TEST_F(ChartTest, FreeChartRecordReleasesEveryOwnedBlock) {
   const int h = new_chart();
-  CHART_INFO* c = CHART_TABLE[h];
+  ChartInfo* c = CHART_TABLE[h];
   const uint32_t blocks = heap_block_count;
   c->satellite_block = MEM_ALLOC(100);
   c->tycho_block = MEM_ALLOC(200);
-  c->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MEM_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+  c->eclipse_elements = static_cast<BesselianElements*>(MEM_CALLOC(sizeof(BesselianElements)));
   c->captions[0] = static_cast<char*>(MEM_ALLOC(8));
   c->captions[9] = static_cast<char*>(MEM_ALLOC(8));
   c->device->font_bitmap = static_cast<uint8_t*>(MEM_ALLOC(6896));
@@ -144,11 +144,11 @@ TEST_F(ChartTest, FreeChartRecordReleasesEveryOwnedBlock) {
 }
 
 TEST_F(ChartTest, ShutdownFreesTheEngineTables) {
-  hotkey_table = static_cast<HOTKEY_ENTRY*>(MEM_CALLOC(4 * sizeof(HOTKEY_ENTRY)));
+  hotkey_table = static_cast<HotkeyEntry*>(MEM_CALLOC(4 * sizeof(HotkeyEntry)));
   var_type_table = static_cast<uint8_t*>(MEM_CALLOC(220));
-  body_table = static_cast<BODY_RECORD*>(MEM_CALLOC(96 * 8));
+  body_table = static_cast<BodyRecord*>(MEM_CALLOC(96 * 8));
   const int h = new_chart();
-  CHART_INFO* c = CHART_TABLE[h];
+  ChartInfo* c = CHART_TABLE[h];
   shutdown_engine(c);
   EXPECT_EQ(hotkey_table, nullptr);
   EXPECT_EQ(var_type_table, nullptr);

@@ -15,7 +15,7 @@ namespace {
 
 std::vector<std::string> recorded_texts;
 
-int record_catalogue_command(CHART_INFO*, int, char* text) {
+int record_catalogue_command(ChartInfo*, int, char* text) {
   recorded_texts.emplace_back(text);
   return 1;
 }
@@ -32,7 +32,7 @@ class ChartActionTest : public ChartTest {
     ACTION_HANDLERS = saved_;
     ChartTest::TearDown();
   }
-  ACTION_HANDLER_TABLE saved_{};
+  ActionHandlerTable saved_{};
 };
 
 TEST_F(ChartActionTest, TheTextReachesTheExecutorCutTo79Characters) {
@@ -79,10 +79,10 @@ TEST_F(ChartTest, RebuildPaletteFollowsTheDevice) {
 
 TEST_F(ChartTest, FindBodyInViewAsksTheSolarSystem) {
   const int h = new_chart();
-  const MOVING_BODY_TABLE saved = MOVING_BODIES;
+  const MovingBodyTable saved = MOVING_BODIES;
   MOVING_BODIES = EMPTY_MOVING_BODIES;
   EXPECT_EQ(find_planet_on_chart(h), -1) << "nothing registered";
-  MOVING_BODIES.find_planet_on_chart = [](CHART_INFO*) { return 5; };
+  MOVING_BODIES.find_planet_on_chart = [](ChartInfo*) { return 5; };
   EXPECT_EQ(find_planet_on_chart(h), 5);
   EXPECT_EQ(find_planet_on_chart(-1), -1);
   EXPECT_EQ(find_planet_on_chart(h + 1), -1);

@@ -43,7 +43,7 @@ bool file_exists(const std::string& path) {
 
 TEST_F(ChartTest, EveryEntryRefusesABadHandleAndTouchesNothing) {
   const int live = new_chart();  // a valid chart that must stay as it is
-  CHART_INFO before;
+  ChartInfo before;
   std::memcpy(&before, CHART_TABLE[live], sizeof before);
   platform::RasterContext dc(20, 10);
 
@@ -53,12 +53,12 @@ TEST_F(ChartTest, EveryEntryRefusesABadHandleAndTouchesNothing) {
   const int32_t in_words[8] = {1, 'J', 0, 2, 0, 3, 0, 0};
   const int32_t rect[4] = {0, 0, 10, 10};
 
-  struct ENTRY_CASE {
+  struct EntryCase {
     const char* name;
     std::function<double(int)> call;
     double failure;
   };
-  const ENTRY_CASE cases[] = {
+  const EntryCase cases[] = {
       {"read_mar_file", [&](int h) { return read_mar_file(h, "x"); }, -1},
       {"write_mar_file", [&](int h) { return write_mar_file(h, "bad", "d"); }, -1},
       {"redraw_chart", [&](int h) { return redraw_chart(h, &dc); }, -1},
@@ -82,7 +82,7 @@ TEST_F(ChartTest, EveryEntryRefusesABadHandleAndTouchesNothing) {
       {"write_slew_dat", [&](int h) { return write_slew_dat(h, in_pair, 0); }, -1},
   };
   for (const int h : {-1, MAX_CHARTS, live + 1, INT32_MIN}) {
-    for (const ENTRY_CASE& c : cases) EXPECT_EQ(c.call(h), c.failure) << c.name << " with handle " << h;
+    for (const EntryCase& c : cases) EXPECT_EQ(c.call(h), c.failure) << c.name << " with handle " << h;
   }
   EXPECT_EQ(pair[0], 7.0);
   EXPECT_EQ(pair[1], 8.0);
@@ -96,7 +96,7 @@ TEST_F(ChartTest, EveryEntryRefusesABadHandleAndTouchesNothing) {
 
 TEST_F(ChartTest, MarkFilesWrittenAndReadThroughTheHandle) {
   const int h = new_chart();
-  CHART_INFO* chart = CHART_TABLE[h];
+  ChartInfo* chart = CHART_TABLE[h];
   chart->jd = 2451545.25;
   chart->site_latitude = 0.75;
   EXPECT_EQ(write_mar_file(h, "mine", "My chart"), 0);
@@ -214,9 +214,9 @@ TEST_F(GeometryTest, TheCentreMovesInEveryFrameAndComesBackInIt) {
 
 TEST_F(ChartTest, MarkingsAreNumberedWithoutRecordFour) {
   const int h = new_chart();
-  CHART_INFO* chart = CHART_TABLE[h];
+  ChartInfo* chart = CHART_TABLE[h];
   for (int r = 0; r < MARKING_COUNT; ++r) {
-    MARKING_INFO& m = chart->markings[r];
+    MarkingInfo& m = chart->markings[r];
     m.epoch = 1900.0 + r;
     m.epoch_kind = 'A' + r;
     m.frame = r % 4;
@@ -245,7 +245,7 @@ TEST_F(ChartTest, MarkingsAreNumberedWithoutRecordFour) {
   // set_marking takes the record number as it is: 4 is record 4.
   const int32_t in[8] = {4, 'D', 2, 3, 1, 12, 0, 0};
   EXPECT_EQ(set_marking(h, in, 2024.5), 0);
-  const MARKING_INFO& m = chart->markings[4];
+  const MarkingInfo& m = chart->markings[4];
   EXPECT_EQ(m.epoch_kind, 'D');
   EXPECT_EQ(m.frame, 2);
   EXPECT_EQ(m.style, 3);
@@ -256,7 +256,7 @@ TEST_F(ChartTest, MarkingsAreNumberedWithoutRecordFour) {
 
   for (int32_t bad : {-1, 8}) {
     const int32_t out_of_range[8] = {bad, 'D', 2, 3, 1, 12, 0, 0};
-    CHART_INFO before;
+    ChartInfo before;
     std::memcpy(&before, chart, sizeof before);
     EXPECT_EQ(set_marking(h, out_of_range, 1.0), -2) << bad;
     EXPECT_EQ(std::memcmp(&before, chart, sizeof before), 0) << bad;
@@ -336,7 +336,7 @@ TEST_F(GeometryTest, StepChartTimeFollowsWhatTheChartFollows) {
 
 TEST_F(ChartTest, LoadChartFontPicksTheSizeByTheCharacterWidth) {
   const int h = new_chart();
-  OUTPUT_DEVICE* dev = CHART_TABLE[h]->device;
+  OutputDevice* dev = CHART_TABLE[h]->device;
   struct {
     int size;
     int char_width;
@@ -407,7 +407,7 @@ TEST_F(GeometryTest, CcdFramesDrawnTwiceLeaveTheChartAsItWas) {
 
 TEST_F(GeometryTest, DrawingEntriesGiveTheDeviceBackAsTheyFoundIt) {
   platform::RasterContext dc(200, 100, 0x123456);
-  OUTPUT_DEVICE* dev = chart_->device;
+  OutputDevice* dev = chart_->device;
 
   // The legend only while it is on; the clip and the text transparency
   // come back.

@@ -26,7 +26,7 @@ namespace {
 
 TEST_F(ChartTest, TableHoldsTwentyChartsAndReusesFreedSlots) {
   for (int i = 0; i < MAX_CHARTS; ++i) EXPECT_EQ(init_chart(), i);
-  CHART_INFO* before[MAX_CHARTS];
+  ChartInfo* before[MAX_CHARTS];
   std::memcpy(before, CHART_TABLE, sizeof before);
   const uint32_t blocks = heap_block_count;
 
@@ -47,7 +47,7 @@ TEST_F(ChartTest, MissingStartUpDataFailsTheChart) {
   work_.write("startup.mar", "18 drive    " + work_.path() + "\r\n");
   DATA_DIR_LIST[0] = '\0';
   EXPECT_EQ(init_chart(), -1);
-  for (CHART_INFO* slot : CHART_TABLE) EXPECT_EQ(slot, nullptr);
+  for (ChartInfo* slot : CHART_TABLE) EXPECT_EQ(slot, nullptr);
   // The start-up read made the body records.
   MEM_FREE(body_table);
   body_table = nullptr;
@@ -72,7 +72,7 @@ TEST_F(ChartTest, AllocationFailureAnywhereInInitChartLeaksNothing) {
       EXPECT_EQ(h, -1) << "refusing allocation " << n;
       EXPECT_EQ(heap_block_count, blocks) << "refusing allocation " << n;
       EXPECT_EQ(heap_byte_count, bytes) << "refusing allocation " << n;
-      for (CHART_INFO* slot : CHART_TABLE) EXPECT_EQ(slot, nullptr);
+      for (ChartInfo* slot : CHART_TABLE) EXPECT_EQ(slot, nullptr);
     } else {
       EXPECT_EQ(h, 0);
       EXPECT_EQ(free_chart(h), 0);
@@ -83,15 +83,15 @@ TEST_F(ChartTest, AllocationFailureAnywhereInInitChartLeaksNothing) {
 }
 
 TEST_F(ChartTest, RefusedRecordGivesMinusOne) {
-  set_heap_fault_injector([](uint32_t size) { return size == sizeof(CHART_INFO); });
+  set_heap_fault_injector([](uint32_t size) { return size == sizeof(ChartInfo); });
   EXPECT_EQ(init_chart(), -1);
 }
 
 TEST_F(ChartTest, FreeChartReportsADamagedRecord) {
   const int h = new_chart();
-  CHART_INFO* c = CHART_TABLE[h];
+  ChartInfo* c = CHART_TABLE[h];
   set_heap_error_handler(nullptr);
-  char* end = reinterpret_cast<char*>(c) + sizeof(CHART_INFO);
+  char* end = reinterpret_cast<char*>(c) + sizeof(ChartInfo);
   const char saved = *end;
   *end = static_cast<char>(~saved);  // the block's trailer
   EXPECT_EQ(free_chart(h), static_cast<int>(HEAP_END_OVERWRITTEN));
@@ -112,7 +112,7 @@ TEST_F(ChartTest, SetChartSizeResizesTheChart) {
 
 TEST_F(ChartTest, BadHandlesGiveEachEntrysFailureValue) {
   const int h = new_chart();
-  const CHART_INFO before = *CHART_TABLE[h];
+  const ChartInfo before = *CHART_TABLE[h];
   for (int bad : {-1, 1, MAX_CHARTS, 19, INT_MIN, INT_MAX}) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(check_chart_handle(bad), -1);
@@ -132,9 +132,9 @@ int held_block_reports = 0;
 
 TEST_F(ChartTest, HeldMemoryIsReportedWithItsCounts) {
   void* left = MEM_ALLOC(37);
-  const HEAP_ERROR_HANDLER saved = get_heap_error_handler();
+  const HeapErrorHandler saved = get_heap_error_handler();
   held_block_reports = 0;
-  set_heap_error_handler([](const HEAP_REPORT*) { ++held_block_reports; });
+  set_heap_error_handler([](const HeapReport*) { ++held_block_reports; });
   const uint32_t blocks = heap_block_count, bytes = heap_byte_count;
   const char* text = report_held_memory();
   set_heap_error_handler(saved);
@@ -168,7 +168,7 @@ class AbortTest : public ChartTest {
 // also a drawing that takes no key (in a child, as the note stays).
 TEST_F(AbortTest, AnEndingSignalStopsEveryDrawing) {
   const int h = new_chart();
-  CHART_INFO* c = CHART_TABLE[h];
+  ChartInfo* c = CHART_TABLE[h];
   c->no_abort = 1;
   ASSERT_EQ(abort_check(c), 0);
   EXPECT_EXIT(
@@ -183,7 +183,7 @@ TEST_F(AbortTest, AnEndingSignalStopsEveryDrawing) {
 
 TEST_F(AbortTest, SpaceOrEscStopsUntilTheNextEntryClearsIt) {
   const int h = new_chart();
-  CHART_INFO* c = CHART_TABLE[h];
+  ChartInfo* c = CHART_TABLE[h];
   EXPECT_EQ(c->abort_callback(c), 0);
   EXPECT_EQ(reads_[platform::KEY_SPACE], 1);
   EXPECT_EQ(reads_[platform::KEY_ESCAPE], 1);
@@ -211,7 +211,7 @@ TEST_F(AbortTest, SpaceOrEscStopsUntilTheNextEntryClearsIt) {
 
 TEST_F(AbortTest, NoAbortChartNeverStops) {
   const int h = new_chart();
-  CHART_INFO* c = CHART_TABLE[h];
+  ChartInfo* c = CHART_TABLE[h];
   c->no_abort = 1;
   states_[platform::KEY_SPACE] = platform::KEY_DOWN | platform::KEY_PRESSED_SINCE_LAST;
   EXPECT_EQ(abort_check(c), 0);
@@ -255,12 +255,12 @@ TEST(EntryConventions, PollClearsAnEarlierAbort) {
 TEST(ChartParamTable, IdsAreTheSpecifiedOnes) {
   const std::set<int> unused = {13, 14, 15, 18, 21, 79, 143};
   int previous = 0;
-  for (const CHART_PARAM& p : CHART_PARAM_IDS) {
+  for (const ChartParam& p : CHART_PARAM_IDS) {
     EXPECT_GT(p.id, previous) << "ids in ascending order, each once";
     previous = p.id;
   }
   for (int id = 1; id <= 150; ++id) {
-    const CHART_PARAM* p = find_chart_param(id);
+    const ChartParam* p = find_chart_param(id);
     if (unused.count(id)) {
       EXPECT_EQ(p, nullptr) << id;
     } else {
@@ -272,15 +272,15 @@ TEST(ChartParamTable, IdsAreTheSpecifiedOnes) {
 }
 
 TEST(ChartParamTable, FieldsLieInsideTheirRecordAndNeverOverlap) {
-  for (const CHART_PARAM& a : CHART_PARAM_IDS) {
+  for (const ChartParam& a : CHART_PARAM_IDS) {
     const uint64_t end = uint64_t{a.offset} + chart_param_width(&a);
     if (a.base == PARAM_RECORD) {
-      EXPECT_LE(end, sizeof(CHART_INFO)) << a.id;
+      EXPECT_LE(end, sizeof(ChartInfo)) << a.id;
     } else if (a.base == PARAM_DEVICE) {
-      EXPECT_LE(end, sizeof(OUTPUT_DEVICE)) << a.id;
+      EXPECT_LE(end, sizeof(OutputDevice)) << a.id;
     }
     if (a.base != PARAM_RECORD && a.base != PARAM_DEVICE) continue;
-    for (const CHART_PARAM& b : CHART_PARAM_IDS) {
+    for (const ChartParam& b : CHART_PARAM_IDS) {
       if (&a == &b || a.base != b.base) continue;
       const bool apart = end <= b.offset || uint64_t{b.offset} + chart_param_width(&b) <= a.offset;
       EXPECT_TRUE(apart) << "ids " << a.id << " and " << b.id << " overlap";
@@ -290,8 +290,8 @@ TEST(ChartParamTable, FieldsLieInsideTheirRecordAndNeverOverlap) {
 
 TEST_F(ChartTest, ParametersNameTheirFields) {
   const int h = new_chart();
-  CHART_INFO* c = CHART_TABLE[h];
-  OUTPUT_DEVICE* d = c->device;
+  ChartInfo* c = CHART_TABLE[h];
+  OutputDevice* d = c->device;
   // Each name stands for its fixed number, and that id hands out its field.
   struct Case {
     int id;
@@ -363,18 +363,18 @@ TEST_F(ChartTest, ParametersNameTheirFields) {
 
 TEST_F(ChartTest, EveryParameterReadsBackWhatWasSet) {
   const int h = new_chart();
-  CHART_INFO* c = CHART_TABLE[h];
-  c->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MEM_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+  ChartInfo* c = CHART_TABLE[h];
+  c->eclipse_elements = static_cast<BesselianElements*>(MEM_CALLOC(sizeof(BesselianElements)));
   int32_t held[4] = {};
   c->held_block = held;
   char saved_dirs[DATA_DIR_LIST_SIZE];
   std::memcpy(saved_dirs, DATA_DIR_LIST, sizeof saved_dirs);
   // The device's pointers must survive the writes into the device block.
-  const OUTPUT_DEVICE saved_device = *c->device;
+  const OutputDevice saved_device = *c->device;
 
   for (int id = -2; id <= 152; ++id) {
     SCOPED_TRACE(id);
-    const CHART_PARAM* p = find_chart_param(id);
+    const ChartParam* p = find_chart_param(id);
     if (!p) {
       EXPECT_EQ(chart_param_ptr(h, id), nullptr);
       EXPECT_EQ(set_chart_param_int(h, id, 5), nullptr);
@@ -427,7 +427,7 @@ TEST_F(ChartTest, EveryParameterReadsBackWhatWasSet) {
 
 TEST_F(ChartTest, SpecifiedParameterCases) {
   const int h = new_chart();
-  CHART_INFO* c = CHART_TABLE[h];
+  ChartInfo* c = CHART_TABLE[h];
   EXPECT_EQ(chart_param_int(h, 13), -1);
   EXPECT_EQ(chart_param_ptr(h, 151), nullptr);
   EXPECT_EQ(chart_param_double(h, PARAM_JD), c->jd);
@@ -446,7 +446,7 @@ TEST_F(ChartTest, SpecifiedParameterCases) {
   // The eclipse elements are handed out only while the chart has them.
   EXPECT_EQ(chart_param_ptr(h, PARAM_ECLIPSE_ELEMENTS), nullptr);
   EXPECT_EQ(chart_param_double(h, PARAM_ECLIPSE_ELEMENTS), -1.0);
-  c->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MEM_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+  c->eclipse_elements = static_cast<BesselianElements*>(MEM_CALLOC(sizeof(BesselianElements)));
   EXPECT_EQ(chart_param_ptr(h, PARAM_ECLIPSE_ELEMENTS), c->eclipse_elements);
   EXPECT_NE(set_chart_param_double(h, PARAM_ECLIPSE_ELEMENTS, 2451545.0), nullptr);
   EXPECT_EQ(c->eclipse_elements->poly[0][0], 2451545.0);

@@ -32,65 +32,65 @@ int gsc_result = -1;
 int tycho_result = -1;
 int lmp_result = 0;
 
-int rec_nebula(CHART_INFO*) {
+int rec_nebula(ChartInfo*) {
   calls.push_back("nebula outlines");
   return 0;
 }
-int rec_tiles(CHART_INFO*, const PACKED_RA_DEC*, const PACKED_RA_DEC*) {
+int rec_tiles(ChartInfo*, const PackedRaDec*, const PackedRaDec*) {
   calls.push_back("image tiles");
   return 0;
 }
-int rec_image_list(CHART_INFO*, const char* name, int use_range) {
+int rec_image_list(ChartInfo*, const char* name, int use_range) {
   calls.push_back(std::string("image list ") + name + (use_range ? " ranged" : ""));
   return 0;
 }
-int rec_eclipse(CHART_INFO*) {
+int rec_eclipse(ChartInfo*) {
   calls.push_back("eclipse map");
   return 0;
 }
-int rec_markings(CHART_INFO*, const PACKED_RA_DEC*, const PACKED_RA_DEC*) {
+int rec_markings(ChartInfo*, const PackedRaDec*, const PackedRaDec*) {
   calls.push_back("markings");
   return 0;
 }
-void rec_label_flags(CHART_INFO*) { calls.push_back("label flags"); }
-int rec_tdf(CHART_INFO*, const char* pattern) {
+void rec_label_flags(ChartInfo*) { calls.push_back("label flags"); }
+int rec_tdf(ChartInfo*, const char* pattern) {
   calls.push_back(std::string("user catalogues ") + pattern);
   return 0;
 }
-int rec_geo(CHART_INFO*, const PACKED_RA_DEC*, const PACKED_RA_DEC*, int bands) {
+int rec_geo(ChartInfo*, const PackedRaDec*, const PackedRaDec*, int bands) {
   calls.push_back("earth map " + std::to_string(bands));
   return 0;
 }
-int rec_parallax(CHART_INFO*) {
+int rec_parallax(ChartInfo*) {
   calls.push_back("parallax");
   return 0;
 }
-int rec_gsc(CHART_INFO*, const PACKED_RA_DEC*, const PACKED_RA_DEC*) {
+int rec_gsc(ChartInfo*, const PackedRaDec*, const PackedRaDec*) {
   calls.push_back("gsc");
   return gsc_result;
 }
-int rec_tycho(CHART_INFO*, const PACKED_RA_DEC*, const PACKED_RA_DEC*, int level) {
+int rec_tycho(ChartInfo*, const PackedRaDec*, const PackedRaDec*, int level) {
   calls.push_back("tycho " + std::to_string(level));
   return tycho_result;
 }
-int rec_usno(CHART_INFO*) {
+int rec_usno(ChartInfo*) {
   calls.push_back("usno");
   return 0;
 }
-int rec_lmp(CHART_INFO*, const PACKED_RA_DEC*, const PACKED_RA_DEC*, int large) {
+int rec_lmp(ChartInfo*, const PackedRaDec*, const PackedRaDec*, int large) {
   calls.push_back("objects " + std::to_string(large));
   return lmp_result;
 }
-int rec_rngc(CHART_INFO*) {
+int rec_rngc(ChartInfo*) {
   calls.push_back("ngc 2000");
   return 0;
 }
-int rec_overlay(CHART_INFO*, const char* name) {
+int rec_overlay(ChartInfo*, const char* name) {
   calls.push_back(std::string("overlay ") + name);
   return 1;
 }
 
-const CHART_LAYER_TABLE RECORDING_LAYERS = {
+const ChartLayerTable RECORDING_LAYERS = {
     rec_nebula,   rec_tiles, rec_image_list, rec_eclipse, rec_markings, rec_label_flags, rec_tdf,     rec_geo,
     rec_parallax, rec_gsc,   rec_tycho,      rec_usno,    rec_lmp,      rec_rngc,        rec_overlay,
 };
@@ -108,7 +108,7 @@ class LayerOrderTest : public LayerChartTest {
   }
 };
 
-struct ORDER_CASE {
+struct OrderCase {
   const char* what;
   uint32_t layer_flags;
   int mag_limit;
@@ -119,7 +119,7 @@ struct ORDER_CASE {
 };
 
 TEST_F(LayerOrderTest, LayersComeInTheirFixedOrderAsTheChartAsks) {
-  const std::vector<ORDER_CASE> cases = {
+  const std::vector<OrderCase> cases = {
       {"only the images without the catalogue flag",
        LAYER_IMAGES,
        60,
@@ -213,7 +213,7 @@ TEST_F(LayerOrderTest, LayersComeInTheirFixedOrderAsTheChartAsks) {
        5,
        {"markings", "label flags", "user catalogues *.tdf", "parallax", "tycho 4", "objects 0", "ngc 2000"}},
   };
-  for (const ORDER_CASE& c : cases) {
+  for (const OrderCase& c : cases) {
     SCOPED_TRACE(c.what);
     calls.clear();
     chart_->layer_flags = c.layer_flags;
@@ -275,7 +275,7 @@ TEST_F(LayerOrderTest, TheEarthMapTakesThePlaceOfTheSkyLayers) {
 TEST_F(LayerOrderTest, TheEclipseMapIsDrawnInEarthMapModeAndKeepsTheChartFromAborting) {
   chart_->earth_map_mode = 1;
   chart_->layer_flags = 0;
-  chart_->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MEM_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+  chart_->eclipse_elements = static_cast<BesselianElements*>(MEM_CALLOC(sizeof(BesselianElements)));
   draw_chart_layers(chart_);
   EXPECT_EQ(calls, std::vector<std::string>{"eclipse map"});
   EXPECT_EQ(chart_->no_abort, 1);
@@ -286,7 +286,7 @@ TEST_F(LayerOrderTest, TheEclipseMapIsDrawnInEarthMapModeAndKeepsTheChartFromAbo
 }
 
 TEST_F(LayerOrderTest, AnAbortStopsTheRemainingLayers) {
-  chart_->abort_callback = [](CHART_INFO*) { return 1; };
+  chart_->abort_callback = [](ChartInfo*) { return 1; };
   chart_->layer_flags = LAYER_CATALOGUES | LAYER_GSC;
   chart_->star_mag_limit = 120;
   draw_chart_layers(chart_);
@@ -294,18 +294,18 @@ TEST_F(LayerOrderTest, AnAbortStopsTheRemainingLayers) {
 }
 
 TEST_F(LayerOrderTest, TheFieldBoxHoldsThePackedBounds) {
-  PACKED_RA_DEC lo{}, hi{};
-  static PACKED_RA_DEC* lo_seen;
-  static PACKED_RA_DEC* hi_seen;
+  PackedRaDec lo{}, hi{};
+  static PackedRaDec* lo_seen;
+  static PackedRaDec* hi_seen;
   lo_seen = &lo;
   hi_seen = &hi;
-  CHART_LAYERS.draw_markings = [](CHART_INFO*, const PACKED_RA_DEC* l, const PACKED_RA_DEC* h) {
+  CHART_LAYERS.draw_markings = [](ChartInfo*, const PackedRaDec* l, const PackedRaDec* h) {
     *lo_seen = *l;
     *hi_seen = *h;
     return 0;
   };
   draw_chart_layers(chart_);
-  const PROJECTION_INFO& p = chart_->projection;
+  const ProjectionInfo& p = chart_->projection;
   // 1e-5 degree units, RA as 36000000 - RA
   EXPECT_EQ(lo.ra, 36000000 - static_cast<int32_t>(std::trunc(p.ra_max * 180.0 / angles::PI * 1e5)));
   EXPECT_EQ(hi.ra, 36000000 - static_cast<int32_t>(std::trunc(p.ra_min * 180.0 / angles::PI * 1e5)));
@@ -398,10 +398,10 @@ TEST_F(Ra0Test, AFieldAcrossRa0DrawsObjectsOnBothSidesOnceEach) {
   std::vector<int> seen = ids_seen();
   std::sort(seen.begin(), seen.end());
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4}));
-  for (const layer_testing::LAYER_EVENT& e : events) EXPECT_EQ(e.wrap_pass, e.id == 1 || e.id == 4) << e.id;
+  for (const layer_testing::LayerEvent& e : events) EXPECT_EQ(e.wrap_pass, e.id == 1 || e.id == 4) << e.id;
   // Drawn on both sides of the centre column.
   int left = 0, right = 0;
-  for (const layer_testing::LAYER_EVENT& e : events) (e.x < 100 ? left : right) += 1;
+  for (const layer_testing::LayerEvent& e : events) (e.x < 100 ? left : right) += 1;
   EXPECT_GT(left, 0);
   EXPECT_GT(right, 0);
   // The pass is over: centre, bounds and flags are the first pass's.
@@ -417,7 +417,7 @@ TEST_F(Ra0Test, AFieldAcrossTwoPiGetsItsSecondPassFromBelow) {
   std::vector<int> seen = ids_seen();
   std::sort(seen.begin(), seen.end());
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5}));
-  for (const layer_testing::LAYER_EVENT& e : events)
+  for (const layer_testing::LayerEvent& e : events)
     EXPECT_EQ(e.wrap_pass, e.id == 2 || e.id == 3 || e.id == 5) << e.id;
   EXPECT_DOUBLE_EQ(chart_->projection.centre_ra, 6.28);
 }
@@ -453,7 +453,7 @@ TEST_F(Ra0Test, TheSecondPassKeepsItsCountsAndTheBlocksItsLayersReplace) {
   static void* replaced;
   replaced = nullptr;
   chart_->identify_pass = 0;
-  CHART_LAYERS.draw_usno_catalogues = [](CHART_INFO* chart) {
+  CHART_LAYERS.draw_usno_catalogues = [](ChartInfo* chart) {
     if (chart->wrap_pass) {
       MEM_FREE(chart->tycho_block);
       chart->tycho_block = replaced = MEM_ALLOC(32);

@@ -39,19 +39,19 @@ class LegendTest : public MarkTest {
     chart_->projection.scale = scale_at_zoom(chart_.get(), 3.0);
     chart_->line_width_unit = 4;
   }
-  std::vector<LEGEND_BOX> boxes() {
-    LEGEND_BOX b[MAX_LEGEND_BOXES];
+  std::vector<LegendBox> boxes() {
+    LegendBox b[MAX_LEGEND_BOXES];
     const int n = get_legend_boxes(chart_.get(), b);
-    return std::vector<LEGEND_BOX>(b, b + n);
+    return std::vector<LegendBox>(b, b + n);
   }
-  static std::vector<int> items(const std::vector<LEGEND_BOX>& list) {
+  static std::vector<int> items(const std::vector<LegendBox>& list) {
     std::vector<int> out;
-    for (const LEGEND_BOX& b : list) out.push_back(b.item);
+    for (const LegendBox& b : list) out.push_back(b.item);
     return out;
   }
-  static const LEGEND_BOX& find(const std::vector<LEGEND_BOX>& list, int item) {
-    static const LEGEND_BOX none{};
-    for (const LEGEND_BOX& b : list)
+  static const LegendBox& find(const std::vector<LegendBox>& list, int item) {
+    static const LegendBox none{};
+    for (const LegendBox& b : list)
       if (b.item == item) return b;
     ADD_FAILURE() << "no box " << item;
     return none;
@@ -85,7 +85,7 @@ TEST_F(LegendTest, ColumnAStacksUpwardInItsOrder) {
   const double site[2] = {chart_->site_longitude, chart_->site_latitude};
   format_lon_lat(site_line, sizeof site_line, site, chart_->format_flags_2, 5.817764173314432e-05);
   ASSERT_GT(std::strlen(site_line), 21u) << site_line;
-  const LEGEND_BOX& date = find(list, 276);
+  const LegendBox& date = find(list, 276);
   const int a = date.right;
   EXPECT_EQ(a, int(std::strlen(site_line) + 1) * cw + 1) << site_line;
   chart_->legend_flags &= ~LEGEND_SITE;
@@ -95,13 +95,13 @@ TEST_F(LegendTest, ColumnAStacksUpwardInItsOrder) {
   EXPECT_EQ(date.bottom, 300 - 2);
   EXPECT_EQ(date.top, 300 - 2 - ch);
   // The zone name: (2 + 2) characters right of the date.
-  const LEGEND_BOX& zone = find(list, 277);
+  const LegendBox& zone = find(list, 277);
   EXPECT_EQ(zone.left, a);
   EXPECT_EQ(zone.right - zone.left, 4 * cw);
   EXPECT_EQ(zone.top, date.top);
   EXPECT_EQ(find(list, 41).bottom, date.top);
   // The position: two lines, the click areas beside them.
-  const LEGEND_BOX& position = find(list, 274);
+  const LegendBox& position = find(list, 274);
   EXPECT_EQ(position.bottom - position.top, 2 * ch);
   EXPECT_EQ(position.right, 12 * cw + 1);
   EXPECT_EQ(find(list, 5).left, 12 * cw + 1);
@@ -125,12 +125,12 @@ TEST_F(LegendTest, ColumnAStacksUpwardInItsOrder) {
 TEST_F(LegendTest, RowsAndBoxesFollowTheRealFont) {
   chart_->legend_flags = LEGEND_DATE | LEGEND_POSITION;
   chart_->drawn_overlay_bits = 0x1 | 0x2 | 0x4 | 0x8 | 0x10;
-  OUTPUT_DEVICE* dev = chart_->device;
+  OutputDevice* dev = chart_->device;
   dev->real_font = 1;
   dev->char_text_height = 2 * ch;
   dev->char_avg_width = 2 * cw;
   auto list = boxes();
-  const LEGEND_BOX& date = find(list, 276);
+  const LegendBox& date = find(list, 276);
   EXPECT_EQ(date.bottom - date.top, 2 * ch + 1);
   EXPECT_GE(date.right - date.left, 21 * (2 * cw * 5 / 4));
   // Five kinds of deep-sky symbol, a text line each.
@@ -143,25 +143,25 @@ TEST_F(LegendTest, ColumnBAndTheCompass) {
   chart_->drawn_overlay_bits = 0x1 | 0x8 | 0x4000 | 0x1000;
   auto list = boxes();
   EXPECT_EQ(items(list), (std::vector<int>{276, 35, 4, -4, -6, 64, 279}));
-  const LEGEND_BOX& date = find(list, 276);
-  const LEGEND_BOX& scale = find(list, 35);
+  const LegendBox& date = find(list, 276);
+  const LegendBox& scale = find(list, 35);
   EXPECT_EQ(scale.bottom, date.top - 1);
   EXPECT_EQ(scale.bottom - scale.top, 5 * ch + 2);
   EXPECT_EQ(scale.right, 13 * cw + 1);
   // One row per symbol kind, as high as its symbol (8 + 4 for kind 0, 8 + 6
   // for kind 3) and never lower than the line of its text.
   EXPECT_EQ(find(list, 4).bottom - find(list, 4).top, std::max(ch, ch / 2 + 4) + std::max(ch, ch / 2 + 6));
-  const LEGEND_BOX& lines = find(list, 64);
+  const LegendBox& lines = find(list, 64);
   EXPECT_EQ(lines.bottom, find(list, -4).bottom);
   EXPECT_EQ(lines.top, find(list, -6).top);
-  const LEGEND_BOX& compass = find(list, 279);
+  const LegendBox& compass = find(list, 279);
   EXPECT_EQ(compass.left, 13 * cw + 1 + cw / 2);
   EXPECT_EQ(compass.right - compass.left, 6 * cw);
   EXPECT_EQ(compass.bottom, date.top - 1);
   EXPECT_EQ(compass.bottom - compass.top, 3 * (ch + 1));
 
   // A click on a line sample is the sample, not the box around them.
-  const LEGEND_BOX& sample = find(list, -6);
+  const LegendBox& sample = find(list, -6);
   int32_t rect[4];
   EXPECT_EQ(get_legend_item_at(chart_.get(), sample.left + 3, sample.top + 3, rect), -6);
   EXPECT_EQ(rect[0], sample.left + 1);
@@ -217,13 +217,13 @@ TEST_F(LegendTest, TheCompassStandsClearOfThePanel) {
     const auto without = draw(c.flags | LEGEND_NO_COMPASS);
     const auto with = draw(c.flags);
     const auto list = boxes();
-    const LEGEND_BOX& compass = find(list, LEGEND_ITEM_COMPASS);
+    const LegendBox& compass = find(list, LEGEND_ITEM_COMPASS);
     int changed = 0, inside_others = 0;
     for (int y = 0; y < 300; ++y) {
       for (int x = 0; x < 400; ++x) {
         if (with->get_pixel(x, y) == without->get_pixel(x, y)) continue;
         ++changed;
-        for (const LEGEND_BOX& b : list)
+        for (const LegendBox& b : list)
           if (b.item != LEGEND_ITEM_COMPASS && x >= b.left && x <= b.right && y >= b.top && y <= b.bottom)
             ++inside_others;
       }
@@ -249,7 +249,7 @@ TEST_F(LegendTest, TheCompassFollowsTheInversion) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.inversion);
     chart_->inversion = c.inversion;
-    const LEGEND_BOX compass = find(boxes(), 279);
+    const LegendBox compass = find(boxes(), 279);
     platform::RecordingContext rec;
     attach(&rec);
     draw_chart_legend(chart_.get(), nullptr, -1.0);
@@ -282,7 +282,7 @@ TEST_F(LegendTest, ColumnBHoldsItsLongestSampleText) {
   chart_->legend_flags = LEGEND_NO_COMPASS;
   chart_->drawn_overlay_bits = 0x1 | 0x2 | 0x4 | 0x8 | 0x10 | 0x2000;
   const auto list = boxes();
-  const LEGEND_BOX& symbols = find(list, LEGEND_ITEM_SYMBOLS);
+  const LegendBox& symbols = find(list, LEGEND_ITEM_SYMBOLS);
   EXPECT_EQ(find(list, LEGEND_ITEM_MAG_SCALE).right, symbols.right);
   platform::RecordingContext rec;
   attach(&rec);
@@ -311,7 +311,7 @@ TEST_F(LegendTest, TheMagnitudeScaleStopsAtTheFaintestCatalogueStars) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.limit);
     chart_->star_mag_limit = c.limit;
-    const LEGEND_BOX scale = find(boxes(), LEGEND_ITEM_MAG_SCALE);
+    const LegendBox scale = find(boxes(), LEGEND_ITEM_MAG_SCALE);
     platform::RecordingContext rec;
     attach(&rec);
     draw_chart_legend(chart_.get(), nullptr, -1.0);
@@ -360,7 +360,7 @@ TEST_F(LegendTest, AlignmentMovesTheWholePanel) {
   const auto moved = boxes();
   ASSERT_EQ(plain.size(), moved.size());
   int right = 0, top = 600;
-  for (const LEGEND_BOX& b : moved) {
+  for (const LegendBox& b : moved) {
     right = std::max(right, int(b.right));
     top = std::min(top, int(b.top));
   }
@@ -375,7 +375,7 @@ TEST_F(LegendTest, AlignmentMovesTheWholePanel) {
   chart_->legend_value_2 = 2;
   const auto centred = boxes();
   int c_right = 0;
-  for (const LEGEND_BOX& b : centred) c_right = std::max(c_right, int(b.right));
+  for (const LegendBox& b : centred) c_right = std::max(c_right, int(b.right));
   EXPECT_NEAR(centred[0].left, 799 - c_right, 1);
 }
 
@@ -461,7 +461,7 @@ int record_atlas_page(double hours, double /*dec*/) {
 }
 
 TEST_F(LegendTest, AtlasPageOfRaZeroIsInsideTheDay) {
-  const INFO_TEXT_SERVICE_TABLE saved = INFO_TEXT_SERVICES;
+  const InfoTextServiceTable saved = INFO_TEXT_SERVICES;
   INFO_TEXT_SERVICES.atlas_page_516 = record_atlas_page;
   chart_->legend_flags = LEGEND_ATLAS_516 | LEGEND_NO_MAG_SCALE | LEGEND_NO_COMPASS;
   platform::RecordingContext rec;
@@ -481,7 +481,7 @@ TEST_F(LegendTest, AtlasPageOfRaZeroIsInsideTheDay) {
 TEST_F(LegendTest, ARedrawnLegendClearsTheDateBeforeTheNewDate) {
   chart_->legend_flags = LEGEND_DATE | LEGEND_NO_MAG_SCALE | LEGEND_NO_COMPASS;
   chart_->jd = 2451545.0;
-  const LEGEND_BOX date = find(boxes(), LEGEND_ITEM_DATE);
+  const LegendBox date = find(boxes(), LEGEND_ITEM_DATE);
   platform::RecordingContext rec;
   attach(&rec);
   const double position[2] = {1.0, 0.2};
@@ -513,7 +513,7 @@ TEST_F(LegendTest, ARedrawnLegendClearsThePositionLinesBeforeTheNewPosition) {
   ASSERT_LT(written, rec.calls().size());
   for (int item : {LEGEND_ITEM_POSITION, LEGEND_ITEM_POSITION_UPPER, LEGEND_ITEM_POSITION_LOWER}) {
     SCOPED_TRACE(item);
-    const LEGEND_BOX& b = find(list, item);
+    const LegendBox& b = find(list, item);
     const std::string fill = "fill_rect " + std::to_string(b.left) + " " + std::to_string(b.top) + " " +
                              std::to_string(b.right + 1) + " " + std::to_string(b.bottom + 1);
     size_t filled = rec.calls().size();
@@ -553,7 +553,7 @@ TEST_F(LegendTest, MagnitudeScaleAndPicture) {
   save_picture(dc, "legend_panel");
   // The panel's boxes are filled with the background colour.
   const auto panel = boxes();
-  const LEGEND_BOX& compass = find(panel, 279);
+  const LegendBox& compass = find(panel, 279);
   EXPECT_EQ(dc.get_pixel(compass.left + 2, compass.top + 2), 0x400000u);
   EXPECT_EQ(dc.get_pixel(399, 0), 0x000000u);
 }
@@ -564,7 +564,7 @@ namespace {
 
 using namespace mark_testing;
 
-int moon_surface(CHART_INFO* /*chart*/, double /*x*/, double /*y*/, double out[2]) {
+int moon_surface(ChartInfo* /*chart*/, double /*x*/, double /*y*/, double out[2]) {
   out[0] = 0.5;
   out[1] = -0.2;
   return BODY_MOON;
@@ -575,7 +575,7 @@ int moon_chart(double /*lon*/, double /*lat*/, char* out, size_t size) {
 }
 int eclipse_kind = 4;
 double asked_place[2];
-int fake_circumstances(const BESSELIAN_ELEMENTS* /*elements*/, const double place[2], double* out) {
+int fake_circumstances(const BesselianElements* /*elements*/, const double place[2], double* out) {
   asked_place[0] = place[0];
   asked_place[1] = place[1];
   out[ECLIPSE_GREATEST] = 2451545.25;
@@ -585,7 +585,7 @@ int fake_circumstances(const BESSELIAN_ELEMENTS* /*elements*/, const double plac
   return eclipse_kind;
 }
 std::vector<int> symbol_types;
-int record_symbol(CHART_INFO* /*chart*/, int type, int /*x*/, int /*y*/, int /*r*/) {
+int record_symbol(ChartInfo* /*chart*/, int type, int /*x*/, int /*y*/, int /*r*/) {
   symbol_types.push_back(type);
   return 0;
 }
@@ -602,8 +602,8 @@ class LegendServicesTest : public LegendTest {
     CATALOGUE_SERVICES = saved_catalogues_;
     LegendTest::TearDown();
   }
-  INFO_TEXT_SERVICE_TABLE saved_texts_;
-  CATALOGUE_SERVICE_TABLE saved_catalogues_;
+  InfoTextServiceTable saved_texts_;
+  CatalogueServiceTable saved_catalogues_;
 };
 
 TEST_F(LegendServicesTest, APositionOnTheMoonShowsItsPlaceAndAtlasChart) {
@@ -621,7 +621,7 @@ TEST_F(LegendServicesTest, APositionOnTheMoonShowsItsPlaceAndAtlasChart) {
 }
 
 TEST_F(LegendServicesTest, TheEclipseAtAPlaceOfTheEarthMap) {
-  static BESSELIAN_ELEMENTS elements{};
+  static BesselianElements elements{};
   INFO_TEXT_SERVICES.get_eclipse_circumstances = fake_circumstances;
   chart_->earth_map_mode = 1;
   chart_->eclipse_elements = &elements;
@@ -668,7 +668,7 @@ class LegendEntryTest : public ChartTest {};
 TEST_F(LegendEntryTest, HandleEntriesOfTheLegendAndTheZoomBox) {
   const int h = new_chart();
   ASSERT_GE(h, 0);
-  CHART_INFO* chart = CHART_TABLE[h];
+  ChartInfo* chart = CHART_TABLE[h];
   set_chart_pixel_size(h, 400, 300);
   chart->display_flags = MARKING_LEGEND;
   chart->legend_flags = LEGEND_DATE;

@@ -47,15 +47,15 @@ using layer_testing::LayerChartTest;
 using layer_testing::objects;
 
 // What a drawing pass offers the layers, seen from the markings slot.
-struct PASS_STATE {
+struct PassState {
   bool star_sizes = false;
   int line_width_unit = 0;
   int width = 0;
   int height = 0;
 };
-PASS_STATE pass_state;
+PassState pass_state;
 
-int note_pass_state(CHART_INFO* chart, const PACKED_RA_DEC*, const PACKED_RA_DEC*) {
+int note_pass_state(ChartInfo* chart, const PackedRaDec*, const PackedRaDec*) {
   pass_state.star_sizes = chart->device->star_sizes != nullptr;
   pass_state.line_width_unit = chart->line_width_unit;
   pass_state.width = chart->width;
@@ -202,7 +202,7 @@ TEST_F(RedrawTest, AnIdentifyPassDrawsNothingAndFindsTheNearestObject) {
   EXPECT_EQ(chart_->drawn_centre[0], 2.0);  // only drawing passes record what they show
   ASSERT_EQ(events.size(), 5u);
   int want = 0, best = 1 << 30;
-  for (const layer_testing::LAYER_EVENT& e : events) {
+  for (const layer_testing::LayerEvent& e : events) {
     const int d = (e.x - 120) * (e.x - 120) + (e.y - 50) * (e.y - 50);
     if (d < best) best = d, want = e.id;
   }
@@ -231,7 +231,7 @@ TEST_F(RedrawTest, AListPassWritesTheObjectsWithTheirCount) {
 }
 
 TEST_F(RedrawTest, AListOfAHundredThousandObjectsKeepsItsCountOffTheFirstLine) {
-  objects.assign(100001, layer_testing::TEST_OBJECT{0, 1.0, 0.0, "star"});
+  objects.assign(100001, layer_testing::TestObject{0, 1.0, 0.0, "star"});
   for (size_t i = 0; i < objects.size(); ++i) objects[i].id = static_cast<int>(i);
   ASSERT_EQ(list_chart_objects(chart_, 65, 1), 0);
   const std::string text = testing_support::read_file(work_.file("remarks.txt"));
@@ -288,7 +288,7 @@ TEST_F(PostScriptRedrawTest, ALandscapePageWithMarginsOf50) {
   ASSERT_EQ(events.size(), 5u);
   EXPECT_EQ(events[0].x, 3150);
   EXPECT_EQ(events[0].y, 2400);
-  for (const layer_testing::LAYER_EVENT& e : events)
+  for (const layer_testing::LayerEvent& e : events)
     EXPECT_NE(text.find(disc_row(e.x, e.y, 4800)), std::string::npos) << e.id;
   // The chart and the device are given back.
   EXPECT_EQ(chart_->width, 200);
@@ -317,7 +317,7 @@ TEST_F(PostScriptRedrawTest, APortraitPageShowsThePointsWhereTheLayerPutThem) {
   ASSERT_EQ(image.width(), 510);
   ASSERT_EQ(image.height(), 660);
   auto at = [&](int x, int y) { return qGray(image.pixel(15 + x / 10, 15 + y / 10)); };
-  for (const layer_testing::LAYER_EVENT& e : events) EXPECT_LT(at(e.x, e.y), 64) << e.id;
+  for (const layer_testing::LayerEvent& e : events) EXPECT_LT(at(e.x, e.y), 64) << e.id;
   EXPECT_GT(at(2800, 3150), 192);  // between the centre and "east"
   EXPECT_GT(at(2400, 2750), 192);  // between the centre and "north"
 }
@@ -369,7 +369,7 @@ TEST(StarSizeTable, AreasGrowGeometricallyBetweenTheLawValues) {
       {-3, 20, 5, {96}},  // a negative count: the one entry
   };
   for (const auto& c : cases) {
-    OUTPUT_DEVICE dev{};
+    OutputDevice dev{};
     dev.star_size_count = c.count;
     dev.size_law = {c.law1, c.law2};
     build_star_size_table(&dev);
@@ -381,7 +381,7 @@ TEST(StarSizeTable, AreasGrowGeometricallyBetweenTheLawValues) {
 }
 
 TEST(ObserverOffset, TheViewpointMovesWithItsVelocityAndAcceleration) {
-  CHART_INFO chart{};
+  ChartInfo chart{};
   chart.view_stamp = 2451545.0;
   chart.view_offset = {1.0, 0.0, -1.0};
   chart.view_velocity = {1.0, -2.0, 0.0};
@@ -397,14 +397,14 @@ TEST(ObserverOffset, TheViewpointMovesWithItsVelocityAndAcceleration) {
 // A planet that stands below the horizon while an animation runs: the
 // steps erase it by drawing it again in XOR, so the full drawing must show
 // it over the ground, or the first step leaves a stray copy there.
-struct XOR_BODY {
+struct XorBody {
   double horizon[2][2];  // its places, azimuth and altitude in radians
   int drawn = -1;        // the place drawn last, -1 none
   int x[2] = {0, 0}, y[2] = {0, 0};
 };
-XOR_BODY xor_body;
+XorBody xor_body;
 
-void xor_mark(CHART_INFO* chart, int k) {
+void xor_mark(ChartInfo* chart, int k) {
   platform::DrawContext* dc = chart->device->dc;
   const platform::Pen pen = dc->select_pen({platform::PenStyle::Solid, 1, 0xFFFFFF});
   const platform::RasterOp op = dc->set_raster_op(platform::RasterOp::Xor);
@@ -417,7 +417,7 @@ void xor_mark(CHART_INFO* chart, int k) {
 }
 
 // The two places are fixed on the sky at the time of the full drawing.
-int draw_xor_planet(CHART_INFO* chart, double, int xor_mode) {
+int draw_xor_planet(ChartInfo* chart, double, int xor_mode) {
   EXPECT_EQ(xor_mode, 1);
   for (int k = 0; k < 2; ++k) {
     double place[2];
@@ -429,7 +429,7 @@ int draw_xor_planet(CHART_INFO* chart, double, int xor_mode) {
   return 0;
 }
 
-int animate_xor_planet(CHART_INFO* chart, double) {
+int animate_xor_planet(ChartInfo* chart, double) {
   xor_mark(chart, xor_body.drawn);
   xor_mark(chart, 1);
   xor_body.drawn = 1;
@@ -442,12 +442,12 @@ TEST_F(RedrawTest, AnAnimationLeavesNoStrayBodiesOnTheGround) {
   chart_->class_display.mode_words[CLASS_PLANETS] |= 1;
   chart_->anim_flags = ANIMATION_ON;
   chart_->time_step = 0.01;
-  const MOVING_BODY_TABLE saved = MOVING_BODIES;
+  const MovingBodyTable saved = MOVING_BODIES;
   MOVING_BODIES.draw_planets = draw_xor_planet;
   MOVING_BODIES.animate_planets = animate_xor_planet;
   // 3 degrees below the horizon, then a degree to the west.
   constexpr double kDeg = angles::RADIANS_PER_DEGREE;
-  xor_body = XOR_BODY{{{angles::PI, -3.0 * kDeg}, {angles::PI + kDeg, -3.0 * kDeg}}};
+  xor_body = XorBody{{{angles::PI, -3.0 * kDeg}, {angles::PI + kDeg, -3.0 * kDeg}}};
 
   platform::RasterContext dc(200, 100, kSky);
   chart_->device->dc = &dc;
@@ -468,15 +468,15 @@ TEST_F(RedrawTest, AnAnimationLeavesNoStrayBodiesOnTheGround) {
 // label hanging below the horizon, one below it with its label up in the
 // sky.  The first label stands whole over the ground; the second, whose
 // star the ground hides, is not drawn.
-struct HORIZON_LABEL {
+struct HorizonLabel {
   double horizon[2];  // azimuth, altitude (radians)
   int dy;             // the vertical gap of place_label: negative hangs the label below its point
   int x = 0, y = 0;   // the point's pixel
 };
-HORIZON_LABEL horizon_labels[3];
+HorizonLabel horizon_labels[3];
 
-int label_stars_at_the_horizon(CHART_INFO* chart, const PACKED_RA_DEC*, const PACKED_RA_DEC*, int) {
-  for (HORIZON_LABEL& body : horizon_labels) {
+int label_stars_at_the_horizon(ChartInfo* chart, const PackedRaDec*, const PackedRaDec*, int) {
+  for (HorizonLabel& body : horizon_labels) {
     double place[2];
     convert_frame(chart, place, body.horizon, -FRAME_HORIZON);
     EXPECT_EQ(project_to_pixel(chart, place, &body.x, &body.y), 0);
@@ -516,13 +516,13 @@ TEST_F(RedrawTest, LabelsStandWholeOverTheGroundAndNoneNamesWhatItHidesOrStandsO
   ASSERT_GE(last_ground, 0) << "the ground is drawn";
   ASSERT_EQ(labels.size(), 1u) << "only the label of the body above the horizon that stands on the sky";
   EXPECT_GT(labels[0].first, last_ground) << "drawn over the ground, not cut by it";
-  const HORIZON_LABEL& above = horizon_labels[0];
+  const HorizonLabel& above = horizon_labels[0];
   EXPECT_EQ(labels[0].second.rfind("text " + std::to_string(above.x + 2) + " ", 0), 0u) << labels[0].second;
 }
 
 // Stars at (azimuth, altitude) in degrees, drawn as white 3 x 3 squares.
 std::vector<std::array<double, 2>> horizon_stars;
-int draw_horizon_stars(CHART_INFO* chart, const PACKED_RA_DEC*, const PACKED_RA_DEC*, int) {
+int draw_horizon_stars(ChartInfo* chart, const PackedRaDec*, const PackedRaDec*, int) {
   for (const auto& star : horizon_stars) {
     const double h[2] = {star[0] * angles::RADIANS_PER_DEGREE, star[1] * angles::RADIANS_PER_DEGREE};
     double place[2];
@@ -570,11 +570,11 @@ TEST_F(RedrawTest, TheGroundAndTheLandscapeAreDrawnOnceARedraw) {
   work_.write("horizon.dat", "f4  1 2 3\r\n170 -1\r\n190 -1\r\n190 4\r\n170 4\r\nc5\r\n185 6 2\r\ne\r\n");
   look_south_over_the_ground(kGround);
   CHART_LAYERS.draw_markings = draw_markings;  // the fixture's stands in for it
-  struct CASE {
+  struct Case {
     int32_t flags;
     int houses;
   };
-  for (const CASE c : {CASE{HORIZON_GROUND | HORIZON_LANDSCAPE, 1}, CASE{HORIZON_LANDSCAPE, 1}, CASE{0, 0}}) {
+  for (const Case c : {Case{HORIZON_GROUND | HORIZON_LANDSCAPE, 1}, Case{HORIZON_LANDSCAPE, 1}, Case{0, 0}}) {
     SCOPED_TRACE(c.flags);
     chart_->horizon_flags = c.flags;
     platform::RecordingContext dc;
@@ -607,13 +607,13 @@ TEST_F(RedrawTest, TheGroundAndTheLandscapeAreDrawnOnceARedraw) {
 // the allocator's own mapping size, touches every page of it and frees it.
 // A small block taken behind the first scratch stays, so that the scratch
 // lies inside the heap, not at its end, where a free gives it back at once.
-struct SCRATCH_LAYER {
+struct ScratchLayer {
   static constexpr size_t BLOCK = 64 * 1024;
   size_t bytes = 0;
   long resident_with_scratch = 0;  // pages, while the scratch is held
   void* pin = nullptr;
 };
-SCRATCH_LAYER scratch;
+ScratchLayer scratch;
 
 long resident_pages() {
   std::ifstream statm("/proc/self/statm");
@@ -634,18 +634,18 @@ void pin_behind(const std::vector<void*>& blocks) {
   const auto highest = std::uintptr_t(*std::max_element(blocks.begin(), blocks.end()));
   std::vector<void*> below;
   for (int attempt = 0; attempt < 64 && !scratch.pin; ++attempt) {
-    void* block = std::malloc(SCRATCH_LAYER::BLOCK);
+    void* block = std::malloc(ScratchLayer::BLOCK);
     if (std::uintptr_t(block) > highest) scratch.pin = block;
     else below.push_back(block);
   }
   for (void* block : below) std::free(block);
 }
 
-int take_scratch(CHART_INFO*, const PACKED_RA_DEC*, const PACKED_RA_DEC*) {
-  std::vector<void*> blocks(scratch.bytes / SCRATCH_LAYER::BLOCK);
+int take_scratch(ChartInfo*, const PackedRaDec*, const PackedRaDec*) {
+  std::vector<void*> blocks(scratch.bytes / ScratchLayer::BLOCK);
   for (void*& block : blocks) {
-    block = MEM_ALLOC(SCRATCH_LAYER::BLOCK);
-    if (block) std::memset(block, 0x5a, SCRATCH_LAYER::BLOCK);
+    block = MEM_ALLOC(ScratchLayer::BLOCK);
+    if (block) std::memset(block, 0x5a, ScratchLayer::BLOCK);
   }
   if (!scratch.pin) pin_behind(blocks);
   scratch.resident_with_scratch = resident_pages();

@@ -8,8 +8,8 @@ namespace {
 
 TEST(StackArena, FillsBlocksInOrderAndChainsNewOnes) {
   const uint32_t blocks = heap_block_count;
-  STACK_BLOCK* chain = stack_block_new(100);
-  auto* data = reinterpret_cast<char*>(chain) + sizeof(STACK_BLOCK);
+  StackBlock* chain = stack_block_new(100);
+  auto* data = reinterpret_cast<char*>(chain) + sizeof(StackBlock);
   EXPECT_EQ(stack_alloc(chain, 30), data);
   EXPECT_EQ(stack_alloc(chain, 70), data + 30) << "no alignment between allocations";
   EXPECT_EQ(chain->used, 100u);
@@ -19,7 +19,7 @@ TEST(StackArena, FillsBlocksInOrderAndChainsNewOnes) {
   void* big = stack_alloc(chain, 250);
   ASSERT_NE(chain->next, nullptr);
   EXPECT_EQ(chain->next->capacity, 250u);
-  EXPECT_EQ(big, reinterpret_cast<char*>(chain->next) + sizeof(STACK_BLOCK));
+  EXPECT_EQ(big, reinterpret_cast<char*>(chain->next) + sizeof(StackBlock));
 
   // The next small request needs room again: a block of the first capacity.
   stack_alloc(chain, 10);

@@ -36,8 +36,8 @@ class ReportLog {
 };
 
 // Records every report instead of formatting it.
-std::vector<HEAP_REPORT> reports;
-void record_report(const HEAP_REPORT* r) { reports.push_back(*r); }
+std::vector<HeapReport> reports;
+void record_report(const HeapReport* r) { reports.push_back(*r); }
 
 class HeapTest : public ::testing::Test {
  protected:
@@ -48,8 +48,8 @@ class HeapTest : public ::testing::Test {
   }
 };
 
-HEAP_BLOCK_HEADER* header_of(void* block) {
-  return reinterpret_cast<HEAP_BLOCK_HEADER*>(static_cast<char*>(block) - sizeof(HEAP_BLOCK_HEADER));
+HeapBlockHeader* header_of(void* block) {
+  return reinterpret_cast<HeapBlockHeader*>(static_cast<char*>(block) - sizeof(HeapBlockHeader));
 }
 
 TEST_F(HeapTest, CountersFollowAllocAndFree) {
@@ -220,7 +220,7 @@ TEST_F(HeapTest, ReportWalkListsEveryLiveBlock) {
   EXPECT_EQ(reports[0].block, c);
   EXPECT_EQ(reports[1].block, b);
   EXPECT_EQ(reports[2].block, a);
-  for (const HEAP_REPORT& r : reports) EXPECT_EQ(r.code, 0u);
+  for (const HeapReport& r : reports) EXPECT_EQ(r.code, 0u);
   EXPECT_EQ(reports[0].size, 3u);
   EXPECT_EQ(reports[0].block_line, reports[0].call_line);
 
@@ -329,8 +329,8 @@ bool fake_drop_overlay() {
 void fake_free_text() { dropped.push_back("text"); }
 void fake_free_theory() { dropped.push_back("theory"); }
 
-const REGION_CACHE_HOOKS fake_region_cache = {50, fake_table_exists, fake_slot_holds_data, fake_free_slot,
-                                              fake_free_table};
+const RegionCacheHooks fake_region_cache = {50, fake_table_exists, fake_slot_holds_data, fake_free_slot,
+                                            fake_free_table};
 
 class CascadeTest : public HeapTest {
  protected:

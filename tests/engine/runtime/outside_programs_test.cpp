@@ -116,7 +116,7 @@ TEST_F(OutsideTest, FileListingWithMixedCaseNames) {
   const int blocks = heap_block_count;
   char name[FIND_NAME_SIZE];
   std::vector<std::string> found;
-  FIND_HANDLE* handle = find_first_file("*.ETB", 0, name);
+  FindHandle* handle = find_first_file("*.ETB", 0, name);
   ASSERT_NE(handle, nullptr);
   do found.emplace_back(name);
   while (find_next_file(handle, name) == 0);

@@ -75,7 +75,7 @@ class LayeringTest : public ::testing::Test {
   testing_support::TempDir work_;
   std::unique_ptr<testing_support::ScopedCurrentDir> here_;
   int handle_ = -1;
-  CHART_INFO* chart_ = nullptr;
+  ChartInfo* chart_ = nullptr;
 };
 
 // ---------------------------------------------------------------- nothing registered
@@ -153,7 +153,7 @@ TEST_F(LayeringTest, WithNothingRegisteredAWholeChartIsDrawnAndFreed) {
   EXPECT_EQ(redraw_chart(chart_), 0);
   // The Earth map with eclipse elements, whose map is not drawn.
   chart_->earth_map_mode = 1;
-  chart_->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MEM_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+  chart_->eclipse_elements = static_cast<BesselianElements*>(MEM_CALLOC(sizeof(BesselianElements)));
   EXPECT_EQ(redraw_chart(chart_), 0);
   chart_->device->dc = nullptr;
   // No object is found: the centre stays.
@@ -165,33 +165,33 @@ TEST_F(LayeringTest, WithNothingRegisteredAWholeChartIsDrawnAndFreed) {
 
 // ---------------------------------------------------------------- registered tables
 
-int record_bodies(CHART_INFO*, double jd) {
+int record_bodies(ChartInfo*, double jd) {
   note("bodies", jd);
   return 0;
 }
-int record_planets(CHART_INFO*, double jd, int xor_mode) {
+int record_planets(ChartInfo*, double jd, int xor_mode) {
   note("planets " + std::to_string(xor_mode), jd);
   return 0;
 }
-int record_asteroids(CHART_INFO*, double jd, int mode) {
+int record_asteroids(ChartInfo*, double jd, int mode) {
   note("asteroids " + std::to_string(mode), jd);
   return 0;
 }
-int record_comets(CHART_INFO*, double jd, int mode) {
+int record_comets(ChartInfo*, double jd, int mode) {
   note("comets " + std::to_string(mode), jd);
   return 0;
 }
-int record_satellites(CHART_INFO*, const char* element_file, double jd, double) {
+int record_satellites(ChartInfo*, const char* element_file, double jd, double) {
   note(std::string("satellites ") + (element_file ? element_file : "-"), jd);
   return 0;
 }
-int record_planet_loc(CHART_INFO*, int body, double jd, double out[2]) {
+int record_planet_loc(ChartInfo*, int body, double jd, double out[2]) {
   note("planet loc " + std::to_string(body), jd);
   out[0] = 0.25 * body;
   out[1] = -0.125;
   return 0;
 }
-int record_eclipse_map(CHART_INFO* chart) {
+int record_eclipse_map(ChartInfo* chart) {
   note("eclipse map", chart->jd);
   return 0;
 }
@@ -233,7 +233,7 @@ TEST_F(LayeringTest, ARegisteredTableGivesTheBodyPlacesAndTheEclipseMap) {
   calls.clear();
   chart_->earth_map_mode = 1;
   chart_->layer_flags = 0;
-  chart_->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MEM_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+  chart_->eclipse_elements = static_cast<BesselianElements*>(MEM_CALLOC(sizeof(BesselianElements)));
   EXPECT_EQ(draw_chart_layers(chart_), 0);
   EXPECT_EQ(calls, std::vector<std::string>{"eclipse map 2451545.125000"});
 }
@@ -241,13 +241,13 @@ TEST_F(LayeringTest, ARegisteredTableGivesTheBodyPlacesAndTheEclipseMap) {
 int slew_a = 0, slew_b = 0;
 double* slew_out = nullptr;
 double slew_position[2] = {0.0, 0.0};
-int record_slew(CHART_INFO*, const double* position, int a, int b, double* out) {
+int record_slew(ChartInfo*, const double* position, int a, int b, double* out) {
   slew_position[0] = position[0];
   slew_position[1] = position[1];
   slew_a = a, slew_b = b, slew_out = out;
   return 4;
 }
-int record_marker(CHART_INFO*, int on) { return on ? -1 : 0; }
+int record_marker(ChartInfo*, int on) { return on ? -1 : 0; }
 
 TEST_F(LayeringTest, ARegisteredTelescopeTableTakesTheTelescopeEntries) {
   SCOPE_SERVICES.run_scope_program = record_slew;
@@ -268,7 +268,7 @@ TEST_F(LayeringTest, ARegisteredTelescopeTableTakesTheTelescopeEntries) {
 
 int32_t found_code = 0;
 std::string found_text;
-int record_find(CHART_INFO* chart, int32_t code, const char* text, double* out) {
+int record_find(ChartInfo* chart, int32_t code, const char* text, double* out) {
   found_code = code;
   found_text = text;
   if (!out) {

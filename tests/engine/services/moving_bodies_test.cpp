@@ -12,7 +12,7 @@ TEST(BodyTable, AllocatedOnceZeroed) {
   uint32_t blocks = heap_block_count;
   EXPECT_EQ(allocate_body_table(), 0);
   ASSERT_NE(body_table, nullptr);
-  BODY_RECORD* first = body_table;
+  BodyRecord* first = body_table;
   EXPECT_EQ(allocate_body_table(), 0);
   EXPECT_EQ(body_table, first);
   EXPECT_EQ(heap_block_count, blocks + 1);

@@ -179,11 +179,11 @@ TEST_F(RegisteredEngineTest, NoSlotOfARegisteredTableIsLeftEmpty) {
   // table already draws them.
   EXPECT_EQ(
       empty_slots(CHART_LAYERS, EMPTY_CHART_LAYERS),
-      (std::vector<size_t>{offsetof(CHART_LAYER_TABLE, draw_eclipse_map), offsetof(CHART_LAYER_TABLE, draw_markings)}));
+      (std::vector<size_t>{offsetof(ChartLayerTable, draw_eclipse_map), offsetof(ChartLayerTable, draw_markings)}));
 
   // The tables that several layers fill: the one slot that the window
   // program fills may stay empty.
-  const std::set<size_t> menu_allowed = {offsetof(MENU_LABEL_SERVICE_TABLE, draw_direct)};
+  const std::set<size_t> menu_allowed = {offsetof(MenuLabelServiceTable, draw_direct)};
   for (size_t slot : empty_slots(MENU_LABEL_SERVICES, EMPTY_MENU_LABEL_SERVICES)) {
     EXPECT_TRUE(menu_allowed.count(slot)) << "menu label slot at byte " << slot;
   }
@@ -193,10 +193,10 @@ TEST_F(RegisteredEngineTest, NoSlotOfARegisteredTableIsLeftEmpty) {
 // Registering again changes nothing, and each layer fills only its own
 // tables.
 TEST_F(RegisteredEngineTest, RegisteringAgainChangesNothing) {
-  const MOVING_BODY_TABLE bodies = MOVING_BODIES;
-  const CHART_LAYER_TABLE layers = CHART_LAYERS;
-  const CATALOGUE_SERVICE_TABLE services = CATALOGUE_SERVICES;
-  const SCOPE_SERVICE_TABLE scope = SCOPE_SERVICES;
+  const MovingBodyTable bodies = MOVING_BODIES;
+  const ChartLayerTable layers = CHART_LAYERS;
+  const CatalogueServiceTable services = CATALOGUE_SERVICES;
+  const ScopeServiceTable scope = SCOPE_SERVICES;
   register_catalogue_layers();
   register_solar_system();
   register_telescope();

@@ -35,7 +35,7 @@ class ScopedClockOffset {
 TEST(TimeZoneCodes, RangesOfTheCodes) {
   struct {
     double z;
-    TIME_ZONE_CODES code;
+    TimeZoneCodes code;
   } cases[] = {
       {0.0, TIME_ZONE_OFFSET},
       {0.0995, TIME_ZONE_OFFSET},
@@ -73,7 +73,7 @@ TEST(DisplayTime, ZoneTexts) {
       {"", TIME_ZONE_VALUE_LOCAL_SIDEREAL, "LST"},      {"Zone", TIME_ZONE_VALUE_DYNAMICAL, "Zone"},
   };
   for (const auto& c : cases) EXPECT_EQ(zone_text(c.name, c.zone), c.text) << "'" << c.name << "' " << c.zone;
-  EXPECT_EQ(zone_text(static_cast<const CHART_INFO*>(nullptr)), "UT");
+  EXPECT_EQ(zone_text(static_cast<const ChartInfo*>(nullptr)), "UT");
 }
 
 TEST(DisplayTime, ZoneOffsets) {
@@ -279,7 +279,7 @@ TEST(Ut1Table, ReadsTheIersSeries) {
   struct Case {
     const char* what;
     std::string text;
-    ephix::EOP_FORM form;
+    ephix::EopForm form;
     long last_mjd;  // -1: refused
     double mjd, seconds;
   };
@@ -386,13 +386,13 @@ TEST(Ut1Table, AnInstalledC04SeriesIsReadWhole) {
 // ships as test data, each with measured (I) and predicted (P) days and the
 // short prediction-only lines at its end.  Every day is taken, with the
 // value astropy's reader of the form reads (the table's unit is 0.1 ms).
-struct FINALS_DAY {
+struct FinalsDay {
   const char* file;
   long mjd;
   double ut1_utc;
   char flag;
 };
-const FINALS_DAY kFinalsReference[] = {
+const FinalsDay kFinalsReference[] = {
 #include "tests/engine/sky/finals2000A_reference.inc"
 };
 
@@ -408,7 +408,7 @@ TEST(Ut1Table, AnInstalledFinalsSeriesIsReadWhole) {
     load_ut1_table();
     size_t days = 0;
     long first = 0, last = 0;
-    for (const FINALS_DAY& day : kFinalsReference) {
+    for (const FinalsDay& day : kFinalsReference) {
       if (std::string(day.file) != name) continue;
       if (days++ == 0) first = day.mjd;
       last = day.mjd;

@@ -16,13 +16,13 @@ namespace {
 
 // A zeroed 1920 x 1080 chart at a whole zoom level, centred on the true
 // (alpha, delta) in degrees.
-std::unique_ptr<CHART_INFO> make_chart(int type, int level, double alpha0, double delta0, double rotation = 0.0,
-                                       bool mirrored = false) {
-  auto chart = std::make_unique<CHART_INFO>();
+std::unique_ptr<ChartInfo> make_chart(int type, int level, double alpha0, double delta0, double rotation = 0.0,
+                                      bool mirrored = false) {
+  auto chart = std::make_unique<ChartInfo>();
   chart->width = 1920;
   chart->height = 1080;
   chart->zoom_widths = ZOOM_WIDTHS;
-  PROJECTION_INFO& p = chart->projection;
+  ProjectionInfo& p = chart->projection;
   p.type = type;
   p.centre_ra = angles::TWO_PI - alpha0 * angles::RADIANS_PER_DEGREE;
   p.centre_dec = delta0 * angles::RADIANS_PER_DEGREE;
@@ -81,7 +81,7 @@ const LevelCase kLevels[] = {{2, 10.0, 10.0}, {5, 10.0, 4.0}, {8, 4.0, 4.0}, {11
 
 // A tile of the level's size whose low corner lies a little off the chart
 // centre, so that the centre falls inside a cell.
-void tile_off_centre(const PROJECTION_INFO& p, const LevelCase& l, double lo[2], double hi[2]) {
+void tile_off_centre(const ProjectionInfo& p, const LevelCase& l, double lo[2], double hi[2]) {
   lo[0] = p.centre_ra - 0.37 * l.tile_ra * angles::RADIANS_PER_DEGREE;
   lo[1] = p.centre_dec - 0.41 * l.tile_dec * angles::RADIANS_PER_DEGREE;
   hi[0] = lo[0] + l.tile_ra * angles::RADIANS_PER_DEGREE;
@@ -96,7 +96,7 @@ TEST_F(FastprojTest, GridPlacesPointsWithinOnePixelOfTheProjection) {
       SCOPED_TRACE(testing::Message() << "type " << f.type << " rotation " << f.rotation << " mirrored " << f.mirrored
                                       << " centre " << f.alpha0 << "," << f.delta0 << " level " << l.level);
       auto chart = make_chart(f.type, l.level, f.alpha0, f.delta0, f.rotation, f.mirrored);
-      const PROJECTION_INFO& p = chart->projection;
+      const ProjectionInfo& p = chart->projection;
       double lo[2], hi[2];
       tile_off_centre(p, l, lo, hi);
       ASSERT_EQ(build_fastproj_grid(lo, hi, &p), 0);
@@ -141,7 +141,7 @@ TEST_F(FastprojTest, GridNodesAreTheProjectionsPixelsRounded) {
       SCOPED_TRACE(testing::Message() << "type " << f.type << " rotation " << f.rotation << " mirrored " << f.mirrored
                                       << " centre " << f.alpha0 << "," << f.delta0 << " level " << l.level);
       auto chart = make_chart(f.type, l.level, f.alpha0, f.delta0, f.rotation, f.mirrored);
-      const PROJECTION_INFO& p = chart->projection;
+      const ProjectionInfo& p = chart->projection;
       double lo[2], hi[2];
       tile_off_centre(p, l, lo, hi);
       build_fastproj_grid(lo, hi, &p);
@@ -182,7 +182,7 @@ TEST_F(FastprojTest, GridCellsFollowTheTileSize) {
       {11.0, 5.01, 16, 8},  {360.0, 4.9, 2048, 32},
   };
   auto chart = make_chart(PROJECTION_STEREOGRAPHIC, 3, 83.6, 22.0);
-  const PROJECTION_INFO& p = chart->projection;
+  const ProjectionInfo& p = chart->projection;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.ra_deg << " x " << c.dec_deg);
     // From (0, 0), so that the spans are the exact multiples of a degree.
@@ -200,7 +200,7 @@ TEST_F(FastprojTest, GridCellsFollowTheTileSize) {
 // lies just short of the node of the high RA edge.
 TEST_F(FastprojTest, OffsetsSpanTheTileFromItsLowCorner) {
   auto chart = make_chart(PROJECTION_STEREOGRAPHIC, 6, 83.6, 22.0, 0.2);
-  const PROJECTION_INFO& p = chart->projection;
+  const ProjectionInfo& p = chart->projection;
   const double lo[2] = {p.centre_ra - 0.5 * angles::RADIANS_PER_DEGREE,
                         p.centre_dec - 0.5 * angles::RADIANS_PER_DEGREE};
   const double hi[2] = {lo[0] + angles::RADIANS_PER_DEGREE, lo[1] + angles::RADIANS_PER_DEGREE};
@@ -228,7 +228,7 @@ TEST_F(FastprojTest, OffsetsSpanTheTileFromItsLowCorner) {
 // between the cell's nodes and move steadily across it.
 TEST_F(FastprojTest, WideCellsInterpolateWithoutOverflow) {
   auto chart = make_chart(PROJECTION_STEREOGRAPHIC, 3, 83.6, 0.0);
-  PROJECTION_INFO& p = chart->projection;
+  ProjectionInfo& p = chart->projection;
   p.scale = 2.0e7;  // 350000 pixels per degree: each 0.25 degree cell saturates
   init_projection(&p);
   const double lo[2] = {p.centre_ra - 0.125 * angles::RADIANS_PER_DEGREE, p.centre_dec};
@@ -252,7 +252,7 @@ TEST_F(FastprojTest, WideCellsInterpolateWithoutOverflow) {
 // The mask names every side of the chart that the whole tile lies beyond.
 TEST_F(FastprojTest, TilesOffTheChartReportTheirSides) {
   auto chart = make_chart(PROJECTION_STEREOGRAPHIC, 5, 83.6, 22.0);  // 11.25 degrees across 1080 rows
-  const PROJECTION_INFO& p = chart->projection;
+  const ProjectionInfo& p = chart->projection;
   struct Case {
     double dra, ddec;  // offset of the tile's low corner from the centre, degrees
     int mask;
@@ -276,7 +276,7 @@ TEST_F(FastprojTest, TilesOffTheChartReportTheirSides) {
 // tile counts as off the chart.
 TEST_F(FastprojTest, GridIsOneBlockAndFailsAsOffTheChart) {
   auto chart = make_chart(PROJECTION_STEREOGRAPHIC, 5, 83.6, 22.0);
-  const PROJECTION_INFO& p = chart->projection;
+  const ProjectionInfo& p = chart->projection;
   const double lo[2] = {p.centre_ra, p.centre_dec};
   const double hi[2] = {lo[0] + angles::RADIANS_PER_DEGREE, lo[1] + angles::RADIANS_PER_DEGREE};
   const double wide[2] = {lo[0] + 4 * angles::RADIANS_PER_DEGREE, lo[1] + angles::RADIANS_PER_DEGREE};
@@ -302,7 +302,7 @@ TEST_F(FastprojTest, GridIsOneBlockAndFailsAsOffTheChart) {
 // ---------------------------------------------------------------- pixels
 
 TEST(ProjectToPixel, TruncatesTowardZeroClampsAndCountsRowsFromTheTop) {
-  auto chart = std::make_unique<CHART_INFO>();
+  auto chart = std::make_unique<ChartInfo>();
   chart->height = 100;
   // The linear map: x = ra / 0.001, y = 1.2 dec / 0.001 from the origin.
   chart->projection.linear_scale = 0.001;
@@ -453,7 +453,7 @@ TEST(SegmentDistances, DistanceOfTheOriginFromASegment) {
 class HitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    chart_ = std::make_unique<CHART_INFO>();
+    chart_ = std::make_unique<ChartInfo>();
     chart_->height = 400;
     chart_->found.click_x = 100;
     chart_->found.click_y = 300;  // from the bottom: screen row 100
@@ -464,7 +464,7 @@ class HitTest : public ::testing::Test {
     chart_->lower_bound = lower_bound;
     hit_test_epsilon = 0.0;
   }
-  std::unique_ptr<CHART_INFO> chart_;
+  std::unique_ptr<ChartInfo> chart_;
 };
 
 TEST_F(HitTest, PointOnTheClickIsFoundWithTheEpsilonAsDistance) {

@@ -26,9 +26,9 @@ double separation(const double a[2], const double b[2]) {
 }
 
 // An 800 x 600 chart centred on the true (alpha, delta) in degrees.
-PROJECTION_INFO make_projection(int type, double alpha0, double delta0, double scale, double rotation = 0.0,
-                                bool mirrored = false) {
-  PROJECTION_INFO p{};
+ProjectionInfo make_projection(int type, double alpha0, double delta0, double scale, double rotation = 0.0,
+                               bool mirrored = false) {
+  ProjectionInfo p{};
   p.type = type;
   p.centre_ra = reversed(alpha0);
   p.centre_dec = delta0 * angles::RADIANS_PER_DEGREE;
@@ -97,7 +97,7 @@ const LawCase kLawCases[] = {
 
 TEST(ProjectPoint, AzimuthalLawsMatchTheReferencePixels) {
   for (const auto& c : kLawCases) {
-    PROJECTION_INFO p = make_projection(c.type, c.alpha0, c.delta0, c.scale, c.rotation, c.mirrored != 0);
+    ProjectionInfo p = make_projection(c.type, c.alpha0, c.delta0, c.scale, c.rotation, c.mirrored != 0);
     const double sky[2] = {reversed(c.alpha), c.delta * angles::RADIANS_PER_DEGREE};
     double xy[2];
     SCOPED_TRACE(testing::Message() << "type " << c.type << " centre " << c.alpha0 << " " << c.delta0 << " point "
@@ -110,7 +110,7 @@ TEST(ProjectPoint, AzimuthalLawsMatchTheReferencePixels) {
 
 TEST(UnprojectPoint, RoundTripsEveryReferencePoint) {
   for (const auto& c : kLawCases) {
-    PROJECTION_INFO p = make_projection(c.type, c.alpha0, c.delta0, c.scale, c.rotation, c.mirrored != 0);
+    ProjectionInfo p = make_projection(c.type, c.alpha0, c.delta0, c.scale, c.rotation, c.mirrored != 0);
     const double sky[2] = {reversed(c.alpha), c.delta * angles::RADIANS_PER_DEGREE};
     const double xy[2] = {c.x, c.y};
     double back[2];
@@ -127,7 +127,7 @@ TEST(UnprojectPoint, RoundTripsEveryReferencePoint) {
 // serve say so.
 TEST(UnprojectToVector, GivesTheDirectionOfUnprojectPoint) {
   for (const auto& c : kLawCases) {
-    PROJECTION_INFO p = make_projection(c.type, c.alpha0, c.delta0, c.scale, c.rotation, c.mirrored != 0);
+    ProjectionInfo p = make_projection(c.type, c.alpha0, c.delta0, c.scale, c.rotation, c.mirrored != 0);
     const double sin_ra0 = std::sin(p.centre_ra), cos_ra0 = std::cos(p.centre_ra);
     const double pixels[2][2] = {{c.x, c.y}, {5000.0, -4000.0}};
     for (const double* xy : pixels) {
@@ -141,19 +141,19 @@ TEST(UnprojectToVector, GivesTheDirectionOfUnprojectPoint) {
   }
   const double xy[2] = {300.0, 200.0};
   double v[3];
-  PROJECTION_INFO plate = make_projection(PROJECTION_PLATE_CARREE, 10.0, 20.0, 300.0);
+  ProjectionInfo plate = make_projection(PROJECTION_PLATE_CARREE, 10.0, 20.0, 300.0);
   EXPECT_EQ(unproject_to_vector(&plate, v, xy, 0.0, 1.0), -2);
-  PROJECTION_INFO linear = make_projection(PROJECTION_STEREOGRAPHIC, 10.0, 20.0, 300.0);
+  ProjectionInfo linear = make_projection(PROJECTION_STEREOGRAPHIC, 10.0, 20.0, 300.0);
   linear.linear_scale = 0.01;
   EXPECT_EQ(unproject_to_vector(&linear, v, xy, 0.0, 1.0), -2);
   const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-  PROJECTION_INFO framed = make_projection(PROJECTION_STEREOGRAPHIC, 10.0, 20.0, 300.0);
+  ProjectionInfo framed = make_projection(PROJECTION_STEREOGRAPHIC, 10.0, 20.0, 300.0);
   framed.frame_matrix = identity;
   EXPECT_EQ(unproject_to_vector(&framed, v, xy, 0.0, 1.0), -2);
 }
 
 TEST(ProjectPoint, RightAscensionZeroAndFullTurnAreOnePoint) {
-  PROJECTION_INFO p = make_projection(PROJECTION_STEREOGRAPHIC, 2.0, -30.0, 500.0);
+  ProjectionInfo p = make_projection(PROJECTION_STEREOGRAPHIC, 2.0, -30.0, 500.0);
   const double ras[] = {0.0, angles::TWO_PI, -angles::TWO_PI};
   double first[2];
   for (double ra : ras) {
@@ -187,7 +187,7 @@ TEST(ProjectPoint, BehindTheLimbByLaw) {
       {4, 127.0, -1}, {4, 180.0, -1}, {5, 179.0, 0}, {5, 180.0, 0}, {5, 120.0, 0},
   };
   for (const auto& c : cases) {
-    PROJECTION_INFO p = make_projection(c.type, 0.0, 0.0, 100.0);
+    ProjectionInfo p = make_projection(c.type, 0.0, 0.0, 100.0);
     const double sky[2] = {c.distance_deg * angles::RADIANS_PER_DEGREE, 0.0};
     double xy[2] = {NAN, NAN};
     EXPECT_EQ(project_point(&p, xy, sky), c.result) << c.type << " " << c.distance_deg;
@@ -198,14 +198,14 @@ TEST(ProjectPoint, BehindTheLimbByLaw) {
 TEST(ProjectPoint, RadialFactorsAtTheirSwitches) {
   // Points on the central meridian below the centre (0, 0): y = -k sin(d) scale.
   auto radial = [](int type, double distance) {
-    PROJECTION_INFO p = make_projection(type, 0.0, 0.0, 1.0);
+    ProjectionInfo p = make_projection(type, 0.0, 0.0, 1.0);
     const double sky[2] = {angles::TWO_PI, -distance};
     double xy[2];
     project_point(&p, xy, sky);
     return (300.0 - xy[1]) / std::sin(distance);
   };
   // Stereographic antipode: Z = -1.
-  PROJECTION_INFO p = make_projection(PROJECTION_STEREOGRAPHIC, 0.0, 0.0, 1.0);
+  ProjectionInfo p = make_projection(PROJECTION_STEREOGRAPHIC, 0.0, 0.0, 1.0);
   const double antipode[2] = {angles::PI, 0.0};
   double xy[2];
   EXPECT_EQ(project_point(&p, xy, antipode), -1);
@@ -222,7 +222,7 @@ TEST(ProjectPoint, RadialFactorsAtTheirSwitches) {
 }
 
 TEST(ProjectPoint, EquidistantCentreLandsOnTheCentrePixel) {
-  PROJECTION_INFO p = make_projection(PROJECTION_AZIMUTHAL_EQUIDISTANT, 123.0, 45.0, 700.0, 0.4);
+  ProjectionInfo p = make_projection(PROJECTION_AZIMUTHAL_EQUIDISTANT, 123.0, 45.0, 700.0, 0.4);
   const double centre[2] = {p.centre_ra, p.centre_dec};
   double xy[2];
   EXPECT_EQ(project_point(&p, xy, centre), 0);
@@ -231,7 +231,7 @@ TEST(ProjectPoint, EquidistantCentreLandsOnTheCentrePixel) {
 }
 
 TEST(UnprojectPoint, OrthographicOutsideTheDiscGivesTheRim) {
-  PROJECTION_INFO p = make_projection(PROJECTION_ORTHOGRAPHIC, 40.0, 35.0, 100.0, 0.5);
+  ProjectionInfo p = make_projection(PROJECTION_ORTHOGRAPHIC, 40.0, 35.0, 100.0, 0.5);
   const double centre[2] = {p.centre_ra, p.centre_dec};
   const double pixels[][2] = {{400.0 + 150.0, 300.0 + 80.0}, {400.0, 300.0 - 101.0}, {-500.0, 900.0}};
   for (const auto& px : pixels) {
@@ -248,7 +248,7 @@ TEST(UnprojectPoint, OrthographicOutsideTheDiscGivesTheRim) {
 }
 
 TEST(UnprojectPoint, EquidistantOutsideTheDiscGivesTheAntipode) {
-  PROJECTION_INFO p = make_projection(PROJECTION_AZIMUTHAL_EQUIDISTANT, 40.0, 35.0, 100.0);
+  ProjectionInfo p = make_projection(PROJECTION_AZIMUTHAL_EQUIDISTANT, 40.0, 35.0, 100.0);
   const double centre[2] = {p.centre_ra, p.centre_dec};
   const double inside[2] = {400.0 + 100.0 * 3.0, 300.0};
   double sky[2];
@@ -261,12 +261,12 @@ TEST(UnprojectPoint, EquidistantOutsideTheDiscGivesTheAntipode) {
 
 TEST(UnprojectPoint, MirroredChartsRoundTrip) {
   for (int type = 2; type <= 5; type++) {
-    PROJECTION_INFO p = make_projection(type, 300.0, 10.0, 900.0, 0.8, true);
+    ProjectionInfo p = make_projection(type, 300.0, 10.0, 900.0, 0.8, true);
     const double sky[2] = {reversed(310.0), 18.0 * angles::RADIANS_PER_DEGREE};
     double xy[2], back[2];
     EXPECT_EQ(project_point(&p, xy, sky), 0);
     // East (larger true RA) lies to the right on a mirrored chart.
-    PROJECTION_INFO plain = make_projection(type, 300.0, 10.0, 900.0, 0.0, true);
+    ProjectionInfo plain = make_projection(type, 300.0, 10.0, 900.0, 0.0, true);
     double plain_xy[2];
     project_point(&plain, plain_xy, sky);
     EXPECT_GT(plain_xy[0], 400.0);
@@ -278,8 +278,8 @@ TEST(UnprojectPoint, MirroredChartsRoundTrip) {
 
 TEST(ProjectPoint, ChartTurnedByHalfATurn) {
   // A negative scale turns the chart about its centre.
-  PROJECTION_INFO up = make_projection(PROJECTION_STEREOGRAPHIC, 100.0, 20.0, 500.0);
-  PROJECTION_INFO down = make_projection(PROJECTION_STEREOGRAPHIC, 100.0, 20.0, -500.0);
+  ProjectionInfo up = make_projection(PROJECTION_STEREOGRAPHIC, 100.0, 20.0, 500.0);
+  ProjectionInfo down = make_projection(PROJECTION_STEREOGRAPHIC, 100.0, 20.0, -500.0);
   const double sky[2] = {reversed(95.0), 30.0 * angles::RADIANS_PER_DEGREE};
   double a[2], b[2], back[2];
   project_point(&up, a, sky);
@@ -292,7 +292,7 @@ TEST(ProjectPoint, ChartTurnedByHalfATurn) {
 
 TEST(LinearProjection, WholeEarthMap) {
   // Neither the centre, the turn nor the offsets move the linear map.
-  PROJECTION_INFO p = make_projection(PROJECTION_STEREOGRAPHIC, 100.0, 30.0, 500.0, 1.0);
+  ProjectionInfo p = make_projection(PROJECTION_STEREOGRAPHIC, 100.0, 30.0, 500.0, 1.0);
   p.linear_scale = 0.01;
   EXPECT_EQ(init_projection(&p), 0);
   EXPECT_DOUBLE_EQ(p.ra_min, -angles::PI);
@@ -310,7 +310,7 @@ TEST(LinearProjection, WholeEarthMap) {
 }
 
 TEST(PlateCarree, OffsetsFromTheCentreScaleLinearly) {
-  PROJECTION_INFO p = make_projection(PROJECTION_PLATE_CARREE, 10.0, 20.0, 100.0);
+  ProjectionInfo p = make_projection(PROJECTION_PLATE_CARREE, 10.0, 20.0, 100.0);
   const double sky[2] = {reversed(5.0), 25.0 * angles::RADIANS_PER_DEGREE};
   double xy[2], back[2];
   EXPECT_EQ(project_point(&p, xy, sky), 0);
@@ -320,7 +320,7 @@ TEST(PlateCarree, OffsetsFromTheCentreScaleLinearly) {
   EXPECT_NEAR(back[0], sky[0], 1e-12);
   EXPECT_NEAR(back[1], sky[1], 1e-12);
   // Without a turn the corners bound the field exactly.
-  PROJECTION_INFO q = make_projection(PROJECTION_PLATE_CARREE, 10.0, 20.0, 1000.0);
+  ProjectionInfo q = make_projection(PROJECTION_PLATE_CARREE, 10.0, 20.0, 1000.0);
   EXPECT_NEAR(q.ra_min, reversed(10.0) - 0.4, 1e-12);
   EXPECT_NEAR(q.ra_max, reversed(10.0) + 0.4, 1e-12);
   EXPECT_NEAR(q.dec_min, 20.0 * angles::RADIANS_PER_DEGREE - 0.3, 1e-12);
@@ -339,7 +339,7 @@ namespace {
 
 TEST(InitProjection, CentreLandsOnTheCentrePixel) {
   for (int type = 2; type <= 5; type++) {
-    PROJECTION_INFO p = make_projection(type, 250.0, -40.0, 800.0, 0.9, type == 3);
+    ProjectionInfo p = make_projection(type, 250.0, -40.0, 800.0, 0.9, type == 3);
     const double centre[2] = {p.centre_ra, p.centre_dec};
     double xy[2];
     EXPECT_EQ(project_point(&p, xy, centre), 0);
@@ -354,7 +354,7 @@ TEST(InitProjection, CentreLandsOnTheCentrePixel) {
 
 TEST(InitProjection, CentrePixelOffTheChartCentre) {
   // A chart whose centre is drawn off the middle (a caller's own block).
-  PROJECTION_INFO p = make_projection(PROJECTION_GNOMONIC, 0.0, 0.0, 1000.0);
+  ProjectionInfo p = make_projection(PROJECTION_GNOMONIC, 0.0, 0.0, 1000.0);
   p.centre_ra = 1.0;
   p.centre_dec = 0.2;
   p.centre_x = 100.0;
@@ -386,7 +386,7 @@ TEST(InitProjection, BoundsCoverTheWholeRectangle) {
   };
   for (const auto& f : fields) {
     SCOPED_TRACE(testing::Message() << "projection " << f.type << " turned by " << f.rotation);
-    PROJECTION_INFO p = make_projection(f.type, f.alpha0, f.delta0, f.scale, f.rotation);
+    ProjectionInfo p = make_projection(f.type, f.alpha0, f.delta0, f.scale, f.rotation);
     EXPECT_LT(p.ra_min, p.ra_max);
     EXPECT_LT(p.dec_min, p.dec_max);
     EXPECT_GE(p.ra_min, p.centre_ra - angles::PI - 0.01);
@@ -404,7 +404,7 @@ TEST(InitProjection, BoundsCoverTheWholeRectangle) {
     EXPECT_EQ(outside, 0) << "pixels of the chart outside its bounds";
   }
   // An untilted field is bounded by its edge midpoints in dec.
-  PROJECTION_INFO q = make_projection(PROJECTION_STEREOGRAPHIC, 10.0, 0.0, 2000.0);
+  ProjectionInfo q = make_projection(PROJECTION_STEREOGRAPHIC, 10.0, 0.0, 2000.0);
   EXPECT_NEAR(q.dec_max, 2.0 * std::atan(300.0 / 2000.0 / 2.0), 1e-12);
   EXPECT_NEAR(q.dec_min, -q.dec_max, 1e-12);
 }
@@ -415,7 +415,7 @@ TEST(InitProjection, APoleOnTheChartOpensTheWholeCircle) {
     bool north, south;
   } cases[] = {{88.0, true, false}, {-89.5, false, true}, {70.0, false, false}};
   for (const auto& c : cases) {
-    PROJECTION_INFO p = make_projection(PROJECTION_STEREOGRAPHIC, 30.0, c.delta0, 1000.0);
+    ProjectionInfo p = make_projection(PROJECTION_STEREOGRAPHIC, 30.0, c.delta0, 1000.0);
     SCOPED_TRACE(c.delta0);
     if (c.north || c.south) {
       EXPECT_DOUBLE_EQ(p.ra_min, p.centre_ra - angles::PI);
@@ -428,7 +428,7 @@ TEST(InitProjection, APoleOnTheChartOpensTheWholeCircle) {
     EXPECT_EQ(p.dec_min == -angles::HALF_PI, c.south);
   }
   // A whole-sky field holds both poles.
-  PROJECTION_INFO all = make_projection(PROJECTION_AZIMUTHAL_EQUIDISTANT, 30.0, 0.0, 100.0);
+  ProjectionInfo all = make_projection(PROJECTION_AZIMUTHAL_EQUIDISTANT, 30.0, 0.0, 100.0);
   EXPECT_DOUBLE_EQ(all.dec_min, -angles::HALF_PI);
   EXPECT_DOUBLE_EQ(all.dec_max, angles::HALF_PI);
 }
@@ -440,11 +440,11 @@ TEST(FrameMatrix, GalacticGridPointsLandOnTheirEquatorialPixels) {
   double m[3][3];
   ephix::galactic_matrix(m);
   ephix::transpose_matrix(m);
-  PROJECTION_INFO plain = make_projection(PROJECTION_STEREOGRAPHIC, 266.4, -28.9, 700.0, 0.2);
-  PROJECTION_INFO framed = plain;
+  ProjectionInfo plain = make_projection(PROJECTION_STEREOGRAPHIC, 266.4, -28.9, 700.0, 0.2);
+  ProjectionInfo framed = plain;
   framed.frame_matrix = &m[0][0];
   init_projection(&framed);
-  CHART_INFO chart{};
+  ChartInfo chart{};
   const double galactic[][2] = {{0.0, 0.0}, {10.0, -5.0}, {355.0, 3.0}, {30.0, 40.0}};
   for (const auto& g : galactic) {
     const double lb[2] = {g[0] * angles::RADIANS_PER_DEGREE, g[1] * angles::RADIANS_PER_DEGREE};
@@ -471,8 +471,8 @@ TEST(FrameMatrix, GalacticGridPointsLandOnTheirEquatorialPixels) {
 // ---------------------------------------------------------------- convert_frame
 
 // The chart record for the conversions, zeroed as a new record is.
-std::unique_ptr<CHART_INFO> make_chart() {
-  auto chart = std::make_unique<CHART_INFO>();
+std::unique_ptr<ChartInfo> make_chart() {
+  auto chart = std::make_unique<ChartInfo>();
   chart->home_body = 3;
   chart->default_epoch_kind = 'J';
   chart->default_epoch = 2000.0;
@@ -707,12 +707,12 @@ TEST(HorizonMatrix, IsARotationWithTheZenithInItsLastColumn) {
 namespace {
 
 TEST(ProjectPoint, TypesWithoutALawOfTheirOwnDrawStereographic) {
-  PROJECTION_INFO stereo = make_projection(PROJECTION_STEREOGRAPHIC, 50.0, 10.0, 900.0, 0.3);
+  ProjectionInfo stereo = make_projection(PROJECTION_STEREOGRAPHIC, 50.0, 10.0, 900.0, 0.3);
   const double sky[2] = {reversed(70.0), -20.0 * angles::RADIANS_PER_DEGREE};
   double expected[2];
   int expected_result = project_point(&stereo, expected, sky);
   for (int type : {0, 6, 7}) {
-    PROJECTION_INFO p = make_projection(type, 50.0, 10.0, 900.0, 0.3);
+    ProjectionInfo p = make_projection(type, 50.0, 10.0, 900.0, 0.3);
     double xy[2], back[2];
     EXPECT_EQ(project_point(&p, xy, sky), expected_result);
     EXPECT_DOUBLE_EQ(xy[0], expected[0]);

@@ -13,8 +13,8 @@ namespace {
 
 // A zeroed 800 x 600 chart at level 5 with the default widths, a star limit
 // of 8.0 and the object classes in modes 0..3 in turn.
-std::unique_ptr<CHART_INFO> make_chart(int width = 800, int height = 600) {
-  auto chart = std::make_unique<CHART_INFO>();
+std::unique_ptr<ChartInfo> make_chart(int width = 800, int height = 600) {
+  auto chart = std::make_unique<ChartInfo>();
   chart->width = width;
   chart->height = height;
   chart->zoom_widths = ZOOM_WIDTHS;
@@ -57,7 +57,7 @@ TEST(ScaleAtLevel, HalfTheWidthReachesTheEdgeOfTheSmallerSide) {
     auto chart = make_chart(width, height);
     for (int level = 1; level <= 20; ++level) {
       SCOPED_TRACE(testing::Message() << width << " x " << height << " level " << level);
-      PROJECTION_INFO p{};
+      ProjectionInfo p{};
       p.type = PROJECTION_STEREOGRAPHIC;
       p.centre_ra = 1.0;
       p.centre_dec = 0.0;

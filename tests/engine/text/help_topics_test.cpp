@@ -61,7 +61,7 @@ class HelpTopicTest : public ::testing::Test {
 };
 
 TEST_F(HelpTopicTest, ATopicFindsItsSectionThroughTheIndex) {
-  struct CASE {
+  struct Case {
     const char* topic;
     int lines;
     const char* page;
@@ -81,7 +81,7 @@ TEST_F(HelpTopicTest, ATopicFindsItsSectionThroughTheIndex) {
       {"page", 0, ""},
       {"nothing", 0, ""},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.topic);
     EXPECT_EQ(extract_help_topic(c.topic), c.lines);
     EXPECT_EQ(page(), c.page);

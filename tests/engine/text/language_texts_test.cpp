@@ -276,7 +276,7 @@ TEST_F(TextsTest, FieldWidthsAndPrecisionsHaveALimit) {
 
   // A language text with a huge field is refused at load, and the English
   // text serves in its place.
-  const TEXT_FORMAT table[] = {{3, "%d %s"}};
+  const TextFormat table[] = {{3, "%d %s"}};
   set_format_text_table(table);
   write_french({{1, "Francais"}, {3, "%2000000000d de %s"}}, 3);
   LANGUAGE_LETTER = 'f';
@@ -285,7 +285,7 @@ TEST_F(TextsTest, FieldWidthsAndPrecisionsHaveALimit) {
 }
 
 TEST_F(TextsTest, FormatTextsAreCheckedAtLoad) {
-  const TEXT_FORMAT table[] = {{3, "%d %s"}, {4, "%s"}};
+  const TextFormat table[] = {{3, "%d %s"}, {4, "%s"}};
   set_format_text_table(table);
   write_french({{1, "Francais"}, {3, "{%s} de %d"}, {4, "Quatre %d"}, {5, "Cinq"}}, 5);
   LANGUAGE_LETTER = 'f';

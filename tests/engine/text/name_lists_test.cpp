@@ -26,7 +26,7 @@ std::string hotkey_line(char modifier, int key, int command) {
   return line + "* hotkey\r\n";
 }
 
-std::vector<std::pair<int, int>> entries_of(const HOTKEY_ENTRY* table) {
+std::vector<std::pair<int, int>> entries_of(const HotkeyEntry* table) {
   std::vector<std::pair<int, int>> out;
   for (; table && table->key != 0; ++table) out.emplace_back(table->key, table->command);
   return out;
@@ -41,7 +41,7 @@ TEST_F(HotkeyTable, EntryLinesBecomeKeyCodesAndCommands) {
                                     hotkey_line(' ', 112, 201) + " indented line that is a comment only x\r\n" +
                                     "short\r\n" + long_line + hotkey_line('E', 33, 7) + hotkey_line('@', 65, 5));
   const uint32_t blocks = heap_block_count;
-  HOTKEY_ENTRY* table = load_hotkey_table();
+  HotkeyEntry* table = load_hotkey_table();
   ASSERT_NE(table, nullptr);
   const std::vector<std::pair<int, int>> expected = {{592, 2044}, {112, 201}, {1313, 7}, {65, 5}};
   EXPECT_EQ(entries_of(table), expected);
@@ -51,7 +51,7 @@ TEST_F(HotkeyTable, EntryLinesBecomeKeyCodesAndCommands) {
 
 TEST_F(HotkeyTable, AKeyCodeOfZeroIsSkippedNotTheEndAndIdsStayUnsigned) {
   write_data("text/hotkey.dat", hotkey_line(' ', 0, 5) + hotkey_line('B', 116, 65534) + hotkey_line(' ', 65, 7));
-  HOTKEY_ENTRY* table = load_hotkey_table();
+  HotkeyEntry* table = load_hotkey_table();
   ASSERT_NE(table, nullptr);
   const std::vector<std::pair<int, int>> expected = {{628, 65534}, {65, 7}};
   EXPECT_EQ(entries_of(table), expected);
@@ -62,7 +62,7 @@ TEST_F(HotkeyTable, ALongerFileIsCutAtTheCap) {
   std::string text;
   for (int k = 0; k < MAX_HOTKEYS + 5; ++k) text += hotkey_line('B', 1 + k % 200, 100 + k % 50);
   write_data("text/hotkey.dat", text);
-  HOTKEY_ENTRY* table = load_hotkey_table();
+  HotkeyEntry* table = load_hotkey_table();
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(entries_of(table).size(), static_cast<size_t>(MAX_HOTKEYS));
   MEM_FREE(table);
@@ -285,23 +285,23 @@ TEST(SortRemarksListing, TheListByMagnitudeIsSortedByTheNumberUnderItsHeading) {
                                                    line("NGC 1", "10.0") + line("Cr 399", "") + line("NGC 2", ""));
 }
 
-struct NODE {
-  LIST_NODE link;
+struct Node {
+  ListNode link;
   int key;
   int order;
 };
-int by_key(const LIST_NODE* a, const LIST_NODE* b) {
-  return reinterpret_cast<const NODE*>(a)->key - reinterpret_cast<const NODE*>(b)->key;
+int by_key(const ListNode* a, const ListNode* b) {
+  return reinterpret_cast<const Node*>(a)->key - reinterpret_cast<const Node*>(b)->key;
 }
 
 TEST(SortList, MergeSortIsStable) {
   EXPECT_EQ(sort_list(nullptr, by_key), nullptr);
-  NODE nodes[5] = {{{}, 3, 0}, {{}, 1, 1}, {{}, 3, 2}, {{}, 0, 3}, {{}, 1, 4}};
+  Node nodes[5] = {{{}, 3, 0}, {{}, 1, 1}, {{}, 3, 2}, {{}, 0, 3}, {{}, 1, 4}};
   for (int k = 0; k < 4; ++k) nodes[k].link.next = &nodes[k + 1].link;
   nodes[4].link.next = nullptr;
   std::vector<int> order;
-  for (LIST_NODE* p = sort_list(&nodes[0].link, by_key); p; p = p->next)
-    order.push_back(reinterpret_cast<NODE*>(p)->order);
+  for (ListNode* p = sort_list(&nodes[0].link, by_key); p; p = p->next)
+    order.push_back(reinterpret_cast<Node*>(p)->order);
   EXPECT_EQ(order, (std::vector<int>{3, 1, 4, 0, 2}));
 }
 

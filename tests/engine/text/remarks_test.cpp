@@ -62,7 +62,7 @@ class RemarksTest : public ::testing::Test {
 
   testing_support::TempDir work_;
   std::unique_ptr<testing_support::ScopedCurrentDir> here_;
-  CHART_INFO chart_;
+  ChartInfo chart_;
   int saved_letter_ = 'e';
 };
 
@@ -190,7 +190,7 @@ TEST_F(RemarksTest, NothingIsWrittenWhileNoTextIsOpen) {
 
 // Counts the calls of the body writer.
 int body_texts = 0;
-void count_body_text(CHART_INFO* /*chart*/) {
+void count_body_text(ChartInfo* /*chart*/) {
   ++body_texts;
   remarks_printf("Body text\n");
 }
@@ -223,42 +223,42 @@ TEST_F(RemarksTest, TheSameObjectIsWrittenOnceUntilTimeLanguageOrDataChange) {
 // The writers as they are called, each guarded by its section bit the way
 // the catalogue writers are, and crossing over to the others.
 std::string written;
-CHART_INFO* writing_chart = nullptr;
+ChartInfo* writing_chart = nullptr;
 void section(const char* name, uint32_t bit) {
   written += name;
   written += ' ';
   writing_chart->remarks_sections |= bit;
 }
 // The HD writer leaves its bit to its callers.
-void write_hd(CHART_INFO* /*chart*/, long /*hd*/) { section("HD", SECTION_HD); }
-void write_sao(CHART_INFO* chart, long /*sao*/);
-void write_ppm(CHART_INFO* chart, long ppm) {
+void write_hd(ChartInfo* /*chart*/, long /*hd*/) { section("HD", SECTION_HD); }
+void write_sao(ChartInfo* chart, long /*sao*/);
+void write_ppm(ChartInfo* chart, long ppm) {
   if (chart->remarks_sections & SECTION_PPM) return;
   section("PPM", SECTION_PPM);
   // The PPM writer calls the SAO and HD writers of its star.
   write_sao(chart, ppm);
   if (!(chart->remarks_sections & SECTION_HD)) write_hd(chart, 1);
 }
-void write_sao(CHART_INFO* chart, long sao) {
+void write_sao(ChartInfo* chart, long sao) {
   if (chart->remarks_sections & SECTION_SAO) return;
   section("SAO", SECTION_SAO);
   write_ppm(chart, sao);
 }
-void write_gsc(CHART_INFO* chart, int /*region*/, long /*number*/) {
+void write_gsc(ChartInfo* chart, int /*region*/, long /*number*/) {
   if (chart->remarks_sections & SECTION_GSC) return;
   section("GSC", SECTION_GSC);
   write_ppm(chart, 1);
 }
-void write_bsc(CHART_INFO* chart, long /*hr*/) {
+void write_bsc(ChartInfo* chart, long /*hr*/) {
   if (chart->remarks_sections & SECTION_BSC) return;
   section("BSC", SECTION_BSC);
 }
-void write_hip(CHART_INFO* /*chart*/, long /*hip*/) { written += "HIP "; }
-void write_tycho(CHART_INFO* /*chart*/) { written += "TYC "; }
-void write_gcvs(CHART_INFO* /*chart*/, int c, long n) {
+void write_hip(ChartInfo* /*chart*/, long /*hip*/) { written += "HIP "; }
+void write_tycho(ChartInfo* /*chart*/) { written += "TYC "; }
+void write_gcvs(ChartInfo* /*chart*/, int c, long n) {
   written += "GCVS" + std::to_string(c) + "/" + std::to_string(n) + " ";
 }
-void write_nsv(CHART_INFO* /*chart*/, long n) { written += "NSV" + std::to_string(n) + " "; }
+void write_nsv(ChartInfo* /*chart*/, long n) { written += "NSV" + std::to_string(n) + " "; }
 int rngc_letter = 0;
 int read_rngc(long number, char letter, char* out, size_t size) {
   rngc_letter = letter;
@@ -266,15 +266,15 @@ int read_rngc(long number, char letter, char* out, size_t size) {
   written += "RNGC ";
   return 0;
 }
-void write_ngc2000(CHART_INFO* /*chart*/, long n) { written += "NGC2000/" + std::to_string(n) + " "; }
-void write_deepsky(CHART_INFO* /*chart*/, int c, long n) {
+void write_ngc2000(ChartInfo* /*chart*/, long n) { written += "NGC2000/" + std::to_string(n) + " "; }
+void write_deepsky(ChartInfo* /*chart*/, int c, long n) {
   written += "DSO" + std::to_string(c) + "/" + std::to_string(n) + " ";
 }
-void write_planetary(CHART_INFO* /*chart*/, const char* name) { written += std::string("PN/") + name + " "; }
-void write_nebula_list(CHART_INFO* /*chart*/, long n) { written += "NEB/" + std::to_string(n) + " "; }
+void write_planetary(ChartInfo* /*chart*/, const char* name) { written += std::string("PN/") + name + " "; }
+void write_nebula_list(ChartInfo* /*chart*/, long n) { written += "NEB/" + std::to_string(n) + " "; }
 
 TEST_F(RemarksTest, TychoStarSectionsComeOnceInTheirOrder) {
-  INFO_TEXT_SERVICE_TABLE& t = INFO_TEXT_SERVICES;
+  InfoTextServiceTable& t = INFO_TEXT_SERVICES;
   t.show_hipparcos_remarks = write_hip;
   t.show_tycho_extension_remarks = write_tycho;
   t.show_gsc_remarks = write_gsc;
@@ -286,7 +286,7 @@ TEST_F(RemarksTest, TychoStarSectionsComeOnceInTheirOrder) {
   t.show_nsv_remarks = write_nsv;
   writing_chart = &chart_;
   written.clear();
-  FOUND_OBJECT& f = chart_.found;
+  FoundObject& f = chart_.found;
   f.type = FOUND_TYCHO_STAR;
   f.ids[0] = 113271;  // SAO
   f.ids[1] = 149643;  // PPM
@@ -305,7 +305,7 @@ TEST_F(RemarksTest, TychoStarSectionsComeOnceInTheirOrder) {
 }
 
 TEST_F(RemarksTest, DeepSkyObjectsReachTheirCatalogueByClass) {
-  INFO_TEXT_SERVICE_TABLE& t = INFO_TEXT_SERVICES;
+  InfoTextServiceTable& t = INFO_TEXT_SERVICES;
   t.read_rngc_record = read_rngc;
   t.show_ngc2000_notes = write_ngc2000;
   t.show_deepsky_remarks = write_deepsky;
@@ -344,7 +344,7 @@ TEST_F(RemarksTest, DeepSkyObjectsReachTheirCatalogueByClass) {
 }
 
 int dates = 0;
-void count_date(CHART_INFO* /*chart*/) { ++dates; }
+void count_date(ChartInfo* /*chart*/) { ++dates; }
 
 TEST_F(RemarksTest, DatesAndAlmanacsAreWrittenEveryTime) {
   INFO_TEXT_SERVICES.show_date_text = count_date;
@@ -380,7 +380,7 @@ TEST_F(RemarksTest, DistanceInMilesUsesTheStatuteMile) {
 }
 
 TEST_F(RemarksTest, BayerAndFlamsteedDesignations) {
-  FOUND_OBJECT f = {};
+  FoundObject f = {};
   std::memcpy(f.catalogue_code, "Ori", 3);
   f.messier = 12;
   f.suffix = 2;

@@ -41,7 +41,7 @@ class TextFormatTest : public ::testing::Test {
   std::unique_ptr<testing_support::ScopedCurrentDir> here_;
 };
 
-struct ANGLE_CASE {
+struct AngleCase {
   double degrees;
   int flags;
   double precision;
@@ -63,7 +63,7 @@ TEST_F(TextFormatTest, UT1ExtrapolatedNamesTheTablesLastDay) {
 }
 
 TEST_F(TextFormatTest, FormatAngle) {
-  const ANGLE_CASE cases[] = {
+  const AngleCase cases[] = {
       {12.5, ANGLE_DECIMAL, 0.1 * angles::RADIANS_PER_DEGREE, "N12.50 deg"},
       {-12.5, ANGLE_DECIMAL | ANGLE_SIGNED, 0.1 * angles::RADIANS_PER_DEGREE, "-12.50 deg"},
       {12.5, ANGLE_SIGNED, 0.1 * angles::RADIANS_PER_DEGREE, "+12.50 deg"},
@@ -90,7 +90,7 @@ TEST_F(TextFormatTest, FormatAngle) {
       // Seconds are cut, not rounded, to the steps shown.
       {29.99999, ANGLE_SECONDS, angles::RADIANS_PER_ARCMINUTE, "N29 59' 59\""},
   };
-  for (const ANGLE_CASE& c : cases) {
+  for (const AngleCase& c : cases) {
     char text[40];
     EXPECT_EQ(format_angle(text, sizeof text, c.degrees, c.flags, c.precision), 0);
     EXPECT_STREQ(text, c.text) << c.degrees << " flags " << c.flags;
@@ -104,7 +104,7 @@ TEST_F(TextFormatTest, FormatAngleTakesTheLanguagesLetters) {
   EXPECT_STREQ(text, "S 1.0 deg");
 }
 
-struct LAT_LON_CASE {
+struct LatLonCase {
   double degrees;
   int flags;
   double precision;
@@ -113,7 +113,7 @@ struct LAT_LON_CASE {
 };
 
 TEST_F(TextFormatTest, FormatLatLon) {
-  const LAT_LON_CASE cases[] = {
+  const LatLonCase cases[] = {
       // Longitude 0 is not east: it carries the west letter.
       {0.0, 0, angles::RADIANS_PER_DEGREE, 0, "W  0.0 deg"},
       {12.5, 2 << 2, angles::RADIANS_PER_ARCMINUTE, 0, "E 12 30' 00\""},
@@ -127,7 +127,7 @@ TEST_F(TextFormatTest, FormatLatLon) {
       // Mode 3: letters, and a longitude keeps the north/south one.
       {12.5, 3, angles::RADIANS_PER_DEGREE, 0, "N 12.5 deg"},
   };
-  for (const LAT_LON_CASE& c : cases) {
+  for (const LatLonCase& c : cases) {
     char text[40];
     EXPECT_EQ(format_lat_lon(text, sizeof text, c.degrees, c.flags, c.precision, c.is_latitude), 0);
     EXPECT_STREQ(text, c.text) << c.degrees << " flags " << c.flags;
@@ -135,7 +135,7 @@ TEST_F(TextFormatTest, FormatLatLon) {
   }
 }
 
-struct RA_CASE {
+struct RaCase {
   double stored_degrees;  // the chart's reversed RA
   int flags;
   double precision;
@@ -145,7 +145,7 @@ struct RA_CASE {
 TEST_F(TextFormatTest, FormatRa) {
   const int hm = 1 << RA_STYLE_SHIFT;
   const int hms = 2 << RA_STYLE_SHIFT;
-  const RA_CASE cases[] = {
+  const RaCase cases[] = {
       // A stored 0 with fewer than two steps: blank, 0, h, 00, m.
       {0.0, hm, angles::RADIANS_PER_HOUR, " 0h00m"},
       {0.0, hm | RA_LEADING_ZERO, angles::RADIANS_PER_HOUR, "00h00m"},
@@ -166,7 +166,7 @@ TEST_F(TextFormatTest, FormatRa) {
       // The stored value is reversed: a stored 90 degrees is 18 h.
       {90.0, hms, kSecondOfTime, "18h00m00.0s"},
   };
-  for (const RA_CASE& c : cases) {
+  for (const RaCase& c : cases) {
     char text[40];
     EXPECT_EQ(format_ra(text, sizeof text, c.stored_degrees, c.flags, c.precision), 0);
     EXPECT_STREQ(text, c.text) << c.stored_degrees << " flags " << c.flags;
@@ -185,7 +185,7 @@ TEST_F(TextFormatTest, BlankUnitMarks) {
   }
 }
 
-struct PARSE_ANGLE_CASE {
+struct ParseAngleCase {
   const char* text;
   int is_dec;
   int result;
@@ -194,7 +194,7 @@ struct PARSE_ANGLE_CASE {
 };
 
 TEST_F(TextFormatTest, ParseAngleText) {
-  const PARSE_ANGLE_CASE cases[] = {
+  const ParseAngleCase cases[] = {
       {"12 30 0", 0, 0, 12.5, 2},
       {"187.5d", 0, 0, 12.5, 0},
       {"187.5 deg", 0, 0, 12.5, 0},
@@ -215,7 +215,7 @@ TEST_F(TextFormatTest, ParseAngleText) {
       {"12x", 1, 1, 12.0, 0},
       {"12d30'15", 1, 1, 12.0 + 30.0 / 60 + 15.0 / 3600, 1},
   };
-  for (const PARSE_ANGLE_CASE& c : cases) {
+  for (const ParseAngleCase& c : cases) {
     double value = -99.0;
     int style = -1;
     EXPECT_EQ(parse_angle_text(c.text, c.is_dec, &value, &style), c.result) << c.text;
@@ -244,7 +244,7 @@ TEST_F(TextFormatTest, ParseDms) {
   }
 }
 
-struct LAT_LON_PARSE_CASE {
+struct LatLonParseCase {
   const char* text;
   int is_latitude;
   int status;
@@ -252,7 +252,7 @@ struct LAT_LON_PARSE_CASE {
 };
 
 TEST_F(TextFormatTest, ParseLatLon) {
-  const LAT_LON_PARSE_CASE cases[] = {
+  const LatLonParseCase cases[] = {
       {"N45d30'", 1, 0, 45.5},
       {"n45d30'", 1, 0, 45.5},
       {"S12 30", 1, 0, -12.5},
@@ -266,7 +266,7 @@ TEST_F(TextFormatTest, ParseLatLon) {
       {"E200", 0, 2, 200.0},
       {"N8", 0, -1, 0.0},
   };
-  for (const LAT_LON_PARSE_CASE& c : cases) {
+  for (const LatLonParseCase& c : cases) {
     int status = 99;
     EXPECT_NEAR(parse_lat_lon(c.text, &status, c.is_latitude), c.value, 1e-12) << c.text;
     EXPECT_EQ(status, c.status) << c.text;
@@ -332,7 +332,7 @@ TEST_F(TextFormatTest, ParseDateTextForms) {
 // a negative year is that year.
 TEST_F(TextFormatTest, ReadDateTextNamesTheFieldOutOfRange) {
   const double now = 2451545.25;
-  using F = DATE_TEXT_FAULT;
+  using F = DateTextFault;
   const struct {
     const char* text;
     F fault;

@@ -21,7 +21,7 @@
 
 namespace {
 
-struct TEXT_USE {
+struct TextUse {
   int number;
   bool is_format;
   std::string conversions;  // of a format_text call
@@ -31,16 +31,16 @@ struct TEXT_USE {
 // The named texts of engine/text/text_ids.txt: each identifier the code may
 // use (TEXT_NAME, or TEXT_NAME_FIRST and TEXT_NAME_LAST of a run) with the
 // numbers it stands for.
-struct TEXT_ID {
+struct TextId {
   int first;
   int last;
   std::string table_name;  // NAME, as the table writes it
 };
-using TEXT_IDS = std::map<std::string, TEXT_ID>;
+using TextIds = std::map<std::string, TextId>;
 
 // Reads a table of named texts; a line it cannot read is returned in `bad`.
-TEXT_IDS parse_text_ids(const std::vector<std::string>& lines, std::vector<std::string>& bad) {
-  TEXT_IDS ids;
+TextIds parse_text_ids(const std::vector<std::string>& lines, std::vector<std::string>& bad) {
+  TextIds ids;
   static const std::regex entry(R"(^\s*([A-Z][A-Z0-9_]*)\s+(\d+)(?:\s*-\s*(\d+))?\s*$)");
   static const std::regex blank(R"(^\s*(#.*)?$)");
   for (const std::string& line : lines) {
@@ -66,7 +66,7 @@ TEXT_IDS parse_text_ids(const std::vector<std::string>& lines, std::vector<std::
 // What a scan of code finds besides the uses by number: the TEXT_ names it
 // uses (table names and others alike) and those it declares itself (text
 // roles, flags and sizes of its own such as TEXT_LINE_LIMIT).
-struct TEXT_NAMES {
+struct TextNames {
   std::map<std::string, std::string> used;  // name -> where first
   std::set<std::string> declared;
 };
@@ -104,9 +104,9 @@ void split_code(const std::string& text, std::string& code, std::vector<bool>& i
   }
 }
 
-std::vector<TEXT_USE> scan_text_uses(const std::string& text, const std::string& where, const TEXT_IDS& ids,
-                                     TEXT_NAMES* names = nullptr) {
-  std::vector<TEXT_USE> uses;
+std::vector<TextUse> scan_text_uses(const std::string& text, const std::string& where, const TextIds& ids,
+                                    TextNames* names = nullptr) {
+  std::vector<TextUse> uses;
   std::string code;
   std::vector<std::string> comments;
   std::vector<bool> in_literal;
@@ -180,18 +180,18 @@ std::vector<std::string> english_lines() {
   return testing_support::read_lines(source_dir() + "/data/text/strings.dat");
 }
 
-const TEXT_IDS& program_text_ids() {
-  static const TEXT_IDS ids = [] {
+const TextIds& program_text_ids() {
+  static const TextIds ids = [] {
     std::vector<std::string> bad;
-    TEXT_IDS read = parse_text_ids(testing_support::read_lines(source_dir() + "/engine/text/text_ids.txt"), bad);
+    TextIds read = parse_text_ids(testing_support::read_lines(source_dir() + "/engine/text/text_ids.txt"), bad);
     for (const std::string& line : bad) ADD_FAILURE() << "engine/text/text_ids.txt: cannot read \"" << line << "\"";
     return read;
   }();
   return ids;
 }
 
-std::vector<TEXT_USE> program_text_uses(TEXT_NAMES* names = nullptr) {
-  std::vector<TEXT_USE> uses;
+std::vector<TextUse> program_text_uses(TextNames* names = nullptr) {
+  std::vector<TextUse> uses;
   for (const char* folder : {"engine", "catalogues", "solar", "ui", "telescope", "platform", "ephix", "fetcher"}) {
     std::filesystem::path root = std::filesystem::path(source_dir()) / folder;
     if (!std::filesystem::exists(root)) continue;
@@ -224,7 +224,7 @@ TEST(TextNumbersTest, ScannerFindsEveryRecognisedForm) {
       "const char* s = \"get_text(98)\"; get_text_ptr(-1); get_text(n);\n"
       "// Our texts: 97 (not at the start of the comment)\n";
   std::map<int, std::string> found;
-  for (const TEXT_USE& use : scan_text_uses(code, "snippet", {}))
+  for (const TextUse& use : scan_text_uses(code, "snippet", {}))
     found[use.number] = use.is_format ? use.conversions : "";
   const std::map<int, std::string> expected = {{12, ""}, {13, ""}, {14, ""}, {15, "%d of %s"}, {20, ""},
                                                {21, ""}, {22, ""}, {30, ""}, {40, ""}};
@@ -233,7 +233,7 @@ TEST(TextNumbersTest, ScannerFindsEveryRecognisedForm) {
 
 TEST(TextNumbersTest, ScannerCountsANamedTextAsItsNumbers) {
   std::vector<std::string> bad;
-  const TEXT_IDS ids = parse_text_ids({"# a comment", "", "PROMPT 12", "FORMAT 15", "MONTHS 20-22", "bad line"}, bad);
+  const TextIds ids = parse_text_ids({"# a comment", "", "PROMPT 12", "FORMAT 15", "MONTHS 20-22", "bad line"}, bad);
   EXPECT_EQ(bad, std::vector<std::string>{"bad line"});
   const std::string code =
       "auto a = get_text(TEXT_PROMPT);\n"
@@ -241,9 +241,9 @@ TEST(TextNumbersTest, ScannerCountsANamedTextAsItsNumbers) {
       "constexpr int kFirst = TEXT_MONTHS_FIRST;  // TEXT_PROMPT in a comment is no use\n"
       "const char* s = \"TEXT_FORMAT\";\n"
       "constexpr int TEXT_OWN_LIMIT = 3; struct TEXT_RECORD {}; int x = TEXT_OWN_LIMIT + TEXT_UNKNOWN;\n";
-  TEXT_NAMES names;
+  TextNames names;
   std::map<int, std::string> found;
-  for (const TEXT_USE& use : scan_text_uses(code, "snippet", ids, &names))
+  for (const TextUse& use : scan_text_uses(code, "snippet", ids, &names))
     found[use.number] = use.is_format ? use.conversions : "";
   const std::map<int, std::string> expected = {{12, ""}, {15, "%d of %s"}, {20, ""}, {21, ""}, {22, ""}};
   EXPECT_EQ(found, expected);
@@ -256,7 +256,7 @@ TEST(TextNumbersTest, ScannerCountsANamedTextAsItsNumbers) {
 
 TEST(TextNumbersTest, EveryNamedTextExists) {
   const auto lines = english_lines();
-  const TEXT_IDS& ids = program_text_ids();
+  const TextIds& ids = program_text_ids();
   ASSERT_FALSE(ids.empty());
   for (const auto& [identifier, id] : ids) {
     ASSERT_GE(id.first, 1) << id.table_name;
@@ -270,8 +270,8 @@ TEST(TextNumbersTest, EveryNamedTextExists) {
 }
 
 TEST(TextNumbersTest, TheCodeNamesOnlyTextsOfTheTableAndUsesThemAll) {
-  const TEXT_IDS& ids = program_text_ids();
-  TEXT_NAMES names;
+  const TextIds& ids = program_text_ids();
+  TextNames names;
   program_text_uses(&names);
   std::set<std::string> used_table_names;
   for (const auto& [name, where] : names.used) {
@@ -299,7 +299,7 @@ TEST(TextNumbersTest, EveryTextTheCodeUsesExists) {
   const auto lines = english_lines();
   const auto uses = program_text_uses();
   ASSERT_FALSE(uses.empty());
-  for (const TEXT_USE& use : uses) {
+  for (const TextUse& use : uses) {
     ASSERT_GE(use.number, 1) << use.where;
     ASSERT_LE(use.number, static_cast<int>(lines.size())) << "text " << use.number << " used in " << use.where;
     std::string text = lines[use.number - 1];
@@ -311,14 +311,14 @@ TEST(TextNumbersTest, EveryTextTheCodeUsesExists) {
 TEST(TextNumbersTest, FormatTextsCarryTheirCallersConversions) {
   const auto lines = english_lines();
   std::map<int, std::string> table;
-  for (const TEXT_FORMAT& entry : format_text_table()) {
+  for (const TextFormat& entry : format_text_table()) {
     table[entry.number] = entry.conversions;
     ASSERT_GE(entry.number, 1);
     ASSERT_LE(entry.number, static_cast<int>(lines.size())) << "format text " << entry.number;
     EXPECT_EQ(signature_of(lines[entry.number - 1]), format_signature(entry.conversions))
         << "text " << entry.number << " against the format table";
   }
-  for (const TEXT_USE& use : program_text_uses()) {
+  for (const TextUse& use : program_text_uses()) {
     if (!use.is_format) continue;
     ASSERT_TRUE(table.count(use.number)) << "text " << use.number << " of " << use.where
                                          << " is not in the format table";

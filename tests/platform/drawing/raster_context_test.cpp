@@ -605,11 +605,11 @@ TEST(RasterContext, TextsSetTheSamePixelsAsThePainter) {
 // a copy of the image taken between two calls must keep what it had, and
 // pixels the image is given anew must be the ones drawn on.
 TEST(RasterContext, DrawingAfterACopyOfTheImageLeavesTheCopyAlone) {
-  struct CASE {
+  struct Case {
     const char* name;
     void (*draw)(RasterContext& dc);
   };
-  const CASE cases[] = {
+  const Case cases[] = {
       {"line", [](RasterContext& dc) { dc.move_to(1, 1), dc.line_to(5, 3); }},
       {"row", [](RasterContext& dc) { dc.move_to(0, 2), dc.line_to(8, 2); }},
       {"fill", [](RasterContext& dc) { dc.fill_rect({1, 1, 4, 4}, kRed); }},
@@ -620,7 +620,7 @@ TEST(RasterContext, DrawingAfterACopyOfTheImageLeavesTheCopyAlone) {
        }},
       {"pixel", [](RasterContext& dc) { dc.set_pixel(3, 3, kRed); }},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     QImage image(8, 6, QImage::Format_RGB32);
     image.fill(Qt::white);
     RasterContext dc(&image);

@@ -57,22 +57,22 @@ TEST(WorkingFolder, AFileInTheWayIsAnError) {
 TEST(WorkingFolderLock, ASecondProgramFindsTheFolderInUseUntilTheFirstEnds) {
   TempDir dir;
   auto first = std::make_unique<platform::WorkingFolderLock>(dir.path());
-  EXPECT_EQ(first->state(), platform::FOLDER_LOCK::HELD);
+  EXPECT_EQ(first->state(), platform::FolderLock::HELD);
   {
     // A lock of its own open file, as another process would take it.
     platform::WorkingFolderLock second(dir.path());
-    EXPECT_EQ(second.state(), platform::FOLDER_LOCK::IN_USE);
+    EXPECT_EQ(second.state(), platform::FolderLock::IN_USE);
   }
-  EXPECT_EQ(platform::WorkingFolderLock(dir.path()).state(), platform::FOLDER_LOCK::IN_USE) << "still the first's";
+  EXPECT_EQ(platform::WorkingFolderLock(dir.path()).state(), platform::FolderLock::IN_USE) << "still the first's";
   first.reset();
-  EXPECT_EQ(platform::WorkingFolderLock(dir.path()).state(), platform::FOLDER_LOCK::HELD);
+  EXPECT_EQ(platform::WorkingFolderLock(dir.path()).state(), platform::FolderLock::HELD);
 }
 
 TEST(WorkingFolderLock, AFolderThatCannotHoldTheLockFileIsUnavailable) {
   // A path below a file: no one, root neither, can make a file there.
   TempDir dir;
   dir.write("plain", "a file");
-  EXPECT_EQ(platform::WorkingFolderLock(dir.file("plain")).state(), platform::FOLDER_LOCK::UNAVAILABLE);
+  EXPECT_EQ(platform::WorkingFolderLock(dir.file("plain")).state(), platform::FolderLock::UNAVAILABLE);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST(StartProgram, ArgumentsArriveAsAList) {
   TempDir dir;
   ScopedCurrentDir here(dir.path());
   const std::string echo = script(dir, "echo_args", "for a in \"$@\"; do printf '[%s]' \"$a\" >> args.txt; done\n");
-  platform::PROGRAM_OPTIONS wait;
+  platform::ProgramOptions wait;
   wait.wait = true;
   const auto result = platform::start_program({echo, "two words", "$HOME", "a;b", "'q'", ""}, wait);
   ASSERT_TRUE(result.started);
@@ -113,7 +113,7 @@ TEST(StartProgram, ArgumentsArriveAsAList) {
 
 TEST(StartProgram, ExitStatusOfAFailingProgram) {
   TempDir dir;
-  platform::PROGRAM_OPTIONS wait;
+  platform::ProgramOptions wait;
   wait.wait = true;
   const auto result = platform::start_program({script(dir, "fails", "exit 3\n")}, wait);
   ASSERT_TRUE(result.started);
@@ -128,7 +128,7 @@ TEST(StartProgram, AHangingProgramAndWhatItStartedAreStoppedAtTheTimeOut) {
   ScopedCurrentDir here(dir.path());
   // The script starts a child of its own and waits for it.
   const std::string hang = script(dir, "hangs", "sleep 30 &\necho $! > child.pid\nwait\n");
-  platform::PROGRAM_OPTIONS wait;
+  platform::ProgramOptions wait;
   wait.wait = true;
   wait.timeout_ms = 300;
   const auto start = std::chrono::steady_clock::now();
@@ -161,8 +161,8 @@ TEST(StartProgram, MissingOrRelativeProgramsDoNotStart) {
 TEST(StartProgram, AProgramNotWaitedForReportsItsEnd) {
   TempDir dir;
   std::atomic<int> status{-100};
-  platform::PROGRAM_OPTIONS options;
-  options.on_exit = [&status](const platform::PROGRAM_RESULT& r) { status = r.exit_status; };
+  platform::ProgramOptions options;
+  options.on_exit = [&status](const platform::ProgramResult& r) { status = r.exit_status; };
   const auto result = platform::start_program({script(dir, "ends", "sleep 0.2\nexit 5\n")}, options);
   ASSERT_TRUE(result.started);
   EXPECT_FALSE(result.ended);  // it goes on by itself

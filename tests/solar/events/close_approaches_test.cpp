@@ -25,14 +25,14 @@ constexpr double kDegree = angles::RADIANS_PER_DEGREE;
 // ---------------------------------------------------------------- the pair
 
 TEST(ApproachPair, ClassesUsablePairsAndPeriods) {
-  struct CASE {
+  struct Case {
     int kinds[2];
     int numbers[2];
     int home;
     int usable;
     double period;
   };
-  const CASE cases[] = {
+  const Case cases[] = {
       {{FOUND_BODY, FOUND_BODY}, {BODY_SUN, BODY_MOON}, BODY_EARTH, 1, 29.5},
       {{FOUND_BODY, FOUND_BODY}, {BODY_MOON, BODY_SUN}, BODY_EARTH, 1, 29.5},
       {{FOUND_TYCHO_STAR, FOUND_BODY}, {5, BODY_MOON}, BODY_EARTH, 1, 27.3},
@@ -52,8 +52,8 @@ TEST(ApproachPair, ClassesUsablePairsAndPeriods) {
       {{FOUND_ARTIFICIAL_SATELLITE, FOUND_BODY}, {0, BODY_MOON}, BODY_EARTH, 1, 27.3},
       {{FOUND_OVERLAY_ELEMENT, FOUND_BODY}, {0, BODY_MOON}, BODY_EARTH, 0, 0.0},
   };
-  for (const CASE& c : cases) {
-    CHART_INFO chart{};
+  for (const Case& c : cases) {
+    ChartInfo chart{};
     chart.home_body = c.home;
     chart.selected_kinds = {c.kinds[0], c.kinds[1]};
     chart.selected_numbers = {c.numbers[0], c.numbers[1]};
@@ -66,7 +66,7 @@ TEST(ApproachPair, ClassesUsablePairsAndPeriods) {
 }
 
 TEST(ApproachPair, AFixedObjectKeepsItsPlaceAtTheFixedDistance) {
-  CHART_INFO chart{};
+  ChartInfo chart{};
   double place[2] = {1.25, 0.5};
   double distance = 0.0;
   EXPECT_EQ(get_approach_object_loc(&chart, 2451545.0, FOUND_TYCHO_STAR, 7, place, &distance), -1);
@@ -108,7 +108,7 @@ TEST(ApproachCubic, FourSamplesThreeHoursApartGiveTheirCubic) {
 }
 
 TEST(ApproachShadow, APerfectlyCentralAxisTouchesTheEarth) {
-  BESSELIAN_ELEMENTS e{};
+  BesselianElements e{};
   // The axis through the Earth's centre at t0, moving east.
   e.poly[BESSEL_ROW_X][1] = 0.5;
   e.poly[BESSEL_ROW_L1][0] = 0.54;
@@ -129,16 +129,16 @@ TEST_F(EclipseTest, BodyRadiiFromTheTableTheDiameterFileAndTheMagnitude) {
   records.replace(58, 6, "939.40");
   records.replace(74 + 58, 6, "  n/a ");
   root_.write("data/asteroid/magetal.dat", records);
-  const ORBIT_ELEMENTS kept = current_orbit;
+  const OrbitElements kept = current_orbit;
   current_orbit.abs_magnitude = 15.6;
   current_orbit.kind = 1;
   const double km = 1.0 / 149597870.0;
-  struct CASE {
+  struct Case {
     int type;
     long number;
     double radius_km;
   };
-  const CASE cases[] = {
+  const Case cases[] = {
       {FOUND_BODY, BODY_MOON, 1737.4},
       {FOUND_BODY, BODY_SUN, 695992.0},
       {FOUND_ASTEROID, 1, 469.7},
@@ -148,7 +148,7 @@ TEST_F(EclipseTest, BodyRadiiFromTheTableTheDiameterFileAndTheMagnitude) {
       {FOUND_COMET, -1, 2.5},
       {FOUND_TYCHO_STAR, 3, 0.0},
   };
-  for (const CASE& c : cases)
+  for (const Case& c : cases)
     EXPECT_NEAR(get_approach_body_radius(c.type, c.number) / km, c.radius_km, 1e-6 * c.radius_km + 1e-9)
         << c.type << " " << c.number;
   // A comet whose brightness follows the comet law: a 5 km nucleus.
@@ -187,15 +187,15 @@ TEST_F(EclipseTest, JupiterAndSaturnMeetAtTheGreatConjunctionOf2020) {
 // after it, against an independent ephemeris, never one behind it, and
 // from there the one after.
 TEST_F(EclipseTest, TheSearchGoesForwardToTheNextLeastSeparation) {
-  struct CASE {
+  struct Case {
     int first, second;
     double start, least, arcminutes, flat_days;
   };
-  static const CASE kCases[] = {
+  static const Case kCases[] = {
 #include "tests/solar/events/approach_reference.inc"
   };
   chart_->geocentric = 1;
-  for (const CASE& c : kCases) {
+  for (const Case& c : kCases) {
     SCOPED_TRACE(std::to_string(c.first) + " with " + std::to_string(c.second));
     select(FOUND_BODY, c.first, FOUND_BODY, c.second);
     double r[APPROACH_RESULT_SIZE];
@@ -235,7 +235,7 @@ TEST_F(EclipseTest, TheElementsOf2024AprilEightAreThePublishedOnes) {
   select_sun_and_moon();
   chart_->jd = ut(2024, 4, 1);
   ASSERT_EQ(compute_approach_elements(chart_.get(), ut(2024, 4, 8, 12)), 0);
-  const BESSELIAN_ELEMENTS* e = chart_->eclipse_elements;
+  const BesselianElements* e = chart_->eclipse_elements;
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(chart_->geocentric, 0) << "the observer's place is put back";
   EXPECT_EQ(e->unknown_rows, 0);
@@ -275,7 +275,7 @@ TEST_F(EclipseTest, TheHourAngleStaysContinuousAcrossAFullTurn) {
   // the axis crosses Greenwich's meridian within the elements' span.
   select_sun_and_moon();
   ASSERT_EQ(compute_approach_elements(chart_.get(), ut(2021, 6, 10, 10)), 0);
-  const BESSELIAN_ELEMENTS* e = chart_->eclipse_elements;
+  const BesselianElements* e = chart_->eclipse_elements;
   EXPECT_NEAR(e->t0, ut(2021, 6, 10, 10, 41, 54), 30 * kSecond);
   double before[EVALUATED_ELEMENT_COUNT], after[EVALUATED_ELEMENT_COUNT];
   eval_besselian_elements(before, e, e->t0 - 3.0 / 24.0);
@@ -350,15 +350,15 @@ TEST_F(EclipseTest, TheSunWithMercuryOrVenusStepsToTheTransits) {
   // 11 15:20 UT; Venus 2004 June 8 08:20 UT and 2012 June 6 01:29 UT.  The
   // conjunctions between them pass the Sun's disc, and the search steps
   // back as it stepped forward (never to a superior conjunction).
-  struct CASE {
+  struct Case {
     int planet;
     double start, first, second;
   };
-  const CASE cases[] = {
+  const Case cases[] = {
       {1, ut(2016, 1, 1), ut(2016, 5, 9, 14, 57), ut(2019, 11, 11, 15, 20)},
       {2, ut(2004, 1, 1), ut(2004, 6, 8, 8, 20), ut(2012, 6, 6, 1, 29)},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     select(FOUND_BODY, BODY_SUN, FOUND_BODY, c.planet);
     chart_->jd = c.start;
     ASSERT_EQ(find_next_approach(chart_.get(), 0), 0) << c.planet;
@@ -393,9 +393,9 @@ TEST_F(EclipseTest, APairThatNeverMeetsEndsAtTheSpanOfTheTheories) {
   // The Moon never comes near a star 60 degrees north.
   select(FOUND_TYCHO_STAR, 1, FOUND_BODY, BODY_MOON);
   chart_->selected_positions[0] = {-1.0, 60.0 * kDegree};
-  BESSELIAN_ELEMENTS kept{};
+  BesselianElements kept{};
   kept.t0 = 2451545.0;
-  chart_->eclipse_elements = static_cast<BESSELIAN_ELEMENTS*>(MUST_CALLOC(sizeof(BESSELIAN_ELEMENTS)));
+  chart_->eclipse_elements = static_cast<BesselianElements*>(MUST_CALLOC(sizeof(BesselianElements)));
   *chart_->eclipse_elements = kept;
   const auto start = std::chrono::steady_clock::now();
   for (const int backwards : {0, 1}) {
@@ -410,7 +410,7 @@ TEST_F(EclipseTest, APairThatNeverMeetsEndsAtTheSpanOfTheTheories) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
-int stop_at_once(CHART_INFO* chart) { return chart ? 1 : 0; }
+int stop_at_once(ChartInfo* chart) { return chart ? 1 : 0; }
 
 TEST_F(EclipseTest, AnAbortedSearchChangesNothing) {
   select_sun_and_moon();

@@ -65,12 +65,12 @@ class EarthMapPictureTest : public solar_testing::EclipseTest {
   }
 
   platform::RasterContext dc_{kWidth, kHeight, 0x000000};
-  OUTPUT_DEVICE device_{};
+  OutputDevice device_{};
 };
 
 TEST_F(EarthMapPictureTest, TheFlatMapUnderTheEclipsePath) {
-  PROJECTION_INFO& p = chart_->projection;
-  p = PROJECTION_INFO{};
+  ProjectionInfo& p = chart_->projection;
+  p = ProjectionInfo{};
   p.linear_scale = angles::TWO_PI / kWidth;
   p.centre_x = kWidth / 2.0;
   p.centre_y = kHeight / 2.0;
@@ -79,7 +79,7 @@ TEST_F(EarthMapPictureTest, TheFlatMapUnderTheEclipsePath) {
   init_projection(&p);
   chart_->zoom_step = 1;
   ASSERT_EQ(draw_eclipse_map(chart_.get()), 0);
-  const PACKED_RA_DEC lo{0, -9000000}, hi{PACKED_FULL_CIRCLE, 9000000};
+  const PackedRaDec lo{0, -9000000}, hi{PACKED_FULL_CIRCLE, 9000000};
   ASSERT_EQ(draw_geo_map(chart_.get(), &lo, &hi, 5), 0);
   save("earth_map_zoom1_eclipse_2024.png");
   // The coasts (palette colour 4) outline the continents; the Gulf coast
@@ -94,8 +94,8 @@ TEST_F(EarthMapPictureTest, TheFlatMapUnderTheEclipsePath) {
 
 TEST_F(EarthMapPictureTest, TheGlobeAtZoomFourUnderTheEclipsePath) {
   // An orthographic view centred on the greatest eclipse (25.3 N 104.1 W).
-  PROJECTION_INFO& p = chart_->projection;
-  p = PROJECTION_INFO{};
+  ProjectionInfo& p = chart_->projection;
+  p = ProjectionInfo{};
   p.type = PROJECTION_ORTHOGRAPHIC;
   p.centre_ra = (360.0 - 104.1) * kDegree;  // the map's east longitude, in 0..2 pi
   p.centre_dec = 25.3 * kDegree;
@@ -109,7 +109,7 @@ TEST_F(EarthMapPictureTest, TheGlobeAtZoomFourUnderTheEclipsePath) {
   chart_->zoom_step = 4;
   chart_->zoom_level = 4.0;
   set_view_vectors(chart_.get());
-  PACKED_RA_DEC lo, hi;
+  PackedRaDec lo, hi;
   pack_field_bounds(&p, &lo, &hi);
   ASSERT_EQ(shade_eclipse_map(chart_.get(), 6), 0);
   ASSERT_EQ(draw_geo_map(chart_.get(), &lo, &hi, 10), 0);

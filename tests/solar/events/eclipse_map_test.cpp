@@ -35,7 +35,7 @@ constexpr double kSecond = 1.0 / 86400.0;
 constexpr double kDegree = angles::RADIANS_PER_DEGREE;
 
 // A place as the eclipse code takes it: west longitude, latitude, degrees.
-struct PLACE {
+struct Place {
   double west, north;
   const double* radians() {
     value[0] = west * kDegree;
@@ -58,13 +58,13 @@ class SolarEclipseTest : public solar_testing::EclipseTest {
     EclipseTest::TearDown();
   }
   // The elements of the eclipse whose approach is nearest jd.
-  const BESSELIAN_ELEMENTS* eclipse_near(double jd) {
+  const BesselianElements* eclipse_near(double jd) {
     select_sun_and_moon();
     EXPECT_EQ(compute_approach_elements(chart_.get(), jd), 0);
     return chart_->eclipse_elements;
   }
   // The point of the shadow axis on the Earth at the greatest eclipse.
-  static void greatest_point(const BESSELIAN_ELEMENTS* e, double axis[2]) {
+  static void greatest_point(const BesselianElements* e, double axis[2]) {
     ASSERT_EQ(get_shadow_axis_point(e, e->t0, axis), 0);
   }
   // The chart as the whole Earth on a linear map of width x 0.6 width.
@@ -73,15 +73,15 @@ class SolarEclipseTest : public solar_testing::EclipseTest {
     chart_->height = width * 3 / 5;
     chart_->earth_map_mode = 1;
     chart_->eclipse_cell_divisor = 50;
-    PROJECTION_INFO& p = chart_->projection;
-    p = PROJECTION_INFO{};
+    ProjectionInfo& p = chart_->projection;
+    p = ProjectionInfo{};
     p.linear_scale = angles::TWO_PI / width;
     p.centre_x = width / 2.0;
     p.centre_y = chart_->height / 2.0;
     p.right = width;
     p.top = chart_->height;
     init_projection(&p);
-    device_ = OUTPUT_DEVICE{};
+    device_ = OutputDevice{};
     device_.colour_count = 16;
     device_.true_colour = 1;
     device_.dc = dc;
@@ -107,7 +107,7 @@ class SolarEclipseTest : public solar_testing::EclipseTest {
   }
   void TearDownDevice() { chart_->device = nullptr; }
 
-  OUTPUT_DEVICE device_{};
+  OutputDevice device_{};
 };
 
 int red(Colour c) { return int(c & 0xFF); }
@@ -118,7 +118,7 @@ int blue(Colour c) { return int((c >> 16) & 0xFF); }
 
 TEST_F(SolarEclipseTest, TheAxisMeetsTheEarthAtTheGreatestEclipse) {
   // Greatest eclipse of 2024 April 8 (NASA): 25.3 N 104.1 W.
-  const BESSELIAN_ELEMENTS* e = eclipse_near(ut(2024, 4, 8, 12));
+  const BesselianElements* e = eclipse_near(ut(2024, 4, 8, 12));
   double axis[2];
   greatest_point(e, axis);
   EXPECT_NEAR(axis[0] / kDegree, 104.1, 0.1);
@@ -126,7 +126,7 @@ TEST_F(SolarEclipseTest, TheAxisMeetsTheEarthAtTheGreatestEclipse) {
   // Four hours on the axis has left the Earth.
   EXPECT_EQ(get_shadow_axis_point(e, e->t0 + 4.0 / 24.0, nullptr), -1);
   // The partial eclipse of 2022 October 25: the axis misses at all times.
-  const BESSELIAN_ELEMENTS* partial = eclipse_near(ut(2022, 10, 25, 11));
+  const BesselianElements* partial = eclipse_near(ut(2022, 10, 25, 11));
   for (double h = -3.0; h <= 3.0; h += 0.25)
     EXPECT_EQ(get_shadow_axis_point(partial, partial->t0 + h / 24.0, nullptr), -1) << h;
 }
@@ -136,8 +136,8 @@ TEST_F(SolarEclipseTest, LocalCircumstancesOnTheCentralLineIn2024) {
   // Maximum and the outer contacts by PyEphem 4.1.4 (the topocentric Sun
   // and Moon at sea level): maximum 18:17:22, first contact 16:58:27,
   // fourth 19:39:51 UT; the middle of totality is the maximum.
-  const BESSELIAN_ELEMENTS* e = eclipse_near(ut(2024, 4, 8, 12));
-  PLACE nazas{104.1, 25.3, {}};
+  const BesselianElements* e = eclipse_near(ut(2024, 4, 8, 12));
+  Place nazas{104.1, 25.3, {}};
   double c[ECLIPSE_CIRCUMSTANCE_COUNT];
   ASSERT_EQ(get_eclipse_circumstances(e, nazas.radians(), c), 4);
   const double day = ut(2024, 4, 8);
@@ -154,10 +154,10 @@ TEST_F(SolarEclipseTest, LocalCircumstancesOnTheCentralLineIn2024) {
 }
 
 TEST_F(SolarEclipseTest, PlacesOutsideTheCentralPhase) {
-  const BESSELIAN_ELEMENTS* e = eclipse_near(ut(2024, 4, 8, 12));
+  const BesselianElements* e = eclipse_near(ut(2024, 4, 8, 12));
   {
     // Argentina sees nothing: magnitude 0, and both slots hold the maximum.
-    PLACE adelaide{60.0, -30.0, {}};
+    Place adelaide{60.0, -30.0, {}};
     double c[ECLIPSE_CIRCUMSTANCE_COUNT];
     EXPECT_EQ(get_eclipse_circumstances(e, adelaide.radians(), c), 2);
     EXPECT_EQ(c[ECLIPSE_GREATEST_MAGNITUDE], 0.0);
@@ -166,7 +166,7 @@ TEST_F(SolarEclipseTest, PlacesOutsideTheCentralPhase) {
   }
   {
     // New York: a deep partial eclipse, from 18:10 to 20:36 UT (NASA).
-    PLACE new_york{74.0, 40.7, {}};
+    Place new_york{74.0, 40.7, {}};
     double c[ECLIPSE_CIRCUMSTANCE_COUNT];
     EXPECT_EQ(get_eclipse_circumstances(e, new_york.radians(), c), 2);
     EXPECT_NEAR(c[ECLIPSE_GREATEST_MAGNITUDE], 0.90, 0.02);
@@ -177,7 +177,7 @@ TEST_F(SolarEclipseTest, PlacesOutsideTheCentralPhase) {
   {
     // 150 W 10 S in the Pacific: the eclipse begins before sunrise, so the
     // first contact is not seen and the maximum stands in its place.
-    PLACE pacific{150.0, -10.0, {}};
+    Place pacific{150.0, -10.0, {}};
     double c[ECLIPSE_CIRCUMSTANCE_COUNT];
     EXPECT_EQ(get_eclipse_circumstances(e, pacific.radians(), c), 2);
     EXPECT_GT(c[ECLIPSE_ZETA], 0.0);
@@ -187,9 +187,9 @@ TEST_F(SolarEclipseTest, PlacesOutsideTheCentralPhase) {
 }
 
 TEST_F(SolarEclipseTest, TheReducedLatitudeStaysFiniteAtThePoles) {
-  const BESSELIAN_ELEMENTS* e = eclipse_near(ut(2024, 4, 8, 12));
+  const BesselianElements* e = eclipse_near(ut(2024, 4, 8, 12));
   for (const double north : {90.0, -90.0}) {
-    PLACE pole{0.0, north, {}};
+    Place pole{0.0, north, {}};
     double c[ECLIPSE_CIRCUMSTANCE_COUNT];
     get_eclipse_circumstances(e, pole.radians(), c);
     for (double value : c) EXPECT_TRUE(std::isfinite(value)) << north;
@@ -198,7 +198,7 @@ TEST_F(SolarEclipseTest, TheReducedLatitudeStaysFiniteAtThePoles) {
 
 TEST_F(SolarEclipseTest, AnAnnularEclipseHasFourContactsOnItsCentralLine) {
   // 2021 June 10: greatest eclipse at 80.8 N 66.8 W (NASA), annular.
-  const BESSELIAN_ELEMENTS* e = eclipse_near(ut(2021, 6, 10, 10));
+  const BesselianElements* e = eclipse_near(ut(2021, 6, 10, 10));
   double axis[2];
   greatest_point(e, axis);
   EXPECT_NEAR(axis[0] / kDegree, 66.8, 0.3);
@@ -214,7 +214,7 @@ TEST_F(SolarEclipseTest, AnAnnularEclipseHasFourContactsOnItsCentralLine) {
 // ---------------------------------------------------------------- the map
 
 TEST_F(SolarEclipseTest, TheMapShadesTheCentralPathAndThePartialZone) {
-  const BESSELIAN_ELEMENTS* e = eclipse_near(ut(2024, 4, 8, 12));
+  const BesselianElements* e = eclipse_near(ut(2024, 4, 8, 12));
   RasterContext dc(600, 360, 0x000000);
   earth_map(&dc);
   ASSERT_EQ(draw_eclipse_map(chart_.get()), 0);
@@ -224,35 +224,35 @@ TEST_F(SolarEclipseTest, TheMapShadesTheCentralPathAndThePartialZone) {
   // Total on the day side: bytes 30, 30, 30 times four, less the red.
   EXPECT_EQ(colour_at(dc, axis), Colour(120u << 16 | 120u << 8)) << std::hex << colour_at(dc, axis);
   // New York: a partial level, grey on the day side.
-  PLACE new_york{74.0, 40.7, {}};
+  Place new_york{74.0, 40.7, {}};
   const Colour partial = colour_at(dc, new_york.radians());
   EXPECT_EQ(red(partial), 0);
   EXPECT_EQ(green(partial), blue(partial));
   EXPECT_GE(green(partial), 16 * 3);
   EXPECT_LE(green(partial), 16 * 13);
   // Nothing is drawn where nothing is seen, nor on the night side.
-  PLACE adelaide{60.0, -30.0, {}};
-  PLACE night{-170.0, -30.0, {}};
+  Place adelaide{60.0, -30.0, {}};
+  Place night{-170.0, -30.0, {}};
   EXPECT_EQ(colour_at(dc, night.radians()), 0u);
   EXPECT_EQ(colour_at(dc, adelaide.radians()), 0u);
   TearDownDevice();
 }
 
 TEST_F(SolarEclipseTest, TimeBandsHalveAlternateStepsOfTheCentralPath) {
-  const BESSELIAN_ELEMENTS* e = eclipse_near(ut(2024, 4, 8, 12));
-  struct CASE {
+  const BesselianElements* e = eclipse_near(ut(2024, 4, 8, 12));
+  struct Case {
     int32_t style;
     int32_t interval;
     std::set<int> greens;  // of the pixels along the central line
   };
-  const CASE cases[] = {
+  const Case cases[] = {
       // Odd steps of the time at the first contact halve the value.
       {4, 0, {60, 120}},
       // Where a time mark falls within totality the path is dark, except
       // (halved) at every third mark.
       {0, 3, {0, 60, 120}},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     RasterContext dc(600, 360, 0x000000);
     earth_map(&dc);
     chart_->eclipse_mark_step = 10.0;
@@ -272,7 +272,7 @@ TEST_F(SolarEclipseTest, TimeBandsHalveAlternateStepsOfTheCentralPath) {
 }
 
 TEST_F(SolarEclipseTest, AnAnnularPathIsGreenAndPrintedLight) {
-  const BESSELIAN_ELEMENTS* e = eclipse_near(ut(2021, 6, 10, 10));
+  const BesselianElements* e = eclipse_near(ut(2021, 6, 10, 10));
   double axis[2];
   greatest_point(e, axis);
   RasterContext dc(600, 360, 0x000000);
@@ -353,15 +353,15 @@ TEST_F(SolarEclipseTest, OnAGlobeThePlacesOffTheEarthStayDark) {
   // An orthographic view of the Earth centred on the greatest eclipse:
   // the nodes outside the disc cannot be unprojected and their cells stay
   // black, while the centre is total.
-  const BESSELIAN_ELEMENTS* e = eclipse_near(ut(2024, 4, 8, 12));
+  const BesselianElements* e = eclipse_near(ut(2024, 4, 8, 12));
   double axis[2];
   greatest_point(e, axis);
   RasterContext dc(300, 300, 0x000000);
   earth_map(&dc, 300);
   chart_->height = 300;
   device_.height = 300;
-  PROJECTION_INFO& p = chart_->projection;
-  p = PROJECTION_INFO{};
+  ProjectionInfo& p = chart_->projection;
+  p = ProjectionInfo{};
   p.type = PROJECTION_ORTHOGRAPHIC;
   double centre[2];
   earth_map_position(axis, centre);
@@ -388,7 +388,7 @@ TEST_F(SolarEclipseTest, APointOfTheMapIsDescribedWithItsCircumstances) {
   eclipse_near(ut(2024, 4, 8, 12));
   RasterContext dc(600, 360, 0x000000);
   earth_map(&dc);
-  PLACE nazas{104.1, 25.3, {}};
+  Place nazas{104.1, 25.3, {}};
   const auto [x, y] = pixel_of(nazas.radians());
   chart_->found.click_x = int16_t(x);
   chart_->found.click_y = int16_t(chart_->height - y);
@@ -406,7 +406,7 @@ TEST_F(SolarEclipseTest, APointOfTheMapIsDescribedWithItsCircumstances) {
   EXPECT_EQ(std::strlen(small), 11u);
 
   // Where the Sun is below the horizon at the maximum: no magnitude.
-  PLACE night{-180.0, -30.0, {}};
+  Place night{-180.0, -30.0, {}};
   const auto [nx, ny] = pixel_of(night.radians());
   chart_->found.click_x = int16_t(nx);
   chart_->found.click_y = int16_t(chart_->height - ny);
@@ -415,7 +415,7 @@ TEST_F(SolarEclipseTest, APointOfTheMapIsDescribedWithItsCircumstances) {
   EXPECT_EQ(std::string(text).find("Magnitude"), std::string::npos) << text;
 
   // A partial eclipse: its end is the last contact, not a second one.
-  PLACE new_york{74.0, 40.7, {}};
+  Place new_york{74.0, 40.7, {}};
   const auto [px, py] = pixel_of(new_york.radians());
   chart_->found.click_x = int16_t(px);
   chart_->found.click_y = int16_t(chart_->height - py);

@@ -59,7 +59,7 @@ class MoonEventsTest : public ::testing::Test {
     cwd_ = std::make_unique<testing_support::ScopedCurrentDir>(root_.file("work"));
     set_data_dir_list(root_.file("data"));
     ephix::set_user_delta_t(nullptr);
-    chart_ = std::make_unique<CHART_INFO>();
+    chart_ = std::make_unique<ChartInfo>();
     std::snprintf(chart_->zone_name, sizeof chart_->zone_name, "UT");
     open_remarks();
   }
@@ -86,7 +86,7 @@ class MoonEventsTest : public ::testing::Test {
 
   testing_support::TempDir root_;
   std::unique_ptr<testing_support::ScopedCurrentDir> cwd_;
-  std::unique_ptr<CHART_INFO> chart_;
+  std::unique_ptr<ChartInfo> chart_;
 };
 
 // The Julian dates of the links in a text, in order.

@@ -71,7 +71,7 @@ class RiseSetTest : public solar_testing::BodyTableTest {
     chart_->drawn_dates = {jd0, jd0};
     double place[2];
     get_planet_loc(chart_.get(), body, jd0, place);
-    chart_->found = FOUND_OBJECT{};
+    chart_->found = FoundObject{};
     chart_->found.type = FOUND_BODY;
     chart_->found.number = body;
     chart_->found.ra = place[0];
@@ -82,7 +82,7 @@ class RiseSetTest : public solar_testing::BodyTableTest {
     chart_->site_latitude = lat * DEG;
     chart_->site_longitude = 0.0;
     chart_->drawn_dates = {jd0 - 1.0, jd0};
-    chart_->found = FOUND_OBJECT{};
+    chart_->found = FoundObject{};
     chart_->found.type = FOUND_TYCHO_STAR;
     chart_->found.ra = angles::TWO_PI - ra_degrees * DEG;
     chart_->found.dec = dec_degrees * DEG;

@@ -34,14 +34,14 @@ namespace {
 constexpr double kArcsecond = angles::RADIANS_PER_ARCSECOND;
 constexpr double kDeg = angles::RADIANS_PER_DEGREE;
 
-struct POSITION_CASE {
+struct PositionCase {
   int kind;  // 0 MPCORB line, 1 element line
   const char* line;
   double td;
   double x, y, z;
 };
 
-const POSITION_CASE kPositions[] = {
+const PositionCase kPositions[] = {
 #include "tests/solar/minor_bodies/minor_body_positions.inc"
 };
 
@@ -56,7 +56,7 @@ double norm(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[
 // An element line with the numbers in the columns the editor writes.
 std::string element_line(const std::string& name, double day, int month, long year, double m, double q, double e,
                          double equinox = 2000.0, char kind = ' ', double h = 5.0, double slope = 4.0) {
-  datagen::COMET_ENTRY c;
+  datagen::CometEntry c;
   c.name = name;
   c.day = day;
   c.month = month;
@@ -74,7 +74,7 @@ std::string element_line(const std::string& name, double day, int month, long ye
   return datagen::comet_line(c);
 }
 
-datagen::MPCORB_ENTRY ceres() { return datagen::ceres_2022(); }
+datagen::MpcorbEntry ceres() { return datagen::ceres_2022(); }
 
 // ---------------------------------------------------------------- positions from elements
 
@@ -82,8 +82,8 @@ TEST(MinorBodyPositionTest, MatchesAnIndependentTwoBodyPropagation) {
   // Reference: tools/minor-body-reference (python3-skyfield's propagator).
   ASSERT_GT(std::size(kPositions), 40u);
   double worst[2] = {0.0, 0.0};
-  for (const POSITION_CASE& c : kPositions) {
-    ORBIT_ELEMENTS o{};
+  for (const PositionCase& c : kPositions) {
+    OrbitElements o{};
     if (c.kind == 0) {
       uint32_t packed[6];
       ASSERT_EQ(parse_mpcorb_line(packed, c.line), 0) << c.line;
@@ -118,11 +118,11 @@ class ChartFixture : public ::testing::Test {
     set_data_dir_list(root_.file("data"));
     load_vsop(0);
     allocate_body_table();
-    chart_ = std::make_unique<CHART_INFO>();
+    chart_ = std::make_unique<ChartInfo>();
     chart_->home_body = BODY_EARTH;
     chart_->geocentric = 1;
     chart_->planet_flags = PLANET_HIGH_PRECISION;
-    current_orbit = ORBIT_ELEMENTS{};
+    current_orbit = OrbitElements{};
     reset_asteroid_file_cache();
     asteroid_record_count = 0;
     numbered_asteroid_count = 0;
@@ -134,7 +134,7 @@ class ChartFixture : public ::testing::Test {
     set_data_dir_list("");
     cwd_.reset();
     reset_asteroid_file_cache();
-    current_orbit = ORBIT_ELEMENTS{};
+    current_orbit = OrbitElements{};
   }
   std::string work(const std::string& name) const { return root_.file("work/" + name); }
   bool exists(const std::string& name) const {
@@ -145,7 +145,7 @@ class ChartFixture : public ::testing::Test {
 
   testing_support::TempDir root_;
   std::unique_ptr<testing_support::ScopedCurrentDir> cwd_;
-  std::unique_ptr<CHART_INFO> chart_;
+  std::unique_ptr<ChartInfo> chart_;
 };
 
 // The UT date whose dynamical time is td.
@@ -188,7 +188,7 @@ TEST_F(ChartFixture, EnckeAsInMeeusExample33a) {
 TEST(CometLineTest, ReadsTheNumbersAndTheKind) {
   const std::string line =
       element_line("C/2020 F3 (NEOWISE)", 3.68, 7, 2020, 0.0, 0.2946, 0.99918, 2000.0, ' ', 6.5, 3.2);
-  ORBIT_ELEMENTS o{};
+  OrbitElements o{};
   ASSERT_EQ(parse_comet_line(line.c_str(), &o, 0.0), 0);
   EXPECT_DOUBLE_EQ(o.perihelion_jd, static_cast<double>(ephix::date_to_day_number(0, 7, 2020, 0)) + 3.68 - 0.5);
   EXPECT_EQ(o.perihelion_jd, o.epoch);
@@ -220,7 +220,7 @@ TEST(CometLineTest, ReadsTheNumbersAndTheKind) {
 }
 
 TEST(CometLineTest, MeanAnomalyMovesThePerihelionTime) {
-  ORBIT_ELEMENTS o{};
+  OrbitElements o{};
   const double t0 = static_cast<double>(ephix::date_to_day_number(0, 1, 2010, 0)) + 1.0 - 0.5;
   for (const auto& [m, shift] : {std::pair{200.0, -160.0}, {180.0, 180.0}, {90.0, 90.0}, {0.0, 0.0}}) {
     const std::string line = element_line("(1234) Test", 1.0, 1, 2010, m, 2.0, 0.2, 2000.0, 'A');
@@ -235,7 +235,7 @@ TEST(CometLineTest, MeanAnomalyMovesThePerihelionTime) {
 }
 
 TEST(CometLineTest, B1950ElementsAreTurnedToJ2000) {
-  ORBIT_ELEMENTS j{}, b{};
+  OrbitElements j{}, b{};
   ASSERT_EQ(parse_comet_line(element_line("X", 1.0, 1, 1980, 0.0, 1.0, 0.5, 2000.0).c_str(), &j, 0.0), 0);
   ASSERT_EQ(parse_comet_line(element_line("X", 1.0, 1, 1980, 0.0, 1.0, 0.5, 1950.0).c_str(), &b, 0.0), 0);
   EXPECT_NEAR(j.ascending_node, 30.0 * kDeg, 1e-12);
@@ -244,7 +244,7 @@ TEST(CometLineTest, B1950ElementsAreTurnedToJ2000) {
   EXPECT_GT(std::fabs(b.ascending_node - j.ascending_node), 0.5 * kDeg);
   EXPECT_LT(std::fabs(b.ascending_node - j.ascending_node), 1.0 * kDeg);
   EXPECT_LT(std::fabs(b.inclination - j.inclination), 0.01 * kDeg);
-  ORBIT_ELEMENTS edge{};
+  OrbitElements edge{};
   parse_comet_line(element_line("X", 1.0, 1, 1980, 0.0, 1.0, 0.5, 1949.9).c_str(), &edge, 0.0);
   EXPECT_NEAR(edge.ascending_node, 30.0 * kDeg, 1e-12);
 }
@@ -254,7 +254,7 @@ TEST(CometLineTest, CentreAndHorizonsTables) {
   testing_support::ScopedCurrentDir cwd(dir.path());
   std::string line = element_line("Probe", 1.0, 1, 2000, 0.0, 1.0, 0.1, 2000.0, 'P');
   line += " Center: 5";
-  ORBIT_ELEMENTS o{};
+  OrbitElements o{};
   parse_comet_line(line.c_str(), &o, 0.0);
   EXPECT_EQ(o.central_body, 5);
   EXPECT_DOUBLE_EQ(o.gm, ephix::GM_SUN * MASS_TABLE[5]);
@@ -303,7 +303,7 @@ TEST(CometLineTest, CentreAndHorizonsTables) {
   const std::string missing = std::string(42, ' ') + "@nowhere.txt";
   parse_comet_line(missing.c_str(), &o, 2451545.0);
   EXPECT_EQ(o.perihelion_distance, 0.0);
-  BODY_RECORD where{};
+  BodyRecord where{};
   where.r = where.distance = 1.0;
   EXPECT_EQ(get_minor_body_magnitude(&o, &where), 99.0);
 }
@@ -367,7 +367,7 @@ TEST(CometLineTest, HeldLinesReadAsTheStreamReadsThem) {
     ASSERT_NE(platform::held_stream_bytes(held), nullptr);
     char line[218], want[218];
     ASSERT_EQ(std::fgets(line, sizeof line, held) != nullptr, std::fgets(want, sizeof want, plain) != nullptr);
-    ELEMENT_LINES lines(held);
+    ElementLines lines(held);
     for (int n = 0; n < 20; ++n) {
       const long got = lines.next(line, sizeof line);
       const long expected = read_element_line(plain, want, sizeof want);
@@ -383,8 +383,8 @@ TEST(CometLineTest, HeldLinesReadAsTheStreamReadsThem) {
 // ---------------------------------------------------------------- magnitudes
 
 TEST_F(ChartFixture, MagnitudeLaws) {
-  ORBIT_ELEMENTS o{};
-  BODY_RECORD at{};
+  OrbitElements o{};
+  BodyRecord at{};
   at.r = 2.0;
   at.distance = 1.5;
   o.abs_magnitude = 5.0;
@@ -434,7 +434,7 @@ TEST_F(ChartFixture, MagnitudeLaws) {
 // ---------------------------------------------------------------- MPCORB
 
 TEST(MpcorbTest, FieldsOfTheRealLayout) {
-  datagen::MPCORB_ENTRY x = ceres();
+  datagen::MpcorbEntry x = ceres();
   x.m = 359.99999;
   x.e = 0.1234567;
   const std::string line = datagen::mpcorb_line(x);
@@ -496,12 +496,12 @@ TEST(MpcorbTest, DigitsAndEpochs) {
 
 class AsteroidFilesTest : public ChartFixture {
  protected:
-  std::string mpcorb(const std::vector<datagen::MPCORB_ENTRY>& list, const std::string& extra = "") {
+  std::string mpcorb(const std::vector<datagen::MpcorbEntry>& list, const std::string& extra = "") {
     std::string text = extra + datagen::mpcorb_header();
     for (const auto& x : list) text += datagen::mpcorb_line(x) + "\r\n";
     return text;
   }
-  std::vector<datagen::MPCORB_ENTRY> three() {
+  std::vector<datagen::MpcorbEntry> three() {
     auto a = ceres(), b = ceres(), c = ceres();
     b.number = 2;
     b.name = "Pall\xE1s";
@@ -640,14 +640,14 @@ TEST_F(AsteroidFilesTest, MpcorbZoneIndexKeepsEachRecordWithItsNameLine) {
 
 // Longitude bins of 5.625 degrees and the latitude bands.
 TEST(ZoneIndexTest, BinsAndBands) {
-  struct CASE {
+  struct Case {
     double degrees;
     int bin, band;
   };
-  const CASE cases[] = {{0.0, 0, 0},    {5.7, 1, 10},    {10.9, 1, 20},   {11.0, 1, 22},   {15.9, 2, 26},
+  const Case cases[] = {{0.0, 0, 0},    {5.7, 1, 10},    {10.9, 1, 20},   {11.0, 1, 22},   {15.9, 2, 26},
                         {17.5, 3, 27},  {20.5, 3, 28},   {25.0, 4, 29},   {30.9, 5, 30},   {31.0, 5, 31},
                         {89.0, 15, 31}, {-10.5, 62, 43}, {-31.0, 58, 32}, {359.99, 63, 31}};
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     EXPECT_EQ(longitude_bin(c.degrees * kDeg), c.bin) << c.degrees;
     if (std::fabs(c.degrees) <= 90.0) {
       EXPECT_EQ(latitude_band(c.degrees * kDeg), c.band) << c.degrees;
@@ -816,7 +816,7 @@ TEST(MinorBodyDirectionsTest, DirectionsAndClassLimits) {
   EXPECT_EQ(cos_phase_angle(0.0, 1.0, 1.0), -2.0);
   EXPECT_DOUBLE_EQ(cos_phase_angle(3.0, 4.0, 5.0), 0.0);
 
-  CHART_INFO chart{};
+  ChartInfo chart{};
   chart.class_display.mode_words[CLASS_ASTEROIDS] = 1;
   chart.class_display.mode_words[CLASS_COMETS] = 4;  // label bit only: off
   chart.class_display.mode_words[CLASS_NGC] = 2;

@@ -50,8 +50,8 @@ void ceres_at_block(double* m, double* a) {
 
 // A comet at its perihelion a few days before the chart's date, bright
 // and with a tail.
-datagen::COMET_ENTRY test_comet(const std::string& name = "C/2026 D1 (Testcomet)") {
-  datagen::COMET_ENTRY c;
+datagen::CometEntry test_comet(const std::string& name = "C/2026 D1 (Testcomet)") {
+  datagen::CometEntry c;
   c.name = name;
   datagen::jd_to_element_date(kJd - 10.0, &c.day, &c.month, &c.year);
   c.q = 0.7;
@@ -118,9 +118,9 @@ class MinorBodyLayerTest : public PlanetDrawingTest {
     PlanetDrawingTest::TearDown();
   }
 
-  static datagen::COMET_ENTRY named(const char* name, long year, int month, double day, double q, double e, double i,
-                                    double w, double node, double h) {
-    datagen::COMET_ENTRY c;
+  static datagen::CometEntry named(const char* name, long year, int month, double day, double q, double e, double i,
+                                   double w, double node, double h) {
+    datagen::CometEntry c;
     c.name = name;
     c.year = year;
     c.month = month;
@@ -134,8 +134,8 @@ class MinorBodyLayerTest : public PlanetDrawingTest {
     c.slope = 4.0;
     return c;
   }
-  static datagen::COMET_ENTRY probe(const char* name) {
-    datagen::COMET_ENTRY p;
+  static datagen::CometEntry probe(const char* name) {
+    datagen::CometEntry p;
     p.name = name;
     p.kind = 'P';
     datagen::jd_to_element_date(kJd, &p.day, &p.month, &p.year);
@@ -160,7 +160,7 @@ class MinorBodyLayerTest : public PlanetDrawingTest {
     std::string names;
     auto add = [&](double m, double a, double e, double node, double peri, double incl, double h, const char* name) {
       records.push_back(datagen::packed_asteroid_record(m, a, e, node, peri, incl));
-      ORBIT_ELEMENTS o{};
+      OrbitElements o{};
       ASSERT_EQ(ephix::unpack_asteroid_record(records.back().data(), kBlock + 0.5, &o), 0);
       words.push_back(datagen::asteroid_zone_word(o, kBlock, kBlock + 200, h, 0.15));
       char line[40];
@@ -209,7 +209,7 @@ class MinorBodyLayerTest : public PlanetDrawingTest {
 
   std::set<int32_t> drawn_set() const {
     size_t n = 0;
-    const DRAWN_ASTEROID* e = drawn_asteroids(chart_, &n);
+    const DrawnAsteroid* e = drawn_asteroids(chart_, &n);
     std::set<int32_t> s;
     for (size_t k = 0; k < n; ++k) s.insert(e[k].index);
     return s;
@@ -223,7 +223,7 @@ class MinorBodyLayerTest : public PlanetDrawingTest {
 
   // Identifies what lies at the pixel (x, y; rows from the top).
   void click(int x, int y) {
-    chart_->found = FOUND_OBJECT{};
+    chart_->found = FoundObject{};
     chart_->found.click_x = static_cast<int16_t>(x);
     chart_->found.click_y = static_cast<int16_t>(chart_->height - y);
     chart_->best_distance = 6.0;
@@ -253,8 +253,8 @@ TEST_F(MinorBodyLayerTest, CeresAndACometWhereTheirPlacesProject) {
   chart_->device->dc = nullptr;
   const auto [x, y] = pixel_of(ceres);
   size_t n = 0;
-  const DRAWN_ASTEROID* e = drawn_asteroids(chart_, &n);
-  const DRAWN_ASTEROID* drawn = std::find_if(e, e + n, [](const DRAWN_ASTEROID& d) { return d.index == 0; });
+  const DrawnAsteroid* e = drawn_asteroids(chart_, &n);
+  const DrawnAsteroid* drawn = std::find_if(e, e + n, [](const DrawnAsteroid& d) { return d.index == 0; });
   ASSERT_NE(drawn, e + n);
   EXPECT_EQ(drawn->x, x);
   EXPECT_EQ(drawn->y, y);
@@ -294,12 +294,12 @@ TEST_F(MinorBodyLayerTest, CeresAndACometWhereTheirPlacesProject) {
 
 // The comet pixels of a drawing of the comets and how far from (x, y) the
 // farthest of them lies.
-struct COMET_PIXELS {
+struct CometPixels {
   int count = 0;
   double reach = 0.0;
 };
-COMET_PIXELS comet_pixels(platform::RasterContext& dc, int x, int y) {
-  COMET_PIXELS p;
+CometPixels comet_pixels(platform::RasterContext& dc, int x, int y) {
+  CometPixels p;
   for (int py = 0; py < dc.height(); ++py)
     for (int px = 0; px < dc.width(); ++px)
       if (dc.get_pixel(px, py) == kCometColour) {
@@ -330,7 +330,7 @@ TEST_F(MinorBodyLayerTest, CometsWithinTheChartsLimitAndTailsOnlyNearTheSun) {
 
   // A comet as large as the great ones, 400 days after its perihelion and
   // 5 AU out, where a comet of its law would still be given a long tail.
-  datagen::COMET_ENTRY giant = test_comet("C/2026 D2 (Giantcomet)");
+  datagen::CometEntry giant = test_comet("C/2026 D2 (Giantcomet)");
   giant.h = -6.0;
   const std::string elements = element_file({datagen::comet_line(giant)});
   work_.write("data/asteroid/cometg.dat", elements);
@@ -350,7 +350,7 @@ TEST_F(MinorBodyLayerTest, CometsWithinTheChartsLimitAndTailsOnlyNearTheSun) {
   chart_->device->dc = nullptr;
   save(dc, "comet_far_from_the_sun.png");
   const auto [x, y] = pixel_of(far);
-  const COMET_PIXELS p = comet_pixels(dc, x, y);
+  const CometPixels p = comet_pixels(dc, x, y);
   EXPECT_GT(p.count, 0) << "drawn";
   EXPECT_LT(p.reach, 12.0) << "its cross and its least coma, no tail";
 }
@@ -390,7 +390,7 @@ TEST_F(MinorBodyLayerTest, RedrawsFollowTheDateAndTheSelectionFile) {
 
   // The node of the comet's line turned by two degrees, the file otherwise
   // as it was.
-  datagen::COMET_ENTRY turned = test_comet();
+  datagen::CometEntry turned = test_comet();
   turned.node += 2.0;
   const std::string old_line = datagen::comet_line(test_comet()), new_line = datagen::comet_line(turned);
   std::string selection = read_work("now_comt.dat");
@@ -398,11 +398,11 @@ TEST_F(MinorBodyLayerTest, RedrawsFollowTheDateAndTheSelectionFile) {
   ASSERT_NE(at, std::string::npos);
   selection.replace(at, old_line.size(), new_line);
   work_.write("now_comt.dat", selection);
-  MINOR_BODY_OBSERVER observer;
+  MinorBodyObserver observer;
   minor_body_observer(chart_, day_later, &observer);
-  ORBIT_ELEMENTS orbit{};
+  OrbitElements orbit{};
   parse_comet_line(new_line.c_str(), &orbit, observer.t);
-  BODY_RECORD place{};
+  BodyRecord place{};
   ASSERT_TRUE(place_minor_body(&orbit, observer.t, observer, &place));
   const double moved[2] = {place.ra, place.dec};
   ASSERT_GT(separation(later, moved) * 2000.0, 8.0);
@@ -433,18 +433,18 @@ TEST_F(MinorBodyLayerTest, RedrawsFollowTheDateAndTheSelectionFile) {
 TEST_F(MinorBodyLayerTest, ZoneIndexFindsWhatTheFullPassFinds) {
   double ceres[2];
   ASSERT_EQ(get_asteroid_loc(chart_, 1, kJd, ceres), 0);
-  struct FIELD {
+  struct Field {
     const char* name;
     double ra, dec, scale;
     int width, height;
   };
-  const FIELD fields[] = {
+  const Field fields[] = {
       {"wide", ceres[0] + 0.5, 0.1, 400.0, 1200, 800},
       {"polar", 1.0, 86.0 * kDeg, 700.0, 800, 800},
       {"screen 16:9", ceres[0], ceres[1], 2800.0, 1920, 1080},
       {"narrow", ceres[0], ceres[1], 20000.0, 300, 200},
   };
-  for (const FIELD& f : fields) {
+  for (const Field& f : fields) {
     SCOPED_TRACE(f.name);
     write_asteroids();
     reset_asteroid_file_cache();
@@ -460,8 +460,8 @@ TEST_F(MinorBodyLayerTest, ZoneIndexFindsWhatTheFullPassFinds) {
 
     // Identify a drawn asteroid that has no other within 8 pixels.
     size_t n = 0;
-    const DRAWN_ASTEROID* e = drawn_asteroids(chart_, &n);
-    const DRAWN_ASTEROID* pick = nullptr;
+    const DrawnAsteroid* e = drawn_asteroids(chart_, &n);
+    const DrawnAsteroid* pick = nullptr;
     for (size_t k = 0; k < n && !pick; ++k) {
       bool alone = true;
       for (size_t j = 0; j < n; ++j)
@@ -469,7 +469,7 @@ TEST_F(MinorBodyLayerTest, ZoneIndexFindsWhatTheFullPassFinds) {
       if (alone) pick = &e[k];
     }
     ASSERT_NE(pick, nullptr);
-    const DRAWN_ASTEROID target = *pick;
+    const DrawnAsteroid target = *pick;
     click(target.x + 2, target.y - 1);
     EXPECT_EQ(draw_asteroids(chart_, kJd, 0), 0);
     chart_->identify_pass = 0;
@@ -506,7 +506,7 @@ TEST_F(MinorBodyLayerTest, AnimationStepMovesTheAsteroids) {
   const std::set<int32_t> now = drawn_set();
   std::vector<std::pair<int, int>> newcomers;
   size_t n = 0;
-  const DRAWN_ASTEROID* e = drawn_asteroids(chart_, &n);
+  const DrawnAsteroid* e = drawn_asteroids(chart_, &n);
   for (size_t k = 0; k < n; ++k) {
     if (after.count(e[k].index)) continue;
     EXPECT_EQ(before.count(e[k].index), 0u) << e[k].index;
@@ -538,17 +538,17 @@ TEST_F(MinorBodyLayerTest, AsteroidRedrawsFollowTheTimeTheObserverAndTheElementF
   centre_at(ceres[0], ceres[1], 2800.0, 1920, 1080);
   platform::RasterContext dc(1920, 1080, 0x000000);
   chart_->device->dc = &dc;
-  using PIXELS = std::map<int32_t, std::pair<int, int>>;
+  using Pixels = std::map<int32_t, std::pair<int, int>>;
   auto draw_at = [&](double jd) {
     chart_->jd = jd;
     EXPECT_EQ(draw_asteroids(chart_, jd, 0), 0);
     size_t n = 0;
-    const DRAWN_ASTEROID* e = drawn_asteroids(chart_, &n);
-    PIXELS drawn;
+    const DrawnAsteroid* e = drawn_asteroids(chart_, &n);
+    Pixels drawn;
     for (size_t k = 0; k < n; ++k) drawn[e[k].index] = {e[k].x, e[k].y};
     return drawn;
   };
-  auto expect_where_they_are = [&](const PIXELS& drawn, double jd, const char* what) {
+  auto expect_where_they_are = [&](const Pixels& drawn, double jd, const char* what) {
     EXPECT_GT(drawn.size(), 10u) << what;
     EXPECT_TRUE(drawn.count(0)) << what << ": Ceres";
     for (const auto& [index, xy] : drawn) {
@@ -558,18 +558,18 @@ TEST_F(MinorBodyLayerTest, AsteroidRedrawsFollowTheTimeTheObserverAndTheElementF
       EXPECT_EQ(pixel_of(place)[1], xy.second) << what << ", asteroid " << index + 1;
     }
   };
-  const PIXELS first = draw_at(kJd);
+  const Pixels first = draw_at(kJd);
   expect_where_they_are(first, kJd, "first drawing");
   EXPECT_EQ(draw_at(kJd), first) << "the same moment again";
 
-  const PIXELS later = draw_at(kJd + 2.0);
+  const Pixels later = draw_at(kJd + 2.0);
   expect_where_they_are(later, kJd + 2.0, "two days later");
   EXPECT_NE(later.at(0), first.at(0)) << "Ceres moves in two days";
   EXPECT_EQ(draw_at(kJd), first) << "back at the first moment";
 
   // Seen from the Moon, 384 000 km aside: Ceres shifts by some pixels.
   set_observer_body(chart_, BODY_MOON);
-  const PIXELS from_moon = draw_at(kJd);
+  const Pixels from_moon = draw_at(kJd);
   expect_where_they_are(from_moon, kJd, "from the Moon");
   EXPECT_NE(from_moon.at(0), first.at(0));
   set_observer_body(chart_, BODY_EARTH);
@@ -586,7 +586,7 @@ TEST_F(MinorBodyLayerTest, AsteroidRedrawsFollowTheTimeTheObserverAndTheElementF
   work_.write("astdata.ast", elements);
   std::filesystem::last_write_time(work_.file("astdata.ast"),
                                    std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
-  const PIXELS changed = draw_at(kJd);
+  const Pixels changed = draw_at(kJd);
   expect_where_they_are(changed, kJd, "changed element file");
   EXPECT_NE(changed.at(0), first.at(0));
   chart_->device->dc = nullptr;
@@ -617,7 +617,7 @@ TEST_F(MinorBodyLayerTest, PostScriptAsteroids) {
   }
   std::fclose(ps);
   size_t n = 0;
-  const DRAWN_ASTEROID* e = drawn_asteroids(chart_, &n);
+  const DrawnAsteroid* e = drawn_asteroids(chart_, &n);
   EXPECT_EQ(static_cast<size_t>(count), n);
   for (size_t k = 0; k < n; ++k) EXPECT_TRUE(calls.count({e[k].x, 1080 - e[k].y})) << e[k].index;
 }
@@ -630,15 +630,15 @@ TEST_F(MinorBodyLayerTest, AsteroidLimitsByTheOrbitsReach) {
   ASSERT_EQ(get_asteroid_loc(chart_, 1, kJd, ceres), 0);
   centre_at(ceres[0], ceres[1], 20000.0, 300, 200);
   // Ceres: q = 2.55 AU, Q = 2.98 AU (compressed axis: a itself below 21 AU).
-  struct CASE {
+  struct Case {
     double lower, upper;  // AU; 0 and -1 none
     bool drawn;
   };
-  const CASE cases[] = {
+  const Case cases[] = {
       {0.0, -1.0, true}, {0.0, 0.0, true},  {2.9, -1.0, true}, {3.1, -1.0, false},
       {0.0, 2.6, true},  {0.0, 2.5, false}, {2.6, 2.7, true},  {1.0, 2.0, false},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     chart_->asteroid_limits[0] = static_cast<uint32_t>(c.lower * 1e8);
     chart_->asteroid_limits[1] = c.upper < 0.0 ? 0x7FFFFFFFu : static_cast<uint32_t>(c.upper * 1e8);
     ASSERT_EQ(draw_asteroids(chart_, kJd, 0), 0);
@@ -736,10 +736,10 @@ TEST_F(MinorBodyLayerTest, TheCometListFallsBackOnTheWholeElementFile) {
 // ---------------------------------------------------------------- the selection file
 
 TEST_F(MinorBodyLayerTest, SelectionFileByLimitAndChangedUserFile) {
-  struct CASE {
+  struct Case {
     double limit, file_limit;
   };
-  for (const CASE c : {CASE{10.0, 14.9}, CASE{14.9, 19.9}, CASE{15.0, 19.9}, CASE{39.9, 42.0}, CASE{40.0, 42.0}}) {
+  for (const Case c : {Case{10.0, 14.9}, Case{14.9, 19.9}, Case{15.0, 19.9}, Case{39.9, 42.0}, Case{40.0, 42.0}}) {
     std::FILE* f = open_now_comets(kJd, c.limit);
     ASSERT_NE(f, nullptr);
     double first = 0, last = 0, limit = 0;
@@ -801,7 +801,7 @@ TEST_F(MinorBodyLayerTest, LongProbeLineStaysOneLine) {
 // one.
 TEST_F(MinorBodyLayerTest, TheSelectionFileIsMadeWholeAfterEachChange) {
   auto unlit = [](const char* name) {
-    datagen::COMET_ENTRY c = named(name, 2026, 2, 1.0, 1.5, 0.5, 10.0, 20.0, 30.0, 0.0);
+    datagen::CometEntry c = named(name, 2026, 2, 1.0, 1.5, 0.5, 10.0, 20.0, 30.0, 0.0);
     c.slope = 0.0;  // no magnitude: taken at any limit
     return datagen::comet_line(c);
   };
@@ -816,12 +816,12 @@ TEST_F(MinorBodyLayerTest, TheSelectionFileIsMadeWholeAfterEachChange) {
     std::snprintf(head, sizeof head, "%lf %lf %lf\n", year - 0.5, year + 0.5, limit);
     return head + a + "\r\n" + b + "\r\n" + c + "\r\n" + probe_line + "\r\n";
   };
-  struct CASE {
+  struct Case {
     const char* change;
     double jd, limit, file_limit;
     const char* damage;  // written over the selection file first, or null
   };
-  const CASE cases[] = {
+  const Case cases[] = {
       {"first", kJd, 10.0, 14.9, nullptr},
       {"same year and limit", kJd + 30.0, 12.0, 14.9, nullptr},
       {"a year later", kJd + 400.0, 12.0, 14.9, nullptr},
@@ -831,7 +831,7 @@ TEST_F(MinorBodyLayerTest, TheSelectionFileIsMadeWholeAfterEachChange) {
       {"an empty file", kJd + 400.0, 20.0, 24.9, ""},
   };
   double made_jd = kJd;
-  for (const CASE& k : cases) {
+  for (const Case& k : cases) {
     if (k.damage) work_.write("now_comt.dat", k.damage);
     std::FILE* f = open_now_comets(k.jd, k.limit);
     ASSERT_NE(f, nullptr) << k.change;
@@ -875,11 +875,11 @@ TEST_F(MinorBodyLayerTest, TheFirstSelectionTakesAWholeUserFile) {
 // ---------------------------------------------------------------- search
 
 TEST_F(MinorBodyLayerTest, SearchByDesignation) {
-  struct CASE {
+  struct Case {
     const char* key;
     const char* found;  // null: not found
   };
-  const CASE cases[] = {
+  const Case cases[] = {
       {"Hale-Bopp", "C/1995 O1 (Hale-Bopp)"},
       {"hale-bopp", "C/1995 O1 (Hale-Bopp)"},
       {"C/1995 O1", "C/1995 O1 (Hale-Bopp)"},
@@ -894,7 +894,7 @@ TEST_F(MinorBodyLayerTest, SearchByDesignation) {
       {"C/2020", nullptr},
       {"P", nullptr},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     double out[2] = {0, 0};
     const int r = find_comet(chart_, c.key, kJd, out);
     if (!c.found) {
@@ -923,11 +923,11 @@ TEST_F(MinorBodyLayerTest, ObjectSearchFindsCometsAndAsteroids) {
   ASSERT_EQ(get_asteroid_loc(chart_, 1, kJd, ceres), 0);
   ASSERT_EQ(find_comet(chart_, "Testcomet", kJd, comet), 0);
   centre_at(0.0, 0.0, 500.0, 200, 200);
-  struct CASE {
+  struct Case {
     const char* text;
     const double* place;
   };
-  for (const CASE c : {CASE{"Ceres", ceres}, CASE{"(1)", ceres}, CASE{"Testcomet", comet}}) {
+  for (const Case c : {Case{"Ceres", ceres}, Case{"(1)", ceres}, Case{"Testcomet", comet}}) {
     double out[2] = {0, 0};
     ASSERT_EQ(get_object_position(handle_, -1, c.text, out), 0) << c.text;
     EXPECT_LT(separation(out, c.place), 1e-7) << c.text;
@@ -940,7 +940,7 @@ TEST_F(MinorBodyLayerTest, RidingOnCeresMovesTheViewpoint) {
   // The current orbit holds a comet; riding on Ceres must leave it so.
   double comet[2];
   ASSERT_EQ(find_comet(chart_, "Testcomet", kJd, comet), 0);
-  const ORBIT_ELEMENTS held = current_orbit;
+  const OrbitElements held = current_orbit;
 
   chart_->jd = kJd;
   std::snprintf(chart_->home_object_name, sizeof chart_->home_object_name, "a(1) Ceres");
@@ -952,7 +952,7 @@ TEST_F(MinorBodyLayerTest, RidingOnCeresMovesTheViewpoint) {
   // Ceres's own heliocentric place.
   std::snprintf(chart_->home_object_name, sizeof chart_->home_object_name, "%s", "");
   get_asteroid_loc(chart_, 1, kJd, nullptr);
-  BODY_RECORD where{};
+  BodyRecord where{};
   ASSERT_EQ(compute_minor_body_position(&current_orbit, kJd + ephix::delta_t(kJd) / 86400.0, &where), 0);
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(observer[k], where.position[k], 1e-9) << k;
   EXPECT_NEAR(std::sqrt(observer[0] * observer[0] + observer[1] * observer[1] + observer[2] * observer[2]), 2.7, 0.3);
@@ -976,7 +976,7 @@ TEST_F(MinorBodyLayerTest, RidingOnCeresMovesTheViewpoint) {
 
   // A probe about the Earth: the observer stands at the same place whether
   // the chart counts from the Sun or from the Earth.
-  datagen::COMET_ENTRY geo = probe("Sample probe Geo");
+  datagen::CometEntry geo = probe("Sample probe Geo");
   geo.q = 0.002;
   geo.e = 0.1;
   work_.write("probes.dat", element_file({datagen::comet_line(geo) + " Center: 3"}));

@@ -29,10 +29,10 @@
 
 namespace {
 
-using datagen::MPC_OBSERVATION_ENTRY;
+using datagen::MpcObservationEntry;
 using datagen::mpc_observation_line;
 
-datagen::MPCORB_ENTRY ceres() { return datagen::ceres_2022(); }
+datagen::MpcorbEntry ceres() { return datagen::ceres_2022(); }
 
 void write_text(const std::string& path, const std::string& text) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -63,12 +63,12 @@ std::vector<std::string> lines_of(const std::string& text) {
 TEST(MpcObservationLine, KindsPackedNumbersStationsAndDates) {
   struct Case {
     const char* what;
-    MPC_OBSERVATION_ENTRY entry;
+    MpcObservationEntry entry;
     int kind;
     long number;
   };
   auto obs = [](const char* number, char note2, int year, const char* station) {
-    MPC_OBSERVATION_ENTRY o;
+    MpcObservationEntry o;
     o.number = number;
     o.note2 = note2;
     o.year = year;
@@ -96,7 +96,7 @@ TEST(MpcObservationLine, KindsPackedNumbersStationsAndDates) {
     SCOPED_TRACE(c.what);
     const std::string line = mpc_observation_line(c.entry);
     ASSERT_EQ(line.size(), 80u) << line;
-    MPC_OBSERVATION o;
+    MpcObservation o;
     EXPECT_EQ(parse_mpc_observation(line.c_str(), &o), c.kind) << line;
     EXPECT_EQ(o.number, c.number);
     if (c.kind == MPC_OBSERVATION_USABLE) {
@@ -108,7 +108,7 @@ TEST(MpcObservationLine, KindsPackedNumbersStationsAndDates) {
   }
   // Cut and damaged lines.
   const std::string good = mpc_observation_line(obs("00433", 'C', 2022, "568"));
-  MPC_OBSERVATION o;
+  MpcObservation o;
   EXPECT_EQ(parse_mpc_observation(good.substr(0, 79).c_str(), &o), MPC_OBSERVATION_SHORT);
   std::string bad = good;
   bad[25] = '5';
@@ -143,12 +143,12 @@ class AstrometryTest : public ::testing::Test {
     set_data_dir_list(root_.file("data"));
     load_vsop(0);
     allocate_body_table();
-    chart_ = std::make_unique<CHART_INFO>();
+    chart_ = std::make_unique<ChartInfo>();
     chart_->home_body = BODY_EARTH;
     chart_->geocentric = 0;
     chart_->site_longitude = 0.3;
     chart_->site_latitude = 0.9;
-    current_orbit = ORBIT_ELEMENTS{};
+    current_orbit = OrbitElements{};
     reset_asteroid_file_cache();
     const auto x = ceres();
     const auto rec = datagen::packed_asteroid_record(x.m, x.a, x.e, x.node, x.peri, x.incl);
@@ -167,13 +167,13 @@ class AstrometryTest : public ::testing::Test {
     set_data_dir_list("");
     cwd_.reset();
     reset_asteroid_file_cache();
-    current_orbit = ORBIT_ELEMENTS{};
+    current_orbit = OrbitElements{};
   }
 
   // An observation of Ceres at jd from a station, at its computed place
   // moved by (d_ra cos dec, d_dec) arcseconds.
   std::string observation(double jd, const char* station, double d_ra, double d_dec, const char* number = "00001") {
-    CHART_INFO site = *chart_;
+    ChartInfo site = *chart_;
     char entry[128];
     EXPECT_EQ(find_observatory_line(station, entry, sizeof entry), 0) << station;
     if (std::string(station) == "500") {
@@ -188,7 +188,7 @@ class AstrometryTest : public ::testing::Test {
     const double dec = place[1] + d_dec / angles::ARCSECONDS_PER_RADIAN;
     double ra = angles::TWO_PI - place[0] + d_ra / std::cos(place[1]) / angles::ARCSECONDS_PER_RADIAN;
     ra = std::fmod(ra + 2 * angles::TWO_PI, angles::TWO_PI);
-    MPC_OBSERVATION_ENTRY o;
+    MpcObservationEntry o;
     o.number = number;
     int day = 0, month = 0;
     long year = 0;
@@ -206,7 +206,7 @@ class AstrometryTest : public ::testing::Test {
 
   testing_support::TempDir root_;
   std::unique_ptr<testing_support::ScopedCurrentDir> cwd_;
-  std::unique_ptr<CHART_INFO> chart_;
+  std::unique_ptr<ChartInfo> chart_;
 };
 
 TEST_F(AstrometryTest, CeresAtItsComputedPlaceHasNoResiduals) {
@@ -269,13 +269,13 @@ TEST_F(AstrometryTest, AResidualAcrossRaZeroIsSmall) {
   const std::string line = "Far body                                   23.00000  9 2022  0.000000  30.0000000    0.0000000   0.00000     0.00000   359.50000   2000.0";
   ASSERT_EQ(parse_comet_line(line.c_str(), &current_orbit, 0.0), 0);
   double place[2];
-  CHART_INFO geocentre = *chart_;
+  ChartInfo geocentre = *chart_;
   geocentre.geocentric = 1;
   const double jd = 2459845.5;
   ASSERT_EQ(get_asteroid_loc(&geocentre, -1, jd, place), 0);
   const double ra_hours = (angles::TWO_PI - place[0]) * 12.0 / angles::PI;
   ASSERT_GT(ra_hours, 23.9);
-  MPC_OBSERVATION_ENTRY o;
+  MpcObservationEntry o;
   o.year = 2022;
   o.month = 9;
   o.day = 23.0;
@@ -360,7 +360,7 @@ TEST(ElementImport, EveryFormatGivesAnElementLine) {
     double tolerance;  // the short layout gives e to five decimals
   };
   const double ceres_q = (1.0 - x.e) * x.a;
-  datagen::COMET_ELEMENTS_ENTRY halley;
+  datagen::CometElementsEntry halley;
   halley.number_and_type = "0001P";
   halley.year = 1986;
   halley.month = 2;
@@ -373,7 +373,7 @@ TEST(ElementImport, EveryFormatGivesAnElementLine) {
   halley.h = 4.0;
   halley.k = 15.0;
   halley.name = "1P/Halley";
-  datagen::COMET_ENTRY shifted_entry;
+  datagen::CometEntry shifted_entry;
   shifted_entry.name = "C/2023 A3 (Tsuchinshan-ATLAS)";
   shifted_entry.day = 27.5;
   shifted_entry.month = 9;
@@ -395,7 +395,7 @@ TEST(ElementImport, EveryFormatGivesAnElementLine) {
     std::string line = c.input;
     ASSERT_EQ(read_element_record(line, nullptr), 1) << c.input;
     EXPECT_EQ(line.substr(0, std::string(c.name).size()), c.name) << line;
-    ORBIT_ELEMENTS orbit{};
+    OrbitElements orbit{};
     ASSERT_EQ(parse_comet_line(line.c_str(), &orbit, 2459800.5), 0);
     EXPECT_NEAR(orbit.perihelion_distance, c.q, 3 * c.tolerance) << line;
     EXPECT_NEAR(orbit.eccentricity, c.e, c.tolerance) << line;
@@ -405,7 +405,7 @@ TEST(ElementImport, EveryFormatGivesAnElementLine) {
   // Halley's K of 15 is the program's activity 6 (15 / 2.5); a comet's M is 0.
   std::string line = datagen::comet_element_line(halley);
   ASSERT_EQ(read_element_record(line, nullptr), 1);
-  ORBIT_ELEMENTS orbit{};
+  OrbitElements orbit{};
   ASSERT_EQ(parse_comet_line(line.c_str(), &orbit, 0.0), 0);
   EXPECT_NEAR(orbit.slope, 6.0, 1e-9);
   EXPECT_EQ(orbit.kind, 0);
@@ -434,7 +434,7 @@ TEST(ElementImport, OrbitalElementBlocks) {
   }
   std::fclose(fp);
   ASSERT_EQ(records.size(), 2u);
-  ORBIT_ELEMENTS orbit{};
+  OrbitElements orbit{};
   ASSERT_EQ(parse_comet_line(records[0].c_str(), &orbit, 0.0), 0) << records[0];
   EXPECT_EQ(records[0].substr(0, 9), "(1) Ceres");
   EXPECT_NEAR(orbit.perihelion_distance, (1.0 - x.e) * x.a, 1e-6) << records[0];
@@ -495,7 +495,7 @@ TEST(ElementImport, AnImportMergesIntoTheSampleElementFile) {
   write_text(dir.path() + "/comets.dat", sample + "an older log line\r\n");
 
   const auto x = ceres();
-  datagen::COMET_ELEMENTS_ENTRY halley;
+  datagen::CometElementsEntry halley;
   halley.number_and_type = "0001P";
   halley.year = 1986;
   halley.month = 2;

@@ -22,7 +22,7 @@ namespace {
 
 // ---------------------------------------------------------------- filters
 
-struct OBJECT {
+struct Object {
   const char* name;
   double q, e, incl;
   char kind;
@@ -30,7 +30,7 @@ struct OBJECT {
 };
 
 // Five orbits of the kinds the filter is for, with a place each.
-const OBJECT kObjects[] = {
+const Object kObjects[] = {
     {"1P/Halley", 0.586, 0.967, 162.2, ' ', 5.1, 120.0, -20.0},
     {"2P/Encke", 0.336, 0.848, 11.8, ' ', 0.8, 158.5, 19.2},
     {"(1) Ceres", 2.55, 0.0786, 10.6, 'A', 1.9, 10.0, 5.0},
@@ -51,8 +51,8 @@ class FilterTest : public FilterCompileTest {
   void SetUp() override {
     // The element file as the comet editor writes it, read back line by line.
     std::string file;
-    for (const OBJECT& o : kObjects) {
-      datagen::COMET_ENTRY c;
+    for (const Object& o : kObjects) {
+      datagen::CometEntry c;
       c.name = o.name;
       c.day = 1.0;
       c.month = 1;
@@ -65,15 +65,15 @@ class FilterTest : public FilterCompileTest {
       file += datagen::comet_line(c) + "\n";
     }
     size_t start = 0;
-    for (const OBJECT& o : kObjects) {
+    for (const Object& o : kObjects) {
       const size_t end = file.find('\n', start);
       const std::string line = file.substr(start, end - start);
       start = end + 1;
-      ORBIT_ELEMENTS orbit{};
+      OrbitElements orbit{};
       ASSERT_EQ(parse_comet_line(line.c_str(), &orbit, 2451545.0), 0) << line;
       const double place[2] = {angles::wrap_two_pi(-o.ra_deg * angles::RADIANS_PER_DEGREE),
                                o.dec_deg * angles::RADIANS_PER_DEGREE};
-      FILTER_VARIABLES v;
+      FilterVariables v;
       orbit_filter_variables(&orbit, o.distance, place, &v);
       variables_.push_back(v);
     }
@@ -83,7 +83,7 @@ class FilterTest : public FilterCompileTest {
   // B), or "refused".
   std::string shown(const char* text) {
     int count = -1;
-    FILTER_TOKEN* tokens = compile_filter(text, &count);
+    FilterToken* tokens = compile_filter(text, &count);
     if (!tokens) {
       EXPECT_EQ(count, 0) << text;
       return "refused";
@@ -96,11 +96,11 @@ class FilterTest : public FilterCompileTest {
     return names;
   }
 
-  std::vector<FILTER_VARIABLES> variables_;
+  std::vector<FilterVariables> variables_;
 };
 
 TEST_F(FilterTest, TheVariablesComeFromTheOrbitAndThePlace) {
-  const FILTER_VARIABLES& halley = variables_[0];
+  const FilterVariables& halley = variables_[0];
   EXPECT_NEAR(halley.values[0], 0.586 / (1 - 0.967), 1e-9);
   EXPECT_NEAR(halley.values[2], 162.2, 1e-9);
   EXPECT_NEAR(halley.values[5], 120.0, 1e-9);
@@ -160,7 +160,7 @@ TEST_F(FilterTest, ExpressionsOverTheElementFile) {
 TEST_F(FilterCompileTest, RefusalsSayWhy) {
   const struct {
     const char* text;
-    FILTER_REFUSAL refusal;
+    FilterRefusal refusal;
   } cases[] = {
       {"q<1 ; ls", FILTER_UNKNOWN_CHARACTER}, {"b q<1", FILTER_UNKNOWN_CHARACTER}, {"-", FILTER_BAD_NUMBER},
       {".", FILTER_BAD_NUMBER},               {"0x1f", FILTER_BAD_NUMBER},         {"1e400", FILTER_BAD_NUMBER},
@@ -168,8 +168,8 @@ TEST_F(FilterCompileTest, RefusalsSayWhy) {
   };
   for (const auto& c : cases) {
     int count = 0;
-    FILTER_REFUSAL refusal = FILTER_ACCEPTED;
-    FILTER_TOKEN* tokens = compile_filter(c.text, &count, &refusal);
+    FilterRefusal refusal = FILTER_ACCEPTED;
+    FilterToken* tokens = compile_filter(c.text, &count, &refusal);
     EXPECT_EQ(refusal, c.refusal) << c.text;
     EXPECT_EQ(tokens != nullptr, c.refusal == FILTER_ACCEPTED) << c.text;
     if (tokens) MEM_FREE(tokens);
@@ -180,15 +180,15 @@ TEST_F(FilterCompileTest, ThirtyTokensAndNoMore) {
   std::string text;
   for (int k = 0; k < FILTER_MAX_TOKENS; ++k) text += "1 ";
   int count = 0;
-  FILTER_TOKEN* tokens = compile_filter(text.c_str(), &count);
+  FilterToken* tokens = compile_filter(text.c_str(), &count);
   ASSERT_NE(tokens, nullptr);
   EXPECT_EQ(count, FILTER_MAX_TOKENS);
-  const FILTER_VARIABLES none{};
+  const FilterVariables none{};
   EXPECT_EQ(evaluate_filter(tokens, count, &none), -1);
   MEM_FREE(tokens);
 
   // 33 tokens of parentheses would reduce; they are refused all the same.
-  FILTER_REFUSAL refusal = FILTER_ACCEPTED;
+  FilterRefusal refusal = FILTER_ACCEPTED;
   EXPECT_EQ(compile_filter((text + "1").c_str(), &count, &refusal), nullptr);
   EXPECT_EQ(refusal, FILTER_TOO_MANY_TOKENS);
   EXPECT_EQ(compile_filter("(((((((((((((((q<1)))))))))))))))", &count, &refusal), nullptr);
@@ -198,7 +198,7 @@ TEST_F(FilterCompileTest, ThirtyTokensAndNoMore) {
 
 TEST(FilterEvaluateTest, ValuesBeyondAnIntAreClampedAndNaNGivesMinusOne) {
   int count = 0;
-  FILTER_TOKEN* tokens = compile_filter("a", &count);
+  FilterToken* tokens = compile_filter("a", &count);
   ASSERT_NE(tokens, nullptr);
   const double inf = std::numeric_limits<double>::infinity();
   const struct {
@@ -206,7 +206,7 @@ TEST(FilterEvaluateTest, ValuesBeyondAnIntAreClampedAndNaNGivesMinusOne) {
     int result;
   } cases[] = {{std::nan(""), -1}, {inf, INT_MAX}, {-inf, INT_MIN}, {1e20, INT_MAX}, {-1e20, INT_MIN}, {-2.7, -2}};
   for (const auto& c : cases) {
-    FILTER_VARIABLES v{};
+    FilterVariables v{};
     v.values[0] = c.a;
     EXPECT_EQ(evaluate_filter(tokens, count, &v), c.result) << c.a;
   }
@@ -214,7 +214,7 @@ TEST(FilterEvaluateTest, ValuesBeyondAnIntAreClampedAndNaNGivesMinusOne) {
   // A comparison with NaN is false, so it hides.
   tokens = compile_filter("a<1", &count);
   ASSERT_NE(tokens, nullptr);
-  FILTER_VARIABLES v{};
+  FilterVariables v{};
   v.values[0] = std::nan("");
   EXPECT_EQ(evaluate_filter(tokens, count, &v), 0);
   MEM_FREE(tokens);

@@ -53,15 +53,15 @@ TEST_F(PlanetDrawingTest, FirstQuarterMoonIsLitOnTheSunsSide) {
   draw(&dc, kFirstQuarter);
   save(dc, "moon_first_quarter.png");
 
-  const BODY_RECORD& moon = body_table[BODY_MOON];
+  const BodyRecord& moon = body_table[BODY_MOON];
   ASSERT_TRUE(moon.in_view);
   ASSERT_GT(moon.disc_radius, 30.0);
-  PHASE_GEOMETRY g;
+  PhaseGeometry g;
   compute_phase_geometry(chart_, body_table, BODY_MOON, g);
   EXPECT_LT(std::abs(g[2]), 20) << "half lit: a straight terminator";
 
   // The Sun's direction on the screen: a point a degree from the Moon towards it.
-  const BODY_RECORD& sun = body_table[BODY_SUN];
+  const BodyRecord& sun = body_table[BODY_SUN];
   double m[3], s[3];
   ephix::unit_vector(-moon.ra, moon.dec, m);
   ephix::unit_vector(-sun.ra, sun.dec, s);
@@ -87,14 +87,14 @@ TEST_F(PlanetDrawingTest, CrescentMoonPicture) {
   RasterContext dc(chart_->width, chart_->height, 0x000000);
   draw(&dc, kCrescent);
   save(dc, "moon_crescent.png");
-  PHASE_GEOMETRY g;
+  PhaseGeometry g;
   compute_phase_geometry(chart_, body_table, BODY_MOON, g);
   EXPECT_GT(g[2], 180) << "a thin crescent";
 }
 
 // The index in the recorded calls of the centre row of the disc that
 // fill_disc blanks for a record, or -1.
-int disc_call(const platform::RecordingContext& dc, const BODY_RECORD& record) {
+int disc_call(const platform::RecordingContext& dc, const BodyRecord& record) {
   const int x = int(std::trunc(record.disc_x)), y = int(std::trunc(record.disc_y));
   const int r = int(std::trunc(record.disc_radius));
   const std::string from = "move_to " + std::to_string(x + 1 - r) + " " + std::to_string(y);
@@ -114,8 +114,8 @@ TEST_F(PlanetDrawingTest, FartherBodiesFirstAndAWhollyHiddenOneNotAtAll) {
   put_body(BODY_MOON, kJupiter, moon_distance, 1.2 * rj);
   platform::RecordingContext dc;
   draw(&dc, jd);
-  const BODY_RECORD& jupiter = body_table[kJupiter];
-  const BODY_RECORD& moon = body_table[BODY_MOON];
+  const BodyRecord& jupiter = body_table[kJupiter];
+  const BodyRecord& moon = body_table[BODY_MOON];
   ASSERT_TRUE(jupiter.in_view && moon.in_view);
   ASSERT_GT(jupiter.disc_radius, 20.0);
   EXPECT_NEAR(moon.disc_radius, jupiter.disc_radius, 1.0);
@@ -141,8 +141,8 @@ TEST_F(PlanetDrawingTest, HiddenSunGetsItsCorona) {
   RasterContext dc(chart_->width, chart_->height, 0x000000);
   draw(&dc, jd);
   save(dc, "sun_corona.png");
-  const BODY_RECORD& sun = body_table[BODY_SUN];
-  const BODY_RECORD& moon = body_table[BODY_MOON];
+  const BodyRecord& sun = body_table[BODY_SUN];
+  const BodyRecord& moon = body_table[BODY_MOON];
   ASSERT_GT(moon.disc_radius, sun.disc_radius);
   EXPECT_EQ(occultation_state(body_table, BODY_MOON, BODY_SUN), 2);
   // Rays in the planet colour reach out beyond the Moon's disc, up to twice
@@ -180,7 +180,7 @@ TEST_F(PlanetDrawingTest, TheSunOnAWideChartIsAFilledYellowDisc) {
   centre_on(BODY_SUN, jd, 300.0, 320, 320);
   RasterContext dc(chart_->width, chart_->height, 0x000000);
   draw(&dc, jd);
-  const BODY_RECORD& sun = body_table[BODY_SUN];
+  const BodyRecord& sun = body_table[BODY_SUN];
   ASSERT_LT(sun.disc_radius, 3.0);
   constexpr Colour kSunYellow = 0x00C8FF;  // RGB(255, 200, 0)
   int inside = 0, ring = 0;
@@ -205,7 +205,7 @@ TEST_F(PlanetDrawingTest, TheSunOnAWideChartIsAFilledYellowDisc) {
 // a small disc that shows its phase (not as the crescent sign), lit on the
 // side of the Sun.
 TEST_F(PlanetDrawingTest, TheMoonOnAWideChartIsASmallDiscWithItsPhase) {
-  struct CASE {
+  struct Case {
     const char* what;
     double jd;
     double lit_share;  // of the disc
@@ -214,12 +214,12 @@ TEST_F(PlanetDrawingTest, TheMoonOnAWideChartIsASmallDiscWithItsPhase) {
       {"first quarter, 2024 January 18", kFirstQuarter, 0.5},
       {"crescent, 2024 January 14", kCrescent, 0.1},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     centre_on(BODY_MOON, c.jd, 270.0, 320, 320);
     RasterContext dc(chart_->width, chart_->height, 0x000000);
     draw(&dc, c.jd);
-    const BODY_RECORD& moon = body_table[BODY_MOON];
+    const BodyRecord& moon = body_table[BODY_MOON];
     ASSERT_TRUE(moon.in_view);
     ASSERT_LT(moon.disc_radius, 3.0);
     const int cx = int(std::trunc(moon.disc_x)), cy = int(std::trunc(moon.disc_y));
@@ -240,7 +240,7 @@ TEST_F(PlanetDrawingTest, TheMoonOnAWideChartIsASmallDiscWithItsPhase) {
     EXPECT_NEAR(double(lit) / disc, c.lit_share, 0.15);
     if (c.lit_share < 1.0) {
       // The lit side faces the Sun: its pixels lie towards the Sun's place.
-      const BODY_RECORD& sun = body_table[BODY_SUN];
+      const BodyRecord& sun = body_table[BODY_SUN];
       const auto towards = screen_of(sun.ra, sun.dec);
       EXPECT_GT(lx * (towards[0] - moon.disc_x) + ly * (towards[1] - moon.disc_y), 0.0);
       save(dc, c.lit_share > 0.3 ? "moon_wide_quarter.png" : "moon_wide_crescent.png");
@@ -257,7 +257,7 @@ TEST_F(PlanetDrawingTest, TheMoonOnAWideChartIsASmallDiscWithItsPhase) {
   platform::RecordingContext printed;
   draw(&printed, cases[1].jd);
   chart_->device->output_kind = OUTPUT_SCREEN;
-  const BODY_RECORD& moon = body_table[BODY_MOON];
+  const BodyRecord& moon = body_table[BODY_MOON];
   int lo = INT32_MAX, hi = INT32_MIN;
   for (const std::string& call : printed.calls()) {
     int x = 0, y = 0;
@@ -279,7 +279,7 @@ TEST_F(PlanetDrawingTest, TheMoonOfAWideChartIsLabelledLikeThePlanets) {
   centre_on(BODY_MOON, kFirstQuarter, 270.0, 320, 320);
   platform::RecordingContext dc;
   draw(&dc, kFirstQuarter);
-  const BODY_RECORD& moon = body_table[BODY_MOON];
+  const BodyRecord& moon = body_table[BODY_MOON];
   ASSERT_LT(moon.disc_radius, 3.0);
   const std::string sign = "\u263D";
   bool near = false;
@@ -295,7 +295,7 @@ TEST_F(PlanetDrawingTest, IdentifiesTheMoonAndJupiter) {
   centre_on(BODY_MOON, kFirstQuarter, 9000.0);
   RasterContext dc(chart_->width, chart_->height, 0x000000);
   draw(&dc, kFirstQuarter);
-  const BODY_RECORD& moon = body_table[BODY_MOON];
+  const BodyRecord& moon = body_table[BODY_MOON];
   char text[OBJECT_INFO_SIZE];
   const double click[2] = {moon.disc_x + 12.0, moon.disc_y - 9.0};
   ASSERT_EQ(get_object_info_at_point(handle_, click, 0, text, 0), 0);
@@ -312,7 +312,7 @@ TEST_F(PlanetDrawingTest, IdentifiesTheMoonAndJupiter) {
   const double jupiter_distance = body_table[kJupiter].distance;
   put_body(kIo, kJupiter, jupiter_distance + 0.002, 0.0, 0.6 * rj);
   draw(&dc, jd);
-  const BODY_RECORD& io = body_table[kIo];
+  const BodyRecord& io = body_table[kIo];
   ASSERT_TRUE(io.in_view);
   const double at_io[2] = {io.disc_x, io.disc_y};
   ASSERT_EQ(get_object_info_at_point(handle_, at_io, 0, text, 0), 0);
@@ -334,7 +334,7 @@ TEST_F(PlanetDrawingTest, AClickOnAPlanetsMarkFindsThePlanetNotASatelliteBesideI
   compute_all_bodies(chart_, jd);
   const double angle = std::asin(BODY_RADIUS_M[kJupiter] / (body_table[kJupiter].distance * METRES_PER_AU));
   centre_on(kJupiter, jd, 1920.0 / (5.625 * angles::RADIANS_PER_DEGREE));
-  OUTPUT_DEVICE* dev = chart_->device;
+  OutputDevice* dev = chart_->device;
   dev->star_size_count = 80;
   dev->size_law = {20, 1500};
   chart_->star_mag_limit = 100;
@@ -346,8 +346,8 @@ TEST_F(PlanetDrawingTest, AClickOnAPlanetsMarkFindsThePlanetNotASatelliteBesideI
   put_body(kAdrastea, kJupiter, jupiter_distance - 0.0005, 0.0, 4.0 * angle);
   RasterContext dc(chart_->width, chart_->height, 0x000000);
   draw(&dc, jd);
-  const BODY_RECORD& jupiter = body_table[kJupiter];
-  const BODY_RECORD& adrastea = body_table[kAdrastea];
+  const BodyRecord& jupiter = body_table[kJupiter];
+  const BodyRecord& adrastea = body_table[kAdrastea];
   ASSERT_TRUE(adrastea.in_view);
   ASSERT_LT(jupiter.disc_radius, 3.0);
   const double gap = jupiter.disc_y - adrastea.disc_y;
@@ -393,7 +393,7 @@ TEST_F(PlanetDrawingTest, AnimationStepMovesTheMoonByItsMotion) {
   chart_->device->dc = &dc;
   ASSERT_EQ(animate_planets(chart_, next), 0);
   chart_->device->dc = nullptr;
-  const BODY_RECORD& moon = body_table[BODY_MOON];
+  const BodyRecord& moon = body_table[BODY_MOON];
   EXPECT_NEAR(moon.disc_x, expected[0], 0.5);
   EXPECT_NEAR(moon.disc_y, expected[1], 0.5);
   // About half a degree an hour: some 26 pixels at this scale.
@@ -409,13 +409,13 @@ TEST_F(PlanetDrawingTest, AnimationStepMovesTheMoonByItsMotion) {
 
 // An abort callback that stops the step at its n-th poll.
 int polls_left = 0;
-int abort_after(CHART_INFO*) { return --polls_left < 0 ? 1 : 0; }
+int abort_after(ChartInfo*) { return --polls_left < 0 ? 1 : 0; }
 
 TEST_F(PlanetDrawingTest, AbortedAnimationStepLeavesTableAndScreen) {
   centre_on(BODY_MOON, kFirstQuarter, 3000.0, 320, 240);
   RasterContext dc(chart_->width, chart_->height, 0x000000);
   draw(&dc, kFirstQuarter, 1);
-  std::vector<BODY_RECORD> before(body_table, body_table + BODY_COUNT);
+  std::vector<BodyRecord> before(body_table, body_table + BODY_COUNT);
   const QImage picture = *dc.image();
   for (int n : {0, 1, 3, 6, 12}) {
     SCOPED_TRACE(n);
@@ -425,7 +425,7 @@ TEST_F(PlanetDrawingTest, AbortedAnimationStepLeavesTableAndScreen) {
     EXPECT_EQ(animate_planets(chart_, kFirstQuarter + 0.1), -1);
     chart_->device->dc = nullptr;
     chart_->abort_callback = nullptr;
-    EXPECT_EQ(std::memcmp(before.data(), body_table, BODY_COUNT * sizeof(BODY_RECORD)), 0);
+    EXPECT_EQ(std::memcmp(before.data(), body_table, BODY_COUNT * sizeof(BodyRecord)), 0);
     EXPECT_TRUE(*dc.image() == picture);
   }
 }
@@ -461,7 +461,7 @@ TEST_F(PlanetDrawingTest, OnlyBodiesDrawnCountAsOnTheChart) {
     }
     const double at_jupiter[2] = {body_table[kJupiter].disc_x + 1.0, body_table[kJupiter].disc_y};
     char text[OBJECT_INFO_SIZE];
-    chart_->found = FOUND_OBJECT{};
+    chart_->found = FoundObject{};
     ASSERT_EQ(get_object_info_at_point(handle_, at_jupiter, 0, text, 0), 0);
     const bool found = chart_->found.type == FOUND_BODY && chart_->found.number == kJupiter;
     EXPECT_EQ(found, c.jupiter_found) << chart_->found.type << " " << chart_->found.number;
@@ -473,7 +473,7 @@ TEST_F(PlanetDrawingTest, HugeDiscIsBlankedOnlyOverTheChart) {
   centre_on(BODY_MOON, kFirstQuarter, 3.3e6);
   platform::RecordingContext dc;
   draw(&dc, kFirstQuarter);
-  const BODY_RECORD& moon = body_table[BODY_MOON];
+  const BodyRecord& moon = body_table[BODY_MOON];
   ASSERT_GT(moon.disc_radius, 10000.0);
   int moves = 0, off_chart = 0;
   for (const std::string& call : dc.calls()) {
@@ -489,7 +489,7 @@ TEST_F(PlanetDrawingTest, HugeDiscIsBlankedOnlyOverTheChart) {
 TEST_F(PlanetDrawingTest, SaturnSeenAlongItsRingPole) {
   const double jd = 2460676.5;
   centre_on(6, jd, 60000.0);
-  BODY_RECORD& saturn = body_table[6];
+  BodyRecord& saturn = body_table[6];
   double pole[3];
   ephix::unit_vector(SATURN_POLE_RA, SATURN_POLE_DEC, pole);
   for (int k = 0; k < 3; ++k) {
@@ -502,7 +502,7 @@ TEST_F(PlanetDrawingTest, SaturnSeenAlongItsRingPole) {
   saturn.ra = angles::wrap_two_pi(-SATURN_POLE_RA);
   saturn.dec = SATURN_POLE_DEC;
   saturn.disc_radius = 30.0;
-  PHASE_GEOMETRY g;
+  PhaseGeometry g;
   compute_phase_geometry(chart_, body_table, 6, g);
   EXPECT_GE(std::abs(g[5]), 255) << "the rings face the observer";
   // The ring axis keeps its full length in some direction.
@@ -521,7 +521,7 @@ TEST_F(PlanetDrawingTest, SymbolUpToTwoPixelsDiscFromThree) {
     centre_on(kJupiter, jd, radius / angle);
     platform::RecordingContext dc;
     draw(&dc, jd);
-    const BODY_RECORD& jupiter = body_table[kJupiter];
+    const BodyRecord& jupiter = body_table[kJupiter];
     ASSERT_NEAR(jupiter.disc_radius, radius, 0.01);
     // The symbol stands beside the small body's mark; a disc has none.
     bool symbol = false;
@@ -545,13 +545,13 @@ TEST_F(PlanetDrawingTest, APlanetIsAtLeastAsLargeAndBrightAsAStarOfItsMagnitude)
     centre_on(kJupiter, jd, 240.0 / (f.degrees * angles::RADIANS_PER_DEGREE));
     chart_->class_display.mode_words[CLASS_PLANETS] = 1;  // no symbol text beside the mark
     chart_->star_mag_limit = f.limit;
-    OUTPUT_DEVICE* dev = chart_->device;
+    OutputDevice* dev = chart_->device;
     dev->star_size_count = 80;
     dev->size_law = {20, 1500};
     build_star_size_table(dev);
     RasterContext dc(chart_->width, chart_->height, 0x000000);
     draw(&dc, jd);
-    const BODY_RECORD& jupiter = body_table[kJupiter];
+    const BodyRecord& jupiter = body_table[kJupiter];
     ASSERT_TRUE(jupiter.in_view);
     ASSERT_LT(jupiter.disc_radius, 2.0) << "drawn as a small body";
     const double m = get_planet_magnitude(chart_, jd, kJupiter);
@@ -604,7 +604,7 @@ TEST_F(PlanetDrawingTest, SmallSatellitesArePointsAndTheirLabelsStayOffThePlanet
   compute_all_bodies(chart_, jd);
   const double angle = std::asin(BODY_RADIUS_M[kJupiter] / (body_table[kJupiter].distance * METRES_PER_AU));
   constexpr double kRadius = 40.0;
-  OUTPUT_DEVICE* dev = chart_->device;
+  OutputDevice* dev = chart_->device;
   dev->star_size_count = 80;
   dev->size_law = {20, 1500};
   chart_->star_mag_limit = 200;
@@ -621,11 +621,11 @@ TEST_F(PlanetDrawingTest, SmallSatellitesArePointsAndTheirLabelsStayOffThePlanet
     RasterContext dc(chart_->width, chart_->height, 0x000000);
     place_label(dev, nullptr, 0, 0, 0, 0, 0);
     draw(&dc, jd);
-    const BODY_RECORD& jupiter = body_table[kJupiter];
+    const BodyRecord& jupiter = body_table[kJupiter];
     ASSERT_NEAR(jupiter.disc_radius, kRadius, 0.5);
     int points = 0;
     for (int b = BODY_MOON + 1; b < BODY_COUNT; ++b) {
-      const BODY_RECORD& moon = body_table[b];
+      const BodyRecord& moon = body_table[b];
       if (BODY_PARENT[b] != kJupiter || !moon.in_view || moon.disc_radius > 2.0) continue;
       const double from_jupiter = std::hypot(moon.disc_x - jupiter.disc_x, moon.disc_y - jupiter.disc_y);
       if (b != kAmalthea && from_jupiter < kRadius + 8.0) continue;
@@ -655,7 +655,7 @@ TEST_F(PlanetDrawingTest, SmallSatellitesArePointsAndTheirLabelsStayOffThePlanet
     save(dc, flags ? "jupiter_satellites_as_stars.png" : "jupiter_satellite_points.png");
     // Inside Jupiter's outline only the points of the satellites in front
     // and the outline's own greys: no label.
-    const BODY_RECORD& amalthea = body_table[kAmalthea];
+    const BodyRecord& amalthea = body_table[kAmalthea];
     ASSERT_LT(std::hypot(amalthea.disc_x - jupiter.disc_x, amalthea.disc_y - jupiter.disc_y), kRadius / 2 + 1);
     int on_disc = 0;
     for (int y = 0; y < dc.height(); ++y)
@@ -688,7 +688,7 @@ TEST_F(PlanetDrawingTest, HiddenClassDrawsNothingAndKeepsTheDrawnTime) {
 }
 
 TEST(PlanetSymbolText, GlyphsAndDesignations) {
-  OUTPUT_DEVICE dev{};
+  OutputDevice dev{};
   dev.font_index = 2;
   struct Case {
     int body;

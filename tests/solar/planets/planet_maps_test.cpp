@@ -48,7 +48,7 @@ constexpr double kDeg = angles::RADIANS_PER_DEGREE;
 // A map of one level whose pixel (row, column) is pick(row, column).
 std::string one_level_map(int width, int height, const std::vector<uint8_t>& palette,
                           const std::function<uint8_t(int, int)>& pick) {
-  PLANET_MAP_LEVEL level;
+  PlanetMapLevel level;
   level.width = width;
   level.height = height;
   for (int r = 0; r < height; ++r)
@@ -97,7 +97,7 @@ class PlanetMapTest : public PlanetDrawingTest {
   }
   // The pixel at which a planetographic place (east longitude) is drawn.
   bool place_pixel(int body, double lat, double east, int* x, int* y, double* view = nullptr) {
-    const BODY_RECORD& rec = body_table[body];
+    const BodyRecord& rec = body_table[body];
     double O[3][3];
     if (ephix::body_orientation(body, 2, rec.computed_jd - rec.distance * LIGHT_DAYS_PER_AU, O) != 0) return false;
     double radec[2], sun;
@@ -127,13 +127,13 @@ TEST_F(PlanetMapTest, SaturnRingGeometryOfMeeusExample45a) {
   const double scale = 2.0e7;
   centre_on(kSaturn, jd, scale, 400, 400);
   compute_all_bodies(chart_, jd);
-  BODY_RECORD& saturn = body_table[kSaturn];
+  BodyRecord& saturn = body_table[kSaturn];
   // The tilt sine is that of the line of sight (from the Earth), the
   // opposite of B, the Earth's elevation over the ring plane.
   EXPECT_NEAR(-std::asin(ring_tilt_sine(&saturn)) / kDeg, 16.442, 0.01) << "B";
 
   saturn.disc_radius = std::asin(BODY_RADIUS_M[kSaturn] / (saturn.distance * METRES_PER_AU)) * scale;
-  PHASE_GEOMETRY g;
+  PhaseGeometry g;
   compute_phase_geometry(chart_, body_table, kSaturn, g);
   // The position angle of the rings' northern minor axis, counted from the
   // north through the east (the screen's y runs down, its x west); the
@@ -167,7 +167,7 @@ TEST_F(PlanetMapTest, MarkerPixelIsDrawnWhereItsFeatureLiesAndAClickReturnsIt) {
     // Find the place under the disc's centre first, from a map-less drawing.
     RasterContext blank(chart_->width, chart_->height, 0x000000);
     draw(&blank, c.jd);
-    const BODY_RECORD& rec = body_table[c.body];
+    const BodyRecord& rec = body_table[c.body];
     double centre[2];
     ASSERT_EQ(get_planet_surface_loc(chart_, rec.disc_x, chart_->height - rec.disc_y, centre), c.body);
     const double lat = centre[1] + 15.0 * kDeg, east = centre[0] + 25.0 * kDeg;
@@ -205,7 +205,7 @@ TEST_F(PlanetMapTest, ClickOutsideEveryDiscOrOnTheLimb) {
   set_view_vectors(chart_);
   RasterContext dc(chart_->width, chart_->height, 0x000000);
   draw(&dc, jd);
-  const BODY_RECORD& mars = body_table[kMars];
+  const BodyRecord& mars = body_table[kMars];
   ASSERT_GT(mars.disc_radius, 20.0);
   double out[2] = {9.0, 9.0};
   EXPECT_EQ(get_planet_surface_loc(chart_, mars.disc_x + mars.disc_radius + 2.0, chart_->height - mars.disc_y, out),
@@ -226,7 +226,7 @@ TEST_F(PlanetMapTest, MoonFromItsMapIsNorthUpWithMareCrisiumOnTheRight) {
   RasterContext dc(320, 320, 0x000000);
   draw_shipped_full_moon(dc, 35000.0);
   save(dc, "moon_map_full.png");
-  const BODY_RECORD& moon = body_table[BODY_MOON];
+  const BodyRecord& moon = body_table[BODY_MOON];
   ASSERT_GT(moon.disc_radius, 100.0);
   int x = 0, y = 0;
   ASSERT_TRUE(place_pixel(BODY_MOON, 17.0 * kDeg, 59.1 * kDeg, &x, &y));
@@ -250,7 +250,7 @@ TEST_F(PlanetMapTest, MoonFromItsMapIsNorthUpWithMareCrisiumOnTheRight) {
 TEST_F(PlanetMapTest, TheShippedMoonHasNoBlackHolesOnItsDisc) {
   RasterContext dc(900, 900, 0x000000);
   draw_shipped_full_moon(dc, 140000.0);
-  const BODY_RECORD& moon = body_table[BODY_MOON];
+  const BodyRecord& moon = body_table[BODY_MOON];
   ASSERT_GT(moon.disc_radius, 380.0);
   int dark = 0, inside = 0;
   const double r = 0.8 * moon.disc_radius;
@@ -287,7 +287,7 @@ TEST_F(PlanetMapTest, GanymedeVariantZeroHasItsHalvesSwapped) {
     PLANET_MAP_OPTIONS[kGanymede] = static_cast<uint8_t>(variant);
     draw(&dc, jd);
     save(dc, variant == 0 ? "ganymede_variant0.png" : "ganymede_variant1.png");
-    const BODY_RECORD& g = body_table[kGanymede];
+    const BodyRecord& g = body_table[kGanymede];
     ASSERT_GT(g.disc_radius, 20.0);
     centres.push_back(dc.get_pixel(int(g.disc_x), int(g.disc_y)));
   }
@@ -307,7 +307,7 @@ TEST_F(PlanetMapTest, MoonInTheUmbraIsDrawnRed) {
   RasterContext dc(240, 240, 0x000000);
   draw_from_map(dc, BODY_MOON, jd, 20000.0);
   save(dc, "moon_umbra.png");
-  const BODY_RECORD& moon = body_table[BODY_MOON];
+  const BodyRecord& moon = body_table[BODY_MOON];
   const Colour c = dc.get_pixel(int(moon.disc_x), int(moon.disc_y));
   // White at an eighth of its light, green quartered, no blue.
   const uint8_t rgb[3] = {252, 252, 252};
@@ -332,7 +332,7 @@ TEST_F(PlanetMapTest, GreyDeviceShowsTheUmbraAsAnEighthGrey) {
   PLANET_MAP_OPTIONS[BODY_MOON] = 0;
   chart_->device->colour_count = 2;
   draw(&dc, jd);
-  const BODY_RECORD& moon = body_table[BODY_MOON];
+  const BodyRecord& moon = body_table[BODY_MOON];
   int inside = 0, white = 0;
   for (int y = 0; y < dc.height(); ++y)
     for (int x = 0; x < dc.width(); ++x) {
@@ -345,7 +345,7 @@ TEST_F(PlanetMapTest, GreyDeviceShowsTheUmbraAsAnEighthGrey) {
   EXPECT_NEAR(double(white) / inside, 31.0 / 255.0, 0.03);
 }
 
-int abort_always(CHART_INFO*) { return 1; }
+int abort_always(ChartInfo*) { return 1; }
 
 TEST_F(PlanetMapTest, AbortBetweenRowsLeavesThePartDrawn) {
   write_data("vsop/planet10.qwe", one_level_map(64, 32, std::vector<uint8_t>(768, 63), [](int, int) { return uint8_t{0}; }));
@@ -386,7 +386,7 @@ TEST_F(PlanetMapTest, SaturnRingShadowOnTheGlobeAndTheCassiniDivision) {
   centre_on(kSaturn, jd, 1.0, 480, 320);
   put_body(kSaturn, BODY_SUN, 0.6, 1.0, 0.1);
   {
-    BODY_RECORD& s = body_table[kSaturn];
+    BodyRecord& s = body_table[kSaturn];
     s.r = std::sqrt(s.position[0] * s.position[0] + s.position[1] * s.position[1] + s.position[2] * s.position[2]);
   }
   compute_all_bodies(chart_, jd);
@@ -399,8 +399,8 @@ TEST_F(PlanetMapTest, SaturnRingShadowOnTheGlobeAndTheCassiniDivision) {
   PLANET_MAP_OPTIONS[kSaturn] = 0;
   draw(&dc, jd);
   save(dc, "saturn_rings.png");
-  const BODY_RECORD& saturn = body_table[kSaturn];
-  PHASE_GEOMETRY g;
+  const BodyRecord& saturn = body_table[kSaturn];
+  PhaseGeometry g;
   compute_phase_geometry(chart_, body_table, kSaturn, g);
   ASSERT_GT(std::abs(g[5]), 60);
 
@@ -456,7 +456,7 @@ TEST_F(PlanetMapTest, NightSideLightAndContrastStretch) {
     chart_->planet_map_value = c.map_value;
     RasterContext dc(240, 240, 0x000000);
     draw_from_map(dc, BODY_MOON, jd, 9000.0);
-    const BODY_RECORD& moon = body_table[BODY_MOON];
+    const BodyRecord& moon = body_table[BODY_MOON];
     // Both sides of the terminator, a third of the radius from the centre.
     const Colour a = dc.get_pixel(int(moon.disc_x + moon.disc_radius / 2), int(moon.disc_y));
     const Colour b = dc.get_pixel(int(moon.disc_x - moon.disc_radius / 2), int(moon.disc_y));
@@ -482,7 +482,7 @@ TEST_F(PlanetMapTest, ContrastStretchOfThePalette) {
     chart_->planet_contrast = {c.low, c.high};
     RasterContext dc(240, 240, 0x000000);
     draw_from_map(dc, kMars, 2460691.5, 1.0e6);
-    const BODY_RECORD& mars = body_table[kMars];
+    const BodyRecord& mars = body_table[kMars];
     ASSERT_GT(mars.disc_radius, 20.0);
     EXPECT_EQ(dc.get_pixel(int(mars.disc_x), int(mars.disc_y)), c.centre);
   }
@@ -538,13 +538,13 @@ TEST_F(DamagedMapTest, MapFilesThatDoNotFitAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     work_.write("planet04.qwe", c.bytes);
-    PLANET_MAP map;
+    PlanetMap map;
     EXPECT_EQ(load_planet_map(&map, kMars, 8, 1), -1);
     EXPECT_EQ(map.file, nullptr);
     EXPECT_EQ(heap_block_count, blocks);
   }
   work_.write("planet04.qwe", good);
-  PLANET_MAP map;
+  PlanetMap map;
   ASSERT_EQ(load_planet_map(&map, kMars, 8, 1), 0);
   EXPECT_EQ(map.width, 16);
   EXPECT_EQ(map.height, 8);
@@ -559,9 +559,9 @@ TEST_F(DamagedMapTest, MapFilesThatDoNotFitAreRefused) {
 }
 
 TEST_F(DamagedMapTest, LevelsAreChosenByHeightAndReadInBlocks) {
-  std::vector<PLANET_MAP_LEVEL> levels;
+  std::vector<PlanetMapLevel> levels;
   for (int w : {16, 32, 20000}) {
-    PLANET_MAP_LEVEL level;
+    PlanetMapLevel level;
     level.width = w;
     level.height = w == 20000 ? 4 : w / 2;
     level.pixels.assign(static_cast<size_t>(level.width) * level.height, static_cast<uint8_t>(w & 0xff));
@@ -576,7 +576,7 @@ TEST_F(DamagedMapTest, LevelsAreChosenByHeightAndReadInBlocks) {
     int wanted, width, height;
   } cases[] = {{1, 16, 8}, {8, 16, 8}, {9, 32, 16}, {500, 32, 16}};
   for (const Case& c : cases) {
-    PLANET_MAP map;
+    PlanetMap map;
     ASSERT_EQ(load_planet_map(&map, kMars, c.wanted, 1), 0);
     EXPECT_EQ(map.width, c.width);
     EXPECT_EQ(map.height, c.height);
@@ -612,7 +612,7 @@ TEST_F(DamagedMapTest, RingProfileLengthIsChecked) {
     SCOPED_TRACE(c.what);
     std::remove("cache/planet06.qwe");
     work_.write("vsop/planet06.qwe", c.bytes);
-    RING_PROFILE* p = load_ring_profile();
+    RingProfile* p = load_ring_profile();
     EXPECT_EQ(p != nullptr, c.loads);
     if (p) {
       EXPECT_EQ(p->levels[p->trailer[2] - 1], 40);
@@ -795,7 +795,7 @@ TEST_F(FeatureTest, IdentifyingAFeatureFillsTheFoundObject) {
   char info[OBJECT_INFO_SIZE];
   const double anywhere[2] = {1.0, 1.0};
   ASSERT_EQ(get_object_info_at_point(handle_, anywhere, 0, info, 0), 0);
-  const BODY_RECORD& rec = body_table[kMars];
+  const BodyRecord& rec = body_table[kMars];
   double O[3][3];
   ASSERT_EQ(ephix::body_orientation(kMars, 2, rec.computed_jd - rec.distance * LIGHT_DAYS_PER_AU, O), 0);
   double radec[2], sun = 0.0;
@@ -807,7 +807,7 @@ TEST_F(FeatureTest, IdentifyingAFeatureFillsTheFoundObject) {
   ASSERT_EQ(get_object_info_at_point(handle_, click, 0, info, 0), 0);
   EXPECT_EQ(chart_->found.type, FOUND_BODY);
   ASSERT_EQ(get_object_info_at_point(handle_, click, 0, info, 1), 0);
-  const FOUND_OBJECT& f = chart_->found;
+  const FoundObject& f = chart_->found;
   EXPECT_EQ(f.type, FOUND_SURFACE_FEATURE);
   EXPECT_EQ(f.number, kMars);
   EXPECT_STREQ(f.text, "Test Crater");
@@ -945,7 +945,7 @@ class BuiltMapTest : public PlanetMapTest {
     PLANET_MAP_OPTIONS[body] = 15;
     RasterContext blank(chart_->width, chart_->height, 0x000000);
     draw(&blank, jd);
-    const BODY_RECORD& rec = body_table[body];
+    const BodyRecord& rec = body_table[body];
     ASSERT_EQ(get_planet_surface_loc(chart_, rec.disc_x, chart_->height - rec.disc_y, place), body);
   }
 };
@@ -1003,7 +1003,7 @@ TEST_F(BuiltMapTest, DiscsShowThePicturesColourOfThePlaceUnderTheirCentre) {
       RasterContext dc(chart_->width, chart_->height, 0x000000);
       PLANET_MAP_OPTIONS[c.body] = 0;
       draw(&dc, jd);
-      const BODY_RECORD& rec = body_table[c.body];
+      const BodyRecord& rec = body_table[c.body];
       ASSERT_GT(rec.disc_radius, 50.0);
       const std::array<double, 3> drawn = drawn_colour(dc, int(rec.disc_x), int(rec.disc_y));
       right += difference(drawn, picture_colour(image, centre[0], centre[1]));
@@ -1022,7 +1022,7 @@ TEST(BodyMapSources, EachPictureIsOfTheBodyOfItsNumber) {
   testing_support::TempDir work;
   testing_support::ScopedCurrentDir in_work(work.path());
   set_data_dir_list(std::string(ZORVA_SOURCE_DIR) + "/data");
-  for (const BODY_MAP_SOURCE& source : BODY_MAP_SOURCES) {
+  for (const BodyMapSource& source : BODY_MAP_SOURCES) {
     const char* name = get_solar_body_name(source.body);
     ASSERT_NE(name, nullptr) << source.picture;
     std::string lower(name);

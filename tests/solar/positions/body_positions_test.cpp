@@ -33,7 +33,7 @@ namespace {
 constexpr double kArcsecond = angles::RADIANS_PER_ARCSECOND;
 constexpr double kArcminute = angles::RADIANS_PER_ARCMINUTE;
 
-struct REFERENCE_CASE {
+struct ReferenceCase {
   double jd;
   int body;
   double ra_deg;
@@ -41,7 +41,7 @@ struct REFERENCE_CASE {
   double distance;
 };
 
-const REFERENCE_CASE kReference[] = {
+const ReferenceCase kReference[] = {
 #include "tests/solar/positions/reference_positions.inc"
 };
 
@@ -99,18 +99,18 @@ class BodyPositionsTest : public ::testing::Test {
     }
   }
 
-  static std::unique_ptr<CHART_INFO> new_chart() {
-    auto chart = std::make_unique<CHART_INFO>();
+  static std::unique_ptr<ChartInfo> new_chart() {
+    auto chart = std::make_unique<ChartInfo>();
     chart->home_body = BODY_EARTH;
     chart->geocentric = 1;
     return chart;
   }
-  static void clear_records() { std::memset(body_table, 0, BODY_COUNT * sizeof(BODY_RECORD)); }
+  static void clear_records() { std::memset(body_table, 0, BODY_COUNT * sizeof(BodyRecord)); }
   void remove_work_file(const char* name) const { std::remove(root_.file(std::string("work/") + name).c_str()); }
 
   // Pass 1 alone of the body, its parent and the Sun, seen from the chart's
   // observer: the rough place.
-  void rough_place(CHART_INFO* chart, int body, double jd, double out[2]) {
+  void rough_place(ChartInfo* chart, int body, double jd, double out[2]) {
     clear_records();
     load_vsop(1);
     double offset[3];
@@ -139,7 +139,7 @@ class BodyPositionsTest : public ::testing::Test {
 
   testing_support::TempDir root_;
   std::unique_ptr<testing_support::ScopedCurrentDir> cwd_;
-  std::unique_ptr<CHART_INFO> chart_;
+  std::unique_ptr<ChartInfo> chart_;
 };
 
 // ---------------------------------------------------------------- against an independent ephemeris
@@ -155,7 +155,7 @@ TEST_F(BodyPositionsTest, PlanetsSunAndPlutoAgreeWithTheReferenceEphemeris) {
   double worst[2] = {0.0, 0.0};
   for (int flags : {PLANET_HIGH_PRECISION, 0}) {
     chart_->planet_flags = flags;
-    for (const REFERENCE_CASE& c : kReference) {
+    for (const ReferenceCase& c : kReference) {
       if (c.body == BODY_MOON) continue;
       clear_records();
       double place[2];
@@ -203,7 +203,7 @@ void moon_with_aberration(const double relative[3], double td, double* ra, doubl
 TEST_F(BodyPositionsTest, MoonAgreesWithTheReferenceEphemeris) {
   install_series();
   chart_->planet_flags = PLANET_HIGH_PRECISION;
-  for (const REFERENCE_CASE& c : kReference) {
+  for (const ReferenceCase& c : kReference) {
     if (c.body != BODY_MOON) continue;
     clear_records();
     double place[2];
@@ -248,7 +248,7 @@ TEST_F(BodyPositionsTest, RoughPassStaysNearThePreciseOne) {
   double worst[2] = {0.0, 0.0};
   for (int flags : {PLANET_HIGH_PRECISION, 0}) {
     chart_->planet_flags = flags;
-    for (const REFERENCE_CASE& c : kReference) {
+    for (const ReferenceCase& c : kReference) {
       double rough[2], precise[2];
       rough_place(chart_.get(), c.body, c.jd, rough);
       clear_records();
@@ -331,7 +331,7 @@ TEST_F(BodyPositionsTest, MoonOfMeeusExample47a) {
 // L = 232.74071 deg, B = +14.58782 deg (ecliptic J2000), R = 29.711111 AU.
 // The figures are those of the moment itself, so the precise pass is asked
 // with no light time (distance 0), as the observer's own body is.
-void expect_pluto_of_example_37a(CHART_INFO* chart, double tolerance_deg, double tolerance_au) {
+void expect_pluto_of_example_37a(ChartInfo* chart, double tolerance_deg, double tolerance_au) {
   const double jde = 2448908.5;
   load_vsop(1);
   body_table[9].distance = 0.0;
@@ -438,13 +438,13 @@ TEST_F(BodyPositionsTest, PrecisePassTakesTheBodyOneLightTimeOfThePass1DistanceE
 // the flattened Earth; the Earth's centre is seen from there at one such
 // distance.  At the pole the reduced latitude is the latitude itself.
 TEST_F(BodyPositionsTest, SurfaceObserverStandsOnTheFlattenedEarth) {
-  struct CASE {
+  struct Case {
     double latitude_deg;
     double height_m;
     double distance_m;
   };
   const double f = 0.00335364;
-  const CASE cases[] = {
+  const Case cases[] = {
       {0.0, 0.0, 6378140.0},
       {0.0, 1000.0, 6379140.0},
       {90.0, 0.0, 6378140.0 * (1.0 - f)},
@@ -453,7 +453,7 @@ TEST_F(BodyPositionsTest, SurfaceObserverStandsOnTheFlattenedEarth) {
   };
   chart_->geocentric = 0;
   const double jd = 2451545.0;
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     chart_->site_latitude = c.latitude_deg * angles::RADIANS_PER_DEGREE;
     chart_->site_height = c.height_m;
     chart_->site_longitude = 0.3;
@@ -576,7 +576,7 @@ TEST_F(BodyPositionsTest, RecordsAreReusedForTheSameDateObserverAndPass) {
   const double jd = 2458000.5;
   double place[2];
   get_planet_loc(chart_.get(), 4, jd, place);
-  BODY_RECORD precise = body_table[4];
+  BodyRecord precise = body_table[4];
   body_table[4].ecliptic_lon = 123.0;  // a marker: kept while nothing is recomputed
   compute_body_position(chart_.get(), 4, jd, 2);
   compute_body_position(chart_.get(), 4, jd, 1);
@@ -600,10 +600,10 @@ TEST_F(BodyPositionsTest, TwoObserversAtOneMomentGetTheirOwnLightTimes) {
 
   double alone_earth[2], alone_mars[2];
   get_planet_loc(chart_.get(), 5, jd, alone_earth);
-  const BODY_RECORD earth_view = body_table[5];
+  const BodyRecord earth_view = body_table[5];
   clear_records();
   get_planet_loc(from_mars.get(), 5, jd, alone_mars);
-  const BODY_RECORD mars_view = body_table[5];
+  const BodyRecord mars_view = body_table[5];
   ASSERT_GT(std::fabs(earth_view.distance - mars_view.distance), 0.1);  // the light times differ
 
   clear_records();
@@ -640,7 +640,7 @@ TEST_F(BodyPositionsTest, TwoObserversAtOneMomentGetTheirOwnLightTimes) {
 // PS-1996 series to the Pluto series.
 TEST_F(BodyPositionsTest, MissingOrDamagedSeriesFallBack) {
   const double jd = 2457000.5;
-  auto place_of = [&](int body, int flags, BODY_RECORD* record) {
+  auto place_of = [&](int body, int flags, BodyRecord* record) {
     chart_->planet_flags = flags;
     clear_records();
     double place[2];
@@ -652,7 +652,7 @@ TEST_F(BodyPositionsTest, MissingOrDamagedSeriesFallBack) {
       root_.write("data/vsop/ps_1996.dat", std::string(1000, '\x5a'));
       root_.write("data/vsop/elp82.dat", "not a series\r\n");
     }
-    BODY_RECORD full{}, truncated{}, precise_moon{}, short_moon{}, precise_pluto{}, series_pluto{};
+    BodyRecord full{}, truncated{}, precise_moon{}, short_moon{}, precise_pluto{}, series_pluto{};
     place_of(6, PLANET_HIGH_PRECISION, &full);
     place_of(6, 0, &truncated);
     // The whole series with the FK5 correction differs a little from the
@@ -682,7 +682,7 @@ TEST_F(BodyPositionsTest, MissingOrDamagedSeriesFallBack) {
   // Without the whole series the truncated one serves the precise pass.
   remove_work_file("big_vsop.bin");
   std::remove(root_.file("data/vsop/big_vsop.bin").c_str());
-  BODY_RECORD without{}, truncated{};
+  BodyRecord without{}, truncated{};
   place_of(6, PLANET_HIGH_PRECISION, &without);
   place_of(6, 0, &truncated);
   EXPECT_NEAR(without.ecliptic_lon, truncated.ecliptic_lon, 1e-8);
@@ -819,7 +819,7 @@ TEST_F(BodyPositionsTest, TabulatedFileIsLookedForAgainWhenItsCopyIsGone) {
 // its planet's centre, flagged.
 TEST_F(BodyPositionsTest, TabulatedSatelliteIsPlacedWhereItsTableReaches) {
   const int body = 44;  // satellite 718 of Uranus, the one the theory by id also knows
-  datagen::SATELLITE_TABLE table;
+  datagen::SatelliteTable table;
   table.number = 718;
   datagen::plan_satellite_table(&table, 2458849.5, 2462502.5, 5.0, 8);  // 2020 to 2030
   ASSERT_TRUE(datagen::tabulate_satellite(&table, [](double td, double out[3]) {
@@ -851,7 +851,7 @@ TEST_F(BodyPositionsTest, TabulatedSatelliteIsPlacedWhereItsTableReaches) {
   EXPECT_GT(norm(got) * KM_PER_AU, 8.0e6);
 
   // A table whose step is 0 is refused: at the planet's centre, flagged.
-  datagen::SATELLITE_TABLE damaged = table;
+  datagen::SatelliteTable damaged = table;
   damaged.step = 0.0;
   const std::vector<uint8_t> bad = datagen::encode_satellite_table(damaged);
   root_.write("work/jsats/718.b32", std::string(bad.begin(), bad.end()));

@@ -35,7 +35,7 @@ class ChartBodiesTest : public solar_testing::BodyTableTest {
     chart_->height = 100;
   }
 
-  static void clear_records() { std::memset(body_table, 0, BODY_COUNT * sizeof(BODY_RECORD)); }
+  static void clear_records() { std::memset(body_table, 0, BODY_COUNT * sizeof(BodyRecord)); }
 
   // The body's place and distance seen from the chart's observer; the
   // records are cleared again afterwards.
@@ -47,7 +47,7 @@ class ChartBodiesTest : public solar_testing::BodyTableTest {
 
   // A view of the given bounds (reversed RA, dec) at the given scale.
   void set_view(double ra_min, double ra_max, double dec_min, double dec_max, double scale) {
-    PROJECTION_INFO& p = chart_->projection;
+    ProjectionInfo& p = chart_->projection;
     p.ra_min = ra_min;
     p.ra_max = ra_max;
     p.dec_min = dec_min;
@@ -75,7 +75,7 @@ TEST_F(ChartBodiesTest, EdgeCutsJupitersSatelliteSystem) {
     set_view(low, low + 0.3, jupiter[1] - 0.3, jupiter[1] + 0.3, 2.0e5);
     EXPECT_EQ(compute_all_bodies(chart_.get(), kJd), 0);
 
-    const BODY_RECORD& j = body_table[kJupiter];
+    const BodyRecord& j = body_table[kJupiter];
     EXPECT_EQ(j.computed_pass, 2) << turn;
     EXPECT_NEAR(j.disc_radius, std::asin(BODY_RADIUS_M[kJupiter] / (j.distance * METRES_PER_AU)) * 2.0e5, 1e-9);
     EXPECT_GT(j.disc_radius, 1.0);
@@ -153,23 +153,23 @@ TEST_F(ChartBodiesTest, WideMarginCountsAsInView) {
 }
 
 TEST(BodyInView, BoundsMarginAndTurnsOfRa) {
-  PROJECTION_INFO view{};
+  ProjectionInfo view{};
   view.ra_min = 1.0;
   view.ra_max = 1.5;
   view.dec_min = 0.2;
   view.dec_max = 0.4;
-  PROJECTION_INFO near_zero{};
+  ProjectionInfo near_zero{};
   near_zero.ra_min = -0.2;
   near_zero.ra_max = 0.3;
   near_zero.dec_min = -0.5;
   near_zero.dec_max = 0.5;
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  struct CASE {
-    const PROJECTION_INFO* view;
+  struct Case {
+    const ProjectionInfo* view;
     double ra, dec, margin;
     int in_view;
   };
-  const CASE cases[] = {
+  const Case cases[] = {
       {&view, 1.2, 0.3, 0.0, 1},
       {&view, 1.2, 0.4, 0.0, 1},  // declination ends count
       {&view, 1.2, 0.2, 0.0, 1},
@@ -189,7 +189,7 @@ TEST(BodyInView, BoundsMarginAndTurnsOfRa) {
       {&view, nan, 0.3, 0.0, 0},
       {&view, 1.2, nan, 0.0, 0},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     const double place[2] = {c.ra, c.dec};
     EXPECT_EQ(body_in_view(place, c.view, c.margin), c.in_view) << c.ra << " " << c.dec << " " << c.margin;
   }
@@ -199,7 +199,7 @@ class DiscTablesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     allocate_body_table();
-    chart_ = std::make_unique<CHART_INFO>();
+    chart_ = std::make_unique<ChartInfo>();
     chart_->width = 200;
     chart_->height = 100;
   }
@@ -208,14 +208,14 @@ class DiscTablesTest : public ::testing::Test {
     body_table = nullptr;
   }
   static void put(int body, double x, double y, double r, double distance = 5.0) {
-    BODY_RECORD& record = body_table[body];
+    BodyRecord& record = body_table[body];
     record.in_view = 1;
     record.disc_x = x;
     record.disc_y = y;
     record.disc_radius = r;
     record.distance = distance;
   }
-  std::unique_ptr<CHART_INFO> chart_;
+  std::unique_ptr<ChartInfo> chart_;
 };
 
 TEST_F(DiscTablesTest, PlanetOnChartIsTheOneWhoseDiscReachesIn) {
@@ -250,9 +250,9 @@ TEST_F(DiscTablesTest, PlanetOnChartIsTheOneWhoseDiscReachesIn) {
 // object only when it is nearer.
 TEST_F(DiscTablesTest, DiscAtAPointIsTheFrontOne) {
   const double any = 1e20;
-  // The discs gathered once for a pass (BODY_DISCS) answer as the table does.
+  // The discs gathered once for a pass (BodyDiscs) answer as the table does.
   const auto find_body_disc_at = [](double x, double y, double max_distance) {
-    const int gathered = BODY_DISCS().at(x, y, max_distance);
+    const int gathered = BodyDiscs().at(x, y, max_distance);
     EXPECT_EQ(gathered, ::find_body_disc_at(x, y, max_distance)) << x << " " << y << " " << max_distance;
     return gathered;
   };

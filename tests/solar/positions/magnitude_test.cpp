@@ -27,7 +27,7 @@ class MagnitudeTest : public solar_testing::BodyTableTest {
   // A body at heliocentric distance r and observer distance d, with the
   // Sun at R from the observer.
   static void place(int body, double r, double d, double R) {
-    std::memset(body_table, 0, BODY_COUNT * sizeof(BODY_RECORD));
+    std::memset(body_table, 0, BODY_COUNT * sizeof(BodyRecord));
     body_table[body].r = r;
     body_table[body].distance = d;
     body_table[body].relative[0] = d;
@@ -63,7 +63,7 @@ TEST_F(MagnitudeTest, SaturnWithItsRingsOn1992December16) {
   // B = 16.442 degrees, r = 9.867882 AU and delta = 10.464606 AU.
   const double jd = 2448972.5 - ephix::delta_t(2448972.5) / 86400.0;
   const double m = get_planet_magnitude(chart_.get(), jd, kSaturn);
-  const BODY_RECORD& saturn = body_table[kSaturn];
+  const BodyRecord& saturn = body_table[kSaturn];
   // The sine is taken along the line of sight, so it is negative while the
   // rings show their northern face, as they did then.
   EXPECT_NEAR(std::asin(ring_tilt_sine(&saturn)) * angles::DEGREES_PER_RADIAN, -16.442, 0.1);
@@ -73,7 +73,7 @@ TEST_F(MagnitudeTest, SaturnWithItsRingsOn1992December16) {
   // + 1.25 sin^2 B = 0.75.
   EXPECT_NEAR(m, 0.75, 0.1);
   // Edge-on rings add nothing but the phase term.
-  BODY_RECORD edge_on = saturn;
+  BodyRecord edge_on = saturn;
   const double ra_pole = SATURN_POLE_RA, dec_pole = SATURN_POLE_DEC;
   edge_on.ra = -(ra_pole + angles::PI);
   edge_on.dec = angles::HALF_PI - dec_pole;
@@ -124,7 +124,7 @@ TEST_F(MagnitudeTest, IapetusWithoutItsOrientationHasNoHemisphereTerm) {
 }
 
 // The true RA and dec of Iapetus minus those of Saturn, radians on the sky.
-double east_offset(const BODY_RECORD& moon, const BODY_RECORD& planet) {
+double east_offset(const BodyRecord& moon, const BodyRecord& planet) {
   const double d_ra = angles::wrap_pi(-moon.ra - -planet.ra);
   return d_ra * std::cos(planet.dec);
 }

@@ -36,18 +36,18 @@ class SatelliteTableTest : public ::testing::Test {
  protected:
   // A table of the theory from first to last (TD), planned so that the
   // whole span is interpolated.
-  datagen::SATELLITE_TABLE make_table(double first, double last, double step, int points, int bits = 32) {
-    datagen::SATELLITE_TABLE table;
+  datagen::SatelliteTable make_table(double first, double last, double step, int points, int bits = 32) {
+    datagen::SatelliteTable table;
     table.number = kProspero;
     table.bits = bits;
     datagen::plan_satellite_table(&table, first, last, step, points);
     EXPECT_TRUE(datagen::tabulate_satellite(&table, theory));
     return table;
   }
-  void write(const datagen::SATELLITE_TABLE& table) const {
+  void write(const datagen::SatelliteTable& table) const {
     write_bytes(datagen::encode_satellite_table(table), table);
   }
-  void write_bytes(const std::vector<uint8_t>& bytes, const datagen::SATELLITE_TABLE& table) const {
+  void write_bytes(const std::vector<uint8_t>& bytes, const datagen::SatelliteTable& table) const {
     dir_.write("jsats/" + datagen::satellite_table_name(table.number, table.bits),
                std::string(bytes.begin(), bytes.end()));
   }
@@ -62,13 +62,13 @@ class SatelliteTableTest : public ::testing::Test {
 // Inside its span the table gives the theory that wrote it, to within the
 // rounding of its values (1e-10 AU, 15 m) and the interpolation's error.
 TEST_F(SatelliteTableTest, InterpolatesTheTheoryThatWroteIt) {
-  struct CASE {
+  struct Case {
     double step;
     int points;
     double tolerance_km;
   };
   const double first = 2458849.5, last = 2462502.5;  // 2020 to 2030
-  for (const CASE& c : {CASE{5.0, 8, 0.02}, CASE{5.0, 2, 2000.0}, CASE{20.0, 16, 0.02}, CASE{10.0, 4, 50.0}}) {
+  for (const Case& c : {Case{5.0, 8, 0.02}, Case{5.0, 2, 2000.0}, Case{20.0, 16, 0.02}, Case{10.0, 4, 50.0}}) {
     write(make_table(first, last, c.step, c.points));
     double worst = 0.0;
     for (int k = 0; k <= 997; ++k) {
@@ -85,7 +85,7 @@ TEST_F(SatelliteTableTest, InterpolatesTheTheoryThatWroteIt) {
 
 // A date on a record gives the record's values times the scale exactly.
 TEST_F(SatelliteTableTest, DateOnARecordGivesItsValues) {
-  const datagen::SATELLITE_TABLE table = make_table(2458849.5, 2459849.5, 5.0, 8);
+  const datagen::SatelliteTable table = make_table(2458849.5, 2459849.5, 5.0, 8);
   write(table);
   for (long k : {3L, 4L, 100L, table.count - 4}) {
     double out[3];
@@ -99,17 +99,17 @@ TEST_F(SatelliteTableTest, DateOnARecordGivesItsValues) {
 // satellite's orbit reaches), with code 5.
 TEST_F(SatelliteTableTest, DatesBeforeInsideAndAfterTheTable) {
   const double first = 2458849.5, last = 2459849.5;
-  struct CASE {
+  struct Case {
     int points;
     double jd;
     int code;
   };
-  const CASE cases[] = {
+  const Case cases[] = {
       {8, first - 3000.0, 5}, {8, first - 1.0, 5}, {8, first, 0},       {8, 2459300.25, 0}, {8, last, 0},
       {8, last + 30.0, 5},    {8, last + 1e6, 5},  {2, first - 2.0, 5}, {2, first, 0},      {2, last + 20.0, 5},
       {16, first - 0.5, 5},   {16, last + 0.5, 0}, {8, -1e300, 5},      {8, 1e300, 5},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     write(make_table(first, last, 5.0, c.points));
     double out[3] = {0.0, 0.0, 0.0};
     EXPECT_EQ(read(c.jd, out), c.code) << c.jd << " " << c.points;
@@ -127,7 +127,7 @@ TEST_F(SatelliteTableTest, DatesBeforeInsideAndAfterTheTable) {
 
 // A 16-bit table keeps the sign of its values.
 TEST_F(SatelliteTableTest, SixteenBitValuesAreSigned) {
-  datagen::SATELLITE_TABLE table = make_table(2458849.5, 2459849.5, 5.0, 8, 16);
+  datagen::SatelliteTable table = make_table(2458849.5, 2459849.5, 5.0, 8, 16);
   write(table);
   double got[3], want[3];
   const double jd = 2459111.3;
@@ -147,17 +147,17 @@ TEST_F(SatelliteTableTest, SixteenBitValuesAreSigned) {
 // Damaged tables are refused with their code and leave out untouched.
 TEST_F(SatelliteTableTest, DamagedTablesAreRefused) {
   const double first = 2458849.5, last = 2459849.5;
-  const datagen::SATELLITE_TABLE good = make_table(first, last, 5.0, 8);
+  const datagen::SatelliteTable good = make_table(first, last, 5.0, 8);
   const size_t record_bytes = 12;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  struct CASE {
+  struct Case {
     const char* what;
-    std::function<void(datagen::SATELLITE_TABLE&)> change;
+    std::function<void(datagen::SatelliteTable&)> change;
     long keep_bytes;  // the file cut to this length; -1 whole
     int code;
   };
-  const CASE cases[] = {
+  const Case cases[] = {
       {"whole", [](auto&) {}, -1, 0},
       {"cut in the header", [](auto&) {}, 100, 4},
       {"header alone", [](auto&) {}, 128, 4},
@@ -182,13 +182,13 @@ TEST_F(SatelliteTableTest, DamagedTablesAreRefused) {
       {"another satellite", [](auto& t) { t.number = 719; }, -1, 10},
       {"other bits", [](auto& t) { t.bits = 16; }, -1, 8},
   };
-  for (const CASE& c : cases) {
-    datagen::SATELLITE_TABLE table = good;
+  for (const Case& c : cases) {
+    datagen::SatelliteTable table = good;
     c.change(table);
     std::vector<uint8_t> bytes = datagen::encode_satellite_table(table);
     if (table.bits != good.bits) {
       // Keep the 32-bit records and name; only the header says 16.
-      datagen::SATELLITE_TABLE records = good;
+      datagen::SatelliteTable records = good;
       std::vector<uint8_t> whole = datagen::encode_satellite_table(records);
       const std::string header = datagen::satellite_table_header(table);
       std::memcpy(whole.data(), header.data(), 128);
@@ -244,12 +244,12 @@ TEST_F(SatelliteTableTest, DamagedTablesAreRefused) {
 // its theory there.
 TEST(SampleSatelliteTables, CoverTheYearsAroundNow) {
   const std::string folder = std::string(ZORVA_SAMPLE_DATA_DIR) + "/jsats/";
-  struct CASE {
+  struct Case {
     double jd;
     int code;
   };
-  for (const CASE& c :
-       {CASE{2455197.5, 0}, CASE{2461041.5, 0}, CASE{2466154.5, 0}, CASE{2455190.5, 5}, CASE{2466170.5, 5}}) {
+  for (const Case& c :
+       {Case{2455197.5, 0}, Case{2461041.5, 0}, Case{2466154.5, 0}, Case{2455190.5, 5}, Case{2466170.5, 5}}) {
     double got[3], want[3];
     ASSERT_EQ(jsat_positions(kProspero, c.jd, 32, got, folder.c_str()), c.code) << c.jd;
     ASSERT_TRUE(theory(c.jd, want));

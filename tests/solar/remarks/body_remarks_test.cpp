@@ -57,13 +57,13 @@ class BodyRemarksTest : public ::testing::Test {
     reset_galilean_cache();
     register_catalogue_layers();
     register_solar_system();
-    chart_ = std::make_unique<CHART_INFO>();
+    chart_ = std::make_unique<ChartInfo>();
     chart_->home_body = BODY_EARTH;
     chart_->geocentric = 1;
     chart_->default_epoch_kind = 'J';
     chart_->default_epoch = 2000.0;
     std::snprintf(chart_->zone_name, sizeof chart_->zone_name, "UT");
-    current_orbit = ORBIT_ELEMENTS{};
+    current_orbit = OrbitElements{};
     reset_asteroid_file_cache();
     asteroid_record_count = 0;
     numbered_asteroid_count = 0;
@@ -107,7 +107,7 @@ class BodyRemarksTest : public ::testing::Test {
     for (int body : {BODY_SUN, BODY_EARTH, BODY_MOON, 5, 6}) get_planet_loc(chart_.get(), body, jd, place);
   }
   void find_body(int body) {
-    chart_->found = FOUND_OBJECT{};
+    chart_->found = FoundObject{};
     chart_->found.type = FOUND_BODY;
     chart_->found.number = body;
   }
@@ -119,7 +119,7 @@ class BodyRemarksTest : public ::testing::Test {
 
   testing_support::TempDir root_;
   std::unique_ptr<testing_support::ScopedCurrentDir> cwd_;
-  std::unique_ptr<CHART_INFO> chart_;
+  std::unique_ptr<ChartInfo> chart_;
 };
 
 // Expects each line to match its pattern, in order, and no more lines.
@@ -175,7 +175,7 @@ TEST_F(BodyRemarksTest, JupitersCentralMeridiansAsMeeusExample43a) {
   EXPECT_NEAR(one[ORIENTATION_LATITUDE], -2.48, 0.01);
   EXPECT_NEAR(one[ORIENTATION_SUBSOLAR_LATITUDE], -2.20, 0.01);
 
-  const BODY_RECORD& jupiter = body_table[5];
+  const BodyRecord& jupiter = body_table[5];
   double R2 = 0.0;
   for (int k = 0; k < 3; ++k) R2 += (jupiter.position[k] - jupiter.relative[k]) * (jupiter.position[k] - jupiter.relative[k]);
   const double r = jupiter.r, d = jupiter.distance;
@@ -204,13 +204,13 @@ TEST(CarringtonRotationTest, RotationOfJ2000) {
 // The H, G law with G = 0.15 (Bowell et al., 1989): 1.00 magnitude fainter
 // at 20 degrees phase than at opposition, 2.15 at 60.
 TEST_F(BodyRemarksTest, HgPhaseLaw) {
-  ORBIT_ELEMENTS o{};
+  OrbitElements o{};
   o.kind = 1;
   o.abs_magnitude = 10.0;
   o.slope = 0.15;
   for (const auto& [phase, dimming] : {std::pair{20.0, 1.00}, std::pair{60.0, 2.15}}) {
     // Observer and Sun 1 AU from the body: the Sun is 2 sin(phase / 2) away.
-    BODY_RECORD at{};
+    BodyRecord at{};
     at.r = 1.0;
     at.distance = 1.0;
     body_table[BODY_SUN].distance = 2.0 * std::sin(phase / 2.0 * DEG);
@@ -236,8 +236,8 @@ TEST_F(BodyRemarksTest, AngularSizeInSecondsMinutesOrDegrees) {
   }
 }
 
-ORBIT_ELEMENTS asteroid_orbit(double period_days) {
-  ORBIT_ELEMENTS o{};
+OrbitElements asteroid_orbit(double period_days) {
+  OrbitElements o{};
   o.kind = 1;
   o.eccentricity = 0.1;
   o.semimajor_axis = std::cbrt(std::pow(period_days / angles::TWO_PI, 2) * ephix::GM_SUN);
@@ -252,7 +252,7 @@ ORBIT_ELEMENTS asteroid_orbit(double period_days) {
 }
 
 TEST_F(BodyRemarksTest, ElementLinesOfAnAsteroid) {
-  const ORBIT_ELEMENTS o = asteroid_orbit(1000.0);
+  const OrbitElements o = asteroid_orbit(1000.0);
   show_orbit_elements(chart_.get(), &o);
   expect_lines(lines(), {
                             R"(Period           2\.738 years = 1000\.0 days)",
@@ -276,7 +276,7 @@ TEST_F(BodyRemarksTest, PeriodRatioToJupiter) {
     int text;  // 0 none
   } cases[] = {{4332.0, 333}, {4800.0, 0}, {3898.0, 0}, {3899.0, 333}, {2900.0, 334}, {2599.2, 0}, {65000.0, 949}};
   for (const auto& c : cases) {
-    const ORBIT_ELEMENTS o = asteroid_orbit(c.days);
+    const OrbitElements o = asteroid_orbit(c.days);
     show_orbit_elements(chart_.get(), &o);
     const auto got = lines();
     int found = 0;
@@ -290,7 +290,7 @@ TEST_F(BodyRemarksTest, PeriodRatioToJupiter) {
 }
 
 TEST_F(BodyRemarksTest, OpenCometOrbitHasNoPeriodLinesAndSevenDecimals) {
-  ORBIT_ELEMENTS o{};
+  OrbitElements o{};
   o.kind = 0;
   o.eccentricity = 1.0;
   o.perihelion_distance = 0.5862941;
@@ -322,8 +322,8 @@ class CometRemarksTest : public BodyRemarksTest {
     const double eps = ephix::mean_obliquity(0.0);
     const double y = earth[1] * std::cos(eps) + earth[2] * std::sin(eps);
     const double lon = std::atan2(y, earth[0]);
-    ORBIT_ELEMENTS& o = current_orbit;
-    o = ORBIT_ELEMENTS{};
+    OrbitElements& o = current_orbit;
+    o = OrbitElements{};
     o.kind = 0;
     o.perihelion_distance = 1.1;
     o.eccentricity = 0.7;
@@ -333,7 +333,7 @@ class CometRemarksTest : public BodyRemarksTest {
     o.abs_magnitude = 8.0;
     o.slope = 4.0;
     ASSERT_EQ(ephix::complete_orbit(&o, ephix::GM_SUN), 0);
-    chart_->found = FOUND_OBJECT{};
+    chart_->found = FoundObject{};
     chart_->found.type = FOUND_COMET;
     chart_->found.number = -1;
     std::snprintf(chart_->found.text, sizeof chart_->found.text, "C/2024 Z9 (Test)");
@@ -433,7 +433,7 @@ class AsteroidRemarksTest : public BodyRemarksTest {
     root_.write("data/asteroid/asteroid/2459/2459800.ast", std::string(file.begin(), file.end()));
     numbered_asteroid_count = 2;
     draw_at(kJd);
-    chart_->found = FOUND_OBJECT{};
+    chart_->found = FoundObject{};
     chart_->found.type = FOUND_ASTEROID;
     chart_->found.number = 1;
     std::snprintf(chart_->found.text, sizeof chart_->found.text, "Ceres");
@@ -979,7 +979,7 @@ TEST_F(AsteroidRemarksTest, TheTextAndThePickAgreeWithAnIndependentEphemeris) {
   EXPECT_EQ(without_motion(datagen::mpcorb_line(datagen::ceres_2022())), without_motion(kInfoTextCases[0].element_line));
   // The fixture's orbit, unpacked from its element file, held as the
   // picked object's own (the file's epoch block does not reach 2026).
-  const ORBIT_ELEMENTS ceres = current_orbit;
+  const OrbitElements ceres = current_orbit;
   root_.write("work/comets.dat", "1\n" + std::string(kInfoTextCases[1].element_line) + "\n");
   for (const InfoTextCase& c : kInfoTextCases) {
     SCOPED_TRACE(c.name);
@@ -989,7 +989,7 @@ TEST_F(AsteroidRemarksTest, TheTextAndThePickAgreeWithAnIndependentEphemeris) {
     chart_->site_height = 0.0;
     chart_->site_longitude = -5.0 / 3600.0 * angles::RADIANS_PER_DEGREE;
     chart_->site_latitude = (51.0 + 28.0 / 60.0 + 40.0 / 3600.0) * angles::RADIANS_PER_DEGREE;
-    chart_->found = FOUND_OBJECT{};
+    chart_->found = FoundObject{};
     chart_->found.type = comet ? FOUND_COMET : FOUND_ASTEROID;
     chart_->found.number = -1;
     std::snprintf(chart_->found.text, sizeof chart_->found.text, "%s", c.name);

@@ -79,8 +79,8 @@ class EphemerisTest : public ::testing::Test {
     set_data_dir_list(root_.file("data"));
     load_vsop(0);
     allocate_body_table();
-    chart_ = std::make_unique<CHART_INFO>();
-    CHART_INFO& c = *chart_;
+    chart_ = std::make_unique<ChartInfo>();
+    ChartInfo& c = *chart_;
     c.home_body = BODY_EARTH;
     c.geocentric = 1;
     c.planet_flags = PLANET_HIGH_PRECISION;
@@ -91,7 +91,7 @@ class EphemerisTest : public ::testing::Test {
     c.format_flags_1 = (2 << RA_STYLE_SHIFT) | ANGLE_SECONDS | ANGLE_SIGNED;
     c.element_colours[ELEMENT_TRACK] = 5;
     c.track_frequency = {3, 7};
-    current_orbit = ORBIT_ELEMENTS{};
+    current_orbit = OrbitElements{};
   }
   void TearDown() override {
     CATALOGUE_SERVICES = EMPTY_CATALOGUE_SERVICES;
@@ -103,7 +103,7 @@ class EphemerisTest : public ::testing::Test {
     body_table = nullptr;
     set_data_dir_list("");
     cwd_.reset();
-    current_orbit = ORBIT_ELEMENTS{};
+    current_orbit = OrbitElements{};
   }
 
   // Comet Encke of J. Meeus, Astronomical Algorithms (2nd ed.), example
@@ -111,7 +111,7 @@ class EphemerisTest : public ::testing::Test {
   // e = 0.8502196), i = 11.94524, omega = 186.23352, Omega = 334.75006
   // (J2000), as the current orbit and the found object.
   void find_encke() {
-    datagen::COMET_ENTRY encke;
+    datagen::CometEntry encke;
     encke.name = "2P/Encke";
     encke.day = 28.54502;
     encke.month = 10;
@@ -139,7 +139,7 @@ class EphemerisTest : public ::testing::Test {
 
   testing_support::TempDir root_;
   std::unique_ptr<testing_support::ScopedCurrentDir> cwd_;
-  std::unique_ptr<CHART_INFO> chart_;
+  std::unique_ptr<ChartInfo> chart_;
 };
 
 // Hours (or degrees), minutes and seconds of an angle text such as
@@ -335,7 +335,7 @@ TEST_F(EphemerisTest, OnlyTheLinesAboveTheHorizon) {
 }
 
 TEST_F(EphemerisTest, ASatelliteLineInKilometresAndDegreesASecond) {
-  TLE_ELEMENTS e;
+  TleElements e;
   ASSERT_EQ(parse_tle("1 25544U 98067A   23001.50000000  .00016717  00000-0  10270-3 0  9008",
                       "2 25544  51.6416 130.2340 0005187 201.3962 253.2337 15.50072838376383", &e),
             0);
@@ -377,16 +377,16 @@ TEST_F(EphemerisTest, ASatelliteLineInKilometresAndDegreesASecond) {
 
 // ---------------------------------------------------------------- tracks
 
-struct RECORDED_TRACK {
+struct RecordedTrack {
   std::string file;
   int colour = 0;
   std::vector<double> points;
-  OVERLAY_TICKS ticks = {};
+  OverlayTicks ticks = {};
   int calls = 0;
 };
-RECORDED_TRACK recorded;
+RecordedTrack recorded;
 
-int record_polyline(const char* file, int colour, int count, const double* points, const OVERLAY_TICKS* ticks) {
+int record_polyline(const char* file, int colour, int count, const double* points, const OverlayTicks* ticks) {
   ++recorded.calls;
   recorded.file = file;
   recorded.colour = colour;
@@ -399,7 +399,7 @@ std::vector<std::string> messages;
 void record_message(const char* /*title*/, const char* text) { messages.emplace_back(text); }
 
 TEST_F(EphemerisTest, ATrackAcrossRaZeroGoesToTheOverlay) {
-  recorded = RECORDED_TRACK{};
+  recorded = RecordedTrack{};
   CATALOGUE_SERVICES.append_overlay_polyline = record_polyline;
   find_body(BODY_SUN);
   chart_->jd = 2460384.5;  // 2024 Mar 15.0 UT; the equinox is Mar 20.13

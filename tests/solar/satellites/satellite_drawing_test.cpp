@@ -73,7 +73,7 @@ class SatelliteChartTest : public ChartTest {
 
   // Redraws the chart as a 200 x 100 field at zoom level 10 centred on the
   // satellite's place s; redraw_chart's result.
-  int redraw_centred_on(const SATELLITE_STATE& s, platform::RasterContext& dc) {
+  int redraw_centred_on(const SatelliteState& s, platform::RasterContext& dc) {
     set_chart_pixel_size(handle_, 200, 100);
     chart_->zoom_level = 10.0;
     chart_->projection.centre_ra = s.ra;
@@ -82,15 +82,15 @@ class SatelliteChartTest : public ChartTest {
   }
 
   // The satellite's direction from the chart's site.
-  SATELLITE_STATE state_at(double jd) {
-    SATELLITE_STATE s{};
+  SatelliteState state_at(double jd) {
+    SatelliteState s{};
     EXPECT_EQ(compute_satellite_state(chart_, jd, &elements_, SAT_ALL, nullptr, &s), 0);
     return s;
   }
 
   int handle_ = -1;
-  CHART_INFO* chart_ = nullptr;
-  TLE_ELEMENTS elements_{};
+  ChartInfo* chart_ = nullptr;
+  TleElements elements_{};
 };
 
 // Symbol centres of the recorded triangles.
@@ -128,7 +128,7 @@ TEST_F(SatelliteChartTest, TrackAcrossRaZeroAndTheChartEdge) {
     previous = ra;
   }
   ASSERT_NE(crossing, 0.0);
-  const SATELLITE_STATE at_crossing = state_at(crossing);
+  const SatelliteState at_crossing = state_at(crossing);
   centre_on(0.0, at_crossing.dec);
 
   std::vector<double> times;
@@ -140,7 +140,7 @@ TEST_F(SatelliteChartTest, TrackAcrossRaZeroAndTheChartEdge) {
   std::vector<std::pair<int, int>> expected;
   int east = 0, west = 0, outside = 0;
   for (size_t i = 0; i + 1 < times.size(); ++i) {
-    const SATELLITE_STATE s = state_at(times[i]);
+    const SatelliteState s = state_at(times[i]);
     const double p[2] = {s.ra, s.dec};
     int x = 0, y = 0;
     if (project_to_pixel(chart_, p, &x, &y) != 0 || x <= 0 || y <= 0 || x >= 200 || y >= 100) {
@@ -156,7 +156,7 @@ TEST_F(SatelliteChartTest, TrackAcrossRaZeroAndTheChartEdge) {
 
   platform::RecordingContext rec;
   chart_->device->dc = &rec;
-  TLE_TEXT text{};
+  TleText text{};
   std::strcpy(text.name, "DELTA 1 DEB");
   std::strcpy(text.line1, kLine1);
   std::strcpy(text.line2, kLine2);
@@ -181,7 +181,7 @@ TEST_F(SatelliteChartTest, IdentifyOnARasterChart) {
                              "DELTA^ 1 DEB\r\n") +
                  kLine1 + "\r\n" + kLine2 + "\r\n");
   set_tle_file_name(chart_, "sats.tle");
-  const SATELLITE_STATE s = state_at(chart_->jd);
+  const SatelliteState s = state_at(chart_->jd);
   platform::RasterContext dc(200, 100, 0x000000);
   ASSERT_EQ(redraw_centred_on(s, dc), 0);
   // The symbol stands at the chart's centre, in the colour of the class (or
@@ -204,7 +204,7 @@ TEST_F(SatelliteChartTest, IdentifyOnARasterChart) {
   EXPECT_STREQ(chart_->found.text, "DELTA^ 1 DEB");
   EXPECT_EQ(std::string(info).find('^'), std::string::npos) << info;
   EXPECT_NEAR(chart_->found.ra, s.ra, 1e-9);
-  TLE_ELEMENTS current;
+  TleElements current;
   current_satellite_elements(&current);
   EXPECT_EQ(current.mean_motion, elements_.mean_motion);
   EXPECT_NEAR(current_orbit.slope, s.range * 6378.135, 1.0);
@@ -213,21 +213,21 @@ TEST_F(SatelliteChartTest, IdentifyOnARasterChart) {
 // The class's magnitude limit draws only satellites of known brightness up
 // to the limit; labels follow the chart's label choice.
 TEST_F(SatelliteChartTest, MagnitudeLimitAndLabels) {
-  const SATELLITE_STATE s = state_at(chart_->jd);
+  const SatelliteState s = state_at(chart_->jd);
   centre_on(s.ra, s.dec);
   // The name line carries a standard magnitude of 4.0 in columns 31 to 34.
-  TLE_TEXT known{};
+  TleText known{};
   std::snprintf(known.name, sizeof known.name, "%-31s%s", "DELTA 1 DEB", " 4.0");
   known.has_name_magnitude = 1;
   known.name_magnitude = 4.0;
   std::strcpy(known.line1, kLine1);
   std::strcpy(known.line2, kLine2);
   ASSERT_EQ(get_standard_magnitude(chart_, &known), 4.0);
-  TLE_TEXT unknown = known;
+  TleText unknown = known;
   unknown.has_name_magnitude = 0;
   ASSERT_GE(get_standard_magnitude(chart_, &unknown), 990.0);
 
-  SATELLITE_STATE lit = s;
+  SatelliteState lit = s;
   compute_satellite_state(chart_, chart_->jd, &elements_, SAT_SUN | SAT_SHADOW | SAT_PHASE | SAT_MAGNITUDE, nullptr,
                           &lit);
   const int tenths = static_cast<int>(10.0 * (lit.magnitude_term + 4.0));
@@ -235,7 +235,7 @@ TEST_F(SatelliteChartTest, MagnitudeLimitAndLabels) {
   double observers[1][3];
   get_observer_vector(chart_, chart_->jd, observers[0]);
   struct Case {
-    const TLE_TEXT* text;
+    const TleText* text;
     int mode;
     int limit;
     int label_choice;
@@ -289,7 +289,7 @@ TEST_F(SatelliteChartTest, SearchByNameCentresTheChart) {
     double where[2] = {0.0, 0.0};
     ASSERT_EQ(find_satellite_by_name(chart_, "sats.tle", c.query, where), c.result) << c.query;
     if (c.result != 0) continue;
-    TLE_ELEMENTS current;
+    TleElements current;
     current_satellite_elements(&current);
     EXPECT_NEAR(current.mean_motion / (angles::TWO_PI / 1440.0), c.mean_motion_rev_per_day, 1e-7) << c.query;
     double direct[2];
@@ -352,7 +352,7 @@ TEST_F(SatelliteChartTest, InformationTextShowsTheStandardMagnitude) {
   }
   // Identified on the chart instead: the same line.
   write_elements(std::string("DIM ONE                         4.5\r\n") + kLine1 + "\r\n" + kLine2 + "\r\n");
-  const SATELLITE_STATE s = state_at(chart_->jd);
+  const SatelliteState s = state_at(chart_->jd);
   platform::RasterContext dc(200, 100, 0x000000);
   ASSERT_EQ(redraw_centred_on(s, dc), 0);
   set_current_satellite(&elements_, 0.0, 999.0);
@@ -444,7 +444,7 @@ class GeostationaryChartTest : public SatelliteChartTest {
 // a colour that stands out from the night sky, and identified there by a
 // right click.
 TEST_F(GeostationaryChartTest, DrawnAndIdentifiedAtItsPlace) {
-  const SATELLITE_STATE s = state_at(chart_->jd);
+  const SatelliteState s = state_at(chart_->jd);
   // Over Madrid's meridian, due south.
   double horizon[2];
   const double place[2] = {s.ra, s.dec};
@@ -496,7 +496,7 @@ TEST_F(GeostationaryChartTest, TheDaySkyHidesIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.jd);
     chart_->jd = c.jd;
-    const SATELLITE_STATE s = state_at(chart_->jd);
+    const SatelliteState s = state_at(chart_->jd);
     platform::RasterContext dc(200, 100, 0x000000);
     set_chart_pixel_size(handle_, 200, 100);
     chart_->zoom_level = 8.0;
@@ -553,14 +553,14 @@ TEST_F(SatelliteChartTest, ADecayedSatelliteIsSaidToHaveDecayedAndNotDrawn) {
     const bool decayed = std::string(info).find("Decayed: at the chart's time") != std::string::npos;
     EXPECT_EQ(decayed, c.search == SATELLITE_DECAYED) << info;
     // Drawn only while it has a place.
-    SATELLITE_STATE s{};
+    SatelliteState s{};
     const int placed = compute_satellite_state(chart_, chart_->jd, &elements_, SAT_ALL, nullptr, &s);
     EXPECT_EQ(placed, c.search == 0 ? 0 : SATELLITE_STATE_DECAYED);
     if (placed == 0) centre_on(s.ra, s.dec);
     const double times[2] = {chart_->jd, 0.0};
     double observers[1][3];
     get_observer_vector(chart_, chart_->jd, observers[0]);
-    TLE_TEXT text{};
+    TleText text{};
     std::strcpy(text.name, "FALLEN");
     std::strcpy(text.line1, kFallen1);
     std::strcpy(text.line2, kFallen2);

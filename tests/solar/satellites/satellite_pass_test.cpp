@@ -81,8 +81,8 @@ struct Agreement {
   }
 };
 
-std::unique_ptr<CHART_INFO> site_chart(double latitude_deg, double longitude_deg) {
-  auto chart = std::make_unique<CHART_INFO>();
+std::unique_ptr<ChartInfo> site_chart(double latitude_deg, double longitude_deg) {
+  auto chart = std::make_unique<ChartInfo>();
   chart->home_body = BODY_EARTH;
   chart->geocentric = 0;
   chart->site_latitude = latitude_deg * angles::RADIANS_PER_DEGREE;
@@ -109,8 +109,8 @@ std::pair<std::string, std::string> circular_set(double inclination, double revo
   return {with_checksum(l1), with_checksum(l2)};
 }
 
-TLE_ELEMENTS elements_of(const std::string& l1, const std::string& l2) {
-  TLE_ELEMENTS e{};
+TleElements elements_of(const std::string& l1, const std::string& l2) {
+  TleElements e{};
   EXPECT_EQ(parse_tle(l1.c_str(), l2.c_str(), &e), 0) << l1 << "\n" << l2;
   return e;
 }
@@ -125,8 +125,8 @@ TEST(SatellitePass, AgreesWithTheIndependentPassFinder) {
     SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.latitude_deg) + " " + std::to_string(c.longitude_deg) +
                  " rise " + std::to_string(c.rise));
     auto chart = site_chart(c.latitude_deg, c.longitude_deg);
-    const TLE_ELEMENTS e = elements_of(c.line1, c.line2);
-    SATELLITE_PASS pass{};
+    const TleElements e = elements_of(c.line1, c.line2);
+    SatellitePass pass{};
     const int kind = find_satellite_pass(chart.get(), c.rise - 20 * kMinute, c.rise + 60 * kMinute, &e, &pass, 999.0);
     ASSERT_GE(kind, 0);
     EXPECT_EQ(pass.magnitude, 999.0);
@@ -160,9 +160,9 @@ TEST(SatellitePass, AgreesWithTheIndependentPassFinder) {
 
 // The passes the pass list and the pass search meet: from the start of the
 // window, and then from half an hour after each set, as they call it.
-std::vector<SATELLITE_PASS> passes_of_window(CHART_INFO* chart, const TLE_ELEMENTS& e, double from, double to) {
-  std::vector<SATELLITE_PASS> out;
-  SATELLITE_PASS pass{};
+std::vector<SatellitePass> passes_of_window(ChartInfo* chart, const TleElements& e, double from, double to) {
+  std::vector<SatellitePass> out;
+  SatellitePass pass{};
   for (int kind = find_satellite_pass(chart, from, to, &e, &pass, 999.0); kind >= 0 && out.size() < 100;
        kind = find_satellite_pass(chart, pass.set + 30 * kMinute, to, &e, &pass, 999.0))
     out.push_back(pass);
@@ -179,7 +179,7 @@ std::vector<SATELLITE_PASS> passes_of_window(CHART_INFO* chart, const TLE_ELEMEN
 TEST(SatellitePass, FindsEveryPassOfTheSampleFileOverADay) {
   ShippedUt1Table ut1;
   struct Found {
-    std::vector<SATELLITE_PASS> passes;
+    std::vector<SatellitePass> passes;
     std::vector<bool> matched;
   };
   std::map<std::string, Found> found;  // by site and set
@@ -189,7 +189,7 @@ TEST(SatellitePass, FindsEveryPassOfTheSampleFileOverADay) {
   for (const DayPassCase& c : kDayPassCases) {
     const std::string key = std::to_string(c.latitude_deg) + " " + c.line1;
     SCOPED_TRACE(std::string(c.name) + " from " + std::to_string(c.latitude_deg) + ", rise " + std::to_string(c.rise));
-    const TLE_ELEMENTS e = elements_of(c.line1, c.line2);
+    const TleElements e = elements_of(c.line1, c.line2);
     auto chart = site_chart(c.latitude_deg, c.longitude_deg);
     chart->site_height = c.height_m;
     if (!found.count(key)) {
@@ -201,7 +201,7 @@ TEST(SatellitePass, FindsEveryPassOfTheSampleFileOverADay) {
     if (c.rises_before) ++in_progress;
     bool hit = false;
     for (size_t i = 0; i < f.passes.size() && !hit; ++i) {
-      const SATELLITE_PASS& p = f.passes[i];
+      const SatellitePass& p = f.passes[i];
       if (std::fabs(p.rise - c.rise) > 2 * kSecond || std::fabs(p.set - c.set) > 2 * kSecond) continue;
       hit = true;
       f.matched[i] = true;
@@ -241,11 +241,11 @@ TEST(SatellitePass, FindsEveryPassOfTheSampleFileOverADay) {
 // horizon every 20 seconds finds rising in the window, for every set of the
 // sample file that stays in orbit: none is missed and none is made up.
 TEST(SatellitePass, FindsEveryPassAFineSearchFinds) {
-  std::vector<TLE_ELEMENTS> sets;
+  std::vector<TleElements> sets;
   std::FILE* fp = std::fopen(ZORVA_SOURCE_DIR "/data/bright.tle", "rb");
   ASSERT_NE(fp, nullptr);
-  TLE_TEXT text = {};
-  TLE_ELEMENTS e;
+  TleText text = {};
+  TleElements e;
   while (read_tle_set(fp, &text, &e) == 0) {
     // Left out: the three sets whose orbits decay within days.
     const int number = std::atoi(text.line1 + 2);
@@ -256,12 +256,12 @@ TEST(SatellitePass, FindsEveryPassAFineSearchFinds) {
   int fine = 0, missed = 0, made_up = 0;
   for (const auto& [latitude, longitude, offset] : {std::tuple{68.0, -150.0, 0.37}, std::tuple{-52.0, 70.0, 1.81}}) {
     auto chart = site_chart(latitude, longitude);
-    for (const TLE_ELEMENTS& set : sets) {
+    for (const TleElements& set : sets) {
       const double from = set.epoch + offset, to = from + 1.0;
       // The fine search: the rises in the window (to a step) and the sets.
       std::vector<double> rises;
-      SATELLITE_STATE s{};
-      SGP4_STATE state;
+      SatelliteState s{};
+      Sgp4State state;
       sgp4_init(&state, &set);
       auto up = [&](double t) {
         return compute_satellite_state(chart.get(), t, &set, SAT_OBSERVER | SAT_PROPAGATE | SAT_HORIZON, &state, &s) ==
@@ -274,10 +274,10 @@ TEST(SatellitePass, FindsEveryPassAFineSearchFinds) {
         if (is_up && !was_up) rises.push_back(t);
         was_up = is_up;
       }
-      const std::vector<SATELLITE_PASS> found = passes_of_window(chart.get(), set, from, to);
+      const std::vector<SatellitePass> found = passes_of_window(chart.get(), set, from, to);
       for (double rise : rises) {
         ++fine;
-        const bool hit = std::any_of(found.begin(), found.end(), [&](const SATELLITE_PASS& p) {
+        const bool hit = std::any_of(found.begin(), found.end(), [&](const SatellitePass& p) {
           return p.rise > rise - kStep - kSecond && p.rise < rise + kSecond;
         });
         if (!hit) {
@@ -285,7 +285,7 @@ TEST(SatellitePass, FindsEveryPassAFineSearchFinds) {
           ADD_FAILURE() << "missed the pass rising before " << rise << " from " << latitude;
         }
       }
-      for (const SATELLITE_PASS& p : found) {
+      for (const SatellitePass& p : found) {
         if (!(p.rise > from + kStep && p.rise < to - kStep)) continue;
         const bool seen = std::any_of(rises.begin(), rises.end(), [&](double rise) {
           return p.rise > rise - kStep - kSecond && p.rise < rise + kSecond;
@@ -306,11 +306,11 @@ TEST(SatellitePass, FindsEveryPassAFineSearchFinds) {
 TEST(SatellitePass, StartedInsideAPassFindsItsRiseBeforeTheStart) {
   const PassCase& c = kPassCases[0];
   auto chart = site_chart(c.latitude_deg, c.longitude_deg);
-  const TLE_ELEMENTS e = elements_of(c.line1, c.line2);
-  SATELLITE_PASS pass{};
+  const TleElements e = elements_of(c.line1, c.line2);
+  SatellitePass pass{};
   ASSERT_GE(find_satellite_pass(chart.get(), c.culmination, c.culmination + 1.0, &e, &pass, 999.0), 0);
   EXPECT_NEAR(pass.rise, c.rise, 0.05 * kSecond);  // measured 0.02 s
-  SATELLITE_PASS next{};
+  SatellitePass next{};
   ASSERT_GE(find_satellite_pass(chart.get(), pass.set + 30 * kMinute, pass.set + 1.0, &e, &next, 999.0), 0);
   EXPECT_GT(next.rise, pass.set + 30 * kMinute);
   // An empty window, and an observer off the Earth, find nothing.
@@ -339,13 +339,13 @@ TEST(SatellitePass, APassThatRisesAfterTheEndTimeIsNotFound) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.line1).substr(2, 5) + " from " + std::to_string(c.latitude));
     auto chart = site_chart(c.latitude, c.longitude);
-    const TLE_ELEMENTS e = elements_of(c.line1, c.line2);
-    SATELLITE_PASS pass{};
+    const TleElements e = elements_of(c.line1, c.line2);
+    SatellitePass pass{};
     ASSERT_GE(find_satellite_pass(chart.get(), e.epoch, e.epoch + 1.0, &e, &pass, 999.0), 0);
     // Samples at 29, 19 and 9 minutes before the rise (climbing, no
     // vertex check) and then one a minute after it, past the end.
     const double from = pass.rise + kMinute - 30 * kMinute;
-    SATELLITE_PASS late{};
+    SatellitePass late{};
     EXPECT_EQ(find_satellite_pass(chart.get(), from, pass.rise - 30 * kSecond, &e, &late, 999.0), -1);
     ASSERT_GE(find_satellite_pass(chart.get(), from, pass.rise + 30 * kSecond, &e, &late, 999.0), 0);
     // Both within the crossing search's tolerance of 0.1 s.
@@ -360,8 +360,8 @@ TEST(SatellitePass, MagnitudeOnlyWhenTheStandardMagnitudeIsKnown) {
   for (const PassCase& c : kPassCases) {
     if (c.shadow[0] == 0.0) continue;
     auto chart = site_chart(c.latitude_deg, c.longitude_deg);
-    const TLE_ELEMENTS e = elements_of(c.line1, c.line2);
-    SATELLITE_PASS pass{};
+    const TleElements e = elements_of(c.line1, c.line2);
+    SatellitePass pass{};
     ASSERT_GE(find_satellite_pass(chart.get(), c.rise - 20 * kMinute, c.rise + 1.0, &e, &pass, 4.0), 0);
     EXPECT_GT(pass.magnitude, -5.0);
     EXPECT_LT(pass.magnitude, 15.0);
@@ -377,19 +377,19 @@ TEST(SatellitePass, MagnitudeOnlyWhenTheStandardMagnitudeIsKnown) {
 TEST(SatellitePass, OrbitsThatNeverRiseOrNeverSetGiveNoPass) {
   const auto low = circular_set(0.0, 15.5);
   const auto geo = circular_set(0.0, 1.00273791);
-  const TLE_ELEMENTS low_e = elements_of(low.first, low.second);
-  const TLE_ELEMENTS geo_e = elements_of(geo.first, geo.second);
+  const TleElements low_e = elements_of(low.first, low.second);
+  const TleElements geo_e = elements_of(geo.first, geo.second);
   const double from = low_e.epoch;
 
   // Where the geostationary one stands over the equator.
   auto probe = site_chart(0.0, 0.0);
-  SATELLITE_STATE s{};
+  SatelliteState s{};
   ASSERT_EQ(compute_satellite_state(probe.get(), from, &geo_e, SAT_ALL, nullptr, &s), 0);
   const double under = s.longitude * angles::DEGREES_PER_RADIAN;
 
   struct Case {
     const char* what;
-    const TLE_ELEMENTS* e;
+    const TleElements* e;
     double latitude, longitude;
   } cases[] = {
       {"low orbit from latitude 70", &low_e, 70.0, 20.0},
@@ -398,7 +398,7 @@ TEST(SatellitePass, OrbitsThatNeverRiseOrNeverSetGiveNoPass) {
   };
   for (const Case& c : cases) {
     auto chart = site_chart(c.latitude, c.longitude);
-    SATELLITE_PASS pass{};
+    SatellitePass pass{};
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(find_satellite_pass(chart.get(), from, from + 3.0, c.e, &pass, 999.0), -1) << c.what;
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0) << c.what;
@@ -414,9 +414,9 @@ TEST(SatellitePass, OrbitsThatNeverRiseOrNeverSetGiveNoPass) {
 TEST(SatellitePass, AHighOrbitIsFollowedThroughItsLongPass) {
   const std::string l1 = "1 08195U 75081A   06176.33215444  .00000099  00000-0  11873-3 0   813";
   const std::string l2 = "2 08195  64.1586 279.0717 6877146 264.7651  20.2257  2.00491383225656";
-  const TLE_ELEMENTS e = elements_of(l1, l2);
+  const TleElements e = elements_of(l1, l2);
   auto chart = site_chart(55.0, 40.0);
-  SATELLITE_PASS pass{};
+  SatellitePass pass{};
   int kind = -1;
   double from = e.epoch;
   for (int i = 0; i < 10 && kind < 0; ++i, from += 0.25)
@@ -424,7 +424,7 @@ TEST(SatellitePass, AHighOrbitIsFollowedThroughItsLongPass) {
   ASSERT_GE(kind, 0);
   EXPECT_GT(pass.set - pass.rise, 4.0 / 24.0);
   // Just inside either end the satellite is up, just outside it is down.
-  SATELLITE_STATE s{};
+  SatelliteState s{};
   for (double t : {pass.rise + 5 * kSecond, pass.set - 5 * kSecond}) {
     ASSERT_EQ(compute_satellite_state(chart.get(), t, &e, SAT_ALL, nullptr, &s), 0);
     EXPECT_GT(s.horizon_value, 0.0);
@@ -437,8 +437,8 @@ TEST(SatellitePass, AHighOrbitIsFollowedThroughItsLongPass) {
 
 // ---------------------------------------------------------------- pass lines
 
-SATELLITE_PASS sample_pass() {
-  SATELLITE_PASS p{};
+SatellitePass sample_pass() {
+  SatellitePass p{};
   p.rise = 2453914.34345903;  // 27 Jun 2006 20:14:34 UT
   p.set = p.rise + 600 * kSecond;
   p.shadow_change = p.rise + 100 * kSecond;
@@ -453,9 +453,9 @@ SATELLITE_PASS sample_pass() {
 TEST(PassLine, ColumnsOfEachKind) {
   testing_support::TempDir work;
   testing_support::ScopedCurrentDir here(work.path());
-  CHART_INFO chart{};
+  ChartInfo chart{};
   chart.time_zone = 0.0;
-  const SATELLITE_PASS p = sample_pass();
+  const SatellitePass p = sample_pass();
   struct Case {
     int kind;
     const char* columns_39_to_56;
@@ -474,7 +474,7 @@ TEST(PassLine, ColumnsOfEachKind) {
     EXPECT_EQ(s.substr(57), "20:24:34  -7   300  12");
   }
   // Unknown brightness: blanks; a 15-character name loses its last letter.
-  SATELLITE_PASS dim = p;
+  SatellitePass dim = p;
   dim.magnitude = 999.0;
   char line[80];
   format_pass_line(line, &chart, "ABCDEFGHIJKLMNO", &dim, PASS_SUNLIT);
@@ -484,8 +484,8 @@ TEST(PassLine, ColumnsOfEachKind) {
 TEST(PassLine, LinksCarryTheTimeAndTheNameWithoutMarkUp) {
   testing_support::TempDir work;
   testing_support::ScopedCurrentDir here(work.path());
-  CHART_INFO chart{};
-  const SATELLITE_PASS p = sample_pass();
+  ChartInfo chart{};
+  const SatellitePass p = sample_pass();
   char line[PASS_LINE_SIZE];
   format_pass_line(line, &chart, "NO^D;Q", &p, PASS_ENTERS_SHADOW);
   add_pass_links(line, "NO^D;Q", &p, PASS_ENTERS_SHADOW);
@@ -534,7 +534,7 @@ class PassListTest : public ::testing::Test {
   }
   testing_support::TempDir work_;
   std::unique_ptr<testing_support::ScopedCurrentDir> here_;
-  std::unique_ptr<CHART_INFO> chart_;
+  std::unique_ptr<ChartInfo> chart_;
   std::string file_name_;
 };
 

@@ -51,8 +51,8 @@ constexpr double kArcsecond = angles::PI / 648000.0;
 double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 double norm(const double a[3]) { return std::sqrt(dot(a, a)); }
 
-std::unique_ptr<CHART_INFO> earth_chart() {
-  auto chart = std::make_unique<CHART_INFO>();
+std::unique_ptr<ChartInfo> earth_chart() {
+  auto chart = std::make_unique<ChartInfo>();
   chart->home_body = BODY_EARTH;
   chart->geocentric = 1;
   return chart;
@@ -94,9 +94,9 @@ TEST(SatelliteDirection, AgreesWithAnIndependentTool) {
   auto chart = earth_chart();
   double worst_direction = 0.0, worst_position = 0.0;
   for (const DirectionCase& c : kDirectionCases) {
-    TLE_ELEMENTS e;
+    TleElements e;
     ASSERT_EQ(parse_tle(c.line1, c.line2, &e), 0) << c.line1;
-    SATELLITE_STATE out{};
+    SatelliteState out{};
     ASSERT_EQ(compute_satellite_state(chart.get(), c.jd, &e, SAT_INIT | SAT_PROPAGATE, nullptr, &out), 0);
     double dp[3];
     for (int k = 0; k < 3; ++k) dp[k] = out.position[k] * kKm - c.satellite_km[k];
@@ -132,12 +132,12 @@ std::pair<double, double> worst_from_the_charts_site(double until = 1e9, double 
   for (const DirectionCase& c : kDirectionCases) {
     if (c.jd > until) continue;
     if (latitude_deg != 999.0 && c.latitude_deg != latitude_deg) continue;
-    TLE_ELEMENTS e;
+    TleElements e;
     EXPECT_EQ(parse_tle(c.line1, c.line2, &e), 0);
     chart->site_latitude = c.latitude_deg * angles::PI / 180.0;
     chart->site_longitude = c.longitude_deg * angles::PI / 180.0;
     chart->site_height = c.height_m;
-    SATELLITE_STATE out{};
+    SatelliteState out{};
     EXPECT_EQ(compute_satellite_state(chart.get(), c.jd, &e, SAT_ALL, nullptr, &out), 0);
     double ds[3];
     for (int k = 0; k < 3; ++k) ds[k] = out.observer[k] * kKm - c.site_km[k];
@@ -256,11 +256,11 @@ TEST(EarthShadow, EntryAndExitOfALowOrbit) {
 // offset from the Sun's axis behind the Earth is one (scaled) Earth radius.
 TEST(EarthShadow, PropagatedOrbitCrossesTheShadowBoundary) {
   auto chart = earth_chart();
-  TLE_ELEMENTS e;
+  TleElements e;
   ASSERT_EQ(parse_tle(kDirectionCases[0].line1, kDirectionCases[0].line2, &e), 0);
-  SGP4_STATE state;
+  Sgp4State state;
   sgp4_init(&state, &e);
-  SATELLITE_STATE out{};
+  SatelliteState out{};
   int previous = -1, crossings = 0;
   for (double t = 0.0; t < 95.0; t += 0.01) {
     const double jd = e.epoch + t / 1440.0;
@@ -283,7 +283,7 @@ TEST(EarthShadow, PropagatedOrbitCrossesTheShadowBoundary) {
 
 TEST(SatellitePhase, MagnitudeTermAndANightSideSatellite) {
   auto chart = earth_chart();
-  SATELLITE_STATE s{};
+  SatelliteState s{};
   // 1000 km away, half lit.
   s.range = 1000.0 / kKm;
   s.illuminated = 0.5;
@@ -305,7 +305,7 @@ TEST(SatellitePhase, MagnitudeTermAndANightSideSatellite) {
 
 TEST(SatelliteDirection, ZenithSatelliteAndHorizonValue) {
   auto chart = earth_chart();
-  SATELLITE_STATE s{};
+  SatelliteState s{};
   const double latitude = 0.7;
   const double observer[3] = {std::cos(latitude) * std::cos(1.0), std::cos(latitude) * std::sin(1.0),
                               std::sin(latitude)};
@@ -345,7 +345,7 @@ TEST(SunDirection, ObserverDotSunIsTheSineOfTheSunsAltitude) {
   chart->geocentric = 0;
   chart->site_latitude = 0.0;
   chart->site_longitude = 0.0;
-  SATELLITE_STATE s{};
+  SatelliteState s{};
   // 2000 March 20, near the equinox: noon and midnight at Greenwich on the equator.
   compute_satellite_state(chart.get(), 2451623.0, nullptr, SAT_OBSERVER | SAT_SUN, nullptr, &s);
   EXPECT_NEAR(norm(s.observer), 1.0, 0.01);
@@ -367,7 +367,7 @@ TEST(Subpoint, LongitudeLatitudeAndHeight) {
   const double r = 1.0 + 500.0 / kKm;
   const double teme[3] = {r * std::cos(lat) * std::cos(gmst + 0.5), r * std::cos(lat) * std::sin(gmst + 0.5),
                           r * std::sin(lat)};
-  SATELLITE_STATE s{};
+  SatelliteState s{};
   ephix::teme_to_j2000(jd, teme, s.position, 0);
   compute_satellite_state(chart.get(), jd, nullptr, SAT_SUBPOINT, nullptr, &s);
   EXPECT_NEAR(s.longitude, 0.5, 1e-9);
@@ -382,17 +382,17 @@ TEST(Subpoint, LongitudeLatitudeAndHeight) {
 
 TEST(CurrentOrbit, SatelliteOfTheCurrentOrbitRecord) {
   auto chart = earth_chart();
-  TLE_ELEMENTS e;
+  TleElements e;
   ASSERT_EQ(parse_tle(kDirectionCases[0].line1, kDirectionCases[0].line2, &e), 0);
   set_current_satellite(&e, 1234.0, 3.5);
-  TLE_ELEMENTS back;
+  TleElements back;
   current_satellite_elements(&back);
   EXPECT_EQ(std::memcmp(&back, &e, sizeof e), 0);
   EXPECT_EQ(current_orbit.slope, 1234.0);
   EXPECT_EQ(current_satellite_standard_magnitude(), 3.5);
   double place[2];
   ASSERT_EQ(get_satellite_loc(chart.get(), kDirectionCases[0].jd, place), 0);
-  SATELLITE_STATE s{};
+  SatelliteState s{};
   compute_satellite_state(chart.get(), kDirectionCases[0].jd, &e, SAT_ALL, nullptr, &s);
   EXPECT_NEAR(place[0], angles::wrap_two_pi(s.ra), 1e-12);
   EXPECT_NEAR(place[1], s.dec, 1e-12);
@@ -420,7 +420,7 @@ class StandardMagnitudeTest : public ::testing::Test {
     std::remove(root_.file("work/satvix.bin").c_str());
   }
   double magnitude_of(const std::string& number, const std::string& name = "SAT") {
-    TLE_TEXT text{};
+    TleText text{};
     std::snprintf(text.name, sizeof text.name, "%s", name.c_str());
     std::snprintf(text.line1, sizeof text.line1, "1 %-5sU 98067A   23001.50000000", number.c_str());
     if (name.size() >= 34 && name[33] == '.') {
@@ -431,11 +431,11 @@ class StandardMagnitudeTest : public ::testing::Test {
   }
   testing_support::TempDir root_;
   std::unique_ptr<testing_support::ScopedCurrentDir> cwd_;
-  std::unique_ptr<CHART_INFO> chart_;
+  std::unique_ptr<ChartInfo> chart_;
 };
 
 TEST_F(StandardMagnitudeTest, FullBinarySearchOverLargeTables) {
-  std::vector<SATVIX_ENTRY> entries;
+  std::vector<SatvixEntry> entries;
   for (uint32_t i = 0; i < 9000; ++i) entries.push_back({5 + 11 * i, static_cast<int>(i % 200) - 100});
   install(satvix_bytes(entries));
   struct Case {
@@ -487,11 +487,11 @@ TEST_F(StandardMagnitudeTest, MissingOrDamagedTablesAreUnknown) {
 
 TEST_F(StandardMagnitudeTest, FoundObjectOfASatellite) {
   install(satvix_bytes({{25544, -18}}));
-  TLE_TEXT text{};
+  TleText text{};
   std::strcpy(text.name, "ISS (ZARYA)");
   std::strcpy(text.line1, "1 25544U 98067A   23001.50000000  .00016717  00000-0  10270-3 0  9008");
   EXPECT_EQ(set_found_satellite(chart_.get(), &text), 0);
-  const FOUND_OBJECT& f = chart_->found;
+  const FoundObject& f = chart_->found;
   EXPECT_EQ(f.type, FOUND_ARTIFICIAL_SATELLITE);
   EXPECT_EQ(f.hit_kind, 14);
   EXPECT_EQ(f.aux[0], -17);  // int(-18 + 0.5), truncated towards zero
@@ -504,7 +504,7 @@ TEST_F(StandardMagnitudeTest, FoundObjectOfASatellite) {
 }
 
 TEST(ShippedStandardMagnitudes, FileIsWhatTheWriterMakesOfTheTable) {
-  std::vector<SATVIX_ENTRY> entries;
+  std::vector<SatvixEntry> entries;
   std::string error;
   ASSERT_TRUE(parse_satvix_table(testing_support::read_file(ZORVA_SOURCE_DIR "/tools/satvix/bright_satellites.txt"),
                                  entries, error))
@@ -519,7 +519,7 @@ TEST(ShippedStandardMagnitudes, FileIsWhatTheWriterMakesOfTheTable) {
 }
 
 TEST(ShippedStandardMagnitudes, TableTextErrors) {
-  std::vector<SATVIX_ENTRY> entries;
+  std::vector<SatvixEntry> entries;
   std::string error;
   EXPECT_TRUE(parse_satvix_table("# comment\n\n 25544 -1.8 # ISS\n", entries, error));
   ASSERT_EQ(entries.size(), 1u);
@@ -539,7 +539,7 @@ void record_satellite_message(const char*, const char* text) { satellite_message
 // The messages of two drawings of chart h from the element file (the
 // chart is freed).
 std::vector<std::string> messages_of_two_drawings(int h, const char* file) {
-  CHART_INFO* chart = CHART_TABLE[h];
+  ChartInfo* chart = CHART_TABLE[h];
   forget_checked_working_copies();
   register_message_box(record_satellite_message);
   satellite_messages.clear();

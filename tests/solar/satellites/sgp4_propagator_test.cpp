@@ -64,10 +64,10 @@ struct Worst {
 // Rows at or after refused_from minutes are expected to be refused.
 Worst compare_rows(const char* what, const char* line1, const char* line2, const double (*rows)[7], int count,
                    double refused_from = 1e30, double later_tolerance_m = 1.0) {
-  TLE_ELEMENTS e;
+  TleElements e;
   Worst worst;
   EXPECT_EQ(parse_tle(line1, line2, &e), 0) << what;
-  SGP4_STATE state;
+  Sgp4State state;
   EXPECT_EQ(sgp4_init(&state, &e), 0) << what;
   EXPECT_EQ(state.deep_space, 0) << what;
   for (int i = 0; i < count; ++i) {
@@ -122,16 +122,16 @@ TEST(Sgp4, OwnCasesAgreeWithAnIndependentPropagator) {
   for (const OwnCase& c : kOwnCases) {
     Worst w = compare_rows(c.label, c.line1, c.line2, c.rows, c.count, 1e30, 10.0);
     EXPECT_LT(w.velocity_mm_s, 10.0) << c.label;
-    TLE_ELEMENTS e;
+    TleElements e;
     ASSERT_EQ(parse_tle(c.line1, c.line2, &e), 0);
     EXPECT_NEAR(e.epoch, c.epoch, 1e-8) << c.label;
   }
 }
 
-TLE_ELEMENTS own_elements(const char* label) {
+TleElements own_elements(const char* label) {
   for (const OwnCase& c : kOwnCases)
     if (std::string(c.label) == label) {
-      TLE_ELEMENTS e;
+      TleElements e;
       EXPECT_EQ(parse_tle(c.line1, c.line2, &e), 0);
       return e;
     }
@@ -147,8 +147,8 @@ TEST(Sgp4, PerigeeBandsChooseTheDragModel) {
   const Case cases[] = {
       {"perigee 400 km", 0.0}, {"perigee 190 km", 1.0}, {"perigee 130 km", 1.0}, {"perigee 90 km", 1.0}};
   for (const Case& c : cases) {
-    TLE_ELEMENTS e = own_elements(c.label);
-    SGP4_STATE s;
+    TleElements e = own_elements(c.label);
+    Sgp4State s;
     ASSERT_EQ(sgp4_init(&s, &e), 0);
     EXPECT_EQ(s.isimp, c.isimp) << c.label;
     if (c.isimp == 1.0) EXPECT_EQ(s.d2, 0.0) << c.label;
@@ -158,9 +158,9 @@ TEST(Sgp4, PerigeeBandsChooseTheDragModel) {
 
 TEST(Sgp4, CircularOrbitGivesFiniteResults) {
   for (double eccentricity : {0.0, 1e-7, 5e-5}) {
-    TLE_ELEMENTS e = own_elements("circular");
+    TleElements e = own_elements("circular");
     e.eccentricity = eccentricity;
-    SGP4_STATE s;
+    Sgp4State s;
     ASSERT_EQ(sgp4_init(&s, &e), 0);
     EXPECT_EQ(s.xmcof, 0.0);
     EXPECT_EQ(s.omgcof, 0.0);
@@ -181,9 +181,9 @@ TEST(Sgp4, DeepSpaceCasesWithinOneMetre) {
   double worst_m = 0.0, worst_mm_s = 0.0;
   int rows = 0;
   for (const DeepSpaceCase& c : kDeepSpaceCases) {
-    TLE_ELEMENTS e;
+    TleElements e;
     ASSERT_EQ(parse_tle(c.line1, c.line2, &e), 0) << c.line1;
-    SGP4_STATE state;
+    Sgp4State state;
     ASSERT_EQ(sgp4_init(&state, &e), 0) << c.line1;
     EXPECT_EQ(state.deep_space, 1) << c.line1;
     for (int i = 0; i < c.count; ++i) {
@@ -210,13 +210,13 @@ TEST(Sgp4, DeepSpaceCasesWithinOneMetre) {
 // the state stopped: moments in any order give what a fresh state gives.
 TEST(Sgp4, ResonanceIntegrationDoesNotDependOnTheOrderOfMoments) {
   for (const DeepSpaceCase& c : kDeepSpaceCases) {
-    TLE_ELEMENTS e;
+    TleElements e;
     ASSERT_EQ(parse_tle(c.line1, c.line2, &e), 0);
-    SGP4_STATE kept;
+    Sgp4State kept;
     ASSERT_EQ(sgp4_init(&kept, &e), 0);
     if (kept.deep.resonance == 0) continue;
     for (double t : {4000.0, 1500.0, -3000.0, 9000.0, 719.0, 721.0, -100.0, 20000.0, 0.0}) {
-      SGP4_STATE fresh;
+      Sgp4State fresh;
       sgp4_init(&fresh, &e);
       double a[6], b[6];
       const int ra = sgp4_propagate_minutes(&kept, t, a);
@@ -228,10 +228,10 @@ TEST(Sgp4, ResonanceIntegrationDoesNotDependOnTheOrderOfMoments) {
 }
 
 TEST(Sgp4, HighEccentricityAndGeostationarySetsTakeTheDeepSpaceTerms) {
-  TLE_ELEMENTS e = own_elements("polar");
+  TleElements e = own_elements("polar");
   e.eccentricity = 0.7;
   e.mean_motion = 2.0 * 2.0 * 3.141592653589793 / 1440.0;  // 12-hour orbit
-  SGP4_STATE s;
+  Sgp4State s;
   ASSERT_EQ(sgp4_init(&s, &e), 0);
   EXPECT_EQ(s.deep_space, 1);
   EXPECT_EQ(s.deep.resonance, 2);
@@ -257,23 +257,23 @@ TEST(Sgp4, RefusesSetsThatCannotBePropagated) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     const char* what;
-    double TLE_ELEMENTS::*field;
+    double TleElements::*field;
     double value;
   };
   const Case cases[] = {
-      {"mean motion 0", &TLE_ELEMENTS::mean_motion, 0.0},
-      {"negative mean motion", &TLE_ELEMENTS::mean_motion, -0.06},
-      {"NaN mean motion", &TLE_ELEMENTS::mean_motion, nan},
-      {"NaN eccentricity", &TLE_ELEMENTS::eccentricity, nan},
-      {"eccentricity 1", &TLE_ELEMENTS::eccentricity, 1.0},
-      {"NaN drag term", &TLE_ELEMENTS::bstar, nan},
-      {"infinite inclination", &TLE_ELEMENTS::inclination, std::numeric_limits<double>::infinity()},
-      {"NaN epoch", &TLE_ELEMENTS::epoch, nan},
+      {"mean motion 0", &TleElements::mean_motion, 0.0},
+      {"negative mean motion", &TleElements::mean_motion, -0.06},
+      {"NaN mean motion", &TleElements::mean_motion, nan},
+      {"NaN eccentricity", &TleElements::eccentricity, nan},
+      {"eccentricity 1", &TleElements::eccentricity, 1.0},
+      {"NaN drag term", &TleElements::bstar, nan},
+      {"infinite inclination", &TleElements::inclination, std::numeric_limits<double>::infinity()},
+      {"NaN epoch", &TleElements::epoch, nan},
   };
   for (const Case& c : cases) {
-    TLE_ELEMENTS e = own_elements("circular");
+    TleElements e = own_elements("circular");
     e.*c.field = c.value;
-    SGP4_STATE s;
+    Sgp4State s;
     EXPECT_EQ(sgp4_init(&s, &e), SGP4_BAD_ORBIT) << c.what;
     double out[6] = {1, 1, 1, 1, 1, 1};
     EXPECT_EQ(sgp4_propagate(&s, 2460400.0, out), SGP4_BAD_ORBIT) << c.what;
@@ -283,9 +283,9 @@ TEST(Sgp4, RefusesSetsThatCannotBePropagated) {
 
 TEST(Sgp4, DecayedOrbitIsRefused) {
   // Perigee below the surface from the start.
-  TLE_ELEMENTS e = own_elements("perigee 90 km");
+  TleElements e = own_elements("perigee 90 km");
   e.eccentricity = 0.2;
-  SGP4_STATE s;
+  Sgp4State s;
   sgp4_init(&s, &e);
   double out[6];
   EXPECT_EQ(sgp4_propagate_minutes(&s, 0.0, out), SGP4_BAD_ORBIT);
@@ -306,11 +306,11 @@ TEST(Sgp4, DecayedOrbitIsRefused) {
 // python3-sgp4 reports it decayed (tools/sgp4-reference/decay_times.py),
 // placed the minute before.
 TEST(Sgp4, DecayedWhereTheReferenceModelFindsItDecayed) {
-  TLE_ELEMENTS e;
+  TleElements e;
   ASSERT_EQ(parse_tle("1 16925U 86065D   06151.67415771  .02550794 -30915-6  18784-3 0  4486",
                       "2 16925  62.0906 295.0239 5596327 245.1593  47.9690  4.88511875148616", &e),
             0);
-  SGP4_STATE s;
+  Sgp4State s;
   ASSERT_EQ(sgp4_init(&s, &e), 0);
   struct Case {
     double minutes;
@@ -326,11 +326,11 @@ TEST(Sgp4, DecayedWhereTheReferenceModelFindsItDecayed) {
 }
 
 TEST(Sgp4, TimeBoundsAreInclusive) {
-  TLE_ELEMENTS e = own_elements("circular");
+  TleElements e = own_elements("circular");
   e.epoch = 2459946.0;
   e.bstar = 0.0;
   e.ndot2 = 0.0;
-  SGP4_STATE s;
+  Sgp4State s;
   ASSERT_EQ(sgp4_init(&s, &e), 0);
   double out[6];
   const double step = 1.0 / 1440.0;

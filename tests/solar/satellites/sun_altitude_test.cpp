@@ -14,7 +14,7 @@
 namespace {
 
 TEST(SunAltitude, GreenwichAtNoonAndMidnightOfJ2000) {
-  auto chart = std::make_unique<CHART_INFO>();
+  auto chart = std::make_unique<ChartInfo>();
   chart->home_body = BODY_EARTH;
   chart->site_latitude = 51.4778 * angles::RADIANS_PER_DEGREE;
   chart->site_longitude = 0.0;

@@ -97,7 +97,7 @@ TEST(TleEpoch, YearsDaysAndTheCenturyWindow) {
 }
 
 TEST(ParseTle, ConvertsEveryField) {
-  TLE_ELEMENTS e;
+  TleElements e;
   ASSERT_EQ(parse_tle(kLine1, kLine2, &e), 0);
   const double deg = angles::PI / 180.0;
   EXPECT_DOUBLE_EQ(e.inclination, 51.6416 * deg);
@@ -126,7 +126,7 @@ TEST(ParseTle, EverySetGivesItsOwnValuesWhenParsedAgain) {
   const Case cases[] = {{kLine2, 0, 253.2337}, {turned, 0, 253.2338}, {refused, -1, 0.0},
                         {kLine2, 0, 253.2337}, {turned, 0, 253.2338}, {refused, -1, 0.0}};
   for (const Case& c : cases) {
-    TLE_ELEMENTS e{};
+    TleElements e{};
     e.mean_anomaly = -1.0;
     ASSERT_EQ(parse_tle(kLine1, c.line2.c_str(), &e), c.result) << c.line2;
     if (c.result == 0) EXPECT_DOUBLE_EQ(e.mean_anomaly, c.mean_anomaly * angles::PI / 180.0) << c.line2;
@@ -153,7 +153,7 @@ TEST(ParseTle, RefusesDamagedLinesAndLeavesTheRecord) {
       {"lines swapped", kLine2, kLine1},
   };
   for (const Case& c : cases) {
-    TLE_ELEMENTS e{};
+    TleElements e{};
     e.epoch = 42.0;
     EXPECT_EQ(parse_tle(c.line1.c_str(), c.line2.c_str(), &e), -1) << c.what;
     EXPECT_EQ(e.epoch, 42.0) << c.what;
@@ -189,7 +189,7 @@ TEST(ParseTle, RefusesImpossibleValues) {
   for (const Case& c : cases) {
     const char* problem = tle_value_problem(c.line1.c_str(), c.line2.c_str());
     EXPECT_EQ(problem ? std::string(problem) : "", c.problem ? c.problem : "") << c.line1 << "\n" << c.line2;
-    TLE_ELEMENTS e{};
+    TleElements e{};
     EXPECT_EQ(parse_tle(c.line1.c_str(), c.line2.c_str(), &e), c.problem ? -1 : 0) << c.line2;
   }
 }
@@ -206,8 +206,8 @@ class TleFileTest : public ::testing::Test {
     std::FILE* fp = std::fopen(dir_.file("elements.tle").c_str(), "rb");
     EXPECT_NE(fp, nullptr);
     std::vector<Set> sets;
-    TLE_TEXT text{};
-    TLE_ELEMENTS e{};
+    TleText text{};
+    TleElements e{};
     while (read_tle_set(fp, &text, convert ? &e : nullptr) == 0) {
       sets.push_back({text.name, std::string(text.line1 + 2, 5), convert ? e.epoch : 0.0});
       last_ = text;
@@ -217,7 +217,7 @@ class TleFileTest : public ::testing::Test {
     return sets;
   }
   testing_support::TempDir dir_;
-  TLE_TEXT last_{};
+  TleText last_{};
 };
 
 std::string set_of(const std::string& number, const char* epoch = "23001.50000000") {
@@ -318,8 +318,8 @@ namespace {
 TEST(SampleElementFile, EverySetOfTheShippedFileIsRead) {
   std::FILE* fp = std::fopen(ZORVA_SOURCE_DIR "/data/bright.tle", "rb");
   ASSERT_NE(fp, nullptr);
-  TLE_TEXT text{};
-  TLE_ELEMENTS e;
+  TleText text{};
+  TleElements e;
   int sets = 0;
   std::string names;
   while (read_tle_set(fp, &text, &e) == 0) {

@@ -255,10 +255,10 @@ TEST_F(SunTest, TheCloseApproachOfTwoIdentifiedBodiesLiesAheadOnTheSkyChart) {
 
 // The dialogs are answered with the answers in turn, and cancelled once
 // they are used up.
-void answer_in_turn(std::vector<DIALOG_ANSWER>& answers) {
-  set_dialog_script([&answers](const DIALOG_REQUEST&) {
-    if (answers.empty()) return DIALOG_ANSWER{};
-    const DIALOG_ANSWER a = answers.front();
+void answer_in_turn(std::vector<DialogAnswer>& answers) {
+  set_dialog_script([&answers](const DialogRequest&) {
+    if (answers.empty()) return DialogAnswer{};
+    const DialogAnswer a = answers.front();
     answers.erase(answers.begin());
     return a;
   });
@@ -269,7 +269,7 @@ void answer_in_turn(std::vector<DIALOG_ANSWER>& answers) {
 TEST_F(ShellTest, MoreAboutTheObjectAfterAFindTellsOfTheObjectFound) {
   ASSERT_TRUE(start("-t2026-12-24 22:00"));
   ASSERT_TRUE(wait_for_drawing());
-  std::vector<DIALOG_ANSWER> answers;
+  std::vector<DialogAnswer> answers;
   answer_in_turn(answers);
   set_help_window_hook([](HelpWindow&) {});
   // Something identified first: the object nearest the chart's centre.
@@ -371,7 +371,7 @@ namespace {
 TEST_F(ShellTest, TheInformationWindowAfterAFindShowsTheObjectFound) {
   ASSERT_TRUE(start("-t2026-12-24 22:00"));
   ASSERT_TRUE(wait_for_drawing());
-  std::vector<DIALOG_ANSWER> answers;
+  std::vector<DialogAnswer> answers;
   answer_in_turn(answers);
   std::vector<std::string> pages;
   set_help_window_hook([&](HelpWindow&) { pages.push_back(read_work("temphelp.txt")); });

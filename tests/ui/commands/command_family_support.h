@@ -21,17 +21,17 @@
 namespace family_testing {
 
 // One recorded call: what, two numbers and a text.
-struct CALL {
+struct Call {
   std::string what;
   int a = 0, b = 0;
   std::string text;
-  bool operator==(const CALL&) const = default;
+  bool operator==(const Call&) const = default;
 };
-inline std::ostream& operator<<(std::ostream& out, const CALL& c) {
+inline std::ostream& operator<<(std::ostream& out, const Call& c) {
   return out << c.what << "(" << c.a << ", " << c.b << ", \"" << c.text << "\")";
 }
 
-inline std::vector<CALL> calls;
+inline std::vector<Call> calls;
 // What the telescope answers: read_scope_position and slew_scope, setup_modem.
 inline int scope_result = 0;
 inline int modem_result = 0;
@@ -44,9 +44,9 @@ inline std::string text_of(int n) {
 }
 
 // The calls of one kind.
-inline std::vector<CALL> calls_of(const std::string& what) {
-  std::vector<CALL> out;
-  for (const CALL& c : calls)
+inline std::vector<Call> calls_of(const std::string& what) {
+  std::vector<Call> out;
+  for (const Call& c : calls)
     if (c.what == what) out.push_back(c);
   return out;
 }
@@ -114,10 +114,10 @@ inline std::vector<int> menu_items(const std::string& file, const std::function<
   std::FILE* f = std::fopen((std::string(ZORVA_SOURCE_DIR) + "/data/text/" + file).c_str(), "rb");
   EXPECT_NE(f, nullptr) << file;
   if (!f) return ids;
-  MENU_FILE_SOURCE source;
+  MenuFileSource source;
   source.text = [](int) { return std::string("Item"); };
   source.language_present = [](int) { return false; };
-  for (const MENU_ENTRY& e : read_menu_file(f, source))
+  for (const MenuEntry& e : read_menu_file(f, source))
     if (e.kind == MENU_COMMAND && wanted(e.id)) ids.push_back(e.id);
   std::fclose(f);
   return ids;

@@ -46,7 +46,7 @@ int rows_holding(int id) {
 }
 
 bool in_dispatch_table(int id) {
-  for (const FIND_BY_NUMBER_ROW* row = FIND_BY_NUMBER_TABLE; row->command >= 0; ++row) {
+  for (const FindByNumberRow* row = FIND_BY_NUMBER_TABLE; row->command >= 0; ++row) {
     if (command_matches(row->command, id)) return true;
   }
   for (int k = 0; LIST_PICK_TABLE[k].command != -1; ++k) {
@@ -63,7 +63,7 @@ bool in_dispatch_table(int id) {
 // button), which hands the view only the ids it routes.
 std::string reach_fault(int id, bool from_frame = true) {
   if (rows_holding(id) != 1) return std::to_string(rows_holding(id)) + " rows";
-  const COMMAND_ROW& row = *command_row(id);
+  const CommandRow& row = *command_row(id);
   if (command_family(id) != row.view) return "the view's dispatcher does not read the row";
   if (action_family(id) != row.executor) return "the executor does not read the row";
   if ((row.view == FAMILY_DISPATCH_TABLE) != in_dispatch_table(id)) return "dispatch tables and row disagree";
@@ -74,11 +74,11 @@ std::string reach_fault(int id, bool from_frame = true) {
 
 TEST(CommandTable, EveryTableOfTheDispatcherHasItsRows) {
   std::vector<int> ids;
-  for (const FIND_BY_NUMBER_ROW* row = FIND_BY_NUMBER_TABLE; row->command >= 0; ++row) ids.push_back(row->command);
+  for (const FindByNumberRow* row = FIND_BY_NUMBER_TABLE; row->command >= 0; ++row) ids.push_back(row->command);
   for (int k = 0; LIST_PICK_TABLE[k].command != -1; ++k) ids.push_back(LIST_PICK_TABLE[k].command & 0xFFFF);
   for (int k = 0; FLAG_TOGGLE_TABLE[k].command >= 0; ++k) ids.push_back(FLAG_TOGGLE_TABLE[k].command);
   for (int id : ids) {
-    const COMMAND_ROW* row = command_row(id);
+    const CommandRow* row = command_row(id);
     ASSERT_NE(row, nullptr) << id;
     EXPECT_EQ(row->view, FAMILY_DISPATCH_TABLE) << id;
   }
@@ -98,10 +98,10 @@ TEST(CommandTable, MenuStateRulesSitOnTheRowsOfTheirItems) {
       testing_support::read_lines(std::string(ZORVA_SOURCE_DIR) + "/data/text/strings.dat");
   int rules = 0;
   for (size_t i = 0; i < COMMAND_TABLE_SIZE; ++i) {
-    const COMMAND_ROW& row = COMMAND_TABLE[i];
+    const CommandRow& row = COMMAND_TABLE[i];
     for (int id = row.first; id <= row.last; ++id) {
       const int text = command_label_text(id);
-      const COMMAND_ROW* by_text = text >= 0 ? command_row_of_label(text) : nullptr;
+      const CommandRow* by_text = text >= 0 ? command_row_of_label(text) : nullptr;
       if (row.label.rule) {
         ++rules;
         EXPECT_EQ(text, row.label.text + (id - row.first)) << "command " << id;
@@ -120,15 +120,15 @@ class ShippedCommands : public ShellTest {};
 
 TEST_F(ShippedCommands, EveryIdOfTheMenusToolbarAndHotkeysHasOneRowAndReachesItsFamily) {
   std::set<int> ids, hotkey_ids;
-  MENU_FILE_SOURCE source;
+  MenuFileSource source;
   source.text = [](int n) { return "text " + std::to_string(n); };
   source.language_present = [](int) { return true; };
   for (const char* name : {"data/text/win_menu.dat", "data/text/win_meng.dat"}) {
     std::FILE* file = file_of(source_file(name));
-    const std::vector<MENU_ENTRY> entries = read_menu_file(file, source);
+    const std::vector<MenuEntry> entries = read_menu_file(file, source);
     std::fclose(file);
     size_t items = 0;
-    for (const MENU_ENTRY& e : entries) {
+    for (const MenuEntry& e : entries) {
       if (e.kind != MENU_COMMAND) continue;
       ids.insert(e.id);
       ++items;
@@ -137,14 +137,14 @@ TEST_F(ShippedCommands, EveryIdOfTheMenusToolbarAndHotkeysHasOneRowAndReachesIts
   }
   for (bool earth_map : {false, true}) {
     std::FILE* file = file_of(source_file("data/text/toolbar.dat"));
-    for (const TOOLBAR_BUTTON& b : read_toolbar_file(file, earth_map)) ids.insert(b.id);
+    for (const ToolbarButton& b : read_toolbar_file(file, earth_map)) ids.insert(b.id);
     std::fclose(file);
   }
-  HOTKEY_ENTRY* hotkeys = load_hotkey_table();
+  HotkeyEntry* hotkeys = load_hotkey_table();
   ASSERT_NE(hotkeys, nullptr);
   int keys = 0;
   // Hotkeys are posted straight to the view.
-  for (const HOTKEY_ENTRY* entry = hotkeys; entry->key != 0; ++entry, ++keys) hotkey_ids.insert(entry->command);
+  for (const HotkeyEntry* entry = hotkeys; entry->key != 0; ++entry, ++keys) hotkey_ids.insert(entry->command);
   MEM_FREE(hotkeys);
   EXPECT_GT(keys, 0);
   EXPECT_GT(ids.size(), 300u);
@@ -197,11 +197,11 @@ TEST(ShippedAlmanacItems, LabelsAndPromptsNameWhatTheCommandLists) {
     }
   }
   auto text = [&](int n) { return n > 0 && n < static_cast<int>(strings.size()) ? strings[n] : std::string(); };
-  MENU_FILE_SOURCE source;
+  MenuFileSource source;
   source.text = text;
   source.language_present = [](int) { return true; };
   std::FILE* file = file_of(source_file("data/text/win_menu.dat"));
-  const std::vector<MENU_ENTRY> entries = read_menu_file(file, source);
+  const std::vector<MenuEntry> entries = read_menu_file(file, source);
   std::fclose(file);
   const struct {
     int command;
@@ -214,12 +214,12 @@ TEST(ShippedAlmanacItems, LabelsAndPromptsNameWhatTheCommandLists) {
   };
   for (const auto& c : cases) {
     std::string label;
-    for (const MENU_ENTRY& e : entries)
+    for (const MenuEntry& e : entries)
       if (e.kind == MENU_COMMAND && e.id == c.command) label = e.label;
     label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
     EXPECT_NE(label.find(c.label), std::string::npos) << c.command << ": " << label;
     int prompt = 0;
-    for (const ASK_FIRST_ROW* row = ASK_FIRST_TABLE; row->command != -1; ++row)
+    for (const AskFirstRow* row = ASK_FIRST_TABLE; row->command != -1; ++row)
       if (row->command == c.command) prompt = row->prompt;
     EXPECT_NE(text(prompt).find(c.prompt), std::string::npos) << c.command << ": " << text(prompt);
   }

@@ -32,25 +32,25 @@ namespace {
 using shell_testing::ShellTest;
 
 // One call the dispatcher made of the engine.
-struct CALL {
+struct Call {
   std::string what;
   int a = 0, b = 0;
   std::string text;
-  bool operator==(const CALL&) const = default;
+  bool operator==(const Call&) const = default;
 };
-std::ostream& operator<<(std::ostream& out, const CALL& c) {
+std::ostream& operator<<(std::ostream& out, const Call& c) {
   return out << c.what << "(" << c.a << ", " << c.b << ", \"" << c.text << "\")";
 }
 
-std::vector<CALL> calls;
+std::vector<Call> calls;
 int action_result = 0;
 int found_result = 0;
 int32_t params[151] = {};
 
 // The chart's values as the recorder keeps them; what it does not keep
 // is the engine's.
-CHART_PARAM_ACCESS param_recorder() {
-  CHART_PARAM_ACCESS s = ENGINE_CHART_PARAMS;
+ChartParamAccess param_recorder() {
+  ChartParamAccess s = ENGINE_CHART_PARAMS;
   s.get_int = [](int, int id) { return params[id]; };
   s.set_int = [](int, int id, int32_t v) -> void* {
     calls.push_back({"set", id, v, ""});
@@ -70,8 +70,8 @@ CHART_PARAM_ACCESS param_recorder() {
   return s;
 }
 
-DISPATCH_SERVICES recorder() {
-  DISPATCH_SERVICES s{};
+DispatchServices recorder() {
+  DispatchServices s{};
   s.execute_action = [](int, int id, const char* text) {
     calls.push_back({"action", id, 0, text ? text : ""});
     return action_result;
@@ -116,10 +116,10 @@ class DispatchTest : public ShellTest {
     std::fill(std::begin(params), std::end(params), 0);
     DISPATCH = recorder();
     CHART_PARAMS = param_recorder();
-    set_dialog_script([this](const DIALOG_REQUEST& request) {
+    set_dialog_script([this](const DialogRequest& request) {
       asked_.push_back(request);
-      if (answers_.empty()) return DIALOG_ANSWER{};
-      DIALOG_ANSWER answer = answers_.front();
+      if (answers_.empty()) return DialogAnswer{};
+      DialogAnswer answer = answers_.front();
       answers_.erase(answers_.begin());
       return answer;
     });
@@ -147,10 +147,10 @@ class DispatchTest : public ShellTest {
     view_ = std::make_unique<CZorva7View>(nullptr);
   }
   void run(int n, int32_t argument = 0) { view_->ExecuteCommand(n, argument); }
-  std::vector<CALL> engine_calls() const { return calls; }
+  std::vector<Call> engine_calls() const { return calls; }
 
-  std::vector<DIALOG_REQUEST> asked_;
-  std::vector<DIALOG_ANSWER> answers_;
+  std::vector<DialogRequest> asked_;
+  std::vector<DialogAnswer> answers_;
   std::unique_ptr<CZorva7View> view_;
 };
 
@@ -168,8 +168,8 @@ TEST_F(DispatchTest, EachTableTakesItsCommandsAndPassesTheOthersOn) {
   const struct {
     const char* name;
     int command;
-    std::vector<DIALOG_ANSWER> answers;
-    std::vector<CALL> expected;
+    std::vector<DialogAnswer> answers;
+    std::vector<Call> expected;
     bool redraw;
   } cases[] = {
       {"find by number", 42, {}, {{"find_by_number", 0x1000, 101, ""}}, true},
@@ -257,11 +257,11 @@ TEST_F(DispatchTest, TheClockToggleAsksItsIntervalWhenSwitchedOn) {
   answer_text("30");
   run(186);
   EXPECT_EQ(asked_.back().dialog, "@Edit1349");
-  EXPECT_EQ(engine_calls(), (std::vector<CALL>{{"xor", 53, 2, ""}, {"set_double", 116, 30, ""}}));
+  EXPECT_EQ(engine_calls(), (std::vector<Call>{{"xor", 53, 2, ""}, {"set_double", 116, 30, ""}}));
   EXPECT_FALSE(view_->redraw_pending());
   calls.clear();
   run(186);
-  EXPECT_EQ(engine_calls(), (std::vector<CALL>{{"xor", 53, 2, ""}})) << "switched off: nothing asked";
+  EXPECT_EQ(engine_calls(), (std::vector<Call>{{"xor", 53, 2, ""}})) << "switched off: nothing asked";
 }
 
 // ---------------------------------------------------------------- the result rule and the view's own cases
@@ -342,7 +342,7 @@ TEST_F(DispatchTest, AConstellationPickNeedsAKnownAbbreviationAfterTheChoice) {
   answer_line(0);
   run(25);
   EXPECT_EQ(asked_.back().lines, (std::vector<std::string>{"Orion", "Nowhere"}));
-  EXPECT_EQ(engine_calls(), (std::vector<CALL>{{"find", 0x1030, 0, orion}, {"centre", 1, 0, ""}}));
+  EXPECT_EQ(engine_calls(), (std::vector<Call>{{"find", 0x1030, 0, orion}, {"centre", 1, 0, ""}}));
   calls.clear();
   answer_line(1);
   run(25);
@@ -356,13 +356,13 @@ TEST_F(DispatchTest, TheOpenClusterPickAsksTheNumberUnlessTheLineIsAName) {
   work_.write("text/openclus.nam", "2\r\n!Pleiades\r\n NGC\r\n");
   answer_line(0);
   run(26);
-  EXPECT_EQ(engine_calls(), (std::vector<CALL>{{"find", 0x1033, 0, "Pleiades 0"}, {"centre", 1, 0, ""}}));
+  EXPECT_EQ(engine_calls(), (std::vector<Call>{{"find", 0x1033, 0, "Pleiades 0"}, {"centre", 1, 0, ""}}));
   calls.clear();
   answer_line(1);
   answer_text("2244");
   run(26);
   EXPECT_EQ(asked_.back().dialog, "@OpenClusNumDlg");
-  EXPECT_EQ(engine_calls(), (std::vector<CALL>{{"find", 0x1033, 0, "NGC 2244"}, {"centre", 1, 0, ""}}));
+  EXPECT_EQ(engine_calls(), (std::vector<Call>{{"find", 0x1033, 0, "NGC 2244"}, {"centre", 1, 0, ""}}));
 }
 
 // A pick list that is not installed is named with the folder a copy goes
@@ -511,7 +511,7 @@ TEST_F(DispatchTest, AHotkeyReachesExecuteCommandWithItsNumber) {
   QCoreApplication::processEvents();
   // Every key-down match runs; a typed character runs its first match.
   EXPECT_EQ(engine_calls(),
-            (std::vector<CALL>{{"action", 2026, 0, ""}, {"action", 2025, 0, ""}, {"action", 2024, 0, ""}}));
+            (std::vector<Call>{{"action", 2026, 0, ""}, {"action", 2025, 0, ""}, {"action", 2024, 0, ""}}));
   work_.write("text/overlays.nam", "1\r\n" + record_line("             x") + "\r\n");
   cancel();
   QKeyEvent f6(QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier);
@@ -524,7 +524,7 @@ TEST_F(DispatchTest, AHotkeyReachesExecuteCommandWithItsNumber) {
 TEST_F(DispatchTest, TheShippedHotkeyFileBindsF5ToARedraw) {
   hotkey_table = load_hotkey_table();
   ASSERT_NE(hotkey_table, nullptr);
-  const HOTKEY_ENTRY* f5_entry = hotkey_table;
+  const HotkeyEntry* f5_entry = hotkey_table;
   while (f5_entry->key != 0 && f5_entry->key != 512 + 116) ++f5_entry;
   EXPECT_EQ(f5_entry->key, 512 + 116);
   EXPECT_EQ(f5_entry->command, CMD_IDENTIFY_REDRAW);
@@ -544,14 +544,14 @@ TEST_F(DispatchTest, FindByNameCentresTheChartOrSaysNotFound) {
   set_message_box_hook([&](const QString&, const QString& text) { messages.push_back(text); });
   answer_text("Betelgeuse");
   view_->ExecuteCommand(2019, 0);
-  EXPECT_EQ(calls, (std::vector<CALL>{
+  EXPECT_EQ(calls, (std::vector<Call>{
                        {"set", PARAM_FOUND_TYPE, 0, ""}, {"find", -1, 0, "Betelgeuse"}, {"centre", 1, 0, ""}, {"zoom", 6, 0, ""}}));
   EXPECT_TRUE(messages.empty());
   calls.clear();
   found_result = -1;
   answer_text("Nosuchstar");
   view_->ExecuteCommand(2019, 0);
-  EXPECT_EQ(calls, (std::vector<CALL>{{"set", PARAM_FOUND_TYPE, 0, ""}, {"find", -1, 0, "Nosuchstar"}}));
+  EXPECT_EQ(calls, (std::vector<Call>{{"set", PARAM_FOUND_TYPE, 0, ""}, {"find", -1, 0, "Nosuchstar"}}));
   ASSERT_EQ(messages.size(), 1u);
   // What was searched is said, the element file of the satellites too.
   EXPECT_EQ(messages[0].toStdString(), *format_text(TEXT_NAME_NOT_FOUND, "%s %s", "Nosuchstar", "(none)"));

@@ -44,8 +44,8 @@ int ephemeris_result = 0;
 
 std::string call(const std::string& what, const std::string& args) { return what + "(" + args + ")"; }
 
-DISPATCH_SERVICES recorder() {
-  DISPATCH_SERVICES s = ENGINE_DISPATCH_SERVICES;
+DispatchServices recorder() {
+  DispatchServices s = ENGINE_DISPATCH_SERVICES;
   s.execute_action = [](int, int id, const char* text) {
     calls.push_back(call("action", std::to_string(id) + " " + (text ? text : "")));
     return action_result;
@@ -95,11 +95,11 @@ class CommandFamiliesTest : public shell_testing::ShellTest {
     remarks_result = 1;
     ephemeris_result = 0;
     DISPATCH = recorder();
-    set_dialog_script([this](const DIALOG_REQUEST& request) {
+    set_dialog_script([this](const DialogRequest& request) {
       asked_.push_back(request.dialog);
       requests_.push_back(request);
-      if (answers_.empty()) return DIALOG_ANSWER{};
-      DIALOG_ANSWER answer = answers_.front();
+      if (answers_.empty()) return DialogAnswer{};
+      DialogAnswer answer = answers_.front();
       answers_.erase(answers_.begin());
       return answer;
     });
@@ -135,8 +135,8 @@ class CommandFamiliesTest : public shell_testing::ShellTest {
   }
 
   std::vector<std::string> asked_;
-  std::vector<DIALOG_REQUEST> requests_;
-  std::vector<DIALOG_ANSWER> answers_;
+  std::vector<DialogRequest> requests_;
+  std::vector<DialogAnswer> answers_;
   std::vector<std::string> topics_;
   int questions_ = 0;
 };
@@ -152,7 +152,7 @@ std::vector<int> menu_items_of_families() {
     while (std::fgets(line, sizeof line, f)) {
       int id = 0, label = 0;
       if (std::sscanf(line, " %d %d", &id, &label) != 2) continue;
-      const COMMAND_FAMILY family = command_family(id);
+      const CommandFamily family = command_family(id);
       if ((family == FAMILY_FILES || family == FAMILY_INFO) &&
           std::find(ids.begin(), ids.end(), id) == ids.end())
         ids.push_back(id);
@@ -170,16 +170,16 @@ TEST_F(CommandFamiliesTest, EveryMenuItemOfTheFamiliesDoesItsWork) {
   const std::string bmp = work_file("shot.bmp");
   const std::string tle = work_file("sats.tle");
   const std::string image = work_file("plate.fits");
-  struct CASE {
+  struct Case {
     int id;
-    std::vector<DIALOG_ANSWER> answers;
+    std::vector<DialogAnswer> answers;
     std::function<void()> before;
     std::function<void(bool redraw)> check;
   };
   auto topic_is = [this](const std::string& t) {
     return [this, t](bool) { EXPECT_EQ(topics_, std::vector<std::string>{t}); };
   };
-  const std::vector<CASE> cases = {
+  const std::vector<Case> cases = {
       {188, {}, [&] { work_.write("tracks.uov", "x\n"); },
        [&](bool redraw) {
          EXPECT_FALSE(std::filesystem::exists(work_file("tracks.uov")));
@@ -321,8 +321,8 @@ TEST_F(CommandFamiliesTest, EveryMenuItemOfTheFamiliesDoesItsWork) {
   const std::vector<int> items = menu_items_of_families();
   EXPECT_GE(items.size(), 40u);
   for (int id : items) {
-    const CASE* c = nullptr;
-    for (const CASE& k : cases)
+    const Case* c = nullptr;
+    for (const Case& k : cases)
       if (k.id == id) c = &k;
     ASSERT_NE(c, nullptr) << "menu item " << id << " has no case";
     SCOPED_TRACE("command " + std::to_string(id));
@@ -400,7 +400,7 @@ TEST_F(CommandFamiliesTest, AnAddedPlateIsSeenAndARefusedOneIsNamed) {
   set_chart_param_double(h, PARAM_JD, 2461399.65625);
   // About 5.4 degrees square, every pixel above the list's high display value.
   const int side = 64;
-  const PLATE_SOLUTION plate = datagen::linear_plate(150.0, 30.0, 12000.0, side, side);
+  const PlateSolution plate = datagen::linear_plate(150.0, 30.0, 12000.0, side, side);
   ASSERT_TRUE(datagen::write_fits(work_file("white.fits"), side, side, std::vector<uint16_t>(side * side, 12000),
                                   datagen::plate_cards(plate)));
   answers_ = {typed(work_file("white.fits"))};
@@ -593,11 +593,11 @@ TEST_F(CommandFamiliesTest, TheComponentListTogglesOnDoubleClickAndInstallsAChan
   work_.write("text/install.nam", "Data components\r\n  30h   HD numbers\r\n  50n   NGC names\r\n");
   set_chart_param_int(h, PARAM_GALAXY_SIZE_VALUE_1, 0);
   set_chart_param_int(h, PARAM_DATA_DRIVE, 'E');
-  DIALOG_ANSWER twice;
+  DialogAnswer twice;
   twice.ok = true;
   twice.selection = 0;
   twice.double_clicked = true;
-  DIALOG_ANSWER done;
+  DialogAnswer done;
   done.ok = true;
   done.selection = 0;
   answers_ = {twice, done};
@@ -635,7 +635,7 @@ TEST_F(CommandFamiliesTest, ALongFileNameIsMadeRelativeOrRefusedButNeverCut) {
 }
 
 TEST_F(CommandFamiliesTest, ThePrinterFontIsShownInScreenPixelsAndKeptInPoints) {
-  CHART_LOGFONT& font = CHART_LOGFONTS[CHART_FONT_PRINTER];
+  ChartLogFont& font = CHART_LOGFONTS[CHART_FONT_PRINTER];
   font = {};
   std::snprintf(font.face_name, sizeof font.face_name, "DejaVu Serif");
   font.height = 10;
@@ -643,7 +643,7 @@ TEST_F(CommandFamiliesTest, ThePrinterFontIsShownInScreenPixelsAndKeptInPoints) 
   answers_ = {ok({entry(2, std::to_string(dpi / 4))})};
   run(2506);
   ASSERT_EQ(requests_.size(), 1u);
-  const DIALOG_FIELD* height = dialog_testing::field_of(requests_[0], 2);
+  const DialogField* height = dialog_testing::field_of(requests_[0], 2);
   ASSERT_NE(height, nullptr);
   EXPECT_EQ(height->text, std::to_string(static_cast<int>(dpi * 10 / 72.0 + 0.5)));
   EXPECT_EQ(font.height, 18) << "a quarter inch is 18 points";

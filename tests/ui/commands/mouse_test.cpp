@@ -124,14 +124,14 @@ TEST_F(MouseTest, ADraggedBoxBecomesTheWholeField) {
 TEST_F(MouseTest, TheShippedSettingsZoomToTheBoxDrawnCornerToCorner) {
   ASSERT_EQ(set_setting("NORMAL_DRAG", "1"), 0);
   frame()->resize(1536, 864);
-  struct CASE {
+  struct Case {
     const char* what;
     QPoint from, to;  // in a view of 1536 x 864
   } cases[] = {
       {"about the zenith", {620, 300}, {900, 520}},
       {"off the pole, near the horizon", {1000, 560}, {1180, 700}},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(execute_action(chart(), CMD_CENTRE_ZENITH, ""), 1);
     view()->Invalidate();
@@ -157,7 +157,7 @@ TEST_F(MouseTest, TheShippedSettingsZoomToTheBoxDrawnCornerToCorner) {
 }
 
 TEST_F(MouseTest, ClicksRecentreAndZoomOutAsTheirButtonsSay) {
-  struct CASE {
+  struct Case {
     const char* what;
     Qt::MouseButton button;
     Qt::KeyboardModifiers keys;
@@ -172,7 +172,7 @@ TEST_F(MouseTest, ClicksRecentreAndZoomOutAsTheirButtonsSay) {
       {"middle click at level 1", Qt::MiddleButton, {}, {0, 0}, 1.0, 1.0},
       {"Shift click at level 1", Qt::LeftButton, Qt::ShiftModifier, {0, 0}, 1.0, 1.0},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     set_chart_param_double(chart(), PARAM_ZOOM_LEVEL, c.level_before);
     const QPoint down = view_centre() + QPoint(70, -50);
@@ -194,7 +194,7 @@ TEST_F(MouseTest, TheWheelZoomsAboutThePointer) {
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(view(), &event);
   };
-  struct CASE {
+  struct Case {
     const char* what;
     double level_before;
     QPoint offset;  // of the pointer from the view's centre
@@ -210,7 +210,7 @@ TEST_F(MouseTest, TheWheelZoomsAboutThePointer) {
       {"out on a chart that keeps the zenith up", 3.0, {-250, -150}, {-120}, 2.0, 1},
       {"in from the whole sky, zenith up", 1.0, {200, 120}, {120}, 2.0, 1},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     set_chart_param_int(chart(), PARAM_ZENITH_MODE, c.zenith_mode);
     set_chart_param_double(chart(), PARAM_ZOOM_LEVEL, c.level_before);
@@ -246,10 +246,10 @@ TEST_F(MouseTest, ARightClickOnBetelgeuseShowsItsInformationInTheHelpWindow) {
   const QPoint click(static_cast<int>(std::lround(at.x())) + 2, static_cast<int>(std::lround(at.y())) - 1);
   hide_overlays();  // a constellation line passes nearer the click than the star
 
-  std::vector<DIALOG_REQUEST> asked;
-  set_dialog_script([&](const DIALOG_REQUEST& request) {
+  std::vector<DialogRequest> asked;
+  set_dialog_script([&](const DialogRequest& request) {
     asked.push_back(request);
-    DIALOG_ANSWER answer;
+    DialogAnswer answer;
     answer.ok = true;
     answer.pressed = {102};  // more information
     return answer;
@@ -316,13 +316,13 @@ TEST_F(MouseTest, ThePickBoxSaysTheZoneOfItsRiseTransitAndSetTimes) {
     set_chart_param_double(chart(), PARAM_TIME_ZONE, c.zone);
     auto* name = static_cast<char*>(chart_param_ptr(chart(), PARAM_ZONE_NAME));
     ASSERT_NE(name, nullptr);
-    std::snprintf(name, sizeof(CHART_INFO::zone_name), "%s", c.name);
+    std::snprintf(name, sizeof(ChartInfo::zone_name), "%s", c.name);
     const QPointF at = screen_of(kBetelgeuse);
     const QPoint click(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
     std::vector<std::string> shown;
-    set_dialog_script([&](const DIALOG_REQUEST& request) {
+    set_dialog_script([&](const DialogRequest& request) {
       if (request.dialog == "@ObjPickDlg") shown = request.lines;
-      return DIALOG_ANSWER{};  // Close
+      return DialogAnswer{};  // Close
     });
     drag(Qt::RightButton, click, click);
     ASSERT_FALSE(shown.empty());
@@ -354,12 +354,12 @@ TEST_F(MouseTest, ARightClickOnAStarOfTheFigureOffersTheStarBeforeTheFigure) {
   const QPoint click(static_cast<int>(std::lround(at.x())) + 2, static_cast<int>(std::lround(at.y())) - 1);
   std::vector<int> types;
   std::string first;
-  set_dialog_script([&](const DIALOG_REQUEST& request) {
+  set_dialog_script([&](const DialogRequest& request) {
     types.push_back(chart_param_int(chart(), PARAM_FOUND_TYPE));
     if (types.size() == 1) {
       for (const std::string& line : request.lines) first += line + "\n";
     }
-    DIALOG_ANSWER answer;
+    DialogAnswer answer;
     answer.ok = true;
     answer.pressed = {types.size() < 6 ? 103 : 101};
     return answer;
@@ -378,11 +378,11 @@ TEST_F(MouseTest, TheNextObjectButtonWalksFurtherAwayEachTime) {
   const QPoint click(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
   std::vector<std::string> found;
   const QImage before = view()->image().copy();
-  set_dialog_script([&](const DIALOG_REQUEST& request) {
+  set_dialog_script([&](const DialogRequest& request) {
     std::string description;
     for (const std::string& line : request.lines) description += line + "\n";
     found.push_back(description);
-    DIALOG_ANSWER answer;
+    DialogAnswer answer;
     answer.ok = true;
     answer.pressed = {found.size() < 4 ? 103 : 101};
     return answer;
@@ -426,7 +426,7 @@ TEST_F(MouseTest, OnAFreshInstallTheLegendsFieldSizeButtonZoomsIn) {
 }
 
 TEST_F(MouseTest, AnObjectNotFoundByNumberSaysWhy) {
-  struct CASE {
+  struct Case {
     int code;
     int result;
     int message;  // 0: centred
@@ -442,13 +442,13 @@ TEST_F(MouseTest, AnObjectNotFoundByNumberSaysWhy) {
     centred_frame = frame;
     return 0;
   };
-  set_dialog_script([](const DIALOG_REQUEST&) {
-    DIALOG_ANSWER answer;
+  set_dialog_script([](const DialogRequest&) {
+    DialogAnswer answer;
     answer.ok = true;
     answer.text = "123";
     return answer;
   });
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.code << " " << c.result);
     result = c.result;
     centred_frame = -1;
@@ -475,8 +475,8 @@ TEST_F(MouseTest, FindByNameCentresNarrowsTheFieldAndMarksTheObject) {
       << "the sample data set is missing: build the sample_data target";
   double expected[2] = {};
   ASSERT_EQ(get_object_position(chart(), -1, "Betelgeuse", expected), 0);
-  set_dialog_script([](const DIALOG_REQUEST&) {
-    DIALOG_ANSWER answer;
+  set_dialog_script([](const DialogRequest&) {
+    DialogAnswer answer;
     answer.ok = true;
     answer.text = "Betelgeuse";
     return answer;
@@ -526,8 +526,8 @@ TEST_F(MouseTest, FindByNameCentresNarrowsTheFieldAndMarksTheObject) {
   }
 
   // A right click picks another object: the mark goes.
-  set_dialog_script([](const DIALOG_REQUEST&) {
-    DIALOG_ANSWER answer;
+  set_dialog_script([](const DialogRequest&) {
+    DialogAnswer answer;
     answer.ok = true;
     answer.pressed = {101};
     return answer;
@@ -560,8 +560,8 @@ TEST_F(MouseTest, ALinkInTheInformationWindowMovesTheChart) {
                                       (7 + 32 / 60.0 + 52.7 / 3600.0) * angles::RADIANS_PER_DEGREE};
   const QPointF at = screen_of(star);
   const QPoint click(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
-  set_dialog_script([&](const DIALOG_REQUEST&) {
-    DIALOG_ANSWER answer;
+  set_dialog_script([&](const DialogRequest&) {
+    DialogAnswer answer;
     answer.ok = true;
     answer.pressed = {102};
     return answer;

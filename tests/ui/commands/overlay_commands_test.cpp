@@ -26,7 +26,7 @@
 namespace {
 
 using namespace dialog_testing;
-using family_testing::CALL;
+using family_testing::Call;
 using family_testing::calls;
 using family_testing::calls_of;
 using family_testing::text_of;
@@ -93,7 +93,7 @@ class OverlayCommandTest : public ScriptedDialogTest {
     work_.write("marks.nam", mark_list());
     for (size_t k = 0; k < kOverlayNames.size(); ++k) work_.write("user" + std::to_string(k) + ".uov", "n x\n");
   }
-  void run(int n, std::vector<DIALOG_ANSWER> answers = {}, std::vector<bool> yes = {}, int32_t argument = 0) {
+  void run(int n, std::vector<DialogAnswer> answers = {}, std::vector<bool> yes = {}, int32_t argument = 0) {
     // A drawing asked for by the command before has run.
     EXPECT_TRUE(wait_until([this] { return !view()->redraw_pending(); }));
     script(std::move(answers), std::move(yes));
@@ -112,8 +112,8 @@ class OverlayCommandTest : public ScriptedDialogTest {
   int32_t* element_colours() { return static_cast<int32_t*>(chart_param_ptr(chart(), PARAM_ELEMENT_COLOURS)); }
 };
 
-DIALOG_ANSWER pick(int line) {
-  DIALOG_ANSWER a;
+DialogAnswer pick(int line) {
+  DialogAnswer a;
   a.ok = true;
   a.selection = line;
   return a;
@@ -128,7 +128,7 @@ TEST_F(OverlayCommandTest, EveryOverlayAndMarkItemOfTheMenusDoesItsWork) {
     const char* name;
     int command;
     std::function<void()> before;
-    std::vector<DIALOG_ANSWER> answers;
+    std::vector<DialogAnswer> answers;
     std::vector<bool> yes;
     std::function<void()> check;
     bool redraw;
@@ -140,7 +140,7 @@ TEST_F(OverlayCommandTest, EveryOverlayAndMarkItemOfTheMenusDoesItsWork) {
        {pick(3)},
        {},
        [this] {
-         EXPECT_EQ(calls_of("read_mark"), (std::vector<CALL>{{"read_mark", 0, 0, "mark0002.mar"}}));
+         EXPECT_EQ(calls_of("read_mark"), (std::vector<Call>{{"read_mark", 0, 0, "mark0002.mar"}}));
          EXPECT_EQ(CurrentMarkIndex, 3);
        },
        true},
@@ -150,7 +150,7 @@ TEST_F(OverlayCommandTest, EveryOverlayAndMarkItemOfTheMenusDoesItsWork) {
        {typed("Summer sky")},
        {},
        [this] {
-         EXPECT_EQ(calls_of("action"), (std::vector<CALL>{{"action", 2117, 0, "Summer sky"}}));
+         EXPECT_EQ(calls_of("action"), (std::vector<Call>{{"action", 2117, 0, "Summer sky"}}));
          EXPECT_TRUE(list_has("marks.nam", "Summer sky"));
        },
        false},
@@ -160,7 +160,7 @@ TEST_F(OverlayCommandTest, EveryOverlayAndMarkItemOfTheMenusDoesItsWork) {
        {typed("Winter sky")},
        {},
        [this] {
-         EXPECT_EQ(calls_of("action"), (std::vector<CALL>{{"action", 2117, 0, "Winter sky"}}));
+         EXPECT_EQ(calls_of("action"), (std::vector<Call>{{"action", 2117, 0, "Winter sky"}}));
          EXPECT_TRUE(list_has("marks.nam", "Winter sky"));
        },
        false},
@@ -249,7 +249,7 @@ TEST_F(OverlayCommandTest, EveryOverlayAndMarkItemOfTheMenusDoesItsWork) {
        {},
        {},
        [this] {
-         EXPECT_EQ(calls_of("read_mark"), (std::vector<CALL>{{"read_mark", 0, 0, "mark0002.mar"}}));
+         EXPECT_EQ(calls_of("read_mark"), (std::vector<Call>{{"read_mark", 0, 0, "mark0002.mar"}}));
          EXPECT_EQ(CurrentMarkIndex, 3);
        },
        true},
@@ -351,7 +351,7 @@ TEST_F(OverlayCommandTest, ANewOverlayIsMadeByTheEngineAndAFailedOneCannotBeDele
   run(CMD_OVERLAY_SELECT, {pick(0), typed("Asterisms")});
   ASSERT_EQ(asked_.size(), 2u);
   EXPECT_EQ(asked_[1].prompt, text_of(822));
-  EXPECT_EQ(calls_of("action"), (std::vector<CALL>{{"action", CMD_OVERLAY_NEW, 0, "Asterisms"}}));
+  EXPECT_EQ(calls_of("action"), (std::vector<Call>{{"action", CMD_OVERLAY_NEW, 0, "Asterisms"}}));
   // The engine's new entry is the one selected, sorted among the others.
   ASSERT_GE(param(PARAM_OVERLAY_SELECTED), 4);
   EXPECT_NE(lines_of("overlays.nam")[static_cast<size_t>(param(PARAM_OVERLAY_SELECTED)) + 1].find("Asterisms"),
@@ -473,7 +473,7 @@ TEST_F(OverlayCommandTest, TheNextMarkWrapsOnAShortOrDamagedList) {
     CurrentMarkIndex = c.current;
     run(CMD_OVERLAY_LIST);
     if (c.loaded) {
-      EXPECT_EQ(calls_of("read_mark"), (std::vector<CALL>{{"read_mark", 0, 0, c.loaded}}));
+      EXPECT_EQ(calls_of("read_mark"), (std::vector<Call>{{"read_mark", 0, 0, c.loaded}}));
     } else {
       EXPECT_TRUE(calls_of("read_mark").empty());
     }
@@ -530,7 +530,7 @@ TEST_F(OverlayCommandTest, ThePanelsValuesReachTheChartAndTheShownFramesAreDrawn
   const QPoint middle(view()->width() / 2, view()->height() / 2);
   view()->OnMouseMove(middle);
   run(CMD_CCD_FRAME_OPTIONS);
-  EXPECT_EQ(calls_of("screen_to_sky"), (std::vector<CALL>{{"screen_to_sky", middle.x(), middle.y(), ""}}));
+  EXPECT_EQ(calls_of("screen_to_sky"), (std::vector<Call>{{"screen_to_sky", middle.x(), middle.y(), ""}}));
   EXPECT_FALSE(panel->frame_on);
   EXPECT_TRUE(panel->frames_shown);
   EXPECT_FALSE(param(PARAM_CCD_FRAME_FLAGS) & 1);

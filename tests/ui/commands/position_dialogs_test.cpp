@@ -104,7 +104,7 @@ TEST_F(PositionDialogsTest, SetTimeKeepsTheDateAndSaysWhenTheCalendarDoesNotSuit
     set_chart_param_double(h, PARAM_JD, 2451545.0);
     set_chart_param_int(h, PARAM_JULIAN_FLAG, c.calendar);
     int result = -1;
-    std::vector<DIALOG_ANSWER> answers = {cancel()};
+    std::vector<DialogAnswer> answers = {cancel()};
     if (c.typed_jd) answers = {ok({}, {280}), typed(c.typed_jd)};
     EXPECT_EQ(run_with(answers, [&] { result = view()->SetTime(); }), 0u);
     EXPECT_EQ(asked_.at(0).dialog, "@TimeDlg");

@@ -36,17 +36,17 @@ namespace {
 
 using shell_testing::ShellTest;
 
-struct CALL {
+struct Call {
   std::string what;
   int a = 0, b = 0;
   std::string text;
-  bool operator==(const CALL&) const = default;
+  bool operator==(const Call&) const = default;
 };
-std::ostream& operator<<(std::ostream& out, const CALL& c) {
+std::ostream& operator<<(std::ostream& out, const Call& c) {
   return out << c.what << "(" << c.a << ", " << c.b << ", \"" << c.text << "\")";
 }
 
-std::vector<CALL> calls;
+std::vector<Call> calls;
 int action_result = 0;
 int32_t params[151] = {};
 std::map<int, double> doubles;
@@ -54,15 +54,15 @@ double centre[2] = {0.0, 0.0};
 double last_centre[2] = {0.0, 0.0};
 char found_text[93] = {};
 char zone_name[10] = {};
-TDF_DISPLAY_OPTIONS catalogue_options{};
+TdfDisplayOptions catalogue_options{};
 int catalogue_result = 0;
-TDF_DISPLAY_OPTIONS stored_options{};
+TdfDisplayOptions stored_options{};
 std::string stored_line;
 
 // The chart's values as the recorder keeps them; what it does not keep
 // is the engine's.
-CHART_PARAM_ACCESS param_recorder() {
-  CHART_PARAM_ACCESS s = ENGINE_CHART_PARAMS;
+ChartParamAccess param_recorder() {
+  ChartParamAccess s = ENGINE_CHART_PARAMS;
   s.get_int = [](int, int id) { return params[id]; };
   s.set_int = [](int, int id, int32_t v) -> void* {
     calls.push_back({"set", id, v, ""});
@@ -87,8 +87,8 @@ CHART_PARAM_ACCESS param_recorder() {
   return s;
 }
 
-DISPATCH_SERVICES recorder() {
-  DISPATCH_SERVICES s{};
+DispatchServices recorder() {
+  DispatchServices s{};
   s.execute_action = [](int, int id, const char* text) {
     calls.push_back({"action", id, 0, text ? text : ""});
     return action_result;
@@ -132,13 +132,13 @@ DISPATCH_SERVICES recorder() {
     position[1] = 0.25;
     return std::strcmp(name, "missing") == 0 ? -1 : 0;
   };
-  s.get_user_catalogue_options = [](std::string* line, TDF_DISPLAY_OPTIONS* options) {
+  s.get_user_catalogue_options = [](std::string* line, TdfDisplayOptions* options) {
     calls.push_back({"get_tdf", 0, 0, line->substr(0, 20)});
     *line += "My catalogue";
     *options = catalogue_options;
     return catalogue_result;
   };
-  s.set_user_catalogue_options = [](const std::string& line, const TDF_DISPLAY_OPTIONS& options) {
+  s.set_user_catalogue_options = [](const std::string& line, const TdfDisplayOptions& options) {
     calls.push_back({"set_tdf", options.display_mode, options.mag_limit, ""});
     stored_line = line;
     stored_options = options;
@@ -151,16 +151,16 @@ DISPATCH_SERVICES recorder() {
   return s;
 }
 
-DIALOG_ANSWER pick(int line) { return {true, "", line, false, -1}; }
-DIALOG_ANSWER typed(const std::string& text) { return {true, text, -1, false, -1}; }
-DIALOG_ANSWER pressed(std::vector<int> buttons) {
-  DIALOG_ANSWER a;
+DialogAnswer pick(int line) { return {true, "", line, false, -1}; }
+DialogAnswer typed(const std::string& text) { return {true, text, -1, false, -1}; }
+DialogAnswer pressed(std::vector<int> buttons) {
+  DialogAnswer a;
   a.ok = true;
   a.pressed = std::move(buttons);
   return a;
 }
-DIALOG_ANSWER ok_with(std::vector<DIALOG_FIELD> fields) {
-  DIALOG_ANSWER a;
+DialogAnswer ok_with(std::vector<DialogField> fields) {
+  DialogAnswer a;
   a.ok = true;
   a.fields = std::move(fields);
   return a;
@@ -173,11 +173,11 @@ class CommandFamilyTest : public ShellTest {
     MenuFileName = DEFAULT_MENU_FILE;
     DISPATCH = recorder();
     CHART_PARAMS = param_recorder();
-    set_dialog_script([this](const DIALOG_REQUEST& request) {
+    set_dialog_script([this](const DialogRequest& request) {
       asked_.push_back(request);
       if (asked_.back().dialog.empty() && HelpTopic) asked_.back().dialog = HelpTopic;
-      if (answers_.empty()) return DIALOG_ANSWER{};
-      DIALOG_ANSWER answer = answers_.front();
+      if (answers_.empty()) return DialogAnswer{};
+      DialogAnswer answer = answers_.front();
       answers_.erase(answers_.begin());
       return answer;
     });
@@ -236,8 +236,8 @@ class CommandFamilyTest : public ShellTest {
     return text;
   }
 
-  std::vector<DIALOG_REQUEST> asked_;
-  std::vector<DIALOG_ANSWER> answers_;
+  std::vector<DialogRequest> asked_;
+  std::vector<DialogAnswer> answers_;
   std::unique_ptr<CZorva7View> view_;
 };
 
@@ -273,34 +273,34 @@ std::set<int> family_menu_items() {
       const std::string line = text.substr(at, end - at);
       at = end + 1;
       const int id = std::atoi(line.c_str());
-      const COMMAND_FAMILY family = command_family(id);
+      const CommandFamily family = command_family(id);
       if (id > 0 && (family == FAMILY_POSITION || family == FAMILY_DISPLAY)) ids.insert(id);
     }
   }
   return ids;
 }
 
-struct MENU_CASE {
+struct MenuCase {
   int id;
-  std::vector<DIALOG_ANSWER> answers;
+  std::vector<DialogAnswer> answers;
   // The dialog or list the item opens by its name or help topic ("" none
   // asked for, "*" one without a topic).
   std::string dialog;
   // Calls that must come in this order among the recorded ones.
-  std::vector<CALL> expected;
+  std::vector<Call> expected;
   bool redraw;
 };
 
-bool in_order(const std::vector<CALL>& wanted, const std::vector<CALL>& got) {
+bool in_order(const std::vector<Call>& wanted, const std::vector<Call>& got) {
   size_t k = 0;
-  for (const CALL& c : got)
+  for (const Call& c : got)
     if (k < wanted.size() && c == wanted[k]) ++k;
   return k == wanted.size();
 }
 
 TEST_F(CommandFamilyTest, EveryMenuItemOfTheFamiliesDoesItsWork) {
-  const CALL centred{"centre", 1, 0, ""};
-  std::vector<MENU_CASE> cases = {
+  const Call centred{"centre", 1, 0, ""};
+  std::vector<MenuCase> cases = {
       {11, {}, "@UserObjDlg", {{"get_centre", 1, 0, ""}}, false},
       {19, {pressed({2005})}, "@SelLevelDlg", {{"zoom", 6, 0, ""}}, true},
       {21, {}, "@RADecDlg", {}, false},
@@ -363,7 +363,7 @@ TEST_F(CommandFamilyTest, EveryMenuItemOfTheFamiliesDoesItsWork) {
   work_.write("remarks.txt", list_file({"  10.5000 20.2500 Object one"}));
   work_.write("user_obj.nam", user_objects());
   std::set<int> covered;
-  for (const MENU_CASE& c : cases) {
+  for (const MenuCase& c : cases) {
     SCOPED_TRACE(c.id);
     covered.insert(c.id);
     reset_fakes();
@@ -383,7 +383,7 @@ TEST_F(CommandFamilyTest, EveryMenuItemOfTheFamiliesDoesItsWork) {
     if (!c.dialog.empty()) {
       bool seen = false;
       std::string names;
-      for (const DIALOG_REQUEST& r : asked_) {
+      for (const DialogRequest& r : asked_) {
         seen = seen || c.dialog == "*" || r.dialog.starts_with(c.dialog);
         names += r.dialog + " ";
       }
@@ -416,7 +416,7 @@ TEST_F(CommandFamilyTest, AltAzWithTheTurnedAzimuthShowsItFromTheSouth) {
   run(2007);
   ASSERT_FALSE(asked_.empty());
   bool shown = false;
-  for (const DIALOG_FIELD& f : asked_[0].fields) shown = shown || f.text.starts_with("208.6");
+  for (const DialogField& f : asked_[0].fields) shown = shown || f.text.starts_with("208.6");
   EXPECT_TRUE(shown) << "0.5 - pi + 2 pi rad in degrees";
   // Confirmed unchanged: pi comes off again, without normalising.
   EXPECT_NEAR(last_centre[0], 0.5 + angles::PI - angles::PI, 1e-4);
@@ -446,12 +446,12 @@ TEST_F(CommandFamilyTest, TimeStepPanelActions) {
   run(2504, 0);
   EXPECT_TRUE(calls.empty()) << "no panel, nothing";
   TimeStepPanel = new QWidget;
-  const CALL kDrawn[] = {{"set", PARAM_TRUE_COLOUR, 1, ""}, {"set", PARAM_TRUE_COLOUR, 0, ""}};
+  const Call kDrawn[] = {{"set", PARAM_TRUE_COLOUR, 1, ""}, {"set", PARAM_TRUE_COLOUR, 0, ""}};
   const struct {
     int argument;
     int32_t flags_before;
     double step_before;
-    std::vector<CALL> expected;
+    std::vector<Call> expected;
   } cases[] = {
       {294, 0, 1.0, {{"action", 185, 0, ""}}},
       {295, 0, 1.0, {{"action", 184, 0, ""}}},
@@ -595,7 +595,7 @@ TEST_F(CommandFamilyTest, SettingsLine) {
   const struct {
     const char* line;
     int32_t ccd_before;
-    std::vector<CALL> expected;
+    std::vector<Call> expected;
     bool redraw;
   } cases[] = {
       {"DEBUG_FILENAME=trace.txt", 0, {{"setting", 0, 0, "DEBUG_FILENAME=trace.txt"}}, true},
@@ -683,7 +683,7 @@ TEST_F(CommandFamilyTest, UserCatalogueMagnitudeLimits) {
   params[PARAM_FOUND_ID_2] = 1234;
   run(2405);
   ASSERT_FALSE(asked_.empty());
-  for (const DIALOG_FIELD& f : asked_[0].fields)
+  for (const DialogField& f : asked_[0].fields)
     if (f.text == "10.5") shown = f.text;
   EXPECT_EQ(shown, "10.5");
   EXPECT_EQ(stored_options.mag_limit, -15) << "confirmed unchanged";
@@ -698,11 +698,11 @@ TEST_F(CommandFamilyTest, UserCatalogueMagnitudeLimits) {
   run(2405);
   ASSERT_FALSE(asked_.empty());
   shown.clear();
-  for (const DIALOG_FIELD& f : asked_[0].fields)
+  for (const DialogField& f : asked_[0].fields)
     if (f.text == "-0.5") shown = f.text;
   EXPECT_EQ(shown, "-0.5");
   EXPECT_EQ(stored_options.mag_limit, -5);
-  DIALOG_FIELD magnitude;
+  DialogField magnitude;
   magnitude.id = 471;  // the magnitude entry
   magnitude.text = "-1.5";
   answers_ = {ok_with({magnitude})};
@@ -719,7 +719,7 @@ TEST_F(CommandFamilyTest, UserCatalogueListReturnsAfterEachDialog) {
   answers_ = {pick(0), ok_with({}), pick(1), {}, {}};
   run(2502);
   int lists = 0;
-  for (const DIALOG_REQUEST& r : asked_) {
+  for (const DialogRequest& r : asked_) {
     if (!r.dialog.starts_with("@ListDlg") && r.lines.empty()) continue;
     ++lists;
     // Its title is a text of its own, not a row of the bodies' colours

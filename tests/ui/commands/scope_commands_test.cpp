@@ -28,14 +28,14 @@
 namespace {
 
 using namespace dialog_testing;
-using family_testing::CALL;
+using family_testing::Call;
 using family_testing::calls;
 using family_testing::text_of;
 
 // The calls that reach the telescope.
-std::vector<CALL> scope_calls() {
-  std::vector<CALL> out;
-  for (const CALL& c : calls)
+std::vector<Call> scope_calls() {
+  std::vector<Call> out;
+  for (const Call& c : calls)
     if (c.what.starts_with("scope") || c.what == "modem") out.push_back(c);
   return out;
 }
@@ -60,7 +60,7 @@ class ScopeCommandTest : public ScriptedDialogTest {
     set_chart_param_int(chart(), PARAM_SCOPE_TYPE, type);
   }
   // Runs command n after the script; the recorded calls start empty.
-  void run(int n, std::vector<DIALOG_ANSWER> answers = {}) {
+  void run(int n, std::vector<DialogAnswer> answers = {}) {
     // A drawing asked for by the command before has run.
     EXPECT_TRUE(wait_until([this] { return !view()->redraw_pending(); }));
     script(std::move(answers));
@@ -83,8 +83,8 @@ TEST_F(ScopeCommandTest, EveryTelescopeItemOfTheMenusDoesItsWork) {
   struct Case {
     int command;
     int port, type;
-    std::vector<DIALOG_ANSWER> answers;
-    std::vector<CALL> expected;  // the telescope's calls
+    std::vector<DialogAnswer> answers;
+    std::vector<Call> expected;  // the telescope's calls
     std::vector<std::string> said;
     bool redraw;
   };
@@ -226,7 +226,7 @@ TEST_F(ScopeCommandTest, TheTimeOutAndTheTypeAreAskedForAndChecked) {
   set_chart_param_int(chart(), PARAM_SCOPE_TIMEOUT, 15);
   const struct {
     int command;
-    std::vector<DIALOG_ANSWER> answers;
+    std::vector<DialogAnswer> answers;
     int timeout, type;
     std::vector<std::string> said;
   } cases[] = {
@@ -310,7 +310,7 @@ TEST_F(ScopeCommandTest, ASecondPressOfAFocusMotionStopsIt) {
   std::vector<std::string> sent;
   for (int n : {2369, 2369, 2369, 2371, 2369}) {
     run(n);
-    for (const CALL& c : scope_calls()) sent.push_back(c.text);
+    for (const Call& c : scope_calls()) sent.push_back(c.text);
   }
   EXPECT_EQ(sent, (std::vector<std::string>{":F-#", ":FQ#", ":F-#", ":F+#", ":F-#"}));
 }

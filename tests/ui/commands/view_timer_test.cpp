@@ -56,7 +56,7 @@ class ViewTimerTest : public shell_testing::ShellTest {
     }
     return found;
   }
-  SCOPE_SERVICE_TABLE saved_scope_;
+  ScopeServiceTable saved_scope_;
 };
 
 TEST_F(ViewTimerTest, RealTimeClockStepsOnceTheIntervalHasPassed) {
@@ -101,7 +101,7 @@ bool marker_complains = false;
 // A view whose timer ticks once inside the next poll, as a tick arrives in
 // the nested loop of a message box.
 CZorva7View* tick_inside = nullptr;
-int recording_marker(CHART_INFO*, int on) {
+int recording_marker(ChartInfo*, int on) {
   marker_calls.push_back(on);
   if (CZorva7View* view = tick_inside) {
     tick_inside = nullptr;

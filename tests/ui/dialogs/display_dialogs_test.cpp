@@ -45,14 +45,14 @@ namespace {
 using namespace dialog_testing;
 
 // The system colour dialog answers with its colour as text.
-DIALOG_ANSWER colour_text(const std::string& text) { return typed(text); }
+DialogAnswer colour_text(const std::string& text) { return typed(text); }
 
 // The chart commands the dialogs run, with the colour mode at that moment.
-struct ACTION {
+struct Action {
   int id;
   int32_t colour_mode;
 };
-std::vector<ACTION> actions;
+std::vector<Action> actions;
 
 class DisplayDialogsTest : public ScriptedDialogTest {
  protected:
@@ -78,7 +78,7 @@ TEST_F(DisplayDialogsTest, StarDisplayShowsTheChartAndWritesBackOnlyOnOK) {
   const int h = chart();
   struct Case {
     const char* name;
-    std::vector<DIALOG_ANSWER> answers;
+    std::vector<DialogAnswer> answers;
     bool changed;
     const char* message;  // the refusal shown first, if any
   };
@@ -110,7 +110,7 @@ TEST_F(DisplayDialogsTest, StarDisplayShowsTheChartAndWritesBackOnlyOnOK) {
 
     EXPECT_EQ(run(140, c.answers), 0u);
     ASSERT_FALSE(asked_.empty());
-    const DIALOG_REQUEST& shown = asked_[0];
+    const DialogRequest& shown = asked_[0];
     EXPECT_EQ(shown.dialog, "@StarDispDlg");
     EXPECT_EQ(field_of(shown, 155)->text, "6");
     EXPECT_EQ(field_of(shown, 143)->text, "2.5");
@@ -175,7 +175,7 @@ TEST_F(DisplayDialogsTest, DataLevelsOfAllClasses) {
   };
   struct Case {
     const char* name;
-    std::vector<DIALOG_ANSWER> answers;
+    std::vector<DialogAnswer> answers;
     bool changed;
   };
   const std::vector<Case> cases = {
@@ -192,7 +192,7 @@ TEST_F(DisplayDialogsTest, DataLevelsOfAllClasses) {
     prepare();
     EXPECT_EQ(run(2020, c.answers), 0u);
     ASSERT_FALSE(asked_.empty());
-    const DIALOG_REQUEST& shown = asked_[0];
+    const DialogRequest& shown = asked_[0];
     EXPECT_EQ(shown.dialog, "@FullData");
     EXPECT_EQ(field_of(shown, 471)->text, "-0.5");
     EXPECT_TRUE(field_of(shown, 471)->enabled) << "fixed";
@@ -250,7 +250,7 @@ TEST_F(DisplayDialogsTest, ColourScheme) {
   const int h = chart();
   struct Case {
     const char* name;
-    std::vector<DIALOG_ANSWER> answers;
+    std::vector<DialogAnswer> answers;
     bool changed;
     uint32_t background;  // parameter 99 after
   };
@@ -259,7 +259,7 @@ TEST_F(DisplayDialogsTest, ColourScheme) {
        {ok({value(553, 1), value(501, 1), value(502, 0)}, {188}), colour_text("#102030")},
        true,
        0x302010},
-      {"the system colour dialog cancelled", {ok({value(553, 1)}, {188}), DIALOG_ANSWER{}}, true, 0x000001},
+      {"the system colour dialog cancelled", {ok({value(553, 1)}, {188}), DialogAnswer{}}, true, 0x000001},
       {"Cancel", {cancel({value(555, 1)}, {188}), colour_text("#ffffff")}, false, 0x000001},
   };
   for (const Case& c : cases) {
@@ -296,7 +296,7 @@ TEST_F(DisplayDialogsTest, ObjectClassDialogEnablesByItsFlagsAndReturnsItsFields
     const char* name;
     int flags;
     int mode;
-    DIALOG_ANSWER answer;
+    DialogAnswer answer;
     bool mag_enabled, fixed_enabled;
     int mag_label;
     int result;
@@ -322,7 +322,7 @@ TEST_F(DisplayDialogsTest, ObjectClassDialogEnablesByItsFlagsAndReturnsItsFields
     answers_ = {c.answer, ok({}, {193})};
     asked_.clear();
     EXPECT_EQ(dialog.run(), c.result);
-    const DIALOG_REQUEST& shown = asked_.at(0);
+    const DialogRequest& shown = asked_.at(0);
     EXPECT_EQ(shown.prompt, "Messier objects");
     EXPECT_EQ(field_of(shown, 471)->enabled, c.mag_enabled);
     EXPECT_EQ(field_of(shown, 553)->enabled, c.fixed_enabled);
@@ -380,7 +380,7 @@ TEST_F(DisplayDialogsTest, PrintMarginsInInchesOrCentimetres) {
   struct Case {
     const char* name;
     int letter;
-    std::vector<DIALOG_ANSWER> answers;
+    std::vector<DialogAnswer> answers;
     std::array<int32_t, 4> margins;
     int32_t sides;
     const char* message;
@@ -495,7 +495,7 @@ TEST_F(ToolbarDialogTest, TheChooserRewritesTheToolbarFileAndTheMenuBar) {
 
   struct Case {
     const char* name;
-    std::vector<DIALOG_ANSWER> answers;
+    std::vector<DialogAnswer> answers;
     std::vector<bool> shown;  // the file's marks after
     uint8_t mode, title_length;
     std::optional<std::vector<int>> buttons;
@@ -606,7 +606,7 @@ TEST_F(DisplayDialogsTest, TheObjectPickBoxReturnsTheClickedButton) {
   ASSERT_TRUE(started());
   struct Case {
     std::vector<std::string> labels;
-    DIALOG_ANSWER answer;
+    DialogAnswer answer;
     int result;
   };
   const std::vector<Case> cases = {
@@ -622,7 +622,7 @@ TEST_F(DisplayDialogsTest, TheObjectPickBoxReturnsTheClickedButton) {
         "4.4 mag",
         c.labels, chart(), view());
     std::map<int, QRect> places;
-    on_ask_ = [&](const DIALOG_REQUEST&) {
+    on_ask_ = [&](const DialogRequest&) {
       for (int id = 101; id <= 104; ++id)
         if (QWidget* b = dialog.control(id)) places[id] = b->geometry();
     };
@@ -668,7 +668,7 @@ TEST_F(DisplayDialogsTest, TheObjectPickBoxHoldsItsLines) {
                             {"Close"}, chart(), view());
     QImage picture;
     int buttons_top = 0;
-    on_ask_ = [&](const DIALOG_REQUEST&) {
+    on_ask_ = [&](const DialogRequest&) {
       picture = dialog.grab().toImage();
       buttons_top = dialog.control(101)->geometry().top();
     };
@@ -707,7 +707,7 @@ TEST_F(DisplayDialogsTest, TheColourPickerEndsAtOnceWithTheClickedEntry) {
   EXPECT_EQ(ChooseColourIndex(view()), -1);
   // A swatch shows its palette colour over the button.
   answers_ = {};
-  on_ask_ = [](const DIALOG_REQUEST& request) {
+  on_ask_ = [](const DialogRequest& request) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       auto* dialog = dynamic_cast<FormDialog*>(w);
       if (!dialog || w->windowTitle().toStdString() != request.prompt) continue;

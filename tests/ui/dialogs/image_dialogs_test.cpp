@@ -59,7 +59,7 @@ TEST_F(ImageDialogsTest, TheUsnoExtractionHandsTheFieldToTheEngine) {
   const char other = 'R';
   struct Case {
     const char* name;
-    std::vector<DIALOG_ANSWER> answers;
+    std::vector<DialogAnswer> answers;
     const char* handed;  // the text of command 2057; null: not run
     double width, height;
     int32_t drive;
@@ -168,7 +168,7 @@ TEST(CameraListTest, TheShippedListReadsAndGivesTheField) {
             "2\r\n"
             "Chip one                                    5.40 5.40 3326 2504 1\r\n"
             "Photometer                                  1000.00 1000.00 1 1 10\r\n");
-  const std::vector<CCD_CAMERA> cameras = read_camera_list();
+  const std::vector<CcdCamera> cameras = read_camera_list();
   ASSERT_EQ(cameras.size(), 2u);
   EXPECT_EQ(cameras[0].name, "Chip one");
   EXPECT_EQ(cameras[0].across, 3326);
@@ -219,8 +219,8 @@ TEST_F(ImageDialogsTest, TheCcdFramePanelShowsTurnsAndCopiesItsFrame) {
   dialog->on_button(*dialog, 232);
 
   // The one-pixel camera shows only the field.
-  const std::vector<CCD_CAMERA> cameras = read_camera_list();
-  const auto one = std::find_if(cameras.begin(), cameras.end(), [](const CCD_CAMERA& c) { return c.across == 1; });
+  const std::vector<CcdCamera> cameras = read_camera_list();
+  const auto one = std::find_if(cameras.begin(), cameras.end(), [](const CcdCamera& c) { return c.across == 1; });
   ASSERT_NE(one, cameras.end());
   ids = posted([&] { dialog->set_selection(321, static_cast<int>(one - cameras.begin())); });
   EXPECT_EQ(dialog->text(323).find(';'), std::string::npos) << dialog->text(323);

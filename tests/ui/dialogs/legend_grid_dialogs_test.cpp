@@ -20,17 +20,17 @@
 namespace {
 
 using namespace dialog_testing;
-using ASKED = std::vector<DIALOG_REQUEST>;
-using MESSAGES = std::vector<shell_testing::MESSAGE>;
+using Asked = std::vector<DialogRequest>;
+using Messages = std::vector<shell_testing::Message>;
 
 constexpr int32_t kLegendShown = 0x4000;
 
-struct MARKING {
+struct Marking {
   int32_t words[8] = {};
   double epoch = 0.0;
 };
-MARKING marking(int h, int k) {
-  MARKING m;
+Marking marking(int h, int k) {
+  Marking m;
   m.epoch = get_marking(h, k, m.words);
   return m;
 }
@@ -43,17 +43,17 @@ class DisplayDialogs2Test : public ScriptedDialogTest {};
 
 // One opening of a dialog: the chart set up, the script, and what must hold
 // afterwards (for the dialog's first question and for the chart).
-struct OPENING {
+struct Opening {
   const char* name;
   int command;
   std::function<void(int h)> prepare;
-  std::function<std::vector<DIALOG_ANSWER>(int h)> answers;
-  std::function<void(int h, const ASKED& asked, const MESSAGES& messages)> check;
+  std::function<std::vector<DialogAnswer>(int h)> answers;
+  std::function<void(int h, const Asked& asked, const Messages& messages)> check;
 };
 
 TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
   ASSERT_TRUE(started());
-  const std::vector<OPENING> openings = {
+  const std::vector<Opening> openings = {
       {"legend: OK with changed items and layout", 144,
        [](int h) {
          // Bit 5 set (its item hidden), bits 6 and 7 clear, bit 10 set, bit
@@ -63,11 +63,11 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          set_chart_param_int(h, PARAM_DISPLAY_FLAGS, chart_param_int(h, PARAM_DISPLAY_FLAGS) & ~kLegendShown);
        },
        [](int) {
-         return std::vector<DIALOG_ANSWER>{ok({value(125, 1), value(130, 1), value(140, 0), value(560, 1),
+         return std::vector<DialogAnswer>{ok({value(125, 1), value(130, 1), value(140, 0), value(560, 1),
                                                value(556, 1), value(554, 1), value(307, 1)})};
        },
-       [](int h, const ASKED& asked, const MESSAGES&) {
-         const DIALOG_REQUEST& shown = asked.at(0);
+       [](int h, const Asked& asked, const Messages&) {
+         const DialogRequest& shown = asked.at(0);
          EXPECT_EQ(shown.dialog, "@LegendDlg");
          EXPECT_EQ(field_of(shown, 130)->value, 0) << "bit 5 set shows a clear box";
          EXPECT_EQ(field_of(shown, 131)->value, 1) << "bit 6 clear shows a ticked box";
@@ -92,8 +92,8 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          set_chart_param_int(h, PARAM_LEGEND_FLAGS, -1);
          set_chart_param_int(h, PARAM_LEGEND_VALUE_2, 13);
        },
-       [](int) { return std::vector<DIALOG_ANSWER>{ok()}; },
-       [](int h, const ASKED& asked, const MESSAGES&) {
+       [](int) { return std::vector<DialogAnswer>{ok()}; },
+       [](int h, const Asked& asked, const Messages&) {
          for (int id : {130, 131, 132}) EXPECT_EQ(field_of(asked.at(0), id)->value, 0) << id;
          EXPECT_EQ(field_of(asked.at(0), 556)->value, 1);
          EXPECT_EQ(chart_param_int(h, PARAM_LEGEND_FLAGS), -1);
@@ -105,9 +105,9 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          set_chart_param_int(h, PARAM_LEGEND_FLAGS, 0);
        },
        [](int) {
-         return std::vector<DIALOG_ANSWER>{cancel({value(125, 1)}, {201, 200, 201}), typed("M 31 tonight")};
+         return std::vector<DialogAnswer>{cancel({value(125, 1)}, {201, 200, 201}), typed("M 31 tonight")};
        },
-       [](int h, const ASKED& asked, const MESSAGES& messages) {
+       [](int h, const Asked& asked, const Messages& messages) {
          ASSERT_EQ(messages.size(), 1u) << "only the first clear found no captions";
          // Titled by the item whose dialog asks.
          EXPECT_EQ(messages[0].title.toStdString(), "Legend");
@@ -125,12 +125,12 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          set_chart_param_double(h, PARAM_DEFAULT_EPOCH, 2000.0);
        },
        [](int) {
-         return std::vector<DIALOG_ANSWER>{
+         return std::vector<DialogAnswer>{
              ok({value(552, 1), value(555, 1), value(562, 1), value(501, 1), value(561, 1),
                  entry(FormatsDialog::EPOCH_EDIT, "b1900"), value(566, 1), value(569, 1), value(314, 1)})};
        },
-       [](int h, const ASKED& asked, const MESSAGES&) {
-         const DIALOG_REQUEST& shown = asked.at(0);
+       [](int h, const Asked& asked, const Messages&) {
+         const DialogRequest& shown = asked.at(0);
          EXPECT_EQ(shown.dialog, "@AltAzDlg");
          EXPECT_EQ(field_of(shown, 554)->value, 1) << "h m s";
          EXPECT_EQ(field_of(shown, 557)->value, 1) << "d m s";
@@ -159,9 +159,9 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          set_chart_param_double(h, PARAM_DEFAULT_EPOCH, 1950.0);
        },
        [](int) {
-         return std::vector<DIALOG_ANSWER>{ok({value(561, 1), entry(FormatsDialog::EPOCH_EDIT, "1975.5")})};
+         return std::vector<DialogAnswer>{ok({value(561, 1), entry(FormatsDialog::EPOCH_EDIT, "1975.5")})};
        },
-       [](int h, const ASKED& asked, const MESSAGES&) {
+       [](int h, const Asked& asked, const Messages&) {
          EXPECT_EQ(field_of(asked.at(0), 559)->value, 1) << "B1950.0";
          EXPECT_EQ(chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND), 'B');
          EXPECT_EQ(chart_param_double(h, PARAM_DEFAULT_EPOCH), 1975.5);
@@ -172,8 +172,8 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          set_chart_param_int(h, PARAM_DEFAULT_EPOCH_KIND, 'd');
          set_chart_param_double(h, PARAM_DEFAULT_EPOCH, 1234.0);
        },
-       [](int) { return std::vector<DIALOG_ANSWER>{cancel({value(551, 1)})}; },
-       [](int h, const ASKED& asked, const MESSAGES&) {
+       [](int) { return std::vector<DialogAnswer>{cancel({value(551, 1)})}; },
+       [](int h, const Asked& asked, const Messages&) {
          EXPECT_EQ(field_of(asked.at(0), 560)->value, 1);
          EXPECT_EQ(field_of(asked.at(0), FormatsDialog::EPOCH_EDIT)->text, "");
          EXPECT_EQ(chart_param_int(h, PARAM_FORMAT_FLAGS_1), 0x1234);
@@ -187,10 +187,10 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
          set_chart_param_double(h, PARAM_INVERSION_ANGLE, 0.5);
        },
        [](int) {
-         return std::vector<DIALOG_ANSWER>{ok({value(104, 1), value(105, 1), entry(119, "-90")})};
+         return std::vector<DialogAnswer>{ok({value(104, 1), value(105, 1), entry(119, "-90")})};
        },
-       [](int h, const ASKED& asked, const MESSAGES&) {
-         const DIALOG_REQUEST& shown = asked.at(0);
+       [](int h, const Asked& asked, const Messages&) {
+         const DialogRequest& shown = asked.at(0);
          EXPECT_EQ(shown.dialog, "@InvDlg");
          EXPECT_EQ(field_of(shown, 102)->value, 1);
          EXPECT_EQ(field_of(shown, 107)->value, 1);
@@ -208,9 +208,9 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
       {"orientation: an angle that is no number is refused", 146,
        [](int h) { set_chart_param_double(h, PARAM_INVERSION_ANGLE, 0.25); },
        [](int) {
-         return std::vector<DIALOG_ANSWER>{ok({entry(119, "ten")}), cancel()};
+         return std::vector<DialogAnswer>{ok({entry(119, "ten")}), cancel()};
        },
-       [](int h, const ASKED& asked, const MESSAGES& messages) {
+       [](int h, const Asked& asked, const Messages& messages) {
          EXPECT_EQ(asked.size(), 2u) << "the dialog stays open";
          ASSERT_EQ(messages.size(), 1u);
          EXPECT_EQ(messages[0].text.toStdString(), "Rotate takes a number from -360 to 360; \"ten\" is not one.");
@@ -218,7 +218,7 @@ TEST_F(DisplayDialogs2Test, EachDialogOpenedByItsCommand) {
        }},
   };
   const int h = chart();
-  for (const OPENING& o : openings) {
+  for (const Opening& o : openings) {
     SCOPED_TRACE(o.name);
     o.prepare(h);
     EXPECT_EQ(run(o.command, o.answers(h)), 0u) << "every answer used";
@@ -233,7 +233,7 @@ TEST_F(DisplayDialogs2Test, MarkingsAndGridSpacing) {
   const int h = chart();
   const bool grid0 = marking_on(h, 0);
   const bool grid2 = marking_on(h, 2);
-  const MARKING before = marking(h, 0);
+  const Marking before = marking(h, 0);
 
   // Grid 1 (k 0): on with other spacings, frame, epoch and colour; then the
   // markings dialog is cancelled, which keeps the change.
@@ -246,7 +246,7 @@ TEST_F(DisplayDialogs2Test, MarkingsAndGridSpacing) {
   EXPECT_EQ(field_of(asked_[0], 173)->value, grid0 ? 1 : 0);
   EXPECT_EQ(field_of(asked_[0], 173)->text, "Grid 1");
   EXPECT_EQ(field_of(asked_[0], 183)->text, "Chart border");
-  const DIALOG_REQUEST& spacing = asked_[1];
+  const DialogRequest& spacing = asked_[1];
   EXPECT_EQ(spacing.dialog, "@SpacingDlg");
   EXPECT_EQ(spacing.prompt, "Grid 1");
   EXPECT_EQ(field_of(spacing, 173)->text, "Grid 1 on");
@@ -261,7 +261,7 @@ TEST_F(DisplayDialogs2Test, MarkingsAndGridSpacing) {
   EXPECT_EQ(field_of(spacing, 147)->text, "5 s") << "the time step of text 46";
   EXPECT_EQ(field_of(spacing, 163)->text, "1d");
   EXPECT_EQ(asked_[2].dialog, "@ColorDlg");
-  const MARKING after = marking(h, 0);
+  const Marking after = marking(h, 0);
   EXPECT_EQ(after.words[3], 1) << "grid 1 shown stores 1";
   EXPECT_EQ(after.words[2], 2) << "the frame radio";
   EXPECT_EQ(after.words[6], 3);
@@ -274,7 +274,7 @@ TEST_F(DisplayDialogs2Test, MarkingsAndGridSpacing) {
   // Grid 3 (k 2) on stores 3; Auto takes the engine's spacing for the field.
   // The grid starts with its spacing chosen by hand (a new chart's grids
   // follow the zoom), so that checking Auto changes it.
-  MARKING manual = marking(h, 2);
+  Marking manual = marking(h, 2);
   manual.words[4] = 0;
   manual.words[6] = 0;
   manual.words[7] = 0;
@@ -282,7 +282,7 @@ TEST_F(DisplayDialogs2Test, MarkingsAndGridSpacing) {
   ASSERT_EQ(run(148, {ok({value(175, grid2 ? 0 : 1)}), ok({value(173, 1), value(146, 1)})}), 0u);
   int32_t automatic[2] = {-1, -1};
   auto_grid_spacing(h, 2, automatic);
-  const MARKING grid3 = marking(h, 2);
+  const Marking grid3 = marking(h, 2);
   EXPECT_EQ(grid3.words[3], 3);
   EXPECT_EQ(grid3.words[4], 1);
   EXPECT_EQ(grid3.words[6], automatic[0]);
@@ -345,7 +345,7 @@ TEST_F(DisplayDialogs2Test, GridLabelsChosenInTheDialogShowAlongTheBorderAndCome
   // The other markings and the legend off and a field of 45 degrees round
   // the zenith, all sky: only grid 1 stands along the border.
   for (int k = 0; k < 7; ++k) {
-    MARKING m = marking(h, k);
+    Marking m = marking(h, k);
     m.words[3] = 0;
     ASSERT_EQ(set_marking(h, m.words, m.epoch), 0);
   }
@@ -354,8 +354,8 @@ TEST_F(DisplayDialogs2Test, GridLabelsChosenInTheDialogShowAlongTheBorderAndCome
 
   constexpr int kLabels = GridSpacingDialog::FIRST_DRAWING + 2, kTicks = GridSpacingDialog::FIRST_DRAWING + 3;
   ASSERT_EQ(run(148, {ok({value(173, 1)}), ok({value(173, 1), value(kTicks, 1)})}), 0u);
-  const DIALOG_FIELD* crosses = field_of(asked_.at(1), GridSpacingDialog::FIRST_DRAWING);
-  const DIALOG_FIELD* offered = field_of(asked_.at(1), kLabels);
+  const DialogField* crosses = field_of(asked_.at(1), GridSpacingDialog::FIRST_DRAWING);
+  const DialogField* offered = field_of(asked_.at(1), kLabels);
   ASSERT_TRUE(crosses && offered) << "the grid dialog offers the ways of drawing";
   EXPECT_EQ(crosses->value, 1) << "grid 1 offers crosses";
   EXPECT_EQ(offered->text, "Labels along the chart border");

@@ -84,7 +84,7 @@ TEST_F(OverlayDialogsTest, EachButtonOfTheUserObjectsEndsOrKeepsTheDialogAsItSho
   struct Case {
     const char* name;
     std::vector<std::string> list;  // none: no file
-    std::vector<DIALOG_ANSWER> answers;
+    std::vector<DialogAnswer> answers;
     std::vector<bool> yes;
     const char* unsorted;
     std::vector<std::string> after;  // the names in order; {"-"}: the file unchanged
@@ -195,7 +195,7 @@ TEST_F(OverlayDialogsTest, TheUserObjectListShowsNamesAndExports) {
   script({cancel()});
   OpenUserObjectDialog(h, view());
   ASSERT_EQ(asked_.size(), 1u);
-  const DIALOG_FIELD* list = field_of(asked_[0], 109);
+  const DialogField* list = field_of(asked_[0], 109);
   ASSERT_EQ(list->items.size(), 2u);
   EXPECT_EQ(list->items[0], "Alpha");
   EXPECT_EQ(list->items[1], "A name that is much longer tha");

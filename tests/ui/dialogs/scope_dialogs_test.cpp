@@ -54,7 +54,7 @@ TEST_F(ScopeDialogsTest, PortAndTypeAreKeptOnOK) {
   const int h = chart();
   struct Case {
     const char* name;
-    DIALOG_ANSWER answer;
+    DialogAnswer answer;
     int type, port, resolution_1;
   };
   const Case cases[] = {
@@ -62,7 +62,7 @@ TEST_F(ScopeDialogsTest, PortAndTypeAreKeptOnOK) {
        2, 4000},
       // No port keeps the type chosen before.
       {"no port", ok({value(551, 1)}), 3, 0, 4000},
-      {"Cancel", DIALOG_ANSWER{}, 3, 0, 4000},
+      {"Cancel", DialogAnswer{}, 3, 0, 4000},
       // A port chosen again talks the type the dialog showed.
       {"COM1 again", ok({value(552, 1)}), 3, 1, 4000},
   };
@@ -83,7 +83,7 @@ TEST_F(ScopeDialogsTest, PortAndTypeAreKeptOnOK) {
   // With no port (as at a first start) the type radios are off, the chart's
   // type still ticked.
   scope(SCOPE_SKYCOMM, 0);
-  run(CMD_SCOPE_SETUP, {DIALOG_ANSWER{}});
+  run(CMD_SCOPE_SETUP, {DialogAnswer{}});
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(field_of(asked_[0], 551)->value, 1);
   for (int id = 556; id <= 564; ++id) {
@@ -105,7 +105,7 @@ TEST_F(ScopeDialogsTest, EncoderResolutionsAreChecked) {
     for (const char* bad : {"abc", "99999999999", "-5", "0", "1000001", "1.5", "12 34", ""}) {
       SCOPED_TRACE(std::to_string(id) + " " + bad);
       messages_.clear();
-      run(CMD_SCOPE_SETUP, {ok({entry(id, bad)}), DIALOG_ANSWER{}});
+      run(CMD_SCOPE_SETUP, {ok({entry(id, bad)}), DialogAnswer{}});
       EXPECT_EQ(asked_.size(), 2u) << "the dialog stayed";
       ASSERT_EQ(messages_.size(), 1u);
       EXPECT_EQ(messages_[0].text.toStdString(), *format_text(2606, "%s %d", bad, 1000000));
@@ -125,7 +125,7 @@ TEST_F(ScopeDialogsTest, AnEncoderTelescopeAsksItsMountTypeOnce) {
   const int h = chart();
   scope(SCOPE_LX200, 1);
   // Cancel in the mount set-up writes no alignment file.
-  run(CMD_SCOPE_SETUP, {ok({value(552, 1), value(558, 1)}), DIALOG_ANSWER{}});
+  run(CMD_SCOPE_SETUP, {ok({value(552, 1), value(558, 1)}), DialogAnswer{}});
   ASSERT_EQ(asked_.size(), 2u);
   EXPECT_EQ(asked_[1].prompt, "Scope Setup");
   EXPECT_EQ(field_of(asked_[1], 551)->value, 1) << "equatorial is preset";
@@ -133,7 +133,7 @@ TEST_F(ScopeDialogsTest, AnEncoderTelescopeAsksItsMountTypeOnce) {
 
   run(CMD_SCOPE_SETUP, {ok({value(552, 1), value(558, 1)}), ok({value(552, 1)})});
   ASSERT_EQ(asked_.size(), 2u);
-  const ALIGN_DATA data = read_align_dat();
+  const AlignData data = read_align_dat();
   EXPECT_EQ(data.count, 0);
   EXPECT_EQ(data.mount_type, MOUNT_ALT_AZ);
   EXPECT_NEAR(data.site_latitude, chart_param_double(h, PARAM_SITE_LATITUDE), 1e-6);
@@ -273,7 +273,7 @@ TEST_F(ScopeDialogsTest, AlignWithoutAMountTypeEndsAtCancel) {
   const int h = chart();
   scope(SCOPE_USER_ENCODERS, 0);
   HandPadDialog pad(h);
-  answers_ = {DIALOG_ANSWER{}};
+  answers_ = {DialogAnswer{}};
   pad.OnAlign();
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(asked_[0].prompt, "Scope Setup");
@@ -420,7 +420,7 @@ TEST_F(ScopeDialogsTest, TheBaudRateTakesOnlyALineSpeed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     messages_.clear();
-    DIALOG_ANSWER typed;
+    DialogAnswer typed;
     typed.ok = true;
     typed.text = c.typed;
     const int before = SkyCommBaud;

@@ -35,7 +35,7 @@ using namespace dialog_testing;
 
 // What the dialogs asked of the engine: its commands, and the ephemeris
 // runs as id -1 with their two numbers.
-std::vector<CHART_CALL>& calls = chart_calls;
+std::vector<ChartCall>& calls = chart_calls;
 int ephemeris_result = 0;
 int pass_result = 0;
 std::string pass_pattern;
@@ -60,12 +60,12 @@ class SolarDialogsTest : public ScriptedDialogTest {
     pass_result = 0;
     saved_labels_ = MENU_LABEL_SERVICES;
     saved_info_ = INFO_TEXT_SERVICES;
-    MENU_LABEL_SERVICES.make_ephemeris = [](CHART_INFO*, int as_text, int steps) {
+    MENU_LABEL_SERVICES.make_ephemeris = [](ChartInfo*, int as_text, int steps) {
       calls.push_back({-1, std::to_string(as_text) + " " + std::to_string(steps)});
       if (as_text) write_remarks("Ephemeris\r\n");
       return as_text == 0 && steps == 0 ? 0 : ephemeris_result;
     };
-    INFO_TEXT_SERVICES.search_satellite_passes = [](CHART_INFO*, const char* pattern, double days, double altitude,
+    INFO_TEXT_SERVICES.search_satellite_passes = [](ChartInfo*, const char* pattern, double days, double altitude,
                                                     double sun, double magnitude, int sunlit) {
       pass_pattern = pattern;
       pass_values[0] = days;
@@ -87,13 +87,13 @@ class SolarDialogsTest : public ScriptedDialogTest {
     ScriptedDialogTest::TearDown();
   }
   static bool called(int id, const std::string& text) {
-    for (const CHART_CALL& c : calls)
+    for (const ChartCall& c : calls)
       if (c.id == id && c.text == text) return true;
     return false;
   }
 
-  MENU_LABEL_SERVICE_TABLE saved_labels_;
-  INFO_TEXT_SERVICE_TABLE saved_info_;
+  MenuLabelServiceTable saved_labels_;
+  InfoTextServiceTable saved_info_;
 };
 
 // ---------------------------------------------------------------- the openings
@@ -114,7 +114,7 @@ TEST_F(SolarDialogsTest, EachDialogOpenedByItsOpenerWritesTheChartOnlyOnOK) {
   struct Case {
     const char* name;
     std::function<int()> open;
-    std::vector<DIALOG_ANSWER> answers;
+    std::vector<DialogAnswer> answers;
     std::function<void()> check;
     const char* message;  // a message that must have been shown
   };
@@ -328,7 +328,7 @@ TEST_F(SolarDialogsTest, TheDialogsShowWhatTheChartHolds) {
 TEST_F(SolarDialogsTest, TheMpcOrbitCheckNeedsTheFileAndActsAtOnce) {
   ASSERT_TRUE(started());
   const int h = chart();
-  auto open_options = [&](std::vector<DIALOG_ANSWER> answers) {
+  auto open_options = [&](std::vector<DialogAnswer> answers) {
     ObjectClassDialog dialog(view());
     dialog.enable_flags = ObjectClassDialog::ENABLE_OPTIONS;
     dialog.options_kind = 1;
@@ -349,20 +349,20 @@ TEST_F(SolarDialogsTest, TheMpcOrbitCheckNeedsTheFileAndActsAtOnce) {
   EXPECT_TRUE(field_of(asked_[1], 319)->enabled);
   EXPECT_EQ(field_of(asked_[1], 319)->value, 1);
   // Once: showing the stored state at opening is no click.
-  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const CHART_CALL& c) { return c.id == 2182; }), 1);
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const ChartCall& c) { return c.id == 2182; }), 1);
 }
 
 TEST_F(SolarDialogsTest, RunsThatFindNothingSayWhy) {
   ASSERT_TRUE(started());
   const int h = chart();
   // No object: the ephemeris and tracks openers stop before their dialog.
-  MENU_LABEL_SERVICES.make_ephemeris = [](CHART_INFO*, int, int) { return -2; };
+  MENU_LABEL_SERVICES.make_ephemeris = [](ChartInfo*, int, int) { return -2; };
   script({});
   EXPECT_EQ(OpenMakeEphemDialog(h, view()), 25);
   EXPECT_EQ(OpenTracksDialog(h, view()), 25);
   EXPECT_TRUE(asked_.empty());
   // A failed run and a search without passes name their texts.
-  MENU_LABEL_SERVICES.make_ephemeris = [](CHART_INFO*, int as_text, int) { return as_text ? -1 : 0; };
+  MENU_LABEL_SERVICES.make_ephemeris = [](ChartInfo*, int as_text, int) { return as_text ? -1 : 0; };
   script({ok()});
   EXPECT_EQ(OpenMakeEphemDialog(h, view()), 216);
   pass_result = 1;
@@ -389,11 +389,11 @@ TEST_F(SolarDialogsTest, TheButtonGridPicksAZoomLevelOrABody) {
   EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_ZOOM_LEVEL), 5.0);
 
   // Mode 1: 45 buttons, names cut before " ("; button 3 finds body 3.
-  struct FIND {
+  struct Find {
     int code;
     std::string text;
   };
-  static std::vector<FIND> finds;
+  static std::vector<Find> finds;
   finds.clear();
   DISPATCH.get_object_position = [](int, int code, const char* text, double position[2]) {
     finds.push_back({code, text});
@@ -412,7 +412,7 @@ TEST_F(SolarDialogsTest, TheButtonGridPicksAZoomLevelOrABody) {
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(asked_[0].dialog, "@FindPlDlg");
   EXPECT_EQ(asked_[0].fields.size(), 45u);
-  for (const DIALOG_FIELD& f : asked_[0].fields) EXPECT_EQ(f.text.find(" ("), std::string::npos) << f.text;
+  for (const DialogField& f : asked_[0].fields) EXPECT_EQ(f.text.find(" ("), std::string::npos) << f.text;
   ASSERT_EQ(finds.size(), 1u);
   EXPECT_EQ(finds[0].code, 4142);
   EXPECT_EQ(finds[0].text, "3");
@@ -451,7 +451,7 @@ TEST_F(SolarDialogsTest, PlanetMapScrollBarsCarryContrastAndBrightness) {
   EXPECT_EQ(field_of(asked_[0], 553)->text, "Map &1");
   EXPECT_EQ(asked_[0].prompt, get_solar_body_name(5));
   // Moves while it is open are clamped to 0..256.
-  on_ask_ = [&](const DIALOG_REQUEST&) {
+  on_ask_ = [&](const DialogRequest&) {
     dialog.OnHScroll(317, PlanetMapOptionsDialog::PAGE_RIGHT);
     dialog.OnHScroll(317, PlanetMapOptionsDialog::LINE_LEFT);
     EXPECT_EQ(dialog.scroll_position(317), 127);
@@ -490,8 +490,8 @@ std::vector<std::string> lines_of(const std::string& text) {
   return out;
 }
 
-COMET_ENTRY asteroid_entry() {
-  COMET_ENTRY e;
+CometEntry asteroid_entry() {
+  CometEntry e;
   e.asteroid = true;
   e.name = "(99999) Testa";
   e.date = "27.0 Oct 2026";
@@ -524,7 +524,7 @@ TEST(CometRecordTest, TheRecordHasItsColumnsAndQFromA) {
   // q = (1 - e) a.
   EXPECT_DOUBLE_EQ(q, 2.0);
   // A comet keeps q as typed and has no letter.
-  COMET_ENTRY comet = asteroid_entry();
+  CometEntry comet = asteroid_entry();
   comet.asteroid = false;
   const std::string c = format_comet_record(comet, "");
   EXPECT_EQ(c[152], ' ');
@@ -555,7 +555,7 @@ TEST(CometRecordTest, MonthWordsMatchInTheirFirstThreeLetters) {
 TEST(CometRecordTest, WritingAppendsReplacesAndKeepsTheOldRecordsExtras) {
   testing_support::TempDir dir;
   testing_support::ScopedCurrentDir here(dir.path());
-  COMET_ENTRY comet = asteroid_entry();
+  CometEntry comet = asteroid_entry();
   comet.asteroid = false;
   comet.name = "C/2026 A1 (Test)";
   std::string periodic = format_comet_record(comet, "");
@@ -608,7 +608,7 @@ TEST(CometRecordTest, WritingAppendsReplacesAndKeepsTheOldRecordsExtras) {
     SCOPED_TRACE(c.name);
     write_elements(dir, {"one", periodic, table});
     dir.write("now_comt.dat", "x");
-    COMET_ENTRY e = asteroid_entry();
+    CometEntry e = asteroid_entry();
     e.asteroid = c.asteroid;
     ASSERT_EQ(write_comet_record(e, c.index), 0);
     c.check(lines_of(testing_support::read_file(dir.file("comets.dat"))));
@@ -616,7 +616,7 @@ TEST(CometRecordTest, WritingAppendsReplacesAndKeepsTheOldRecordsExtras) {
   }
   // A bad month writes nothing; no file gives -1; delete lowers the count.
   write_elements(dir, {"one", "two"});
-  COMET_ENTRY bad = asteroid_entry();
+  CometEntry bad = asteroid_entry();
   bad.date = "1 Foo 2026";
   EXPECT_EQ(write_comet_record(bad, -1), -1);
   EXPECT_EQ(testing_support::read_file(dir.file("comets.dat")), "2\r\none\r\ntwo\r\n");
@@ -640,7 +640,7 @@ TEST_F(SolarDialogsTest, TheElementEditorRefusesABadMonthAndDeletesAfterAsking) 
     EXPECT_EQ(asked_.size(), 2u);
     EXPECT_TRUE(said("Please enter the date as day, month name and year"));
     EXPECT_EQ(dialog.entry.date, "27.0 Oct 2026");
-    const DIALOG_REQUEST& shown = asked_[0];
+    const DialogRequest& shown = asked_[0];
     EXPECT_EQ(field_of(shown, 352)->text, "Epoch date (day month year)");
     EXPECT_EQ(field_of(shown, 354)->text, "Semi-major axis a (AU)");
     EXPECT_TRUE(field_of(shown, 473)->enabled);

@@ -26,28 +26,28 @@
 namespace {
 
 using namespace dialog_testing;
-using ASKED = std::vector<DIALOG_REQUEST>;
-using MESSAGES = std::vector<shell_testing::MESSAGE>;
+using Asked = std::vector<DialogRequest>;
+using Messages = std::vector<shell_testing::Message>;
 
 constexpr double kDegree = std::numbers::pi / 180.0;
 constexpr double kArcsecond = kDegree / 3600.0;
 // 15 December 2024, 12:00 UT (the JD of that noon).
 constexpr double kDecember15 = 2460660.0;
 
-struct OPENING {
+struct Opening {
   const char* name;
   std::function<void(int h)> prepare;
-  std::vector<DIALOG_ANSWER> answers;
+  std::vector<DialogAnswer> answers;
   std::function<void(int h)> open;
-  std::function<void(int h, const ASKED& asked, const MESSAGES& messages)> check;
+  std::function<void(int h, const Asked& asked, const Messages& messages)> check;
 };
 
 class TimePlaceDialogsTest : public ScriptedDialogTest {
  protected:
   // Each opening in turn on the document's chart.
-  void run_openings(const std::vector<OPENING>& openings) {
+  void run_openings(const std::vector<Opening>& openings) {
     const int h = chart();
-    for (const OPENING& o : openings) {
+    for (const Opening& o : openings) {
       SCOPED_TRACE(o.name);
       o.prepare(h);
       EXPECT_EQ(run_with(o.answers, [&] { o.open(h); }), 0u) << "every answer used";
@@ -63,7 +63,7 @@ class TimePlaceDialogsTest : public ScriptedDialogTest {
 std::vector<std::pair<int, std::string>> site_actions;
 
 // The place look-up while a test knows one place: Greenwich.
-decltype(CATALOGUE_SERVICE_TABLE::find_place_by_name) real_find_place = nullptr;
+decltype(CatalogueServiceTable::find_place_by_name) real_find_place = nullptr;
 int find_greenwich(const char* text, double* lat, double* lon, int) {
   if (std::strcmp(text, "Greenwich") != 0) return -1;
   *lat = 51.5;
@@ -81,13 +81,13 @@ void set_time(int h, double jd, double zone = 0.0, int calendar = 0) {
 
 TEST_F(TimePlaceDialogsTest, DateAndTime) {
   ASSERT_TRUE(started());
-  const std::vector<OPENING> openings = {
+  const std::vector<Opening> openings = {
       {"December + month gives January of the next year",
        [](int h) { set_time(h, kDecember15); },
        {ok({}, {189})},
        open_time,
-       [](int h, const ASKED& asked, const MESSAGES&) {
-         const DIALOG_REQUEST& shown = asked.at(0);
+       [](int h, const Asked& asked, const Messages&) {
+         const DialogRequest& shown = asked.at(0);
          EXPECT_EQ(shown.dialog, "@TimeDlg");
          EXPECT_EQ(shown.prompt, "Date and time");
          EXPECT_EQ(field_of(shown, 312)->text, "15 December");
@@ -110,12 +110,12 @@ TEST_F(TimePlaceDialogsTest, DateAndTime) {
        [](int h) { set_time(h, kDecember15 + 31.0); },
        {ok({}, {202})},
        open_time,
-       [](int h, const ASKED&, const MESSAGES&) { EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_JD), kDecember15); }},
+       [](int h, const Asked&, const Messages&) { EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_JD), kDecember15); }},
       {"+ on the hour tens carries into the next day",
        [](int h) { set_time(h, kDecember15 + 8.0 / 24.0); },
        {ok({}, {194, 212})},
        open_time,
-       [](int h, const ASKED&, const MESSAGES&) {
+       [](int h, const Asked&, const Messages&) {
          // 20:00 + 10 h - 1 s = 05:59:59 on the 16th.
          EXPECT_NEAR(chart_param_double(h, PARAM_JD), kDecember15 + 18.0 / 24.0 - 1.0 / 86400.0, 1e-8);
        }},
@@ -123,7 +123,7 @@ TEST_F(TimePlaceDialogsTest, DateAndTime) {
        [](int h) { set_time(h, kDecember15); },
        {ok({}, {281})},
        open_time,
-       [](int h, const ASKED&, const MESSAGES&) {
+       [](int h, const Asked&, const Messages&) {
          EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_JD), kDecember15 + 13.0) << "Julian 15 December 2024";
          EXPECT_EQ(chart_param_int(h, PARAM_JULIAN_FLAG), 1);
        }},
@@ -131,7 +131,7 @@ TEST_F(TimePlaceDialogsTest, DateAndTime) {
        [](int h) { set_time(h, kDecember15, 2.0); },
        {ok({}, {217 + 23, 309, 267}), typed("7:30:15")},
        open_time,
-       [](int h, const ASKED& asked, const MESSAGES&) {
+       [](int h, const Asked& asked, const Messages&) {
          // 15 December 14:00 zone time; the cell two days on; 07:30:15 on
          // 17 January 2024 zone time, 05:30:15 UT.
          EXPECT_EQ(asked.at(1).prompt, "Time (h:m:s):");
@@ -143,13 +143,13 @@ TEST_F(TimePlaceDialogsTest, DateAndTime) {
        [](int h) { set_time(h, kDecember15); },
        {ok({}, {280, 308}), typed("2451545.25"), cancel()},
        open_time,
-       [](int h, const ASKED&, const MESSAGES&) { EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_JD), 2451545.25); }},
+       [](int h, const Asked&, const Messages&) { EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_JD), 2451545.25); }},
       {"a field typed out of its range is refused by name and changes nothing",
        [](int h) { set_time(h, kDecember15); },
        {ok({}, {309, 309, 310, 311, 280, 308, 309}), typed("25:99"), typed("abc"), typed("75"), typed("60"),
         typed("1e300"), typed("2000000000"), typed("13:30")},
        open_time,
-       [](int h, const ASKED&, const MESSAGES& messages) {
+       [](int h, const Asked&, const Messages& messages) {
          std::vector<std::string> said;
          for (const auto& m : messages) said.push_back(m.text.toStdString());
          const std::vector<std::string> expected = {
@@ -162,7 +162,7 @@ TEST_F(TimePlaceDialogsTest, DateAndTime) {
        [](int h) { set_time(h, kDecember15); },
        {cancel({}, {187, 281})},
        open_time,
-       [](int h, const ASKED&, const MESSAGES&) {
+       [](int h, const Asked&, const Messages&) {
          EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_JD), kDecember15);
          EXPECT_EQ(chart_param_int(h, PARAM_JULIAN_FLAG), 0);
        }},
@@ -173,18 +173,18 @@ TEST_F(TimePlaceDialogsTest, DateAndTime) {
        },
        {ok({}, {279, 279}),
         [] {
-          DIALOG_ANSWER a = ok();
+          DialogAnswer a = ok();
           a.selection = 0;
           return a;
         }(),
         [] {
-          DIALOG_ANSWER a = ok();
+          DialogAnswer a = ok();
           a.selection = 1;
           return a;
         }(),
         typed("3")},
        open_time,
-       [](int h, const ASKED& asked, const MESSAGES&) {
+       [](int h, const Asked& asked, const Messages&) {
          EXPECT_EQ(asked.at(1).prompt, "Time zone");
          EXPECT_DOUBLE_EQ(chart_param_double(h, PARAM_TIME_ZONE), 3.0) << "typed, not the line's 9.5";
          EXPECT_EQ(std::string(static_cast<const char*>(chart_param_ptr(h, PARAM_ZONE_NAME))), "")
@@ -224,13 +224,13 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
     real_find_place = CATALOGUE_SERVICES.find_place_by_name;
     CATALOGUE_SERVICES.find_place_by_name = find_greenwich;
   };
-  const std::vector<OPENING> openings = {
+  const std::vector<Opening> openings = {
       {"site: OK with a new place and humidity",
        site,
        {ok({entry(471, "E 10 30"), entry(472, "S 33 52"), entry(474, "65"), value(501, 1)})},
        by_command(2156),
-       [](int h, const ASKED& asked, const MESSAGES&) {
-         const DIALOG_REQUEST& shown = asked.at(0);
+       [](int h, const Asked& asked, const Messages&) {
+         const DialogRequest& shown = asked.at(0);
          EXPECT_EQ(shown.prompt, "Observing site");
          EXPECT_EQ(field_of(shown, 313)->value, 3) << "the Earth";
          EXPECT_EQ(field_of(shown, 313)->items.at(3), get_solar_body_name(3));
@@ -264,7 +264,7 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
        },
        {ok({value(313, 4)})},
        by_command(2156),
-       [](int h, const ASKED& asked, const MESSAGES&) {
+       [](int h, const Asked& asked, const Messages&) {
          // The fields show the values alone, though the labels' texts hold
          // a ':' of their own ("(F after it: Fahrenheit):"), and OK keeps them.
          EXPECT_EQ(field_of(asked.at(0), 475)->text, "12.5C");
@@ -278,7 +278,7 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
        site,
        {ok({entry(472, "N x")}), ok({entry(472, "42")}), cancel()},
        by_command(2156),
-       [](int h, const ASKED& asked, const MESSAGES& messages) {
+       [](int h, const Asked& asked, const Messages& messages) {
          EXPECT_EQ(asked.size(), 3u) << "the dialog stays open";
          ASSERT_EQ(messages.size(), 2u);
          EXPECT_EQ(messages[0].text.toStdString(), "Not a valid latitude.");
@@ -290,7 +290,7 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
        site,
        {cancel({}, {327}), typed("Nowhere")},
        by_command(2156),
-       [](int h, const ASKED&, const MESSAGES& messages) {
+       [](int h, const Asked&, const Messages& messages) {
          ASSERT_EQ(messages.size(), 1u);
          EXPECT_EQ(messages[0].text.toStdString(), "No such place was found.");
          EXPECT_NEAR(chart_param_double(h, PARAM_SITE_LONGITUDE), -71.0 * kDegree, 1e-12);
@@ -299,7 +299,7 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
        rider,
        {cancel({}, {327}), typed("Greenwich")},
        by_command(2156),
-       [](int h, const ASKED&, const MESSAGES& messages) {
+       [](int h, const Asked&, const Messages& messages) {
          CATALOGUE_SERVICES.find_place_by_name = real_find_place;
          EXPECT_TRUE(messages.empty());
          EXPECT_STREQ(static_cast<const char*>(chart_param_ptr(h, PARAM_HOME_OBJECT_NAME)), "");
@@ -312,7 +312,7 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
        rider,
        {ok({}, {327}), typed("Greenwich")},
        by_command(2156),
-       [](int h, const ASKED& asked, const MESSAGES&) {
+       [](int h, const Asked& asked, const Messages&) {
          CATALOGUE_SERVICES.find_place_by_name = real_find_place;
          EXPECT_EQ(field_of(asked.at(0), 501)->value, 1) << "shown geocentric at first";
          EXPECT_EQ(chart_param_int(h, PARAM_GEOCENTRIC), 0);
@@ -322,7 +322,7 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
        site,
        {ok({}, {122})},
        by_command(31),
-       [](int h, const ASKED& asked, const MESSAGES&) {
+       [](int h, const Asked& asked, const Messages&) {
          EXPECT_EQ(asked.at(0).dialog, "@HorizDlg");
          EXPECT_EQ(field_of(asked.at(0), 113)->text, "&North");
          EXPECT_EQ(field_of(asked.at(0), 122)->text, "Na&dir");
@@ -334,7 +334,7 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
        [](int h) { set_chart_param_double(h, PARAM_PROJECTION_SCALE, 2.0 * chart_param_int(h, PARAM_HEIGHT)); },
        {ok({}, {115})},
        by_command(31),
-       [](int h, const ASKED&, const MESSAGES&) {
+       [](int h, const Asked&, const Messages&) {
          EXPECT_NEAR(centre(h, 2, 0), std::numbers::pi / 2.0 + kArcsecond, 1e-9);
          EXPECT_NEAR(centre(h, 2, 1), 0.2, 1e-9) << "0.4 of the chart's height";
        }},
@@ -345,7 +345,7 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
        },
        {ok({entry(122, "120.5"), entry(121, "-10.25")})},
        by_command(2029),
-       [](int h, const ASKED& asked, const MESSAGES&) {
+       [](int h, const Asked& asked, const Messages&) {
          EXPECT_EQ(asked.at(0).prompt, "Ecliptic position ...");
          EXPECT_EQ(field_of(asked.at(0), 124)->text, "Latitude (deg):");
          EXPECT_EQ(field_of(asked.at(0), 122)->text, "100") << "three decimals at most";
@@ -360,7 +360,7 @@ TEST_F(TimePlaceDialogsTest, PlaceAndDirection) {
        },
        {ok({entry(121, "high")}), ok({entry(122, "190"), entry(121, "45")})},
        by_command(2007),
-       [](int h, const ASKED& asked, const MESSAGES& messages) {
+       [](int h, const Asked& asked, const Messages& messages) {
          EXPECT_EQ(field_of(asked.at(0), 122)->text, "190") << "10 degrees less 180, plus 360";
          EXPECT_EQ(field_of(asked.at(0), 121)->text, "30");
          ASSERT_EQ(messages.size(), 1u);
@@ -377,7 +377,7 @@ TEST_F(TimePlaceDialogsTest, RaDecEntry) {
   ASSERT_TRUE(started());
   struct Case {
     const char* name;
-    std::vector<DIALOG_ANSWER> answers;
+    std::vector<DialogAnswer> answers;
     const char* message;  // the first refusal, if any
     bool accepted;
     double ra_hours, dec_degrees, year;

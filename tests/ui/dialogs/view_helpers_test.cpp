@@ -36,8 +36,8 @@ namespace {
 using namespace dialog_testing;
 
 // An answer that picks line `line` of a list.
-DIALOG_ANSWER pick(int line) {
-  DIALOG_ANSWER a = ok();
+DialogAnswer pick(int line) {
+  DialogAnswer a = ok();
   a.selection = line;
   return a;
 }
@@ -53,12 +53,12 @@ class ViewHelpersTest : public ScriptedDialogTest {
     ScriptedDialogTest::TearDown();
   }
   // Runs open() with the answers; the number of answers left over.
-  size_t run_with(std::vector<DIALOG_ANSWER> answers, const std::function<void()>& open) {
+  size_t run_with(std::vector<DialogAnswer> answers, const std::function<void()>& open) {
     script(std::move(answers));
     open();
     return answers_.size();
   }
-  MOVING_BODY_TABLE saved_bodies_;
+  MovingBodyTable saved_bodies_;
 };
 
 // ---------------------------------------------------------------- the file dialog
@@ -72,7 +72,7 @@ TEST_F(ViewHelpersTest, FileDialogStartsInTheFolderOfItsPathAndGivesTheWholePath
     const char* name;
     bool open;
     const char* folder;
-    DIALOG_ANSWER answer;
+    DialogAnswer answer;
     std::string start;  // the folder the dialog starts in
     std::string out;
   };
@@ -107,7 +107,7 @@ TEST_F(ViewHelpersTest, OrbitFileChooserHandsTheFileToTheEngineAndReportsItsResu
   struct Case {
     const char* name;
     int which;
-    DIALOG_ANSWER answer;
+    DialogAnswer answer;
     int engine_result;
     int result;
     int command;  // 0: the engine was not asked
@@ -144,22 +144,22 @@ TEST_F(ViewHelpersTest, OrbitFileChooserHandsTheFileToTheEngineAndReportsItsResu
 
 // "comets.dat" with two records and the two "(new ...)" lines after them.
 std::string element_file() {
-  COMET_ENTRY comet;
+  CometEntry comet;
   comet.name = "C/2026 A1 (Test)";
   comet.date = "12.5 March 2026";
   comet.q = 0.8;
   comet.e = 1.0;
   comet.i = 45.0;
-  COMET_ENTRY asteroid;
+  CometEntry asteroid;
   asteroid.asteroid = true;
   asteroid.name = "(99999) Testa";
   asteroid.date = "27.0 October 2026";
   asteroid.m = 120.5;
   asteroid.q = 2.5;  // a
   asteroid.e = 0.2;
-  COMET_ENTRY new_asteroid = asteroid;
+  CometEntry new_asteroid = asteroid;
   new_asteroid.name = "(new asteroid)";
-  COMET_ENTRY new_comet = comet;
+  CometEntry new_comet = comet;
   new_comet.name = "(new comet)";
   return "2\r\n" + format_comet_record(comet, "") + "\r\n" + format_comet_record(asteroid, "") + "\r\n" +
          format_comet_record(new_comet, "") + "\r\n" + format_comet_record(new_asteroid, "") + "\r\n";
@@ -170,7 +170,7 @@ TEST_F(ViewHelpersTest, ElementEditorEditsThePickedRecordAndAddsANewOne) {
   constexpr int kName = 471, kQ = 474, kE = 475;
   struct Case {
     const char* name;
-    std::vector<DIALOG_ANSWER> answers;
+    std::vector<DialogAnswer> answers;
     bool changed;
     size_t dialogs;  // requests: the list, then the element dialog
     std::function<void(const std::vector<std::string>&)> check;
@@ -275,7 +275,7 @@ TEST_F(ViewHelpersTest, PlanetOptionsShowTheMapByteAndStoreWhatChanged) {
   ASSERT_TRUE(started());
   const int h = chart();
   static int body_in_view = -1;
-  MOVING_BODIES.find_planet_on_chart = [](CHART_INFO*) { return body_in_view; };
+  MOVING_BODIES.find_planet_on_chart = [](ChartInfo*) { return body_in_view; };
   constexpr int kJupiter = 5;
   // Two map variants of Jupiter in the working folder.
   work_.write("planet05.qwe", "map");
@@ -295,7 +295,7 @@ TEST_F(ViewHelpersTest, PlanetOptionsShowTheMapByteAndStoreWhatChanged) {
   EXPECT_EQ(run_with({cancel()}, [&] { result = EditPlanetOptions(h); }), 0u);
   EXPECT_EQ(result, 0);
   ASSERT_EQ(asked_.size(), 1u);
-  const DIALOG_REQUEST& shown = asked_[0];
+  const DialogRequest& shown = asked_[0];
   EXPECT_EQ(field_of(shown, 501)->value, 0);
   EXPECT_EQ(field_of(shown, 502)->value, 1);
   EXPECT_EQ(field_of(shown, 503)->value, 0);
@@ -344,7 +344,7 @@ TEST_F(ViewHelpersTest, ClassDisplayShowsAndStoresTheClassTables) {
     const char* name;
     int c;
     int32_t mode, mag;
-    DIALOG_ANSWER answer;
+    DialogAnswer answer;
     int result;
     int32_t mode_after, mag_after;
     const char* shown;
@@ -443,7 +443,7 @@ TEST_F(ViewHelpersTest, OverlayListRecordIsEditedInPlaceAndTheRestKept) {
   struct Case {
     const char* name;
     const char* overlay;
-    std::vector<DIALOG_ANSWER> answers;
+    std::vector<DialogAnswer> answers;
     int result;
     size_t dialogs;
     std::string expected;  // the list afterwards
@@ -511,7 +511,7 @@ TEST(FillFontInfoTest, AnEmptyRecordTakesTheContextsFont) {
   spec.height = 20;
   spec.weight = 700;
   dc.select_font(spec);
-  CHART_LOGFONT font{};
+  ChartLogFont font{};
   FillFontInfo(&dc, font);
   EXPECT_STREQ(font.face_name, "DejaVu Sans");
   EXPECT_EQ(font.height, dc.font_metrics().height);
@@ -522,9 +522,9 @@ TEST(FillFontInfoTest, AnEmptyRecordTakesTheContextsFont) {
   EXPECT_EQ(font.clip_precision, 0);
   EXPECT_EQ(font.italic, 0);
   // A record that holds anything stays as it is.
-  CHART_LOGFONT chosen{};
+  ChartLogFont chosen{};
   chosen.height = -12;
-  const CHART_LOGFONT before = chosen;
+  const ChartLogFont before = chosen;
   FillFontInfo(&dc, chosen);
   EXPECT_EQ(std::memcmp(&chosen, &before, sizeof chosen), 0);
 }

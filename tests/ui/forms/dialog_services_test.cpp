@@ -58,11 +58,11 @@ class DialogsTest : public ShellTest {
     }
     work_.write("strings.dat", file);
     guarded_get_text_ptr(-1);
-    set_dialog_script([this](const DIALOG_REQUEST& request) {
+    set_dialog_script([this](const DialogRequest& request) {
       asked_.push_back(request);
       topics_.push_back(HelpTopic ? HelpTopic : "");
-      if (answers_.empty()) return DIALOG_ANSWER{};
-      DIALOG_ANSWER answer = answers_.front();
+      if (answers_.empty()) return DialogAnswer{};
+      DialogAnswer answer = answers_.front();
       answers_.erase(answers_.begin());
       return answer;
     });
@@ -75,16 +75,16 @@ class DialogsTest : public ShellTest {
     ShellTest::TearDown();
   }
 
-  static const DIALOG_FIELD* field(const DIALOG_REQUEST& request, int id) {
-    for (const DIALOG_FIELD& f : request.fields) {
+  static const DialogField* field(const DialogRequest& request, int id) {
+    for (const DialogField& f : request.fields) {
       if (f.id == id) return &f;
     }
     return nullptr;
   }
 
-  std::vector<DIALOG_REQUEST> asked_;
+  std::vector<DialogRequest> asked_;
   std::vector<std::string> topics_;
-  std::vector<DIALOG_ANSWER> answers_;
+  std::vector<DialogAnswer> answers_;
 };
 
 // ---------------------------------------------------------------- texts
@@ -103,7 +103,7 @@ TEST_F(DialogsTest, ControlTextsComeFromTheLanguageFileByTheirRules) {
   edit->setObjectName("113");
   ok->setObjectName("1");
   cancel->setObjectName("2");
-  const DIALOG_TEXT table[] = {
+  const DialogText table[] = {
       {-1, TEXT_KEEPS_MARKS + 12},
       {110, 12},
       {111, 13},
@@ -131,20 +131,20 @@ TEST_F(DialogsTest, ControlTextsComeFromTheLanguageFileByTheirRules) {
 constexpr int kName = 120, kFrameBox = 130, kEquatorial = 131, kHorizontal = 132, kShowName = 133, kMatches = 140,
               kLookUp = 150;
 
-constexpr DIALOG_CONTROL FIND_CONTROLS[] = {
-    {110, CONTROL_KIND::LABEL, 0, 0, 2, 0},         {kName, CONTROL_KIND::EDIT, 1, 0, 2, 0},
-    {kFrameBox, CONTROL_KIND::GROUP, 2, 0, 2, 1},   {kEquatorial, CONTROL_KIND::RADIO, 0, 0, 1, 1},
-    {kHorizontal, CONTROL_KIND::RADIO, 0, 1, 1, 1}, {kShowName, CONTROL_KIND::CHECK, 3, 0, 2, 0},
-    {kMatches, CONTROL_KIND::LIST, 4, 0, 2, 0},     {kLookUp, CONTROL_KIND::BUTTON, 5, 0, 1, 0},
-    {IDHELP, CONTROL_KIND::HELP, 5, 1, 1, 0},       {IDOK, CONTROL_KIND::OK, 6, 0, 1, 0},
-    {IDCANCEL, CONTROL_KIND::CANCEL, 6, 1, 1, 0},   {0, CONTROL_KIND::LABEL, 0, 0, 0, 0},
+constexpr DialogControl FIND_CONTROLS[] = {
+    {110, ControlKind::LABEL, 0, 0, 2, 0},         {kName, ControlKind::EDIT, 1, 0, 2, 0},
+    {kFrameBox, ControlKind::GROUP, 2, 0, 2, 1},   {kEquatorial, ControlKind::RADIO, 0, 0, 1, 1},
+    {kHorizontal, ControlKind::RADIO, 0, 1, 1, 1}, {kShowName, ControlKind::CHECK, 3, 0, 2, 0},
+    {kMatches, ControlKind::LIST, 4, 0, 2, 0},     {kLookUp, ControlKind::BUTTON, 5, 0, 1, 0},
+    {IDHELP, ControlKind::HELP, 5, 1, 1, 0},       {IDOK, ControlKind::OK, 6, 0, 1, 0},
+    {IDCANCEL, ControlKind::CANCEL, 6, 1, 1, 0},   {0, ControlKind::LABEL, 0, 0, 0, 0},
 };
-constexpr DIALOG_TEXT FIND_TEXTS[] = {
+constexpr DialogText FIND_TEXTS[] = {
     {-1, 20}, {110, 22}, {kFrameBox, 25}, {kEquatorial, 23}, {kHorizontal, 24}, {kShowName, 26}, {kLookUp, 27}, {0, 0},
 };
 
-DIALOG_FORM find_form() {
-  DIALOG_FORM form;
+DialogForm find_form() {
+  DialogForm form;
   form.topic = "@FindDlg";
   form.controls = FIND_CONTROLS;
   form.texts = FIND_TEXTS;
@@ -152,7 +152,7 @@ DIALOG_FORM find_form() {
 }
 
 TEST_F(DialogsTest, ADialogBuiltFromATableShowsItsTextsAndTakesItsScriptedAnswer) {
-  const DIALOG_FORM form = find_form();
+  const DialogForm form = find_form();
   FormDialog dialog(form);
   int checks = 0;
   dialog.on_init = [](FormDialog& d) {
@@ -171,10 +171,10 @@ TEST_F(DialogsTest, ADialogBuiltFromATableShowsItsTextsAndTakesItsScriptedAnswer
   dialog.on_change = [&](FormDialog&, int id) { changes.push_back(id); };
   // First an empty name, which OK refuses; then a list line, the other
   // frame and the look-up button.
-  DIALOG_ANSWER empty{true};
-  empty.fields = {{kName, CONTROL_KIND::EDIT, ""}};
-  DIALOG_ANSWER chosen{true};
-  chosen.fields = {{kHorizontal, CONTROL_KIND::RADIO, "", 1}, {kMatches, CONTROL_KIND::LIST, "", 1}};
+  DialogAnswer empty{true};
+  empty.fields = {{kName, ControlKind::EDIT, ""}};
+  DialogAnswer chosen{true};
+  chosen.fields = {{kHorizontal, ControlKind::RADIO, "", 1}, {kMatches, ControlKind::LIST, "", 1}};
   chosen.pressed = {kLookUp};
   answers_ = {empty, chosen};
   const char* before = HelpTopic;
@@ -183,7 +183,7 @@ TEST_F(DialogsTest, ADialogBuiltFromATableShowsItsTextsAndTakesItsScriptedAnswer
   EXPECT_EQ(HelpTopic, before);
   ASSERT_EQ(asked_.size(), 2u) << "a refused OK asks again";
   EXPECT_EQ(checks, 2);
-  const DIALOG_REQUEST& first = asked_[0];
+  const DialogRequest& first = asked_[0];
   EXPECT_EQ(first.dialog, "@FindDlg");
   EXPECT_EQ(topics_[0], "@FindDlg");
   EXPECT_EQ(first.prompt, "Find an object");
@@ -200,7 +200,7 @@ TEST_F(DialogsTest, ADialogBuiltFromATableShowsItsTextsAndTakesItsScriptedAnswer
       {IDCANCEL, "Drop"},
   };
   for (const auto& [id, text] : shown) {
-    const DIALOG_FIELD* f = field(first, id);
+    const DialogField* f = field(first, id);
     ASSERT_NE(f, nullptr) << id;
     EXPECT_EQ(f->text, text) << id;
   }
@@ -218,18 +218,18 @@ TEST_F(DialogsTest, ADialogBuiltFromATableShowsItsTextsAndTakesItsScriptedAnswer
 }
 
 TEST_F(DialogsTest, CancelEndsATableDialogWithoutCheckingItsEntries) {
-  const DIALOG_FORM form = find_form();
+  const DialogForm form = find_form();
   FormDialog dialog(form);
   bool checked = false;
   dialog.on_ok = [&](FormDialog&) { return checked = true; };
-  DIALOG_ANSWER cancel;
-  cancel.fields = {{kName, CONTROL_KIND::EDIT, "typed"}};
+  DialogAnswer cancel;
+  cancel.fields = {{kName, ControlKind::EDIT, "typed"}};
   answers_ = {cancel};
   EXPECT_EQ(dialog.run(), IDCANCEL);
   EXPECT_FALSE(checked);
   // A pressed Cancel button ends it too, whatever the answer says after.
   FormDialog again(form);
-  DIALOG_ANSWER pressed{true};
+  DialogAnswer pressed{true};
   pressed.pressed = {IDCANCEL};
   answers_ = {pressed};
   EXPECT_EQ(again.run(), IDCANCEL);
@@ -240,9 +240,9 @@ TEST_F(DialogsTest, TheHelpButtonAsksTheMainFrameForTheDialogsTopic) {
   ASSERT_TRUE(start());
   shell_testing::CommandCatcher commands;
   frame()->installEventFilter(&commands);
-  const DIALOG_FORM form = find_form();
+  const DialogForm form = find_form();
   FormDialog dialog(form);
-  DIALOG_ANSWER help;
+  DialogAnswer help;
   help.pressed = {IDHELP};
   answers_ = {help};
   EXPECT_EQ(dialog.run(), IDCANCEL);
@@ -253,7 +253,7 @@ TEST_F(DialogsTest, TheHelpButtonAsksTheMainFrameForTheDialogsTopic) {
 
 TEST_F(DialogsTest, TableDialogsTakeTheColourSchemeAndTheStringEntryStaysGrey) {
   ASSERT_TRUE(start());
-  const DIALOG_FORM form = find_form();
+  const DialogForm form = find_form();
   const QColor night(192, 0, 0), grey(192, 192, 192);
   SetDialogColorScheme(3);
   FormDialog dark(form);
@@ -307,14 +307,14 @@ TEST_F(DialogsTest, TheStringEntryIsWideEnoughForItsWholeTitle) {
     SCOPED_TRACE(caption);
     DialogCaption = caption;
     int width = 0, title = 0;
-    set_dialog_script([&](const DIALOG_REQUEST&) {
+    set_dialog_script([&](const DialogRequest&) {
       for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!dynamic_cast<TextEntryDialog*>(w)) continue;
         EXPECT_EQ(w->windowTitle().toStdString(), caption);
         width = w->width();
         title = w->fontMetrics().horizontalAdvance(w->windowTitle());
       }
-      return DIALOG_ANSWER{};
+      return DialogAnswer{};
     });
     std::string out;
     AskString(out, 22, 0);
@@ -329,7 +329,7 @@ TEST_F(DialogsTest, TheOfferedTextIsSelectedSoThatTypingReplacesIt) {
   set_setting("DLG_4101", "M 42");
   QString selected;
   bool focused = false;
-  set_dialog_script([&](const DIALOG_REQUEST&) {
+  set_dialog_script([&](const DialogRequest&) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (!dynamic_cast<TextEntryDialog*>(w)) continue;
       if (auto* field = w->findChild<QLineEdit*>()) {
@@ -337,7 +337,7 @@ TEST_F(DialogsTest, TheOfferedTextIsSelectedSoThatTypingReplacesIt) {
         focused = w->focusWidget() == field;
       }
     }
-    return DIALOG_ANSWER{true, "Betelgeuse"};
+    return DialogAnswer{true, "Betelgeuse"};
   });
   std::string out;
   ASSERT_EQ(AskString(out, 22, 4101), 0);
@@ -348,11 +348,11 @@ TEST_F(DialogsTest, TheOfferedTextIsSelectedSoThatTypingReplacesIt) {
 TEST_F(DialogsTest, TheStringEntryKeepsItsFirstPlaceForTheRun) {
   ASSERT_TRUE(start());
   std::vector<QPoint> places;
-  set_dialog_script([&](const DIALOG_REQUEST&) {
+  set_dialog_script([&](const DialogRequest&) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (dynamic_cast<TextEntryDialog*>(w)) places.push_back(w->pos());
     }
-    return DIALOG_ANSWER{true, "x"};
+    return DialogAnswer{true, "x"};
   });
   std::string out;
   ASSERT_EQ(AskString(out, 22, 0), 0);
@@ -405,7 +405,7 @@ TEST_F(DialogsTest, DialogPlacesAreRememberedAndZeroMeansCentred) {
   EXPECT_EQ(DialogPlaces[3].x, places[3].x);
 
   // A table dialog with a slot opens there and keeps it.
-  DIALOG_FORM form = find_form();
+  DialogForm form = find_form();
   form.place_slot = 5;
   DialogPlaces[5] = {70, 80};
   FormDialog dialog(form, &parent);

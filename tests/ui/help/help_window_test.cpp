@@ -117,7 +117,7 @@ TEST(HelpFigures, NumbersOfAnyWidthLandInTheBandRoundThePicture) {
   const struct {
     const char* line;
     int top_line;
-    HELP_FIGURE want;
+    HelpFigure want;
   } cases[] = {
       {"@m16,32,0", 0, {'m', 16, 32, 0}},
       {"@l160,80,0", 2, {'l', 160, 48, 0}},
@@ -134,7 +134,7 @@ TEST(HelpFigures, NumbersOfAnyWidthLandInTheBandRoundThePicture) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    const HELP_FIGURE got = read_help_figure(c.line, 16, c.top_line, 600, 400);
+    const HelpFigure got = read_help_figure(c.line, 16, c.top_line, 600, 400);
     EXPECT_EQ(got.kind, c.want.kind);
     EXPECT_EQ(got.x, c.want.x);
     EXPECT_EQ(got.y, c.want.y);
@@ -176,7 +176,7 @@ TEST_F(HelpWindowTest, FiguresBeyondThePictureDoNotStopThePage) {
 // them, saved for a person to look at.
 TEST_F(HelpWindowTest, AnEphemerisAndAnEventTableAreShown) {
   set_data_dir_list(ZORVA_BUILD_DATA_DIR);
-  CHART_INFO* c = CHART_TABLE[chart()];
+  ChartInfo* c = CHART_TABLE[chart()];
   ASSERT_NE(c, nullptr);
   c->found.type = FOUND_BODY;
   c->found.number = BODY_MOON;
@@ -271,13 +271,13 @@ TEST_F(HelpWindowTest, KeysScrollTheLongPageWithinItsLines) {
     const int page = window.lines_per_page();
     ASSERT_GT(page, 2);
     const int last = 100 - page;
-    struct STEP {
+    struct Step {
       int key;
       int top;
     } steps[] = {{Qt::Key_Up, 0},          {Qt::Key_Down, 1},   {Qt::Key_PageDown, page},
                  {Qt::Key_PageUp, 1},      {Qt::Key_End, last}, {Qt::Key_Down, last},
                  {Qt::Key_PageDown, last}, {Qt::Key_Home, 0},   {Qt::Key_PageUp, 0}};
-    for (const STEP& step : steps) {
+    for (const Step& step : steps) {
       window.OnKeyDown(step.key);
       EXPECT_EQ(window.top_line(), step.top) << step.key;
     }

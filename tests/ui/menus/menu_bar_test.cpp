@@ -50,8 +50,8 @@ std::FILE* file_of(const std::string& bytes) {
 }
 
 // Labels "<n>" for text n, and the language files of the letters given.
-MENU_FILE_SOURCE source_with(std::string letters) {
-  MENU_FILE_SOURCE source;
+MenuFileSource source_with(std::string letters) {
+  MenuFileSource source;
   source.text = [](int n) { return "<" + std::to_string(n) + ">"; };
   source.language_present = [letters](int letter) {
     return letters.find(static_cast<char>(letter)) != std::string::npos;
@@ -59,17 +59,17 @@ MENU_FILE_SOURCE source_with(std::string letters) {
   return source;
 }
 
-std::vector<MENU_ENTRY> menu_of(const std::string& text, const std::string& letters = "") {
+std::vector<MenuEntry> menu_of(const std::string& text, const std::string& letters = "") {
   std::FILE* file = file_of(text);
-  std::vector<MENU_ENTRY> entries = read_menu_file(file, source_with(letters));
+  std::vector<MenuEntry> entries = read_menu_file(file, source_with(letters));
   std::fclose(file);
   return entries;
 }
 
 // The entries as one line each: kind letter, id, label.
-std::vector<std::string> shown(const std::vector<MENU_ENTRY>& entries) {
+std::vector<std::string> shown(const std::vector<MenuEntry>& entries) {
   std::vector<std::string> out;
-  for (const MENU_ENTRY& e : entries) {
+  for (const MenuEntry& e : entries) {
     static const char kinds[] = "{}/*i";
     std::string line(1, kinds[e.kind]);
     if (e.kind == MENU_COMMAND) line += " " + std::to_string(e.id) + (e.column_break ? "|" : "");
@@ -113,10 +113,10 @@ TEST(MenuFile, BadNestingIsLeftOut) {
   for (int k = 0; k < 7; ++k) text += "{\n";
   text += "2025 1\n{\n2026 2\n}\n}\n";
   text += "2027 3\n";
-  const std::vector<MENU_ENTRY> entries = menu_of(text);
+  const std::vector<MenuEntry> entries = menu_of(text);
   int depth = 0, deepest = 0, opened = 0, closed = 0;
   std::vector<int> ids;
-  for (const MENU_ENTRY& e : entries) {
+  for (const MenuEntry& e : entries) {
     if (e.kind == MENU_OPEN) ++opened, deepest = std::max(deepest, ++depth);
     if (e.kind == MENU_CLOSE) ++closed, --depth;
     if (e.kind == MENU_COMMAND) ids.push_back(e.id);
@@ -167,7 +167,7 @@ TEST(ToolbarFile, ShownButtonsThatFitTheMode) {
   for (const Case& c : cases) {
     std::FILE* file = file_of(text);
     std::vector<std::pair<int, std::string>> got;
-    for (const TOOLBAR_BUTTON& b : read_toolbar_file(file, c.earth_map)) got.emplace_back(b.id, b.bitmap);
+    for (const ToolbarButton& b : read_toolbar_file(file, c.earth_map)) got.emplace_back(b.id, b.bitmap);
     std::fclose(file);
     EXPECT_EQ(got, c.expected) << c.earth_map;
   }
@@ -246,7 +246,7 @@ std::string source_file(const std::string& relative) {
 TEST(ShippedMenus, EveryItemReachesARoutedCommandAndHasItsLabel) {
   const std::vector<std::string> lines =
       testing_support::read_lines(std::string(ZORVA_SOURCE_DIR) + "/data/text/strings.dat");
-  MENU_FILE_SOURCE source;
+  MenuFileSource source;
   std::vector<int> missing_texts;
   source.text = [&](int n) {
     if (n < 1 || n > static_cast<int>(lines.size()) || lines[n - 1].empty()) {
@@ -259,10 +259,10 @@ TEST(ShippedMenus, EveryItemReachesARoutedCommandAndHasItsLabel) {
   for (const char* name : {"data/text/win_menu.dat", "data/text/win_meng.dat"}) {
     missing_texts.clear();
     std::FILE* file = file_of(source_file(name));
-    const std::vector<MENU_ENTRY> entries = read_menu_file(file, source);
+    const std::vector<MenuEntry> entries = read_menu_file(file, source);
     std::fclose(file);
     int items = 0;
-    for (const MENU_ENTRY& e : entries) {
+    for (const MenuEntry& e : entries) {
       if (e.kind == MENU_OPEN || e.kind == MENU_SEPARATOR) continue;
       EXPECT_FALSE(e.label.empty()) << name << ": an entry without a label at depth " << e.depth;
       if (e.kind != MENU_COMMAND) continue;
@@ -280,10 +280,10 @@ TEST(ShippedMenus, EveryItemReachesARoutedCommandAndHasItsLabel) {
   }
   for (bool earth_map : {false, true}) {
     std::FILE* file = file_of(source_file("data/text/toolbar.dat"));
-    const std::vector<TOOLBAR_BUTTON> buttons = read_toolbar_file(file, earth_map);
+    const std::vector<ToolbarButton> buttons = read_toolbar_file(file, earth_map);
     std::fclose(file);
     EXPECT_GE(buttons.size(), 4u);
-    for (const TOOLBAR_BUTTON& b : buttons) EXPECT_TRUE(command_is_routed(b.id)) << "toolbar button " << b.id;
+    for (const ToolbarButton& b : buttons) EXPECT_TRUE(command_is_routed(b.id)) << "toolbar button " << b.id;
   }
 }
 
@@ -310,8 +310,8 @@ TEST(CommandRouting, WhatTheRoutingKnows) {
 
 std::vector<int> engine_commands;
 
-DISPATCH_SERVICES recording_engine() {
-  DISPATCH_SERVICES s = ENGINE_DISPATCH_SERVICES;
+DispatchServices recording_engine() {
+  DispatchServices s = ENGINE_DISPATCH_SERVICES;
   s.execute_action = [](int h, int id, const char* text) {
     engine_commands.push_back(id);
     return execute_action(h, id, text);
@@ -877,8 +877,8 @@ TEST_F(ShellTest, ItemsChosenInTheirPullDownSayWhatTheyDid) {
   }
   // Follow the clock says that the time moves with it only while the
   // animation runs; on (its interval asked for) and off again.
-  set_dialog_script([](const DIALOG_REQUEST&) {
-    DIALOG_ANSWER a;
+  set_dialog_script([](const DialogRequest&) {
+    DialogAnswer a;
     a.ok = true;
     a.text = "60";
     return a;

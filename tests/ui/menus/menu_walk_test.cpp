@@ -61,14 +61,14 @@ constexpr double kNight = 2461056.4166667;
 
 // One item of the menu bar: its command, which of its items when the same
 // command stands in two pull-downs, and the pull-downs above it.
-struct WALK_ITEM {
+struct WalkItem {
   int command = 0;
   int occurrence = 0;
   std::string path;
 };
 
 // What choosing an item did.
-struct OUTCOME {
+struct Outcome {
   bool found = false;
   bool grey = false;
   std::string label;  // as the bar shows it, without its key and its trailing dots
@@ -120,13 +120,13 @@ std::vector<std::string> chart_state(int h) {
   const std::string mark = aside.file("state.mar");
   std::vector<std::string> state;
   state.push_back(write_mar_file(h, mark.c_str(), "state") == 0 ? testing_support::read_file(mark) : std::string());
-  for (const CHART_PARAM& p : CHART_PARAM_IDS) {
+  for (const ChartParam& p : CHART_PARAM_IDS) {
     if (p.base == PARAM_HELD || p.base == PARAM_DATA_DIRS) continue;
     static constexpr size_t kSize[] = {4, 4, 8, 2, 1, 1};
     const auto* at = static_cast<const char*>(chart_param_ptr(h, p.id));
     state.push_back(at ? std::string(at, kSize[p.type] * p.count) : std::string());
   }
-  if (const CHART_INFO* c = CHART_TABLE[h]) {
+  if (const ChartInfo* c = CHART_TABLE[h]) {
     state.push_back(std::to_string(c->fixed_mag_limits));
     state.push_back(std::to_string(c->device ? c->device->colour_mode : -1));
   }
@@ -150,10 +150,10 @@ bool is_working_file(const std::string& name, bool made_now) {
   return lists.count(name) > 0 || name.starts_with("cache") || (made_now && copies.count(name) > 0);
 }
 
-using FOLDER_STATE = std::map<std::string, std::pair<uintmax_t, fs::file_time_type>>;
+using FolderState = std::map<std::string, std::pair<uintmax_t, fs::file_time_type>>;
 
-FOLDER_STATE folder_state(const std::string& folder) {
-  FOLDER_STATE state;
+FolderState folder_state(const std::string& folder) {
+  FolderState state;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     if (entry.is_regular_file())
       state[fs::relative(entry.path(), folder).string()] = {entry.file_size(), entry.last_write_time()};
@@ -171,14 +171,14 @@ class MenuWalkTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    set_dialog_script([this](const DIALOG_REQUEST& request) {
+    set_dialog_script([this](const DialogRequest& request) {
       ++questions_;
       // The string entry asking: its title and its prompt.
       for (QWidget* w : QApplication::allWidgets()) {
         if (auto* entry = dynamic_cast<TextEntryDialog*>(w))
           prompts_.emplace_back(entry->windowTitle().toStdString(), request.prompt);
       }
-      return DIALOG_ANSWER{};  // Cancel
+      return DialogAnswer{};  // Cancel
     });
     set_ok_cancel_hook([this](const QString& title, const QString&) {
       ++questions_asked_;
@@ -249,8 +249,8 @@ class MenuWalkTest : public ShellTest {
   }
 
   // Every command item of the bar in menu order.
-  std::vector<WALK_ITEM> walk_items() const {
-    std::vector<WALK_ITEM> items;
+  std::vector<WalkItem> walk_items() const {
+    std::vector<WalkItem> items;
     std::map<int, int> seen;
     std::function<void(QMenu*, const std::string&)> walk = [&](QMenu* menu, const std::string& path) {
       for (QAction* a : menu->actions()) {
@@ -269,7 +269,7 @@ class MenuWalkTest : public ShellTest {
   }
 
   // The item's action in the bar as it now stands, with its pull-down.
-  QAction* find(const WALK_ITEM& item, QMenu** parent) const {
+  QAction* find(const WalkItem& item, QMenu** parent) const {
     int count = 0;
     QAction* found = nullptr;
     std::function<void(QMenu*)> walk = [&](QMenu* menu) {
@@ -306,7 +306,7 @@ class MenuWalkTest : public ShellTest {
   }
 
   // The item's tick and label as its pull-down shows them when it opens.
-  std::pair<bool, std::string> item_state(const WALK_ITEM& item, bool* ticked = nullptr) {
+  std::pair<bool, std::string> item_state(const WalkItem& item, bool* ticked = nullptr) {
     QMenu* menu = nullptr;
     QAction* action = find(item, &menu);
     if (!action) return {false, std::string()};
@@ -316,8 +316,8 @@ class MenuWalkTest : public ShellTest {
   }
 
   // Opens the item's pull-down as the user does and picks the item.
-  OUTCOME choose(const WALK_ITEM& item) {
-    OUTCOME out;
+  Outcome choose(const WalkItem& item) {
+    Outcome out;
     QMenu* menu = nullptr;
     QAction* action = find(item, &menu);
     if (!action) return out;
@@ -333,7 +333,7 @@ class MenuWalkTest : public ShellTest {
     const std::pair<bool, std::string> shown = item_state(item, &out.ticked);
     const std::vector<std::string> state = chart_state(chart());
     const QImage before = view()->image().copy();
-    const FOLDER_STATE files = folder_state(work_.path());
+    const FolderState files = folder_state(work_.path());
     const std::set<QWidget*> windows = shown_windows();
     questions_ = 0;
     questions_asked_ = 0;
@@ -364,7 +364,7 @@ class MenuWalkTest : public ShellTest {
     out.note = frame()->statusBar()->currentMessage().toStdString();
     out.prompts = prompts_;
     out.message_titles = question_titles_;
-    for (const shell_testing::MESSAGE& m : messages_) out.message_titles.push_back(m.title.toStdString());
+    for (const shell_testing::Message& m : messages_) out.message_titles.push_back(m.title.toStdString());
     for (const auto& [name, state] : folder_state(work_.path())) {
       const auto old = files.find(name);
       if (old == files.end() || old->second != state) out.files_written.push_back(name);
@@ -379,14 +379,14 @@ class MenuWalkTest : public ShellTest {
   // start, and checks what each one showed; the items whose path begins
   // with `only` when it is given.  The number of items chosen.
   int walk_every_item(const std::string& only = "") {
-    std::vector<WALK_ITEM> items = walk_items();
+    std::vector<WalkItem> items = walk_items();
     // A new chart replaces the document: it comes last.
-    std::stable_partition(items.begin(), items.end(), [](const WALK_ITEM& i) { return i.command != ID_FILE_NEW; });
+    std::stable_partition(items.begin(), items.end(), [](const WalkItem& i) { return i.command != ID_FILE_NEW; });
     int chosen = 0, grey = 0;
-    for (const WALK_ITEM& item : items) {
+    for (const WalkItem& item : items) {
       // Exit ends the program.
       if (item.command == ID_APP_EXIT || !item.path.starts_with(only)) continue;
-      const OUTCOME o = choose(item);
+      const Outcome o = choose(item);
       EXPECT_TRUE(o.found) << item.command << " is no longer in " << item.path;
       if (!o.found) continue;
       const std::string where = item.path + " > " + o.label + " (" + std::to_string(item.command) + ")";
@@ -430,11 +430,11 @@ class MenuWalkTest : public ShellTest {
   // when no item has that path.
   // A label that shows a state ("Time step: 1 hour", a grey item's reason)
   // is taken by its words before the state when no label matches whole.
-  WALK_ITEM item_at(const std::string& path) {
-    WALK_ITEM whole = item_at(path, false);
+  WalkItem item_at(const std::string& path) {
+    WalkItem whole = item_at(path, false);
     return whole.command != 0 ? whole : item_at(path, true);
   }
-  WALK_ITEM item_at(const std::string& path, bool by_prefix) {
+  WalkItem item_at(const std::string& path, bool by_prefix) {
     std::vector<std::string> parts;
     for (size_t at = 0;;) {
       const size_t next = path.find(" > ", at);
@@ -457,7 +457,7 @@ class MenuWalkTest : public ShellTest {
       pattern = (colon == std::string::npos ? pattern : pattern.substr(0, colon)) + ".*";
     }
     const std::regex label(pattern);
-    WALK_ITEM found;
+    WalkItem found;
     std::map<int, int> seen;
     std::function<void(QMenu*, size_t)> walk = [&](QMenu* menu, size_t depth) {
       if (depth + 1 == parts.size()) OnInitMenuPopup(view(), menu);
@@ -504,10 +504,10 @@ class MenuWalkTest : public ShellTest {
       // Before the last item the chart's time is set again: items such as
       // Time > Now leave the hour the test runs at.
       if (before_last && text.find_first_not_of("\r\n ", at) == std::string::npos) before_last();
-      const WALK_ITEM item = item_at(path);
+      const WalkItem item = item_at(path);
       EXPECT_NE(item.command, 0) << path << " is no longer in the bar";
       if (item.command == 0 || item.command == ID_APP_EXIT) continue;
-      const OUTCOME o = choose(item);
+      const Outcome o = choose(item);
       EXPECT_TRUE(o.found) << path;
       // Panels an item opened stay open as they would for the user; the
       // questions were cancelled.
@@ -600,7 +600,7 @@ TEST_F(MenuWalkTest, APlanetMapRangeStepSaysTheRangeItSet) {
   start_the_walk();
   ASSERT_NE(chart_param_int(chart(), PARAM_FOUND_TYPE), FOUND_IMAGE);
   for (const int id : {CMD_DISPLAY_RANGE_FIRST + 3, CMD_DISPLAY_RANGE_FIRST + 1, CMD_DISPLAY_RANGE_FIRST + 2}) {
-    const OUTCOME o = choose({id, 0, ""});
+    const Outcome o = choose({id, 0, ""});
     ASSERT_TRUE(o.found && !o.grey) << id;
     const std::string range = std::to_string(chart_param_int(chart(), PARAM_PLANET_CONTRAST_LOW)) + " to " +
                               std::to_string(chart_param_int(chart(), PARAM_PLANET_CONTRAST_HIGH));

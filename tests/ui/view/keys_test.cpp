@@ -101,7 +101,7 @@ class KeysTest : public ShellTest {
   std::unique_ptr<CZorva7View> view_;
 };
 
-struct KEY_CASE {
+struct KeyCase {
   const char* what;
   int key;
   Qt::KeyboardModifiers modifiers;
@@ -112,7 +112,7 @@ struct KEY_CASE {
 TEST_F(KeysTest, EachPressPostsTheKeyCodesOfItsKeyAndCharacter) {
   const Qt::KeyboardModifiers none = Qt::NoModifier, shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier,
                               alt = Qt::AltModifier, keypad = Qt::KeypadModifier;
-  const KEY_CASE cases[] = {
+  const KeyCase cases[] = {
       {"a", Qt::Key_A, none, "a", {512 + 'A', 'A'}},
       {"Shift+a", Qt::Key_A, shift, "A", {768 + 'A', 'A'}},
       {"Ctrl+a types its control character", Qt::Key_A, ctrl, "\x01", {1024 + 'A', 1}},
@@ -143,7 +143,7 @@ TEST_F(KeysTest, EachPressPostsTheKeyCodesOfItsKeyAndCharacter) {
   // Every code a case expects, with the same key under the other modifiers
   // and the character's other forms, so that a wrong code shows up too.
   std::set<int> codes;
-  for (const KEY_CASE& c : cases) {
+  for (const KeyCase& c : cases) {
     for (int code : c.codes) {
       if (code >= 512) {
         for (int base : {512, 768, 1024, 1280}) codes.insert(base + code % 256);
@@ -156,7 +156,7 @@ TEST_F(KeysTest, EachPressPostsTheKeyCodesOfItsKeyAndCharacter) {
   }
   codes.insert({0x6B + 512, 0x6D + 512, 0x35 + 512, 0x31 + 512});
   load_hotkeys(codes);
-  for (const KEY_CASE& c : cases) EXPECT_EQ(codes_of_press(c.key, c.modifiers, c.text), c.codes) << c.what;
+  for (const KeyCase& c : cases) EXPECT_EQ(codes_of_press(c.key, c.modifiers, c.text), c.codes) << c.what;
 }
 
 TEST_F(KeysTest, AMenuMnemonicOpensItsMenuInsteadOfTheAltHotkey) {
@@ -192,7 +192,7 @@ TEST_F(KeysTest, AMenuMnemonicOpensItsMenuInsteadOfTheAltHotkey) {
 
 TEST_F(KeysTest, OnlySystemKeysWithAnEntryAndF10GoBeforeTheWindowsShortcuts) {
   load_hotkeys({256 + 'T', 1280 + 'K', 1024 + 'P', 512 + 116});
-  struct CASE {
+  struct Case {
     const char* what;
     int key;
     Qt::KeyboardModifiers modifiers;
@@ -200,7 +200,7 @@ TEST_F(KeysTest, OnlySystemKeysWithAnEntryAndF10GoBeforeTheWindowsShortcuts) {
     bool mnemonic_t;
     bool taken;
   };
-  const CASE cases[] = {
+  const Case cases[] = {
       {"Alt+T with an entry", Qt::Key_T, Qt::AltModifier, "t", false, true},
       {"Alt+T, T a menu mnemonic", Qt::Key_T, Qt::AltModifier, "t", true, false},
       {"Alt+K with a key-down entry", Qt::Key_K, Qt::AltModifier, "k", false, true},
@@ -209,7 +209,7 @@ TEST_F(KeysTest, OnlySystemKeysWithAnEntryAndF10GoBeforeTheWindowsShortcuts) {
       {"F5 is no system key", Qt::Key_F5, Qt::NoModifier, "", false, false},
       {"Ctrl+P stays the print shortcut", Qt::Key_P, Qt::ControlModifier, "\x10", false, false},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     MenuMnemonics['T' - 'A'] = c.mnemonic_t;
     EXPECT_EQ(override_taken(c.key, c.modifiers, c.text), c.taken) << c.what;
   }
@@ -256,14 +256,14 @@ TEST_F(KeysTest, TheKeyStateFollowsPressesAndForgetsAReadPress) {
 
 // The abort polls of the drawings: which drawing (the view's count of
 // finished ones) asked, and the answer.
-struct ABORT_POLL {
+struct AbortPoll {
   int drawing;
   int stop;
 };
-std::vector<ABORT_POLL> abort_polls;
+std::vector<AbortPoll> abort_polls;
 CZorva7View* polled_view = nullptr;
 
-int recording_abort_check(CHART_INFO* chart) {
+int recording_abort_check(ChartInfo* chart) {
   const int stop = abort_check(chart);
   abort_polls.push_back({polled_view->drawn_count(), stop});
   return stop;
@@ -325,7 +325,7 @@ TEST_F(KeysTest, SpacePressedDuringALongDrawingStopsItAndRunsItsHotkeyAfterwards
   // The press, still held, stopped that drawing; its hotkey ran after it
   // and drew again, this time without stopping: the press counts once.
   bool stopped = false, stopped_again = false, polled_again = false;
-  for (const ABORT_POLL& poll : abort_polls) {
+  for (const AbortPoll& poll : abort_polls) {
     if (poll.drawing == before) stopped |= poll.stop != 0;
     if (poll.drawing == before + 1) {
       polled_again = true;
@@ -351,7 +351,7 @@ class PaintCounter final : public QObject {
   }
 };
 
-int repaint_asking_abort_check(CHART_INFO* chart) {
+int repaint_asking_abort_check(ChartInfo* chart) {
   if (paints_at_first_poll < 0) {
     paints_at_first_poll = paints_seen;
     // Something asks for the window to be painted while the chart is drawn
@@ -430,14 +430,14 @@ TEST_F(ShippedKeysTest, EachKeyOfTheHelpPagePostsItsCommand) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(wait_for_drawing());
   const int pan = CMD_PAN_FIRST;
-  struct CASE {
+  struct Case {
     const char* what;
     int key;
     Qt::KeyboardModifiers modifiers;
     QString text;
     std::vector<int> commands;
   };
-  const CASE cases[] = {
+  const Case cases[] = {
       {"Left", Qt::Key_Left, Qt::NoModifier, "", {pan + 3}},
       {"Right", Qt::Key_Right, Qt::NoModifier, "", {pan + 5}},
       {"Up", Qt::Key_Up, Qt::NoModifier, "", {pan + 7}},
@@ -452,7 +452,7 @@ TEST_F(ShippedKeysTest, EachKeyOfTheHelpPagePostsItsCommand) {
       {"F1", Qt::Key_F1, Qt::NoModifier, "", {CMD_HELP_CONTENTS}},
       {"F5", Qt::Key_F5, Qt::NoModifier, "", {CMD_IDENTIFY_REDRAW}},
   };
-  for (const CASE& c : cases) EXPECT_EQ(commands_of(c.key, c.modifiers, c.text), c.commands) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(commands_of(c.key, c.modifiers, c.text), c.commands) << c.what;
 }
 
 TEST_F(ShippedKeysTest, ZoomPanAndRedrawKeysChangeTheChart) {

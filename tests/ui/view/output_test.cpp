@@ -169,11 +169,11 @@ TEST_F(ShellTest, TheDrawnChartBecomesABitmapFile) {
 }
 
 // Bright stars of the sample data (J2000 places of its kstars list).
-struct KNOWN_STAR {
+struct KnownStar {
   const char* name;
   double ra_hours, dec_degrees;
 };
-const KNOWN_STAR kOrionStars[] = {
+const KnownStar kOrionStars[] = {
     {"Rigel", 5 + 14 / 60.0 + 32.27 / 3600.0, -(8 + 12 / 60.0 + 5.9 / 3600.0)},
     {"Betelgeuse", 5 + 55 / 60.0 + 10.31 / 3600.0, 7 + 24 / 60.0 + 25.4 / 3600.0},
     {"Bellatrix", 5 + 25 / 60.0 + 7.86 / 3600.0, 6 + 20 / 60.0 + 58.9 / 3600.0},
@@ -202,7 +202,7 @@ TEST_F(ShellTest, ABitmapFileOfOrionHoldsItsStarsWhereTheChartPutsThem) {
   const QImage back = QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(back.size(), view()->size());
   const QRgb background = back.pixel(0, 0) & 0xFFFFFF;
-  for (const KNOWN_STAR& star : kOrionStars) {
+  for (const KnownStar& star : kOrionStars) {
     SCOPED_TRACE(star.name);
     const double radec[2] = {angles::TWO_PI - star.ra_hours * 15.0 * angles::RADIANS_PER_DEGREE,
                              star.dec_degrees * angles::RADIANS_PER_DEGREE};

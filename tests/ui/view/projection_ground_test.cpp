@@ -33,13 +33,13 @@ using shell_testing::ShellTest;
 constexpr double kNight = 2461399.4166667;
 constexpr double kDeg = angles::RADIANS_PER_DEGREE;
 
-struct FIELD {
+struct Field {
   const char* name;
   double level;
   double az_degrees, alt_degrees;  // the centre, in the horizon frame (azimuth from the north)
 };
 
-const FIELD kFields[] = {
+const Field kFields[] = {
     {"level 1 at the zenith", 1.0, 180.0, 90.0},
     {"level 2 at the zenith", 2.0, 180.0, 90.0},
     {"level 2 over the southern horizon", 2.0, 170.0, 25.0},
@@ -89,7 +89,7 @@ class ProjectionGroundTest : public ShellTest {
   }
 
   // The chart of the field in the projection and orientation.
-  QImage draw(const FIELD& field, int32_t type, int32_t zenith_mode) {
+  QImage draw(const Field& field, int32_t type, int32_t zenith_mode) {
     set_chart_param_int(chart(), PARAM_PROJECTION_TYPE, type);
     set_chart_param_int(chart(), PARAM_ZENITH_MODE, zenith_mode);
     set_chart_param_double(chart(), PARAM_ZOOM_LEVEL, field.level);
@@ -117,7 +117,7 @@ class ProjectionGroundTest : public ShellTest {
     return true;
   }
 
-  CHART_INFO* c_ = nullptr;
+  ChartInfo* c_ = nullptr;
 };
 
 // The commonest colour of the image other than the ground's: the sky's.
@@ -195,7 +195,7 @@ TEST_F(ProjectionGroundTest, EveryProjectionDrawsTheGroundBelowTheHorizonAndTheS
   const QRgb ground = rgb_of(c_->ground_colour);
   const double horizon = horizon_altitude(c_);
   std::filesystem::create_directories(ZORVA_PICTURE_DIR);
-  for (const FIELD& field : kFields) {
+  for (const Field& field : kFields) {
     for (const auto& orientation : kOrientations) {
       const QImage reference = draw(field, PROJECTION_STEREOGRAPHIC, orientation.zenith_mode);
       const QRgb background = sky_colour(reference, ground);

@@ -93,12 +93,12 @@ std::vector<std::string> shown_windows(const std::string& display, pid_t pid, co
 
 // The lit pixels of a picture and the groups of touching lit pixels (the
 // star discs).
-struct LIT {
+struct Lit {
   long pixels = 0;
   int groups = 0;
 };
-LIT lit_pixels(const QImage& image) {
-  LIT lit;
+Lit lit_pixels(const QImage& image) {
+  Lit lit;
   const int w = image.width(), h = image.height();
   std::vector<uint8_t> seen(static_cast<size_t>(w) * h, 0);
   const auto bright = [&](int x, int y) { return qGray(image.pixel(x, y)) > 64; };
@@ -208,7 +208,7 @@ TEST(Screenshot, TheProgramShowsItsChartOnAnXScreen) {
   EXPECT_GT(earth, image.width() * chart_rows / 10) << "the ground round the horizon";
   // The stars to magnitude 5.5 of the hemisphere above the site: some
   // thousand discs, more than a few hundred of them apart.
-  const LIT lit = lit_pixels(image);
+  const Lit lit = lit_pixels(image);
   EXPECT_GT(lit.groups, 300);
   EXPECT_GT(lit.pixels, 500);
   // The window state and the start-up file are written at the end.
@@ -473,7 +473,7 @@ TEST(Termination, ASignalWhileAStartUpBoxShowsEndsTheProgram) {
     testing_support::TempDir home;
     home.write("leaks.supp", "leak:libdbus-1.so\n");
     platform::WorkingFolderLock other(home.path());
-    ASSERT_EQ(other.state(), platform::FOLDER_LOCK::HELD);
+    ASSERT_EQ(other.state(), platform::FolderLock::HELD);
     const pid_t pid = testing_support::start_program({program_folder() + "/Zorva7"},
                                                      {{"ZORVA_HOME", home.path()},
                                                       {"QT_QPA_PLATFORM", "offscreen"},

@@ -39,7 +39,7 @@ void set_every_field() {
   TEXT_VARIANT = 1;
 }
 
-void expect_fonts_equal(const CHART_LOGFONT& a, const CHART_LOGFONT& b) { EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0); }
+void expect_fonts_equal(const ChartLogFont& a, const ChartLogFont& b) { EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0); }
 
 class WindowStateTest : public ::testing::Test {
  protected:
@@ -84,7 +84,7 @@ TEST_F(WindowStateTest, AFullFileRoundTrips) {
   testing_support::TempDir dir;
   const std::string file = dir.file("maximum.dat");
   set_every_field();
-  const CHART_LOGFONT fonts[2] = {CHART_LOGFONTS[0], CHART_LOGFONTS[1]};
+  const ChartLogFont fonts[2] = {CHART_LOGFONTS[0], CHART_LOGFONTS[1]};
   const auto places = DialogPlaces;
   ASSERT_TRUE(write_window_state(file.c_str(), true));
   const std::string written = testing_support::read_file(file);
@@ -113,7 +113,7 @@ TEST_F(WindowStateTest, AFullFileRoundTrips) {
 TEST_F(WindowStateTest, AShortFileKeepsTheDefaultsBehindItsEnd) {
   set_every_field();
   const std::string full = encode_window_state(false);
-  const CHART_LOGFONT font1 = CHART_LOGFONTS[1];
+  const ChartLogFont font1 = CHART_LOGFONTS[1];
 
   reset_window_state();
   EXPECT_FALSE(decode_window_state(full.substr(0, 119)));
@@ -121,7 +121,7 @@ TEST_F(WindowStateTest, AShortFileKeepsTheDefaultsBehindItsEnd) {
   EXPECT_EQ(MenuFileName, "win_meng.dat");
   expect_fonts_equal(CHART_LOGFONTS[1], font1);
   EXPECT_EQ(HelpWindowRect.right, 640);
-  for (const DIALOG_PLACE& place : DialogPlaces) {
+  for (const DialogPlace& place : DialogPlaces) {
     EXPECT_EQ(place.x, 0);
     EXPECT_EQ(place.y, 0);
   }
