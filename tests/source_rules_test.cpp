@@ -1074,7 +1074,6 @@ TEST(SourceRulesTest, EveryLibraryKeepsItsFloors) {
   EXPECT_TRUE(faults.empty()) << faults.size() << " faults of the floors:\n" << list;
 }
 
-
 // ---- Type names -------------------------------------------------------------
 //
 // A type is named in words (ChartInfo, OutputDevice); UPPER_CASE is for the
@@ -1108,6 +1107,16 @@ std::vector<std::string> upper_case_type_names(const std::string& text) {
     line_of.push_back(line);
   }
   auto take = [&](size_t k) {
+    // A class key may be followed by alignas(...) or [[...]] before the name.
+    while (k < tokens.size() && (tokens[k] == "alignas" || tokens[k] == "[")) {
+      const std::string_view open = tokens[k] == "[" ? "[" : "(", close = open == "[" ? "]" : ")";
+      int depth = 0;
+      for (++k; k < tokens.size(); ++k) {
+        if (tokens[k] == open) ++depth;
+        if (tokens[k] == close && --depth <= 0) break;
+      }
+      k += open == "[" ? 2 : 1;
+    }
     if (k < tokens.size() && is_upper_case_name(tokens[k]))
       found.push_back(std::to_string(line_of[k]) + ": " + std::string(tokens[k]));
   };
@@ -1145,6 +1154,8 @@ TEST(SourceRulesTest, UpperCaseTypeNamesAreFoundWhereverATypeIsNamed) {
       "typedef unsigned (*OLD_HOOK)(int);\n"
       "template <typename OLD_PARAM, class T, size_t N> void f(struct OLD_NAMED* p);\n"
       "class OLD_CLASS;\n"
+      "struct alignas(64) OLD_ALIGNED { int x; };\n"
+      "struct [[nodiscard]] OLD_MARKED {};\n"
       "// struct IN_A_COMMENT {};\n"
       "const char* s = \"struct IN_A_STRING {}\";\n"
       "#define IN_A_MACRO struct IN_A_MACRO_TYPE\n"
@@ -1153,8 +1164,9 @@ TEST(SourceRulesTest, UpperCaseTypeNamesAreFoundWhereverATypeIsNamed) {
       "using ShortName = std::vector<int>;\n"
       "template <typename Draw> typename Draw::RESULT g(Draw);\n"
       "enum class FaultKind { NONE, FORM };\n";
-  const std::vector<std::string> expected = {"1: OLD_RECORD", "2: OLD_KIND",  "3: OLD_PLAIN", "4: OLD_ALIAS",
-                                             "5: OLD_HOOK",   "6: OLD_PARAM", "6: OLD_NAMED", "7: OLD_CLASS"};
+  const std::vector<std::string> expected = {"1: OLD_RECORD",  "2: OLD_KIND",  "3: OLD_PLAIN", "4: OLD_ALIAS",
+                                             "5: OLD_HOOK",    "6: OLD_PARAM", "6: OLD_NAMED", "7: OLD_CLASS",
+                                             "8: OLD_ALIGNED", "9: OLD_MARKED"};
   EXPECT_EQ(upper_case_type_names(code), expected);
 }
 
