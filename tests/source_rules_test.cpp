@@ -1,4 +1,4 @@
-// Reads the program's code for two rules of its layout:
+// Reads the program's code for rules of its layout:
 //  - the angle and time units are written once, in ephix/angles.h and
 //    ephix/epochs.h, and used by their names everywhere else: no source types
 //    2451545.0, 86400.0, 36525.0, 365.25, an arcsecond in radians and the like
@@ -9,7 +9,8 @@
 //    line or on a comment line just above it;
 //  - inside a library, two subfolders that include each other are named,
 //    with the reason, under the heading "Two-way includes" of the library's
-//    README.md, and every pair named there still exists.
+//    README.md, and every pair named there still exists;
+//  - a type is named in words (PascalCase), never in UPPER_CASE.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1212,6 +1213,122 @@ TEST(SourceRulesTest, EveryLibraryKeepsItsFloors) {
   std::string list;
   for (const std::string& fault : faults) list += "  " + fault + "\n";
   EXPECT_TRUE(faults.empty()) << faults.size() << " faults of the floors:\n" << list;
+}
+
+// ---- Type names -------------------------------------------------------------
+//
+// A type is named in words (ChartInfo, OutputDevice); UPPER_CASE is for the
+// constants and enumerators a header shares.  A type name counts as
+// UPPER_CASE when it has two characters or more and no small letter (a
+// template parameter of one letter, T or N, is no such name).
+
+bool is_upper_case_name(std::string_view name) {
+  return name.size() > 1 && std::isupper(static_cast<unsigned char>(name[0])) &&
+         std::none_of(name.begin(), name.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); });
+}
+
+// The UPPER_CASE type names that code defines or names as a type, as
+// "line: name": after struct, class, union and enum (an enum class too),
+// before the '=' of a using alias, at the end of a typedef, and as a
+// template parameter after typename or class.
+std::vector<std::string> upper_case_type_names(const std::string& text) {
+  std::vector<std::string> includes;
+  const std::string code = code_without_directives(text, &includes);
+  std::vector<std::string> found;
+  std::vector<std::string_view> tokens;
+  std::vector<int> line_of;
+  int line = 1;
+  size_t at = 0;
+  for (const std::string_view token : tokens_of(code)) {
+    const size_t offset = static_cast<size_t>(token.data() - code.data());
+    line += static_cast<int>(std::count(code.begin() + static_cast<std::ptrdiff_t>(at),
+                                        code.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+    at = offset;
+    tokens.push_back(token);
+    line_of.push_back(line);
+  }
+  auto take = [&](size_t k) {
+    // A class key may be followed by alignas(...) or [[...]] before the name.
+    while (k < tokens.size() && (tokens[k] == "alignas" || tokens[k] == "[")) {
+      const std::string_view open = tokens[k] == "[" ? "[" : "(", close = open == "[" ? "]" : ")";
+      int depth = 0;
+      for (++k; k < tokens.size(); ++k) {
+        if (tokens[k] == open) ++depth;
+        if (tokens[k] == close && --depth <= 0) break;
+      }
+      k += open == "[" ? 2 : 1;
+    }
+    if (k < tokens.size() && is_upper_case_name(tokens[k]))
+      found.push_back(std::to_string(line_of[k]) + ": " + std::string(tokens[k]));
+  };
+  for (size_t k = 0; k < tokens.size(); ++k) {
+    const std::string_view t = tokens[k];
+    if (t == "enum" && k + 1 < tokens.size() && (tokens[k + 1] == "class" || tokens[k + 1] == "struct")) {
+      take(k + 2);
+      ++k;
+    } else if (is_class_key(t) || t == "typename") {
+      const bool parameter = t == "typename" || t == "class";
+      const bool named = k + 2 < tokens.size() && tokens[k + 2] != "::";
+      if (!parameter || named) take(k + 1);
+    } else if (t == "using" && k + 2 < tokens.size() && tokens[k + 2] == "=") {
+      take(k + 1);
+    } else if (t == "typedef") {
+      size_t end = k + 1;
+      while (end < tokens.size() && tokens[end] != ";") ++end;
+      const std::string name = declarator_before(tokens, k + 1, end);
+      for (size_t j = end; j > k + 1; --j)
+        if (tokens[j - 1] == name) {
+          take(j - 1);
+          break;
+        }
+    }
+  }
+  return found;
+}
+
+TEST(SourceRulesTest, UpperCaseTypeNamesAreFoundWhereverATypeIsNamed) {
+  const std::string code =
+      "struct OLD_RECORD { int x; };\n"
+      "enum class OLD_KIND : int { FIRST, SECOND };\n"
+      "enum OLD_PLAIN { THIRD };\n"
+      "using OLD_ALIAS = int;\n"
+      "typedef unsigned (*OLD_HOOK)(int);\n"
+      "template <typename OLD_PARAM, class T, size_t N> void f(struct OLD_NAMED* p);\n"
+      "class OLD_CLASS;\n"
+      "struct alignas(64) OLD_ALIGNED { int x; };\n"
+      "struct [[nodiscard]] OLD_MARKED {};\n"
+      "// struct IN_A_COMMENT {};\n"
+      "const char* s = \"struct IN_A_STRING {}\";\n"
+      "#define IN_A_MACRO struct IN_A_MACRO_TYPE\n"
+      "struct ChartInfo { int FIELD_LIKE; };\n"
+      "constexpr int SHARED_CONSTANT = 3;\n"
+      "using ShortName = std::vector<int>;\n"
+      "template <typename Draw> typename Draw::RESULT g(Draw);\n"
+      "enum class FaultKind { NONE, FORM };\n";
+  const std::vector<std::string> expected = {"1: OLD_RECORD",  "2: OLD_KIND",  "3: OLD_PLAIN", "4: OLD_ALIAS",
+                                             "5: OLD_HOOK",    "6: OLD_PARAM", "6: OLD_NAMED", "7: OLD_CLASS",
+                                             "8: OLD_ALIGNED", "9: OLD_MARKED"};
+  EXPECT_EQ(upper_case_type_names(code), expected);
+}
+
+// Fails once, listing every UPPER_CASE type name of the code, one line each.
+TEST(SourceRulesTest, EveryTypeIsNamedInWords) {
+  const fs::path root = ZORVA_SOURCE_DIR;
+  std::vector<std::string> folders = kOtherCode;
+  folders.push_back("tests");
+  for (const auto& [library, level] : kLibraryLevels) folders.push_back(library);
+  std::string list;
+  size_t files = 0, faults = 0;
+  for (const std::string& folder : folders)
+    for (const std::string& file : sources_below(root, folder)) {
+      ++files;
+      for (const std::string& name : upper_case_type_names(testing_support::read_file((root / file).string()))) {
+        list += "  " + file + ":" + name + "\n";
+        ++faults;
+      }
+    }
+  EXPECT_GT(files, 800u);
+  EXPECT_EQ(faults, 0u) << "types named in UPPER_CASE, which is for shared constants:\n" << list;
 }
 
 }  // namespace
