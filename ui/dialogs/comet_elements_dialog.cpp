@@ -165,7 +165,7 @@ CometElementsDialog::CometElementsDialog(QWidget* parent) : FormDialog(ADD_COMET
       name = line.substr(0, 41);
       name.erase(name.find_last_not_of(' ') + 1);
     }
-    const std::optional<std::string> question = format_text(763, "%s", name.c_str());
+    const std::optional<std::string> question = format_text(TEXT_DELETE_QUESTION, "%s", name.c_str());
     if (!ask_ok_cancel(this, MESSAGE_BOX_TITLE, qt(question ? *question : name))) return;
     if (delete_comet_record(record) == 0) {
       ended_with = DELETED;

@@ -12,6 +12,7 @@
 #include "engine/files/settings.h"
 #include "engine/runtime/trace.h"
 #include "engine/text/language_texts.h"
+#include "engine/text/text_ids.h"
 #include "platform/drawing/draw_context.h"
 #include "platform/files/paths.h"
 #include "platform/files/working_folder.h"
@@ -30,7 +31,7 @@ int choose_mpcorb_file(int which) {
   std::FILE* file = platform::open_regular_file(path, "rb");
   if (!file) {
     // The file is named: the user may have typed its name.
-    const auto text = format_text(2569, "%s", path.c_str());
+    const auto text = format_text(TEXT_NAMED_FILE_DOES_NOT_OPEN, "%s", path.c_str());
     show_message_box(nullptr, MESSAGE_BOX_TITLE, QString::fromStdString(text.value_or(path)));
     return 0;
   }

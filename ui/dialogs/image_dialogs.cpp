@@ -269,7 +269,7 @@ void CcdFrameDialog::refresh_camera(bool opening) {
   }
   if (field_width != 0.0 && field_height != 0.0 && across != 0 && down != 0) {
     const std::optional<std::string> shown =
-        format_text(1369, "%lf %lf %lf %lf", field_width * 60.0, field_height * 60.0, field_width * 3600.0 / across,
+        format_text(TEXT_IMAGE_FIELD_AND_PIXEL_SCALE, "%lf %lf %lf %lf", field_width * 60.0, field_height * 60.0, field_width * 3600.0 / across,
                     field_height * 3600.0 / down);
     std::string t = shown ? *shown : std::string();
     if (across == 1 && down == 1) t = t.substr(0, t.find(';'));

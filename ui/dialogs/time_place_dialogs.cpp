@@ -174,7 +174,7 @@ void DateTimeDialog::show() {
   std::string zone_label = unmarked_text(TEXT_ZONE_LABEL);
   if (!zone_label.empty() && zone_label.back() != ' ') zone_label += ' ';
   set_text_if_changed(kZone, zone_label + zone_shown);
-  set_text_if_changed(kJd, format_text(174, "%lf", jd).value_or(std::string()));
+  set_text_if_changed(kJd, format_text(TEXT_JULIAN_DATE_VALUE, "%lf", jd).value_or(std::string()));
   set_text_if_changed(kCalendar, unmarked_text((calendar & 1) ? TEXT_JULIAN_CALENDAR : TEXT_GREGORIAN_CALENDAR));
   set_text_if_changed(kNow, unmarked_text(TEXT_NOW_BUTTON));
   for (int m = 0; m < 12; ++m) set_text_if_changed(kFirstMonth + m, language_text(TEXT_MONTHS_FIRST + m));

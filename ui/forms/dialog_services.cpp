@@ -175,7 +175,7 @@ int ask_string(std::string& out, int prompt, int key, size_t max_length) {
 }
 
 std::string unsaved_setting_text(const char* key) {
-  return format_text(2568, "%s", key).value_or(std::string(key) + ": not saved in zorva.dat");
+  return format_text(TEXT_SETTING_NOT_SAVED, "%s", key).value_or(std::string(key) + ": not saved in zorva.dat");
 }
 
 bool store_setting(const char* key, const char* value) {

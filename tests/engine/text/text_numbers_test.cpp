@@ -227,8 +227,6 @@ const std::map<std::string, size_t> kTextFunctions = {
 // The product code whose texts are asked for by name.
 const std::vector<std::string> kProductFolders = {"engine",    "ui",      "solar",   "catalogues",
                                                   "telescope", "fetcher", "platform"};
-// TEMPORARY: folders still being moved to text names; the rule skips them.
-const std::vector<std::string> kNotYetByName = {"ui/dialogs/", "ui/forms/"};
 
 // The places in code where a text is asked for by number, or a constant
 // stands for a named text: "where: what" each.
@@ -353,9 +351,6 @@ TEST(TextNumbersTest, ProductCodeAsksForTextsByName) {
       const std::string ext = entry.path().extension().string();
       if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".inc")) continue;
       const std::string where = std::filesystem::relative(entry.path(), source_dir()).generic_string();
-      bool later = false;
-      for (const std::string& skipped : kNotYetByName) later = later || where.rfind(skipped, 0) == 0;
-      if (later) continue;
       auto in_file = scan_text_numbers(testing_support::read_file(entry.path().string()), where, program_text_ids());
       found.insert(found.end(), in_file.begin(), in_file.end());
     }
