@@ -92,7 +92,7 @@ TEST_F(ScopeDialogsTest, PortAndTypeAreKeptOnOK) {
   EXPECT_EQ(field_of(asked_[0], P::NO_PORT_RADIO)->value, 1);
   for (int id = P::LX200_RADIO; id <= P::BINARY_PROTOCOL_RADIO; ++id) {
     EXPECT_FALSE(field_of(asked_[0], id)->enabled) << id;
-    EXPECT_EQ(field_of(asked_[0], id)->value, id == P::LX200_RADIO + SCOPE_SKYCOMM ? 1 : 0) << id;
+    EXPECT_EQ(field_of(asked_[0], id)->value, id == P::LX200_RADIO + static_cast<int>(SCOPE_SKYCOMM) ? 1 : 0) << id;
   }
 }
 
