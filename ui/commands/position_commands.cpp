@@ -39,10 +39,6 @@ constexpr int kTimeStepRefresh = ID_TIME_STEP_REFRESH;
 constexpr int kTimeStepSmaller = CMD_STEP_SLOWER, kTimeStepLarger = CMD_STEP_FASTER;
 constexpr int32_t kAnimationRunning = 0x1;
 
-constexpr int kCatalogueListTitle = TEXT_WHICH_USER_CATALOGUE, kObjectNamePrompt = TEXT_OBJECT_NAME_PROMPT;
-constexpr int kMapObjectsTitle = TEXT_OBJECTS_ON_THE_MAP, kCountriesTitle = TEXT_GO_TO_A_COUNTRY;
-constexpr int kTimeZoneTitle = TEXT_TIME_ZONE_TITLE, kTimeZonePrompt = TEXT_TIME_ZONE_PROMPT;
-
 constexpr const char* kCountryFile = "country.nam";
 constexpr const char* kTimeZoneFile = "timezone.nam";
 constexpr const char* kCatalogueList = "z.nam";
@@ -129,7 +125,7 @@ struct PositionCommandHandlers {
     // the working folder gets its copy first.
     copy_from_data_path(kCountryFile);
     std::string line;
-    if (pick_line_from_list_file(language_text(kCountriesTitle), kCountryFile, line, 17, 24) < 0 || line.empty())
+    if (pick_line_from_list_file(language_text(TEXT_GO_TO_A_COUNTRY), kCountryFile, line, 17, 24) < 0 || line.empty())
       return;
     // Longitude and latitude follow the country's code from column 3.
     double position[2] = {0.0, 0.0};
@@ -152,8 +148,8 @@ struct PositionCommandHandlers {
       return;
     }
     std::string line;
-    if (pick_line_from_list_file(language_text(map ? kMapObjectsTitle : TEXT_OBJECTS_ON_THE_CHART), REMARKS_FILE_NAME,
-                                 line, map ? 17 : 23, 24) < 0 ||
+    if (pick_line_from_list_file(language_text(map ? TEXT_OBJECTS_ON_THE_MAP : TEXT_OBJECTS_ON_THE_CHART),
+                                 REMARKS_FILE_NAME, line, map ? 17 : 23, 24) < 0 ||
         line.empty())
       return;
     double position[2];
@@ -181,7 +177,7 @@ struct PositionCommandHandlers {
     const int h = view.chart();
     help_topic = "@TimeZoneDlg";
     std::string line;
-    if (pick_line_from_list_file(language_text(kTimeZoneTitle), kTimeZoneFile, line, 17, 80) < 0 || line.empty())
+    if (pick_line_from_list_file(language_text(TEXT_TIME_ZONE_TITLE), kTimeZoneFile, line, 17, 80) < 0 || line.empty())
       return;
     double zone = kNoZone;
     std::string name;
@@ -191,7 +187,7 @@ struct PositionCommandHandlers {
       name.erase(name.find_last_not_of(' ') + 1);
     } else {
       std::string typed;
-      if (ask_string(typed, kTimeZonePrompt, kTimeZonePrompt) != 0) return;
+      if (ask_string(typed, TEXT_TIME_ZONE_PROMPT, TEXT_TIME_ZONE_PROMPT) != 0) return;
       zone = std::atof(typed.c_str());
     }
     if (zone <= -99998.0) return;
@@ -213,8 +209,8 @@ struct PositionCommandHandlers {
     const int h = view.chart();
     dispatch_services.execute_action(h, kListCatalogues, kCatalogueList);
     std::string line, name;
-    if (pick_line_from_list_file(language_text(kCatalogueListTitle), kCatalogueList, line, 90, 40) >= 0 &&
-        !line.empty() && ask_string(name, kObjectNamePrompt, kObjectNamePrompt) == 0) {
+    if (pick_line_from_list_file(language_text(TEXT_WHICH_USER_CATALOGUE), kCatalogueList, line, 90, 40) >= 0 &&
+        !line.empty() && ask_string(name, TEXT_OBJECT_NAME_PROMPT, TEXT_OBJECT_NAME_PROMPT) == 0) {
       double position[2] = {0.0, 0.0};
       if (dispatch_services.find_in_user_catalogue(line, name.c_str(), position) == 0) {
         dispatch_services.set_chart_centre(h, position, kEquatorial);
