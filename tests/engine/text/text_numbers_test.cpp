@@ -268,11 +268,19 @@ std::vector<std::string> scan_text_numbers(const std::string& text, const std::s
         found.push_back(line_at(at) + ": " + m[1].str() + "(" + argument + ")");
     }
   }
-  static const std::regex alias(R"(\b(?:constexpr|const)\s+(?:int|long)\s+(\w+)\s*=\s*(TEXT_[A-Z0-9_]+)\s*;)");
-  for (auto it = std::sregex_iterator(code.begin(), code.end(), alias); it != std::sregex_iterator(); ++it) {
-    const std::smatch& m = *it;
-    if (ids.count(m[2]))
-      found.push_back(line_at(static_cast<size_t>(m.position(0))) + ": " + m[1].str() + " = " + m[2].str());
+  // A constant that stands for a text name, alone or among the declarators
+  // of one declaration ("constexpr int kA = 1, kTitle = TEXT_X;").
+  static const std::regex declaration(R"(\b(?:constexpr|const)\s+(?:int|long)\s+([^;{}()]*);)");
+  static const std::regex alias(R"((?:^|,)\s*(\w+)\s*=\s*(TEXT_[A-Z0-9_]+)\s*(?=,|$))");
+  for (auto it = std::sregex_iterator(code.begin(), code.end(), declaration); it != std::sregex_iterator(); ++it) {
+    const std::string declarators = (*it)[1].str();
+    const size_t start = static_cast<size_t>(it->position(1));
+    for (auto d = std::sregex_iterator(declarators.begin(), declarators.end(), alias); d != std::sregex_iterator();
+         ++d) {
+      const std::smatch& m = *d;
+      if (ids.count(m[2]))
+        found.push_back(line_at(start + static_cast<size_t>(m.position(1))) + ": " + m[1].str() + " = " + m[2].str());
+    }
   }
   return found;
 }
@@ -336,10 +344,12 @@ TEST(TextNumbersTest, ScannerFindsTextsAskedForByNumber) {
       "constexpr int kPrompt = TEXT_PROMPT;\n"
       "constexpr int TEXT_OWN_LIMIT = 3; const int kLimit = TEXT_OWN_LIMIT; auto e = my_get_text(5);\n"
       "std::string language_text(int n); // get_text(7) in a comment\n"
-      "auto f = count_text(one, 30, TEXT_PROMPT); const char* s = \"get_text(8)\";\n";
-  EXPECT_EQ(scan_text_numbers(code, "x.cpp", ids),
-            (std::vector<std::string>{"x.cpp:1: get_text(12)", "x.cpp:2: format_text( 764 + q)",
-                                      "x.cpp:8: count_text( 30)", "x.cpp:5: kPrompt = TEXT_PROMPT"}));
+      "auto f = count_text(one, 30, TEXT_PROMPT); const char* s = \"get_text(8)\";\n"
+      "constexpr int kOne = 1, kTitle = TEXT_PROMPT;\n";
+  EXPECT_EQ(
+      scan_text_numbers(code, "x.cpp", ids),
+      (std::vector<std::string>{"x.cpp:1: get_text(12)", "x.cpp:2: format_text( 764 + q)", "x.cpp:8: count_text( 30)",
+                                "x.cpp:5: kPrompt = TEXT_PROMPT", "x.cpp:9: kTitle = TEXT_PROMPT"}));
 }
 
 TEST(TextNumbersTest, ProductCodeAsksForTextsByName) {
