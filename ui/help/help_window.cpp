@@ -48,10 +48,16 @@ constexpr size_t kPageLineLimit = 300;
 constexpr size_t kLinkLimit = 179;
 constexpr int kIndentPixels = 8;
 
+// The window's menu commands, in the order of its menu.
 constexpr int kCloseCommand = 1001;
-constexpr int kFirstMenuCommand = 1001;
-constexpr int kMenuItems = 7;
+constexpr int kPrintCommand = 1002;
+constexpr int kSaveCommand = 1003;
+constexpr int kContentsCommand = 1004;
+constexpr int kUsingHelpCommand = 1005;
 constexpr int kPreviousCommand = 1006;
+constexpr int kEditCommand = 1007;
+constexpr int kFirstMenuCommand = kCloseCommand;
+constexpr int kMenuItems = kEditCommand - kFirstMenuCommand + 1;
 
 // Palette entries of the page.
 constexpr int kTextColour = 15;
@@ -225,12 +231,12 @@ void HelpWindow::done(int result) {
 void HelpWindow::on_command(int id) {
   switch (id) {
     case kCloseCommand: done(0); break;
-    case 1002: follow_link("!r"); break;
-    case 1003: follow_link("!s"); break;
-    case 1004: follow_link("page 1"); break;
-    case 1005: follow_link("Using help"); break;
-    case 1006: follow_link("!p"); break;
-    case 1007: follow_link("!e"); break;
+    case kPrintCommand: follow_link("!r"); break;
+    case kSaveCommand: follow_link("!s"); break;
+    case kContentsCommand: follow_link("page 1"); break;
+    case kUsingHelpCommand: follow_link("Using help"); break;
+    case kPreviousCommand: follow_link("!p"); break;
+    case kEditCommand: follow_link("!e"); break;
     default: break;
   }
 }

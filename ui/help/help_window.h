@@ -37,7 +37,7 @@ class HelpWindow final : public QDialog {
 
   // Sizes the window, labels it and extracts the first page.
   void on_init_dialog();
-  // The menu commands 1001 (close) to 1007 (edit).
+  // The menu commands, from close to edit.
   void on_command(int id);
   // Draws the page into the window's picture (x < 0) or, with link_out,
   // only finds the link under (x, y).  1 when a link was found.
